@@ -1,0 +1,30 @@
+# Every third-party library is a Debian package found through pkg-config or
+# CMake's own config files; see scripts/install-deps for the package list.
+find_package(PkgConfig REQUIRED)
+
+# rosbag_storage.pc requires a pluginlib.pc that Debian does not ship.
+set(ENV{PKG_CONFIG_PATH} "${CMAKE_CURRENT_LIST_DIR}/pkgconfig:$ENV{PKG_CONFIG_PATH}")
+
+pkg_check_modules(ROS_CORE REQUIRED IMPORTED_TARGET
+  roscpp rostime rosconsole roscpp_serialization xmlrpcpp cpp_common)
+pkg_check_modules(ROS_BAG REQUIRED IMPORTED_TARGET rosbag_storage)
+pkg_check_modules(ROS_TF2 REQUIRED IMPORTED_TARGET tf2_ros tf2)
+pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)
+
+find_package(Threads REQUIRED)
+find_package(Boost REQUIRED COMPONENTS filesystem)
+find_package(Qt5 REQUIRED COMPONENTS Core Gui Widgets Test)
+
+# stb: Debian's libstb holds the implementation; never define STB_*_IMPLEMENTATION.
+add_library(telvor_stb INTERFACE)
+target_include_directories(telvor_stb SYSTEM INTERFACE /usr/include/stb)
+target_link_libraries(telvor_stb INTERFACE stb)
+
+if(TELVOR_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(TELVOR_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Runs one test program in a fresh temporary working folder with the fixed
+# test environment; the folder is removed afterwards.
+dir=$(mktemp -d "${TMPDIR:-/tmp}/telvor-test.XXXXXX") || exit 1
+export ROS_HOME="$dir/ros_home"
+mkdir -p "$ROS_HOME"
+export QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C
+# A closed loopback port: no test reaches a master it did not start itself.
+export ROS_MASTER_URI="${TELVOR_TEST_MASTER_URI:-http://127.0.0.1:9}"
+export ROS_HOSTNAME=127.0.0.1
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+cd "$dir" || exit 1
+"$@"
+rc=$?
+cd / && rm -rf "$dir"
+exit $rc

@@ -1,0 +1,7 @@
+#include "platform/debugger_output.h"
+
+namespace kivo {
+
+void writeDebuggerOutput(const char*) {}
+
+}  // namespace kivo

@@ -1,0 +1,109 @@
+#pragma once
+// StringSlice: a view of bytes with an optional owning reference to the
+// KivoString that holds them. Slices made from outside text copy it;
+// sub-slices (substring, split pieces, tokens, trimmed forms) share the
+// owner and never copy. Lengths and positions are byte counts.
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "string/kivo_string.h"
+
+namespace kivo {
+
+// Location and length of a match; {-1, 0} when nothing was found.
+struct Range {
+  int32_t location = -1;
+  int32_t length = 0;
+  bool found() const { return location >= 0; }
+};
+inline bool operator==(const Range& a, const Range& b) {
+  return a.location == b.location && a.length == b.length;
+}
+
+// The static empty text: a NUL in static storage.
+extern const char kEmptyText[1];
+
+}  // namespace kivo
+
+class StringSlice {
+ public:
+  StringSlice() = default;
+  StringSlice(const char* text);  // copies strlen(text) bytes; text not null
+  StringSlice(const char* bytes, size_t length);
+  StringSlice(const std::string& text);
+  StringSlice(KivoString* string);  // the whole string; not null
+  StringSlice(const sp<KivoString>& string) : StringSlice(string.get()) {}
+  StringSlice(const StringSlice& other);
+  StringSlice(StringSlice&& other) noexcept;
+  ~StringSlice();
+  StringSlice& operator=(const StringSlice& other);
+  StringSlice& operator=(StringSlice&& other) noexcept;
+  StringSlice& operator=(const std::string& text);
+
+  // Wraps caller text without copying or owning it, for immediate use.
+  static StringSlice makeUnowned(const char* bytes, int32_t length, bool nulTerminated);
+  static StringSlice makeWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  static StringSlice makeWithFormatV(const char* format, va_list args);
+
+  const char* data() const { return _data; }
+  int32_t length() const { return _length; }
+  bool isEmpty() const { return _length == 0; }
+  bool nulTerminated() const { return _nulTerminated; }
+  KivoString* owner() const { return _owner; }
+
+  // A NUL-terminated text; copies at most once, the copy then replaces the slice.
+  const char* c_str();
+  std::string toStdString() const { return std::string(_data ? _data : "", size_t(_length)); }
+
+  // memcmp order; on a common prefix the shorter slice sorts first.
+  int compare(const StringSlice& other) const;
+  bool equals(const StringSlice& other) const { return compare(other) == 0; }
+  bool equalsIgnoringCase(const StringSlice& other) const;
+
+  int count(const StringSlice& needle) const;
+  kivo::Range find(int start, const StringSlice& needle) const;
+  kivo::Range findCodePoint(int start, uint32_t codePoint) const;
+  // Consumes one code point from the front; false when empty or invalid.
+  bool nextCodePoint(uint32_t* codePoint, int* byteLength = nullptr);
+  int lastIndexOf(char byte) const;
+  int lastIndexWhere(bool (*predicate)(char)) const;
+
+  // No bounds checks: start and length must lie inside the slice.
+  StringSlice substring(int start, int length) const;
+  StringSlice substring(kivo::Range range) const { return substring(range.location, range.length); }
+  // A negative start takes the last -start bytes.
+  StringSlice substringFrom(int start) const;
+  StringSlice trimmed() const;
+  StringSlice trimmedLeft() const;
+  StringSlice trimmedRight() const;
+
+  std::vector<StringSlice> split(const StringSlice& separator) const;
+  int splitInto(const StringSlice& separator, StringSlice* out, int maxCount) const;
+  std::vector<StringSlice> tokenize(const StringSlice& delimiters) const;
+  StringSlice replaced(kivo::Range range, const StringSlice& replacement) const;
+  // This slice is the separator.
+  StringSlice join(const std::vector<StringSlice>& items) const;
+  StringSlice join(const StringSlice* items, size_t count) const;
+
+ private:
+  void _adoptCopy(const char* bytes, size_t length);
+
+  const char* _data = nullptr;
+  int32_t _length = 0;
+  bool _nulTerminated = false;
+  KivoString* _owner = nullptr;
+};
+
+inline bool operator==(const StringSlice& a, const StringSlice& b) {
+  return a.compare(b) == 0;
+}
+inline bool operator!=(const StringSlice& a, const StringSlice& b) {
+  return a.compare(b) != 0;
+}
+inline bool operator<(const StringSlice& a, const StringSlice& b) {
+  return a.compare(b) < 0;
+}
