@@ -1,0 +1,67 @@
+#pragma once
+// PNG reading and writing over libpng. Readers return 8-bit samples, rows
+// top first with no padding; 16-bit samples are cut to their high byte and
+// grey depths 1, 2 and 4 are widened to 8. A PNG is read only as the colour
+// type the caller asks for; palette images are never read.
+//
+// Errors never escape: a libpng error ends the call with a null or false
+// result and a line on stdout or stderr. Images whose pixels would exceed
+// INT32_MAX bytes are refused before any pixel memory is taken, so a small
+// file that claims a huge size costs nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace kivo {
+
+// libpng colour types accepted by the readers and writers.
+enum PngColorType : int {
+  kPngGray = 0,
+  kPngRgb = 2,
+  kPngGrayAlpha = 4,
+  kPngRgba = 6,
+};
+
+// Gives the buffer for `byteCount` bytes of pixels, or null to refuse.
+using PngAllocator = std::function<void*(size_t byteCount)>;
+
+// Reads from the file at `path` when it is not null, otherwise from the
+// `size` bytes at `data`. Returns the buffer the allocator gave, filled, and
+// sets *width and *height; null on any failure (the allocator's buffer, if
+// one was taken, then holds no image and stays the caller's to free).
+void* readPng(const char* path, const void* data, size_t size, int pngColorType, int* width,
+              int* height, const PngAllocator& allocate);
+
+// Grey (colour type 0) and RGB (colour type 2) readers. The plain forms
+// return a malloc block the caller frees; the vector forms resize `out` to
+// the pixels and return false on failure.
+uint8_t* readGrayPngFromMemory(const void* data, size_t size, int* width, int* height);
+bool readGrayPngFromMemoryToVector(const void* data, size_t size, int* width, int* height,
+                                   std::vector<uint8_t>* out);
+uint8_t* readRgbPngFromMemory(const void* data, size_t size, int* width, int* height);
+bool readRgbPngFromMemoryToVector(const void* data, size_t size, int* width, int* height,
+                                  std::vector<uint8_t>* out);
+uint8_t* readGrayPngFile(const char* path, int* width, int* height);
+bool readGrayPngFileToVector(const char* path, int* width, int* height, std::vector<uint8_t>* out);
+uint8_t* readRgbPngFile(const char* path, int* width, int* height);
+bool readRgbPngFileToVector(const char* path, int* width, int* height, std::vector<uint8_t>* out);
+
+// Appends a PNG of bit depth 8 in the given colour type to `out`: rows of
+// width * bytes-per-pixel bytes, the buffer's first row first, or its last
+// row first when bottomRowFirst is set. False, with `out` as it was, for an
+// unsupported colour type, a refused size or a libpng error.
+bool writePng(int width, int height, const void* pixels, int pngColorType,
+              std::vector<uint8_t>* out, bool bottomRowFirst);
+bool writeGrayPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,
+                  bool bottomRowFirst);
+bool writeRgbPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,
+                 bool bottomRowFirst);
+// A grey PNG of bit depth 4 from 8-bit pixels: each pixel keeps its high
+// nibble; two pixels share a byte, the first in the high half. An odd width
+// leaves the low half of each row's last byte 0.
+bool writeGray4Png(int width, int height, const void* pixels, std::vector<uint8_t>* out,
+                   bool bottomRowFirst);
+
+}  // namespace kivo

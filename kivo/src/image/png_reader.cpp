@@ -1,0 +1,231 @@
+// The PNG readers of png_codec.h.
+//
+// libpng reports errors by longjmp back to the setjmp in readPngImage. That
+// function therefore holds no object with a destructor and keeps every value
+// that must survive the jump in the ReadJob it is given; the caller owns the
+// libpng structures, the file, the row table and the pixel buffer and
+// releases them on every path after the jump or the return.
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "image/kivo_image_base.h"
+#include "image/png_codec.h"
+
+namespace kivo {
+namespace {
+
+constexpr char kPngVersion[] = "1.6.37";
+
+struct MemoryInput {
+  const uint8_t* data;
+  size_t size;
+  size_t position;
+};
+
+// Everything _readPngImage reads or fills: plain data only.
+struct ReadJob {
+  png_structp png;
+  png_infop info;
+  FILE* file;
+  MemoryInput input;
+  int requestedType;
+  const PngAllocator* allocate;
+  png_bytep* rows;
+  void* pixels;
+  int width;
+  int height;
+};
+
+void readFromMemory(png_structp png, png_bytep target, png_size_t length) {
+  auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
+  if (input->size - input->position < length)
+    png_error(png, "Not enough data in the buffer");
+  std::memcpy(target, input->data + input->position, length);
+  input->position += length;
+}
+
+int bytesPerPixelOfType(int colorType) {
+  switch (colorType) {
+    case kPngGray:
+      return 1;
+    case kPngRgb:
+      return 3;
+    case kPngGrayAlpha:
+      return 2;
+    case kPngRgba:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+bool readPngImage(ReadJob* job) {
+  if (setjmp(png_jmpbuf(job->png))) {
+    std::printf("Error during PNG read\n");
+    return false;
+  }
+  png_read_info(job->png, job->info);
+  const png_uint_32 width = png_get_image_width(job->png, job->info);
+  const png_uint_32 height = png_get_image_height(job->png, job->info);
+  const int colorType = png_get_color_type(job->png, job->info);
+  const int bitDepth = png_get_bit_depth(job->png, job->info);
+  if (colorType != job->requestedType) {
+    std::printf("Input image color type is not the given type\n");
+    return false;
+  }
+  const int bytesPerPixel = bytesPerPixelOfType(colorType);
+  if (bytesPerPixel == 0) {
+    std::printf("Input image color type is not supported\n");
+    return false;
+  }
+  // The header alone decides the pixel memory: a file of a few bytes may
+  // claim any size, so the size is checked before anything is taken.
+  const int64_t byteCount = KivoImageBase::checkedByteCount(width, height, bytesPerPixel);
+  if (byteCount <= 0) {
+    std::printf("Input image size %ux%u is not supported\n", unsigned(width), unsigned(height));
+    return false;
+  }
+  if (bitDepth == 16)
+    png_set_strip_16(job->png);
+  if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+    png_set_expand_gray_1_2_4_to_8(job->png);
+  png_set_interlace_handling(job->png);
+  png_read_update_info(job->png, job->info);
+  const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
+  if (png_get_rowbytes(job->png, job->info) != rowBytes) {
+    std::printf("Input image color type is not supported\n");
+    return false;
+  }
+
+  job->pixels = (*job->allocate)(size_t(byteCount));
+  job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+  if (!job->pixels || !job->rows) {
+    std::printf("Error during PNG read\n");
+    return false;
+  }
+  for (png_uint_32 y = 0; y < height; ++y)
+    job->rows[y] = static_cast<png_bytep>(job->pixels) + y * rowBytes;
+  png_read_image(job->png, job->rows);
+  png_read_end(job->png, nullptr);
+  job->width = int(width);
+  job->height = int(height);
+  return true;
+}
+
+// Releases what a ReadJob holds, whatever the way out of readPng.
+struct ReadJobCleanup {
+  ReadJob* job;
+  ~ReadJobCleanup() {
+    if (job->png)
+      png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
+    if (job->file)
+      std::fclose(job->file);
+    std::free(job->rows);
+  }
+};
+
+uint8_t* readToMalloc(const char* path, const void* data, size_t size, int colorType, int* width,
+                      int* height) {
+  void* block = nullptr;
+  const PngAllocator allocate = [&block](size_t byteCount) {
+    block = std::malloc(byteCount);
+    return block;
+  };
+  void* pixels = readPng(path, data, size, colorType, width, height, allocate);
+  if (!pixels)
+    std::free(block);
+  return static_cast<uint8_t*>(pixels);
+}
+
+bool readToVector(const char* path, const void* data, size_t size, int colorType, int* width,
+                  int* height, std::vector<uint8_t>* out) {
+  const PngAllocator allocate = [out](size_t byteCount) -> void* {
+    try {
+      out->resize(byteCount);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    return out->data();
+  };
+  return readPng(path, data, size, colorType, width, height, allocate) != nullptr;
+}
+
+}  // namespace
+
+void* readPng(const char* path, const void* data, size_t size, int pngColorType, int* width,
+              int* height, const PngAllocator& allocate) {
+  ReadJob job{};
+  job.input = MemoryInput{static_cast<const uint8_t*>(data), data ? size : 0, 0};
+  job.requestedType = pngColorType;
+  job.allocate = &allocate;
+  ReadJobCleanup cleanup{&job};
+
+  if (path) {
+    job.file = std::fopen(path, "rb");
+    if (!job.file) {
+      std::printf("Error opening file %s\n", path);
+      return nullptr;
+    }
+  }
+  job.png = png_create_read_struct(kPngVersion, nullptr, nullptr, nullptr);
+  if (!job.png) {
+    std::printf("Error creating PNG read struct\n");
+    return nullptr;
+  }
+  job.info = png_create_info_struct(job.png);
+  if (!job.info) {
+    std::printf("Error creating PNG info struct\n");
+    return nullptr;
+  }
+  if (job.file)
+    png_init_io(job.png, job.file);
+  else
+    png_set_read_fn(job.png, &job.input, readFromMemory);
+
+  if (!readPngImage(&job))
+    return nullptr;
+  *width = job.width;
+  *height = job.height;
+  return job.pixels;
+}
+
+uint8_t* readGrayPngFromMemory(const void* data, size_t size, int* width, int* height) {
+  return readToMalloc(nullptr, data, size, kPngGray, width, height);
+}
+
+bool readGrayPngFromMemoryToVector(const void* data, size_t size, int* width, int* height,
+                                   std::vector<uint8_t>* out) {
+  return readToVector(nullptr, data, size, kPngGray, width, height, out);
+}
+
+uint8_t* readRgbPngFromMemory(const void* data, size_t size, int* width, int* height) {
+  return readToMalloc(nullptr, data, size, kPngRgb, width, height);
+}
+
+bool readRgbPngFromMemoryToVector(const void* data, size_t size, int* width, int* height,
+                                  std::vector<uint8_t>* out) {
+  return readToVector(nullptr, data, size, kPngRgb, width, height, out);
+}
+
+uint8_t* readGrayPngFile(const char* path, int* width, int* height) {
+  return readToMalloc(path, nullptr, 0, kPngGray, width, height);
+}
+
+bool readGrayPngFileToVector(const char* path, int* width, int* height, std::vector<uint8_t>* out) {
+  return readToVector(path, nullptr, 0, kPngGray, width, height, out);
+}
+
+uint8_t* readRgbPngFile(const char* path, int* width, int* height) {
+  return readToMalloc(path, nullptr, 0, kPngRgb, width, height);
+}
+
+bool readRgbPngFileToVector(const char* path, int* width, int* height, std::vector<uint8_t>* out) {
+  return readToVector(path, nullptr, 0, kPngRgb, width, height, out);
+}
+
+}  // namespace kivo

@@ -1,0 +1,272 @@
+#include "image/png_codec.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "image/kivo_image_u8.h"
+#include "support/png_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Rows = std::vector<Bytes>;
+
+// Runs `action` and returns what it printed on stdout.
+template <class Action>
+std::string stdoutOf(Action action) {
+  testing::internal::CaptureStdout();
+  action();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+// stb_image's view of a PNG in memory, as `channels` bytes per pixel.
+Bytes decodeWithStb(const Bytes& png, int channels, int* width, int* height) {
+  int fileChannels = 0;
+  stbi_uc* pixels =
+      stbi_load_from_memory(png.data(), int(png.size()), width, height, &fileChannels, channels);
+  if (!pixels)
+    return {};
+  Bytes result(pixels, pixels + size_t(*width) * size_t(*height) * size_t(channels));
+  stbi_image_free(pixels);
+  return result;
+}
+
+Bytes readWithLibrary(const Bytes& png, int colorType, int* width, int* height) {
+  Bytes out;
+  const kivo::PngAllocator allocate = [&out](size_t n) {
+    out.resize(n);
+    return static_cast<void*>(out.data());
+  };
+  if (!kivo::readPng(nullptr, png.data(), png.size(), colorType, width, height, allocate))
+    return {};
+  return out;
+}
+
+// A 5 x 3 grey ramp: the odd width exercises the 4-bit packing tail.
+const Bytes kGrey = {0x00, 0x11, 0x7F, 0x80, 0xFF, 0x20, 0x3C, 0x4D,
+                     0x5E, 0x6F, 0xF0, 0xE1, 0xD2, 0xC3, 0xB4};
+
+TEST(PngCodec, GreyWrittenByLibraryReadsBackThroughStbAndLibrary) {
+  Bytes png;
+  ASSERT_TRUE(kivo::writeGrayPng(5, 3, kGrey.data(), &png, false));
+  int width = 0, height = 0;
+  EXPECT_EQ(decodeWithStb(png, 1, &width, &height), kGrey);
+  EXPECT_EQ(width, 5);
+  EXPECT_EQ(height, 3);
+  EXPECT_EQ(readWithLibrary(png, kivo::kPngGray, &width, &height), kGrey);
+
+  int colorType = -1, bitDepth = -1;
+  Rows rows = kivo_test::readRawRows(png, &width, &height, &colorType, &bitDepth);
+  EXPECT_EQ(colorType, PNG_COLOR_TYPE_GRAY);
+  EXPECT_EQ(bitDepth, 8);
+}
+
+TEST(PngCodec, GreyWrittenByStbReadsBackThroughLibrary) {
+  ASSERT_NE(stbi_write_png("stb_grey.png", 5, 3, 1, kGrey.data(), 5), 0);
+  int width = 0, height = 0;
+  uint8_t* pixels = kivo::readGrayPngFile("stb_grey.png", &width, &height);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(Bytes(pixels, pixels + 15), kGrey);
+  std::free(pixels);
+
+  std::vector<uint8_t> viaVector;
+  ASSERT_TRUE(kivo::readGrayPngFileToVector("stb_grey.png", &width, &height, &viaVector));
+  EXPECT_EQ(viaVector, kGrey);
+  sp<KivoImageU8> image = KivoImageU8::makeWithPngFile("stb_grey.png");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(Bytes(image->pixels(), image->pixels() + image->byteCount()), kGrey);
+}
+
+TEST(PngCodec, Grey4KeepsHighNibblesPackedTwoPerByte) {
+  Bytes png;
+  ASSERT_TRUE(kivo::writeGray4Png(5, 3, kGrey.data(), &png, false));
+  int width = 0, height = 0, colorType = -1, bitDepth = -1;
+  Rows rows = kivo_test::readRawRows(png, &width, &height, &colorType, &bitDepth);
+  EXPECT_EQ(colorType, PNG_COLOR_TYPE_GRAY);
+  EXPECT_EQ(bitDepth, 4);
+  EXPECT_EQ(rows, (Rows{{0x01, 0x78, 0xF0}, {0x23, 0x45, 0x60}, {0xFE, 0xDC, 0xB0}}));
+
+  // Readers widen each nibble n to n * 17.
+  Bytes widened;
+  for (uint8_t value : kGrey)
+    widened.push_back(uint8_t((value >> 4) * 17));
+  EXPECT_EQ(decodeWithStb(png, 1, &width, &height), widened);
+  EXPECT_EQ(readWithLibrary(png, kivo::kPngGray, &width, &height), widened);
+}
+
+TEST(PngCodec, RgbaRoundTripsBothWays) {
+  const Bytes rgba = {255, 0,  0,  255, 0,  255, 0,  128, 0,  0,   255, 0,
+                      10,  20, 30, 40,  50, 60,  70, 80,  90, 100, 110, 120};
+  Bytes png;
+  ASSERT_TRUE(kivo::writePng(3, 2, rgba.data(), kivo::kPngRgba, &png, false));
+  int width = 0, height = 0;
+  EXPECT_EQ(decodeWithStb(png, 4, &width, &height), rgba);
+
+  ASSERT_NE(stbi_write_png("stb_rgba.png", 3, 2, 4, rgba.data(), 12), 0);
+  EXPECT_EQ(readWithLibrary(kivo_test::readFile("stb_rgba.png"), kivo::kPngRgba, &width, &height),
+            rgba);
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(height, 2);
+
+  const Bytes rgb = {1, 2, 3, 4, 5, 6};
+  png.clear();
+  ASSERT_TRUE(kivo::writeRgbPng(2, 1, rgb.data(), &png, false));
+  uint8_t* pixels = kivo::readRgbPngFromMemory(png.data(), png.size(), &width, &height);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(Bytes(pixels, pixels + 6), rgb);
+  std::free(pixels);
+}
+
+TEST(PngCodec, BottomRowFirstWritesTheLastRowFirst) {
+  Bytes png;
+  ASSERT_TRUE(kivo::writeGrayPng(5, 3, kGrey.data(), &png, true));
+  int width = 0, height = 0, colorType = 0, bitDepth = 0;
+  Rows rows = kivo_test::readRawRows(png, &width, &height, &colorType, &bitDepth);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], Bytes(kGrey.begin() + 10, kGrey.end()));
+  EXPECT_EQ(rows[2], Bytes(kGrey.begin(), kGrey.begin() + 5));
+}
+
+TEST(PngCodec, WriterAppendsAndLeavesOutputAloneOnRefusal) {
+  Bytes out = {1, 2, 3};
+  ASSERT_TRUE(kivo::writeGrayPng(5, 3, kGrey.data(), &out, false));
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 3), (Bytes{1, 2, 3}));
+  EXPECT_EQ(out[4], 'P');
+
+  Bytes refused = {9};
+  for (int type : {3, 5, 7}) {
+    SCOPED_TRACE(type);
+    std::string printed =
+        stdoutOf([&] { EXPECT_FALSE(kivo::writePng(5, 3, kGrey.data(), type, &refused, false)); });
+    EXPECT_EQ(printed, "Color type is not supported\n");
+    EXPECT_EQ(refused, Bytes{9});
+  }
+  EXPECT_FALSE(kivo::writeGrayPng(0, 3, kGrey.data(), &refused, false));
+  EXPECT_FALSE(kivo::writeGrayPng(5, 3, nullptr, &refused, false));
+  EXPECT_EQ(refused, Bytes{9});
+}
+
+TEST(PngCodec, ReaderNormalisesDepthsToEightBits) {
+  int width = 0, height = 0;
+  // 16-bit grey, big-endian samples: the high byte survives.
+  Bytes deep =
+      kivo_test::makePng(3, 1, PNG_COLOR_TYPE_GRAY, 16, {{0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x01}});
+  EXPECT_EQ(readWithLibrary(deep, kivo::kPngGray, &width, &height), (Bytes{0x12, 0xAB, 0xFF}));
+
+  // 1-bit grey: 1 0 1 1 0 0 0 1 1 -> 255 and 0.
+  Bytes bits = kivo_test::makePng(9, 1, PNG_COLOR_TYPE_GRAY, 1, {{0xB1, 0x80}});
+  EXPECT_EQ(readWithLibrary(bits, kivo::kPngGray, &width, &height),
+            (Bytes{255, 0, 255, 255, 0, 0, 0, 255, 255}));
+
+  // 2-bit grey: 0 1 2 3 -> 0 85 170 255.
+  Bytes twoBits = kivo_test::makePng(4, 1, PNG_COLOR_TYPE_GRAY, 2, {{0x1B}});
+  EXPECT_EQ(readWithLibrary(twoBits, kivo::kPngGray, &width, &height), (Bytes{0, 85, 170, 255}));
+}
+
+TEST(PngCodec, ReaderRefusesOtherColourTypesWithItsText) {
+  struct Case {
+    const char* why;
+    Bytes png;
+    int requested;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"RGB asked as grey", kivo_test::makePng(1, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3}}),
+       kivo::kPngGray, "Input image color type is not the given type\n"},
+      {"palette asked as grey", kivo_test::makePng(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}}),
+       kivo::kPngGray, "Input image color type is not the given type\n"},
+      {"grey-alpha asked as grey", kivo_test::makePng(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{1, 2}}),
+       kivo::kPngGray, "Input image color type is not the given type\n"},
+      {"grey asked as RGB", kivo_test::makePng(1, 1, PNG_COLOR_TYPE_GRAY, 8, {{1}}), kivo::kPngRgb,
+       "Input image color type is not the given type\n"},
+      {"palette asked as palette", kivo_test::makePng(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}}),
+       PNG_COLOR_TYPE_PALETTE, "Input image color type is not supported\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int width = -1, height = -1;
+    bool allocated = false;
+    const kivo::PngAllocator allocate = [&allocated](size_t) -> void* {
+      allocated = true;
+      return nullptr;
+    };
+    std::string printed = stdoutOf([&] {
+      EXPECT_EQ(kivo::readPng(nullptr, c.png.data(), c.png.size(), c.requested, &width, &height,
+                              allocate),
+                nullptr);
+    });
+    EXPECT_EQ(printed, c.printed);
+    EXPECT_FALSE(allocated);
+    EXPECT_EQ(width, -1);
+  }
+  Bytes rgb = kivo_test::makePng(1, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3}});
+  EXPECT_FALSE(KivoImageU8::makeWithPngData(rgb.data(), int(rgb.size())));
+}
+
+TEST(PngCodec, TruncatedOrCorruptPngFailsCleanly) {
+  Bytes png;
+  ASSERT_TRUE(kivo::writeGrayPng(5, 3, kGrey.data(), &png, false));
+  // Cut inside the signature, the header, the image data and the end chunk.
+  for (size_t keep : {size_t(0), size_t(4), size_t(8), size_t(20), size_t(33), size_t(45),
+                      png.size() - 12, png.size() - 1}) {
+    SCOPED_TRACE(keep);
+    Bytes cut(png.begin(), png.begin() + long(keep));
+    int width = 0, height = 0;
+    std::string printed = stdoutOf([&] {
+      EXPECT_EQ(kivo::readGrayPngFromMemory(cut.data(), cut.size(), &width, &height), nullptr);
+    });
+    EXPECT_EQ(printed, "Error during PNG read\n");
+    kivo_test::writeFile("cut.png", cut);
+    Bytes viaVector;
+    EXPECT_FALSE(kivo::readGrayPngFileToVector("cut.png", &width, &height, &viaVector));
+    EXPECT_FALSE(KivoImageU8::makeWithPngFile("cut.png"));
+  }
+
+  // One flipped byte inside the compressed data breaks its checksum.
+  Bytes flipped = png;
+  flipped[png.size() - 20] ^= 0x5A;
+  EXPECT_FALSE(KivoImageU8::makeWithPngData(flipped.data(), int(flipped.size())));
+  EXPECT_FALSE(KivoImageU8::makeWithPngData(png.data(), -1));
+}
+
+TEST(PngCodec, HugeClaimedSizeIsRefusedBeforeAllocation) {
+  Bytes png;
+  ASSERT_TRUE(kivo::writeGrayPng(5, 3, kGrey.data(), &png, false));
+  for (uint32_t side : {100000u, 46341u}) {
+    SCOPED_TRACE(side);
+    Bytes liar = kivo_test::withHeaderSize(png, side, side);
+    bool allocated = false;
+    const kivo::PngAllocator allocate = [&allocated](size_t) -> void* {
+      allocated = true;
+      return nullptr;
+    };
+    int width = 0, height = 0;
+    std::string printed = stdoutOf([&] {
+      EXPECT_EQ(kivo::readPng(nullptr, liar.data(), liar.size(), kivo::kPngGray, &width, &height,
+                              allocate),
+                nullptr);
+    });
+    EXPECT_EQ(printed, "Input image size " + std::to_string(side) + "x" + std::to_string(side) +
+                           " is not supported\n");
+    EXPECT_FALSE(allocated);
+    kivo_test::writeFile("liar.png", liar);
+    EXPECT_FALSE(KivoImageU8::makeWithPngFile("liar.png"));
+  }
+}
+
+TEST(PngCodec, MissingFileIsReported) {
+  int width = 0, height = 0;
+  std::string printed =
+      stdoutOf([&] { EXPECT_EQ(kivo::readGrayPngFile("absent.png", &width, &height), nullptr); });
+  EXPECT_EQ(printed, "Error opening file absent.png\n");
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "support/png_fixture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace kivo_test {
+namespace {
+
+void append(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flush(png_structp) {}
+
+struct Input {
+  const std::vector<uint8_t>* bytes;
+  size_t position;
+};
+
+void consume(png_structp png, png_bytep target, png_size_t length) {
+  auto* input = static_cast<Input*>(png_get_io_ptr(png));
+  if (input->bytes->size() - input->position < length)
+    png_error(png, "short fixture");
+  std::memcpy(target, input->bytes->data() + input->position, length);
+  input->position += length;
+}
+
+uint32_t crc32(const uint8_t* bytes, size_t length) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < length; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void putBigEndian(uint8_t* at, uint32_t value) {
+  at[0] = uint8_t(value >> 24);
+  at[1] = uint8_t(value >> 16);
+  at[2] = uint8_t(value >> 8);
+  at[3] = uint8_t(value);
+}
+
+}  // namespace
+
+std::vector<uint8_t> makePng(int width, int height, int colorType, int bitDepth,
+                             const std::vector<std::vector<uint8_t>>& rows) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("libpng could not write the fixture");
+  }
+  png_set_write_fn(png, &out, append, flush);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colorType,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
+  if (colorType == PNG_COLOR_TYPE_PALETTE)
+    png_set_PLTE(png, info, palette, 2);
+  png_write_info(png, info);
+  for (const std::vector<uint8_t>& row : rows)
+    png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::vector<std::vector<uint8_t>> readRawRows(const std::vector<uint8_t>& bytes, int* width,
+                                              int* height, int* colorType, int* bitDepth) {
+  std::vector<std::vector<uint8_t>> rows;
+  Input input{&bytes, 0};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return {};
+  }
+  png_set_read_fn(png, &input, consume);
+  png_read_info(png, info);
+  *width = int(png_get_image_width(png, info));
+  *height = int(png_get_image_height(png, info));
+  *colorType = png_get_color_type(png, info);
+  *bitDepth = png_get_bit_depth(png, info);
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  rows.assign(size_t(*height), std::vector<uint8_t>(rowBytes));
+  for (std::vector<uint8_t>& row : rows)
+    png_read_row(png, row.data(), nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return rows;
+}
+
+std::vector<uint8_t> withHeaderSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+  // Signature (8), then the IHDR chunk: length (4), "IHDR" (4), width (4),
+  // height (4), five one-byte fields, CRC over type and data.
+  if (png.size() < 33 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+    throw std::runtime_error("not a PNG with a leading IHDR");
+  putBigEndian(png.data() + 16, width);
+  putBigEndian(png.data() + 20, height);
+  putBigEndian(png.data() + 29, crc32(png.data() + 12, 17));
+  return png;
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!file)
+    throw std::runtime_error("could not write " + path);
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file),
+                              std::istreambuf_iterator<char>());
+}
+
+}  // namespace kivo_test
