@@ -19,6 +19,11 @@ class KivoImage : public KivoImageBase {
   // A view of width * height caller-owned RGBA pixels; never copied or
   // freed by the image. Null for a refused size or null pixels.
   static sp<KivoImage> makeWithPixels(void* pixels, int32_t width, int32_t height);
+  // The same with the size as {width, height}.
+  static sp<KivoImage> makeWithSize(kivo::Point2i size) { return makeWithSize(size.x, size.y); }
+  static sp<KivoImage> makeWithPixels(void* pixels, kivo::Point2i size) {
+    return makeWithPixels(pixels, size.x, size.y);
+  }
   // An owned copy of every pixel, the size and the user values.
   static sp<KivoImage> makeCopy(const KivoImage& source);
   // Any file stb_image reads, converted to four channels; null on failure.

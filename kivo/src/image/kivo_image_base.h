@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "geometry/point2.h"
 #include "object/kivo_object.h"
 #include "string/string_slice.h"
 

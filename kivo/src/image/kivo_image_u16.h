@@ -19,6 +19,11 @@ class KivoImageU16 : public KivoImageBase {
   // A view of width * height caller-owned uint16 pixels; never copied or
   // freed by the image. Null for a refused size or null pixels.
   static sp<KivoImageU16> makeWithPixels(void* pixels, int32_t width, int32_t height);
+  // The same with the size as {width, height}.
+  static sp<KivoImageU16> makeWithSize(kivo::Point2i size) { return makeWithSize(size.x, size.y); }
+  static sp<KivoImageU16> makeWithPixels(void* pixels, kivo::Point2i size) {
+    return makeWithPixels(pixels, size.x, size.y);
+  }
   // An owned copy of every pixel byte, the size and the user values.
   static sp<KivoImageU16> makeCopy(const KivoImageU16& source);
   // Any file stb_image reads, as 16-bit samples of one channel (8-bit files

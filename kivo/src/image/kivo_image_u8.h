@@ -21,6 +21,11 @@ class KivoImageU8 : public KivoImageBase {
   // A view of width * height caller-owned bytes; never copied or freed by
   // the image. Null for a refused size or null pixels with a non-zero size.
   static sp<KivoImageU8> makeWithPixels(void* pixels, int32_t width, int32_t height);
+  // The same with the size as {width, height}.
+  static sp<KivoImageU8> makeWithSize(kivo::Point2i size) { return makeWithSize(size.x, size.y); }
+  static sp<KivoImageU8> makeWithPixels(void* pixels, kivo::Point2i size) {
+    return makeWithPixels(pixels, size.x, size.y);
+  }
   // An owned copy of every pixel, the size and the user values.
   static sp<KivoImageU8> makeCopy(const KivoImageU8& source);
   // An 8-bit grey PNG (colour type 0, any bit depth) from memory or a file;

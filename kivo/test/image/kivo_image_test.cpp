@@ -54,6 +54,11 @@ TEST(KivoImage, SizedMakersOwnPixelsOfTheRightLength) {
   for (int i = 0; i < 4; ++i)
     ASSERT_EQ(std::memcmp(rgba->pixels() + 4 * i, expected, 4), 0) << "pixel " << i;
 
+  sp<KivoImage> sized = KivoImage::makeWithSize(kivo::Point2i{3, 5});
+  ASSERT_TRUE(sized);
+  EXPECT_EQ(sized->width(), 3);
+  EXPECT_EQ(sized->height(), 5);
+
   sp<KivoImageU8> flat = KivoImageU8::makeWithSize(0, 9);
   ASSERT_TRUE(flat);
   EXPECT_EQ(flat->byteCount(), 0u);
