@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +138,70 @@ TEST(KivoObject, ReferencesChangeSafelyFromManyThreads) {
   for (std::thread& thread : threads)
     thread.join();
   EXPECT_EQ(destroyed.load(), kObjects);
+}
+
+TEST(KivoObject, HeaderSitsSixteenBytesBeforeTheObject) {
+  // Both deliverables find the counts at these offsets, so the layout is fixed.
+  int destroyed = 0;
+  sp<Probe> probe = kivo::makeObject<Probe>(&destroyed);
+  WeakRef<Probe> weak(probe);
+  sp<Probe> second = probe;
+  const char* block = reinterpret_cast<const char*>(probe.get()) - 16;
+  int32_t strong = 0;
+  int32_t weakCount = 0;
+  std::memcpy(&strong, block, 4);
+  std::memcpy(&weakCount, block + 4, 4);
+  EXPECT_EQ(strong, 2);
+  EXPECT_EQ(weakCount, 1);
+  EXPECT_EQ(block[8], 0);  // lock free between operations
+}
+
+TEST(KivoObject, AllocateZeroedGivesZeroedObjectBytes) {
+  struct Sized : KivoObject {
+    char bytes[64];
+  };
+  void* place = KivoObject::allocate(sizeof(Sized), true);
+  const char* raw = static_cast<const char*>(place);
+  for (size_t i = 0; i < sizeof(Sized); ++i)
+    ASSERT_EQ(raw[i], 0) << i;
+  sp<Sized> object = sp<Sized>::adopt(new (place) Sized());
+  EXPECT_EQ(object->strongCount(), 1);
+  EXPECT_EQ(object->weakCount(), 0);
+}
+
+TEST(KivoObject, ConversionsAndMovesKeepCountsExact) {
+  int destroyed = 0;
+  sp<Probe> probe = kivo::makeObject<Probe>(&destroyed);
+  sp<KivoObject> base = probe;
+  EXPECT_EQ(probe->strongCount(), 2);
+  sp<KivoObject> moved = std::move(base);
+  EXPECT_FALSE(base);
+  EXPECT_EQ(probe->strongCount(), 2);
+  sp<Probe> shared = sp<Probe>::share(probe.get());
+  EXPECT_EQ(probe->strongCount(), 3);
+  moved = nullptr;
+  shared.reset();
+  EXPECT_EQ(probe->strongCount(), 1);
+  EXPECT_EQ(destroyed, 0);
+}
+
+TEST(KivoObject, WeakCopiesAndReassignmentCountWeakReferences) {
+  int destroyed = 0;
+  sp<Probe> a = kivo::makeObject<Probe>(&destroyed);
+  sp<Probe> b = kivo::makeObject<Probe>(&destroyed);
+  WeakRef<Probe> weak(a);
+  WeakRef<Probe> copy = weak;
+  EXPECT_EQ(a->weakCount(), 2);
+  copy = b;
+  EXPECT_EQ(a->weakCount(), 1);
+  EXPECT_EQ(b->weakCount(), 1);
+  copy = copy;
+  EXPECT_EQ(b->weakCount(), 1);
+  b.reset();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_FALSE(copy.lock());
+  EXPECT_FALSE(copy.isNull());
+  EXPECT_EQ(weak.lock().get(), a.get());
 }
 
 TEST(Some, AbsentValueIsDefaultAndPresentValueIsKept) {
