@@ -34,6 +34,14 @@ class KivoString : public KivoObject {
   // Takes ownership of a malloc'ed, NUL-terminated text of the given length.
   static sp<KivoString> makeByAdopting(char* heapText, size_t length);
 
+  // The base64 text of the bytes, exactly base64EncodedLength characters.
+  static sp<KivoString> makeWithBase64Encoding(const void* bytes, size_t length);
+  // The decoded bytes, NUL-terminated; an empty string when the text does
+  // not decode (callers test the length).
+  static sp<KivoString> makeWithBase64Decoding(const char* text, size_t length);
+  static size_t base64EncodedLength(size_t n);
+  static size_t base64DecodedLength(const char* text, size_t length);
+
   const char* data() const { return _data; }
   int32_t length() const { return _length; }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "object/some.h"
 #include "string/kivo_string.h"
 
 namespace kivo {
@@ -48,6 +49,9 @@ class StringSlice {
   static StringSlice makeUnowned(const char* bytes, int32_t length, bool nulTerminated);
   static StringSlice makeWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
   static StringSlice makeWithFormatV(const char* format, va_list args);
+  // A slice over a new NUL-terminated copy of the whole file; absent when
+  // the file cannot be read.
+  static Some<StringSlice> makeWithContentsOfFile(StringSlice path);
 
   const char* data() const { return _data; }
   int32_t length() const { return _length; }
