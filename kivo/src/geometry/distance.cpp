@@ -1,6 +1,7 @@
 #include "geometry/distance.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kivo {
 
@@ -20,10 +21,19 @@ float distanceToSegment(Point2 p, Point2 a, Point2 b, Point2* closest) {
     const float t = dot(p - a, ab) / lengthSquared;
     // The clamped ends are taken as given: a + 1 * (b - a) need not round
     // back to b.
-    if (t >= 1)
+    if (t >= 1) {
       nearest = b;
-    else if (t > 0)
+    } else if (t > 0) {
       nearest = a + ab * t;
+      if (closest)
+        *closest = nearest;
+      // Beside the segment the distance is the perpendicular one. Taken from
+      // the cross product it is exactly 0 for a point on the segment's line
+      // whenever that product is exact (axis-aligned routes, cell grids),
+      // where |p - nearest| would keep the rounding of t: the route
+      // simplifier must see a straight run as straight.
+      return std::fabs(cross(ab, p - a)) / std::sqrt(lengthSquared);
+    }
   }
   if (closest)
     *closest = nearest;

@@ -9,7 +9,9 @@ namespace kivo {
 
 // Distance from p to the segment a-b: the projection parameter is clamped to
 // [0, 1], so beyond an end the distance is to that end (and closest is that
-// very end). A zero-length segment gives |p - a| with closest = a.
+// very end). Beside the segment it is the perpendicular distance, exactly 0
+// for points on an axis-aligned segment. A zero-length segment gives
+// |p - a| with closest = a.
 float distanceToSegment(Point2 p, Point2 a, Point2 b, Point2* closest = nullptr);
 
 // Distance from p to the infinite line through a and b. The line needs two

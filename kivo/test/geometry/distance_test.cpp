@@ -40,6 +40,16 @@ TEST(DistanceToSegment, BeyondAnEndTheClosestPointIsExactlyThatEnd) {
   EXPECT_EQ(closest, b);
 }
 
+TEST(DistanceToSegment, PointsOnAnAxisAlignedSegmentMeasureExactlyZero) {
+  // Projecting and measuring |p - closest| would keep the rounding of the
+  // projection parameter for most of these.
+  for (int i = 0; i <= 99; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kivo::distanceToSegment({float(i), 0}, {0, 0}, {99, 0}), 0.0f);
+    EXPECT_EQ(kivo::distanceToSegment({-7, float(i) * 0.3f}, {-7, 0}, {-7, 29.7f}), 0.0f);
+  }
+}
+
 TEST(DistanceToLine, MeasuresToTheInfiniteLine) {
   Point2 foot;
   EXPECT_FLOAT_EQ(kivo::distanceToLine({10, 3}, {0, 0}, {1, 0}, &foot), 3);
