@@ -34,6 +34,12 @@ using PngAllocator = std::function<void*(size_t byteCount)>;
 void* readPng(const char* path, const void* data, size_t size, int pngColorType, int* width,
               int* height, const PngAllocator& allocate);
 
+// The size a PNG in memory claims in its header, read without decoding
+// anything, so that callers can refuse a huge image before reading it.
+// False when the bytes do not start with the PNG signature and an IHDR
+// chunk, or the size is 0 or above 2^31 - 1.
+bool readPngHeaderSize(const void* data, size_t size, int* width, int* height);
+
 // Grey (colour type 0) and RGB (colour type 2) readers. The plain forms
 // return a malloc block the caller frees; the vector forms resize `out` to
 // the pixels and return false on failure.

@@ -194,6 +194,26 @@ void* readPng(const char* path, const void* data, size_t size, int pngColorType,
   return job.pixels;
 }
 
+bool readPngHeaderSize(const void* data, size_t size, int* width, int* height) {
+  // Signature (8 bytes), then the IHDR chunk: length 13, "IHDR", width and
+  // height as big-endian 32-bit values.
+  static const uint8_t kHeader[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (!bytes || size < 24 || std::memcmp(bytes, kHeader, sizeof kHeader) != 0)
+    return false;
+  const auto bigEndian = [](const uint8_t* at) {
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+  };
+  const uint32_t w = bigEndian(bytes + 16);
+  const uint32_t h = bigEndian(bytes + 20);
+  if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu)
+    return false;
+  *width = int(w);
+  *height = int(h);
+  return true;
+}
+
 uint8_t* readGrayPngFromMemory(const void* data, size_t size, int* width, int* height) {
   return readToMalloc(nullptr, data, size, kPngGray, width, height);
 }

@@ -262,6 +262,30 @@ TEST(PngCodec, HugeClaimedSizeIsRefusedBeforeAllocation) {
   }
 }
 
+TEST(PngCodec, HeaderSizeIsReadWithoutDecoding) {
+  Bytes png;
+  ASSERT_TRUE(kivo::writeGrayPng(5, 3, kGrey.data(), &png, false));
+  int width = 0, height = 0;
+  ASSERT_TRUE(kivo::readPngHeaderSize(png.data(), png.size(), &width, &height));
+  EXPECT_EQ(width, 5);
+  EXPECT_EQ(height, 3);
+  // Only the first 24 bytes are needed.
+  Bytes liar(kivo_test::withHeaderSize(png, 100000, 70000));
+  ASSERT_TRUE(kivo::readPngHeaderSize(liar.data(), 24, &width, &height));
+  EXPECT_EQ(width, 100000);
+  EXPECT_EQ(height, 70000);
+
+  Bytes notPng = png;
+  notPng[1] = 'Q';
+  EXPECT_FALSE(kivo::readPngHeaderSize(notPng.data(), notPng.size(), &width, &height));
+  EXPECT_FALSE(kivo::readPngHeaderSize(png.data(), 23, &width, &height));
+  EXPECT_FALSE(kivo::readPngHeaderSize(nullptr, 0, &width, &height));
+  Bytes zero = kivo_test::withHeaderSize(png, 0, 3);
+  EXPECT_FALSE(kivo::readPngHeaderSize(zero.data(), zero.size(), &width, &height));
+  Bytes negative = kivo_test::withHeaderSize(png, 0x80000000u, 3);
+  EXPECT_FALSE(kivo::readPngHeaderSize(negative.data(), negative.size(), &width, &height));
+}
+
 TEST(PngCodec, MissingFileIsReported) {
   int width = 0, height = 0;
   std::string printed =
