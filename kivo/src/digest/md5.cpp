@@ -44,6 +44,8 @@ void Md5::init() {
 }
 
 void Md5::update(const void* bytes, uint32_t length) {
+  if (length == 0)
+    return;
   const auto* input = static_cast<const uint8_t*>(bytes);
   uint32_t used = (_bitCount[0] >> 3) & 0x3F;
   const uint32_t lowBits = length << 3;

@@ -37,6 +37,12 @@ TEST(Md5, Rfc1321Vectors) {
   }
 }
 
+TEST(Md5, NoBytesAtAllIsTheEmptyDigest) {
+  char hex[33];
+  Md5::hexDigestOf(nullptr, 0, hex);
+  EXPECT_STREQ(hex, "D41D8CD98F00B204E9800998ECF8427E");
+}
+
 TEST(Md5, PiecewiseUpdatesGiveTheSameDigest) {
   const Vector& v = kRfc1321[6];
   const size_t length = std::strlen(v.input);
