@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "geometry/point2.h"
 #include "geometry/pose2.h"
 #include "string/string_slice.h"
 

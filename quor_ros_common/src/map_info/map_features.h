@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/kivo_polyline.h"
+#include "polyline/kivo_polyline.h"
 #include "geometry/pose2.h"
 #include "object/some.h"
 #include "object/sp.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/angles.h"
+#include "geometry/angle.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "geometry/point2.h"
 #include "geometry/pose2.h"
 
 // Moves the pose distance metres along its heading and turns it around:

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "crypto/md5.h"
-#include "data/base64.h"
+#include "digest/md5.h"
+#include "codec/base64.h"
 #include "json/json_node.h"
 #include "map_info/decimal_text.h"
 #include "map_info/map_geometry.h"
@@ -78,9 +78,15 @@ bool samePoint(const kivo::Point2& a, const kivo::Point2& b) {
   return a.x == b.x && a.y == b.y;
 }
 
-bool polylineContainsAll(const KivoPolyline& area, const KivoPolyline& path) {
-  for (int32_t i = 0; i < path.count; ++i) {
-    if (!area.contains(path.points[i]))
+bool containsPoint(const sp<KivoPolyline>& area, kivo::Point2 p) {
+  return area && area->contains(p);
+}
+
+// A path without points counts as inside.
+bool containsAll(const sp<KivoPolyline>& area, const sp<KivoPolyline>& path) {
+  int32_t count = path ? path->count() : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!containsPoint(area, (*path)[i]))
       return false;
   }
   return true;
@@ -388,7 +394,7 @@ void MapInfo::_linkFeatureAreas(std::vector<MapPolygon>* chargingZones) {
     kivo::Point2 position{charger.pose.x, charger.pose.y};
     // One zone serves one charger: the first in document order takes it.
     for (auto zone = chargingZones->begin(); zone != chargingZones->end(); ++zone) {
-      if (zone->area && zone->area->contains(position)) {
+      if (containsPoint(zone->area, position)) {
         charger.area = zone->area;
         chargingZones->erase(zone);
         break;
@@ -400,7 +406,7 @@ void MapInfo::_linkFeatureAreas(std::vector<MapPolygon>* chargingZones) {
 
 void MapInfo::_ensureChargerArea(ChargerFeatureGeo* charger) {
   // Only a closed rectangle of five points is taken as the charger's area.
-  if (charger->area && charger->area->count == 5)
+  if (charger->area && charger->area->count() == 5)
     return;
   std::vector<kivo::Point2> corners;
   makeDefaultChargerArea(charger->pose, &corners);
@@ -412,7 +418,7 @@ void MapInfo::_linkRackAreas(std::vector<MapPolyline>* patrolPaths) {
   std::vector<RackPointFeatureGeo> unassigned = rackPoints;
   for (RackAreaFeatureGeo& area : rackAreas) {
     for (auto point = unassigned.begin(); point != unassigned.end();) {
-      if (area.area->contains(kivo::Point2{point->pose.x, point->pose.y})) {
+      if (containsPoint(area.area, kivo::Point2{point->pose.x, point->pose.y})) {
         area.rackPoints.push_back(*point);
         point = unassigned.erase(point);
       } else {
@@ -423,7 +429,7 @@ void MapInfo::_linkRackAreas(std::vector<MapPolyline>* patrolPaths) {
     while (!patrolPaths->empty()) {
       sp<KivoPolyline> path = patrolPaths->front().polyline;
       patrolPaths->erase(patrolPaths->begin());
-      if (polylineContainsAll(*area.area, *path)) {
+      if (containsAll(area.area, path)) {
         area.path = path;
         break;
       }
@@ -434,7 +440,7 @@ void MapInfo::_linkRackAreas(std::vector<MapPolyline>* patrolPaths) {
 void MapInfo::_buildElevators() {
   elevators.clear();
   for (const MapPolygon& polygon : polygons) {
-    if (polygon.type != int32_t(MapPolygonType::elevatorZone) || !polygon.area->closed)
+    if (polygon.type != int32_t(MapPolygonType::elevatorZone) || !polygon.area || !polygon.area->isClosed())
       continue;
     ElevatorFeatureGeo elevator;
     elevator.type = polygon.type;

@@ -7,7 +7,7 @@
 
 #include "bits/bit_reader.h"
 #include "bits/bit_writer.h"
-#include "crypto/md5.h"
+#include "digest/md5.h"
 #include "v2x/footprint.h"
 #include "v2x/var_uint.h"
 

@@ -5,7 +5,7 @@
 
 #include "bits/bit_reader.h"
 #include "bits/bit_writer.h"
-#include "crypto/md5.h"
+#include "digest/md5.h"
 #include "data/kivo_data.h"
 #include "map_info/map_info.h"
 #include "v2x/hex_string.h"

@@ -1,0 +1,501 @@
+#include "map_info/map_info.h"
+
+#include <gtest/gtest.h>
+#include <ros/console.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "map_info/map_geometry.h"
+#include "support/map_documents.h"
+#include "support/ros_log_capture.h"
+
+namespace {
+
+using quor_test::lineFeature;
+using quor_test::mapDocument;
+using quor_test::pointFeature;
+using quor_test::polygonFeature;
+using quor_test::RosLogCapture;
+using quor_test::squareRing;
+
+using Texts = std::vector<std::string>;
+
+sp<quor::MapInfo> parse(const std::string& text) {
+  return quor::MapInfo::makeWithStringSlice(StringSlice(text));
+}
+
+std::string str(const StringSlice& slice) {
+  return slice.toStdString();
+}
+
+std::vector<kivo::Point2> pointsOf(const sp<KivoPolyline>& polyline) {
+  return std::vector<kivo::Point2>(polyline->points(), polyline->points() + polyline->count());
+}
+
+void expectPoints(const sp<KivoPolyline>& polyline, const std::vector<kivo::Point2>& expected) {
+  ASSERT_TRUE(polyline);
+  std::vector<kivo::Point2> actual = pointsOf(polyline);
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(actual[i].x, expected[i].x, 1e-5);
+    EXPECT_NEAR(actual[i].y, expected[i].y, 1e-5);
+  }
+}
+
+TEST(MapInfo, TextThatIsNotJsonGivesNullAfterTheInfoLine) {
+  RosLogCapture log;
+  EXPECT_FALSE(parse("{resolution"));
+  EXPECT_EQ(log.texts(), Texts{"INFO map info ``overlays`` is not json"});
+}
+
+TEST(MapInfo, DocumentsWithoutFeaturesKeepOnlyNameAndUid) {
+  struct Case {
+    const char* why;
+    const char* json;
+    const char* name;
+    const char* uid;
+    const char* uidMd5;
+  };
+  const char* mapMd5 = "9be794fb705d0af410545a4fd8616ad5";
+  const Case cases[] = {
+      {"no overlays", R"({"name":"lab","uid":"map-1"})", "lab", "map-1", mapMd5},
+      {"features not an array", R"({"name":"lab","uid":"map-1","overlays":{"features":{}}})",
+       "lab", "map-1", mapMd5},
+      {"overlays not an object", R"({"name":"lab","uid":"map-1","overlays":[1]})", "lab", "map-1",
+       mapMd5},
+      {"empty uid digests no bytes", R"({"uid":""})", "", "", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"members of other types count as absent", R"({"name":5,"uid":[]})", "", "", ""},
+      {"a document that is no object", R"([1,2])", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    RosLogCapture log;
+    sp<quor::MapInfo> info = parse(c.json);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(str(info->name), c.name);
+    EXPECT_EQ(str(info->uid), c.uid);
+    EXPECT_EQ(str(info->uidMd5), c.uidMd5);
+    EXPECT_TRUE(info->pois.empty());
+    EXPECT_TRUE(info->polygons.empty());
+    EXPECT_EQ(info->parseScratch, nullptr);
+    EXPECT_TRUE(log.texts().empty());
+  }
+}
+
+TEST(MapInfo, BadFeaturesAreLoggedAndSkippedWithoutEndingTheParse) {
+  const std::string features[] = {
+      R"({"id":"no-geometry","properties":{"type":"9"}})",
+      R"({"id":"type-not-text","properties":{"type":"9"},"geometry":{"type":1,"coordinates":[0,0]}})",
+      R"({"properties":{"type":"1"},"geometry":{"type":"Point","coordinates":[1,2]}})",
+      R"({"id":"numeric-type","properties":{"type":9},"geometry":{"type":"Point","coordinates":[0,0]}})",
+      R"({"id":"no-properties","geometry":{"type":"Point","coordinates":[0,0]}})",
+      R"({"id":"no-line-type","properties":{},"geometry":{"type":"LineString","coordinates":[[0,0]]}})",
+      R"({"id":"no-region-type","properties":{"regionType":1},"geometry":{"type":"Polygon","coordinates":[]}})",
+      R"({"id":"multi","properties":{"regionType":"1"},"geometry":{"type":"MultiPolygon","coordinates":[]}})",
+      R"({"id":"none","properties":{},"geometry":{"type":"none"}})",
+      R"({"id":"point-no-coordinates","properties":{"type":"1"},"geometry":{"type":"Point"}})",
+      R"({"id":"line-bad-coordinates","properties":{"lineType":"2"},"geometry":{"type":"LineString","coordinates":"x"}})",
+      R"({"id":"polygon-no-coordinates","properties":{"regionType":"1"},"geometry":{"type":"Polygon"}})",
+      R"({"id":"bad-ring","properties":{"regionType":"1"},"geometry":{"type":"Polygon","coordinates":[5,[[0,0],[1,0],[1,1]],{}]}})",
+      pointFeature("last", R"({"type":"10"})", 3, 4),
+  };
+  RosLogCapture log;
+  sp<quor::MapInfo> info = parse(mapDocument(std::vector<std::string>(std::begin(features),
+                                                                      std::end(features))));
+  ASSERT_TRUE(info);
+  const Texts expected = {
+      "ERROR geometry ``type`` has no value!",
+      "ERROR geometry ``type`` has no value!",
+      "WARN ``id`` has no value!",
+      "WARN ``type`` has no value!",
+      "WARN ``type`` has no value!",
+      "WARN ``lineType`` has no value!",
+      "WARN ``regionType`` has no value!",
+      "WARN geometry ``type`` <MultiPolygon> is not support!",
+      "WARN geometry ``type`` <none> is not support!",
+      "ERROR point ``coordinates`` has no value!",
+      "ERROR lineString ``coordinates`` has no value!",
+      "ERROR polygon ``coordinates`` has no value!",
+      "ERROR polygon ``coordinates`` element[0] has no value!",
+      "ERROR polygon ``coordinates`` element[2] has no value!",
+  };
+  EXPECT_EQ(log.texts(), expected);
+  ASSERT_EQ(info->pois.size(), 2u);
+  EXPECT_EQ(str(info->pois[0].id), "");
+  EXPECT_EQ(info->pois[0].pose.x, 1.0f);
+  EXPECT_EQ(str(info->pois[1].id), "last");
+  ASSERT_EQ(info->polygons.size(), 1u);
+  expectPoints(info->polygons[0].area, {{0, 0}, {1, 0}, {1, 1}});
+  EXPECT_TRUE(info->polylines.empty());
+}
+
+TEST(MapInfo, PointCarriesEveryProperty) {
+  const std::string full = pointFeature("p1", R"({"type":"36","yaw":"90","dockOrientation":180,
+      "dockMoveDirection":"backward","barcodeId":"D2_7","rollerMac":"aa:bb",
+      "preferredRobotAlignDirection":"left","dockViaDirection":"back","enforcePullOut":true,
+      "barcodeRelativePos":[0.5,-0.25],"barcodeRelativeOri":-90,
+      "matchPoints":"AACAPwAAAEAAAGBAAACAwA=="})",
+                                        1.5f, -2.0f);
+  const std::string plain = pointFeature("p2", R"({"type":"1","yaw":90,"enforcePullOut":"true",
+      "dockMoveDirection":"Forward","preferredRobotAlignDirection":"AUTO",
+      "matchPoints":"AACAPwAAAEAAAGBA","barcodeRelativePos":[1,2],"barcodeRelativeOri":90})",
+                                         0, 0);
+  const std::string odd =
+      R"({"id":"p3","properties":{"type":"1","barcodeId":"x","barcodeRelativePos":[1,2,3],
+      "barcodeRelativeOri":90,"matchPoints":"not base64!"},
+      "geometry":{"type":"point","coordinates":["a"]}})";
+  sp<quor::MapInfo> info = parse(mapDocument({full, plain, odd}));
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->pois.size(), 3u);
+
+  const quor::MapPoi& a = info->pois[0];
+  EXPECT_EQ(str(a.id), "p1");
+  EXPECT_EQ(a.type, int32_t(quor::MapPoiType::dockingPoint));
+  EXPECT_EQ(a.pose.x, 1.5f);
+  EXPECT_EQ(a.pose.y, -2.0f);
+  EXPECT_FLOAT_EQ(a.pose.theta, 1.5707964f);
+  EXPECT_FLOAT_EQ(a.dockOrientation, 3.1415927f);
+  EXPECT_EQ(a.dockMoveDirection, int32_t(quor::DockMoveDirection::backward));
+  EXPECT_EQ(str(a.barcodeId), "D2_7");
+  EXPECT_EQ(str(a.rollerMac), "aa:bb");
+  EXPECT_EQ(a.preferredRobotAlignDirection, int32_t(quor::RobotAlignDirection::left));
+  EXPECT_EQ(a.dockViaDirection, int32_t(quor::RobotAlignDirection::back));
+  EXPECT_TRUE(a.enforcePullOut);
+  ASSERT_TRUE(a.barcodeRelativePose);
+  EXPECT_EQ(a.barcodeRelativePose.value.x, 0.5f);
+  EXPECT_EQ(a.barcodeRelativePose.value.y, -0.25f);
+  EXPECT_FLOAT_EQ(a.barcodeRelativePose.value.theta, -1.5707964f);
+  ASSERT_EQ(a.matchPoints.size(), 2u);
+  EXPECT_EQ(a.matchPoints[0].x, 1.0f);
+  EXPECT_EQ(a.matchPoints[0].y, 2.0f);
+  EXPECT_EQ(a.matchPoints[1].x, 3.5f);
+  EXPECT_EQ(a.matchPoints[1].y, -4.0f);
+
+  // The string "90" and the number 90 give the very same heading.
+  const quor::MapPoi& b = info->pois[1];
+  EXPECT_EQ(b.pose.theta, a.pose.theta);
+  EXPECT_FALSE(b.enforcePullOut);
+  EXPECT_EQ(b.dockMoveDirection, 0);
+  EXPECT_EQ(b.preferredRobotAlignDirection, 0);
+  EXPECT_TRUE(b.matchPoints.empty()) << "12 bytes are no whole number of points";
+  EXPECT_FALSE(b.barcodeRelativePose) << "only points with a barcode id carry it";
+  EXPECT_TRUE(std::isnan(b.dockOrientation));
+  EXPECT_TRUE(b.barcodeId.isEmpty());
+
+  const quor::MapPoi& c = info->pois[2];
+  EXPECT_EQ(c.pose.x, 0.0f);
+  EXPECT_EQ(c.pose.y, 0.0f);
+  EXPECT_EQ(c.pose.theta, 0.0f);
+  EXPECT_TRUE(c.matchPoints.empty());
+  EXPECT_FALSE(c.barcodeRelativePose) << "the position needs exactly two elements";
+}
+
+TEST(MapInfo, PointTypesAreReadAsAtoiReadsThem) {
+  sp<quor::MapInfo> info = parse(mapDocument({
+      pointFeature("c1", R"({"type":"9abc","name":"dock A"})", 1, 1),
+      pointFeature("r1", R"({"type":" 34","dockMoveDirection":"forward","enforcePullOut":true,
+          "dockViaDirection":"front","preferredRobotAlignDirection":"right","yaw":"45"})",
+                   2, 2),
+      pointFeature("k1", R"({"type":"23","yaw":180})", 3, 3),
+      pointFeature("x1", R"({"type":"99999999999"})", 4, 4),
+  }));
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->chargers.size(), 1u);
+  EXPECT_EQ(str(info->chargers[0].id), "c1");
+  EXPECT_EQ(str(info->chargers[0].name), "dock A");
+  EXPECT_EQ(info->chargers[0].pose.x, 1.0f);
+  ASSERT_EQ(info->rackPoints.size(), 1u);
+  const quor::RackPointFeatureGeo& rack = info->rackPoints[0];
+  EXPECT_EQ(str(rack.id), "r1");
+  EXPECT_EQ(rack.dockMoveDirection, 1);
+  EXPECT_EQ(rack.dockViaDirection, int32_t(quor::RobotAlignDirection::front));
+  EXPECT_EQ(rack.preferredRobotAlignDirection, int32_t(quor::RobotAlignDirection::right));
+  EXPECT_TRUE(rack.enforcePullOut);
+  EXPECT_FLOAT_EQ(rack.pose.theta, 45.0f * 0.017453292f);
+  ASSERT_EQ(info->cabinetPoses.size(), 1u);
+  EXPECT_EQ(info->cabinetPoses[0].x, 3.0f);
+  ASSERT_EQ(info->pois.size(), 4u);
+  EXPECT_EQ(info->pois[3].type, INT32_MAX) << "values outside the enumeration are kept";
+}
+
+TEST(MapInfo, PolygonRingsCollapseRepeatedPointsAndKeepTheirClosingPoint) {
+  sp<quor::MapInfo> info = parse(mapDocument({polygonFeature(
+      "z", R"({"regionType":"1"})", "[[[0,0],[1,0],[1,0],[1,1],[0,0]]]")}));
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->polygons.size(), 1u);
+  const quor::MapPolygon& polygon = info->polygons[0];
+  EXPECT_EQ(polygon.type, int32_t(quor::MapPolygonType::noPassingZone));
+  EXPECT_TRUE(polygon.area->isClosed());
+  expectPoints(polygon.area, {{0, 0}, {1, 0}, {1, 1}, {0, 0}});
+  EXPECT_FALSE(polygon.speedLimit);
+  EXPECT_TRUE(info->speedZones.empty());
+}
+
+TEST(MapInfo, PolygonTypesFillTheirSpecialLists) {
+  sp<quor::MapInfo> info = parse(mapDocument({
+      polygonFeature("rack", R"({"regionType":"17","speed":0.5})",
+                     "[[[0,0],[4,0],[4,4],[0,4],[0,0]],[[10,0],[14,0],[14,4],[10,4],[10,0]]]"),
+      polygonFeature("slow", R"({"regionType":"2"})", squareRing(20, 0, 21, 1)),
+      polygonFeature("slope", R"({"regionType":"7"})", squareRing(22, 0, 23, 1)),
+      polygonFeature("dyn", R"({"regionType":"19"})", squareRing(24, 0, 25, 1)),
+      polygonFeature("depth-text", R"({"regionType":"15","obstacleType":"3"})",
+                     squareRing(26, 0, 27, 1)),
+      polygonFeature("depth-int", R"({"regionType":"15","obstacleType":4})",
+                     squareRing(28, 0, 29, 1)),
+      polygonFeature("depth-real", R"({"regionType":"15","obstacleType":2.5})",
+                     squareRing(30, 0, 31, 1)),
+      polygonFeature("door", R"({"regionType":"5","mac":"m1","subtype":"stay_notice",
+          "name":"door A"})",
+                     squareRing(32, 0, 33, 1)),
+      polygonFeature("gate", R"({"regionType":"4","mac":"m2"})", squareRing(34, 0, 35, 1)),
+      polygonFeature("gate-bogus", R"({"regionType":"4","mac":"m3","subtype":"bogus"})",
+                     squareRing(36, 0, 37, 1)),
+      polygonFeature("door-without-mac", R"({"regionType":"5"})", squareRing(38, 0, 39, 1)),
+  }));
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->polygons.size(), 12u);
+
+  // Two rings: two polygons, two rack areas, one shape each.
+  EXPECT_EQ(info->polygons[0].speedLimit, Some<float>(0.5f));
+  EXPECT_EQ(info->polygons[1].speedLimit, Some<float>(0.5f));
+  ASSERT_EQ(info->rackAreas.size(), 2u);
+  EXPECT_EQ(str(info->rackAreas[0].id), "rack");
+  EXPECT_EQ(str(info->rackAreas[1].id), "rack");
+  EXPECT_EQ(info->rackAreas[0].type, 17);
+  EXPECT_FALSE(info->rackAreas[0].speedLimit);
+  EXPECT_EQ(info->rackAreas[0].area.get(), info->polygons[0].area.get());
+  EXPECT_EQ(info->rackAreas[1].area.get(), info->polygons[1].area.get());
+
+  // The two rack rings carry a speed; slow-moving and slope zones always count.
+  ASSERT_EQ(info->speedZones.size(), 4u);
+  EXPECT_EQ(info->speedZones[2].type, 2);
+  EXPECT_FALSE(info->speedZones[2].speedLimit);
+  EXPECT_EQ(info->speedZones[3].type, 7);
+
+  ASSERT_EQ(info->dynamicZones.size(), 1u);
+  EXPECT_EQ(info->dynamicZones[0].area.get(), info->polygons[4].area.get());
+
+  ASSERT_EQ(info->depthRestrictedZones.size(), 3u);
+  EXPECT_EQ(info->depthRestrictedZones[0].obstacleType, 3);
+  EXPECT_EQ(info->depthRestrictedZones[1].obstacleType, 4);
+  EXPECT_EQ(info->depthRestrictedZones[2].obstacleType, 0) << "a real is no integer";
+
+  ASSERT_EQ(info->iotAreas.size(), 3u);
+  EXPECT_EQ(info->iotAreas[0].type, 5);
+  EXPECT_EQ(str(info->iotAreas[0].name), "door A");
+  EXPECT_EQ(str(info->iotAreas[0].deviceId), "m1");
+  EXPECT_EQ(info->iotAreas[0].subtype, int32_t(IotAreaSubtype::stay_notice));
+  EXPECT_EQ(info->iotAreas[1].type, 4);
+  EXPECT_EQ(str(info->iotAreas[1].name), "");
+  EXPECT_EQ(info->iotAreas[1].subtype, int32_t(IotAreaSubtype::auto_door));
+  EXPECT_EQ(info->iotAreas[2].subtype, int32_t(IotAreaSubtype::auto_door));
+}
+
+TEST(MapInfo, LinesKeepDocumentOrderAndReadOddPointsAsZero) {
+  sp<quor::MapInfo> info = parse(mapDocument({
+      lineFeature("wall", R"({"lineType":"2"})", R"([[0,0],[1,2.5],"x",[3]])"),
+      lineFeature("track", R"({"lineType":"1"})", "[]"),
+  }));
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->polylines.size(), 2u);
+  EXPECT_EQ(info->polylines[0].type, int32_t(quor::MapPolylineType::virtualWall));
+  EXPECT_FALSE(info->polylines[0].polyline->isClosed());
+  expectPoints(info->polylines[0].polyline, {{0, 0}, {1, 2.5f}, {0, 0}, {3, 0}});
+  EXPECT_EQ(info->polylines[1].type, int32_t(quor::MapPolylineType::virtualTrack));
+  EXPECT_EQ(info->polylines[1].polyline->count(), 0);
+}
+
+TEST(MapInfo, ChargersTakeTheFirstFiveCornerZoneAroundThemOrTheDefaultArea) {
+  sp<quor::MapInfo> info = parse(mapDocument({
+      pointFeature("c1", R"({"type":"9"})", 0.5f, 0.5f),
+      pointFeature("c2", R"({"type":"9"})", 0.6f, 0.6f),
+      pointFeature("c3", R"({"type":"9","yaw":90})", 10.5f, 0.5f),
+      polygonFeature("z1", R"({"regionType":"13"})", squareRing(0, 0, 1, 1)),
+      polygonFeature("z2", R"({"regionType":"13"})", "[[[10,0],[11,0],[11,1],[10,1]]]"),
+  }));
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->chargers.size(), 3u);
+  const quor::ChargerFeatureGeo& c1 = info->chargers[0];
+  EXPECT_EQ(c1.area.get(), info->polygons[0].area.get());
+  EXPECT_FALSE(c1.areaGenerated);
+
+  // The zone went to the first charger; the second gets the default area.
+  const quor::ChargerFeatureGeo& c2 = info->chargers[1];
+  EXPECT_TRUE(c2.areaGenerated);
+  EXPECT_TRUE(c2.area->isClosed());
+  expectPoints(c2.area, {{2.6f, -0.4f}, {0.1f, -0.4f}, {0.1f, 1.6f}, {2.6f, 1.6f}});
+
+  // A zone of four points is no charger area.
+  const quor::ChargerFeatureGeo& c3 = info->chargers[2];
+  EXPECT_TRUE(c3.areaGenerated);
+  expectPoints(c3.area, {{11.5f, 2.5f}, {11.5f, 0.0f}, {9.5f, 0.0f}, {9.5f, 2.5f}});
+}
+
+TEST(MapGeometry, DefaultChargerAreaAndReversedPose) {
+  std::vector<kivo::Point2> corners;
+  makeDefaultChargerArea(kivo::Pose2{0, 0, 0}, &corners);
+  ASSERT_EQ(corners.size(), 4u);
+  const kivo::Point2 expected[] = {{2, -1}, {-0.5f, -1}, {-0.5f, 1}, {2, 1}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(corners[i].x, expected[i].x, 1e-6);
+    EXPECT_NEAR(corners[i].y, expected[i].y, 1e-6);
+  }
+
+  kivo::Pose2 out;
+  float heading = movePoseAndReverse(kivo::Pose2{1, 2, 1.5707964f}, 2.0f, &out);
+  EXPECT_NEAR(out.x, 1.0f, 1e-6);
+  EXPECT_NEAR(out.y, 4.0f, 1e-6);
+  EXPECT_FLOAT_EQ(out.theta, 4.712389f);
+  EXPECT_EQ(heading, out.theta);
+}
+
+TEST(MapInfo, RackAreasTakeTheirRackPointsAndTheFirstPatrolPathInside) {
+  sp<quor::MapInfo> info = parse(mapDocument({
+      polygonFeature("R1", R"({"regionType":"17"})", squareRing(0, 0, 10, 10)),
+      polygonFeature("R2", R"({"regionType":"17"})", squareRing(20, 0, 30, 10)),
+      pointFeature("rp1", R"({"type":"34"})", 5, 5),
+      pointFeature("rp2", R"({"type":"34"})", 25, 5),
+      pointFeature("rp3", R"({"type":"34"})", 50, 50),
+      pointFeature("rp4", R"({"type":"34"})", 6, 6),
+      lineFeature("A", R"({"lineType":"4"})", "[[21,1],[29,1]]"),
+      lineFeature("B", R"({"lineType":"4"})", "[[1,1],[9,9]]"),
+  }));
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->rackAreas.size(), 2u);
+  const quor::RackAreaFeatureGeo& r1 = info->rackAreas[0];
+  const quor::RackAreaFeatureGeo& r2 = info->rackAreas[1];
+  ASSERT_EQ(r1.rackPoints.size(), 2u);
+  EXPECT_EQ(str(r1.rackPoints[0].id), "rp1");
+  EXPECT_EQ(str(r1.rackPoints[1].id), "rp4");
+  ASSERT_EQ(r2.rackPoints.size(), 1u);
+  EXPECT_EQ(str(r2.rackPoints[0].id), "rp2");
+  EXPECT_EQ(info->rackPoints.size(), 4u) << "the list keeps every rack point";
+
+  // A lay outside R1 and was dropped while R1 looked for its path.
+  EXPECT_EQ(r1.path.get(), info->polylines[1].polyline.get());
+  EXPECT_FALSE(r2.path);
+}
+
+TEST(MapInfo, ElevatorsStandAtTheirDevicePointOrTheCentroid) {
+  sp<quor::MapInfo> info = parse(mapDocument({
+      polygonFeature("E1", R"({"regionType":"3"})", squareRing(0, 0, 4, 4)),
+      polygonFeature("E2", R"({"regionType":"3"})", squareRing(10, 0, 14, 4)),
+      polygonFeature("E3", R"({"regionType":"3"})", squareRing(20, 0, 24, 4)),
+      pointFeature("d1", R"({"type":"6","deviceId":"dev1","enableDoor":"0"})", 1, 1),
+      pointFeature("d1b", R"({"type":"6","deviceId":"dev1b"})", 2, 2),
+      pointFeature("d3", R"({"type":"6","deviceId":"dev3","enableDoor":"1"})", 21, 1),
+      pointFeature("far", R"({"type":"6","deviceId":"dev9","enableDoor":0})", 50, 50),
+  }));
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->elevators.size(), 3u);
+  const quor::ElevatorFeatureGeo& e1 = info->elevators[0];
+  EXPECT_EQ(e1.type, 3);
+  EXPECT_EQ(e1.area.get(), info->polygons[0].area.get());
+  EXPECT_EQ(e1.standPoint, (kivo::Point2{1, 1}));
+  EXPECT_EQ(str(e1.deviceId), "dev1");
+  EXPECT_FALSE(e1.detectionEnabled);
+  const quor::ElevatorFeatureGeo& e2 = info->elevators[1];
+  EXPECT_NEAR(e2.standPoint.x, 12.0f, 1e-5);
+  EXPECT_NEAR(e2.standPoint.y, 2.0f, 1e-5);
+  EXPECT_TRUE(e2.deviceId.isEmpty());
+  EXPECT_TRUE(e2.detectionEnabled);
+  const quor::ElevatorFeatureGeo& e3 = info->elevators[2];
+  EXPECT_EQ(str(e3.deviceId), "dev3");
+  EXPECT_TRUE(e3.detectionEnabled);
+}
+
+TEST(MapInfo, EveryBarcodeIsListedAndOddIdsAreReported) {
+  struct Case {
+    const char* id;
+    const char* name;
+    const char* keptId;
+    const char* prefix;
+    int32_t number;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"D2_15", "b", "D2_15", "D2", 15, false},
+      {"D3_15", "b", "D3_15", "", 0, true},
+      {"D2_1_5", "", "", "", 0, true},
+      {"D215", "", "", "", 0, true},
+      {"", "", "", "", 0, true},
+  };
+  std::vector<std::string> features;
+  for (const Case& c : cases)
+    features.push_back(pointFeature(c.id, std::string(R"({"type":"37","name":"b","barcodeId":")") +
+                                              c.id + R"(","yaw":90})",
+                                    7, 8));
+  RosLogCapture log;
+  sp<quor::MapInfo> info = parse(mapDocument(features));
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->barcodes.size(), std::size(cases));
+  Texts warnings;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.id);
+    const quor::BarcodeGeo& barcode = info->barcodes[i];
+    EXPECT_EQ(str(barcode.name), c.name);
+    EXPECT_EQ(str(barcode.id), c.keptId);
+    EXPECT_EQ(str(barcode.idPrefix), c.prefix);
+    EXPECT_EQ(barcode.idNumber, c.number);
+    EXPECT_EQ(barcode.pose.x, 7.0f);
+    EXPECT_FLOAT_EQ(barcode.pose.theta, 1.5707964f);
+    if (c.warned)
+      warnings.push_back(std::string("WARN invalid barcode id: ") + c.id);
+  }
+  EXPECT_EQ(log.texts(), warnings);
+}
+
+TEST(MapInfo, SecondParseAppendsListsButRebuildsChargersElevatorsAndBarcodes) {
+  const std::string document = mapDocument({
+      pointFeature("c", R"({"type":"9"})", 0.5f, 0.5f),
+      pointFeature("b", R"({"type":"37","barcodeId":"D2_1"})", 0, 0),
+      polygonFeature("E", R"({"regionType":"3"})", squareRing(0, 0, 4, 4)),
+  });
+  sp<quor::MapInfo> info = parse(document);
+  ASSERT_TRUE(info);
+  ASSERT_TRUE(info->parseStringSlice(StringSlice(document)));
+  EXPECT_EQ(info->pois.size(), 4u);
+  EXPECT_EQ(info->polygons.size(), 2u);
+  EXPECT_EQ(info->chargers.size(), 1u);
+  EXPECT_EQ(info->elevators.size(), 2u) << "one per elevator polygon in the list";
+  EXPECT_EQ(info->barcodes.size(), 1u);
+  EXPECT_FALSE(info->parseStringSlice(StringSlice("not json")));
+}
+
+TEST(MapInfo, MakesFromAFile) {
+  const std::string document = mapDocument({pointFeature("p", R"({"type":"1"})", 1, 2)});
+  FILE* file = std::fopen("overlays.json", "wb");
+  ASSERT_TRUE(file);
+  std::fwrite(document.data(), 1, document.size(), file);
+  std::fclose(file);
+  sp<quor::MapInfo> info = quor::MapInfo::makeWithFile(StringSlice("overlays.json"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->pois.size(), 1u);
+  EXPECT_EQ(str(info->name), "test map");
+
+  RosLogCapture log;
+  EXPECT_FALSE(quor::MapInfo::makeWithFile(StringSlice("missing.json")));
+  EXPECT_EQ(log.texts(), Texts{"INFO map info ``overlays`` is not json"});
+}
+
+TEST(MapInfo, LogsUnderTheUnknownPackageLogger) {
+  // Raising this one logger's level silences the reader's warnings: they
+  // go through "ros.unknown_package".
+  RosLogCapture log;
+  ros::console::set_logger_level("ros.unknown_package", ros::console::levels::Error);
+  ros::console::notifyLoggerLevelsChanged();
+  sp<quor::MapInfo> info =
+      parse(mapDocument({R"({"properties":{"type":"1"},"geometry":{"type":"Point"}})"}));
+  ros::console::set_logger_level("ros.unknown_package", ros::console::levels::Info);
+  ros::console::notifyLoggerLevelsChanged();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(log.texts(), Texts{"ERROR point ``coordinates`` has no value!"});
+}
+
+}  // namespace
