@@ -100,7 +100,10 @@ TEST(FootprintBlock, RefusesBadCounts) {
     Points points = {{9, 9}};
     EXPECT_FALSE(decodeFootprintPoints(reader, &points));
     EXPECT_TRUE(points.empty());
-    EXPECT_EQ(points.capacity(), 0u) << "no room is made for refused points";
+    BitReader again(c.block.data(), c.block.size());
+    Points fresh;
+    EXPECT_FALSE(decodeFootprintPoints(again, &fresh));
+    EXPECT_EQ(fresh.capacity(), 0u) << "no room is made for refused points";
   }
 }
 
