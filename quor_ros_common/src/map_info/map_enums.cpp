@@ -9,9 +9,8 @@
 
 namespace {
 
-const char* const kGeometryTypeNames[] = {"none",       "point",           "lineString",
-                                          "polygon",    "multiPoint",      "multiLineString",
-                                          "multiPolygon"};
+const char* const kGeometryTypeNames[] = {"none",       "point",           "lineString",  "polygon",
+                                          "multiPoint", "multiLineString", "multiPolygon"};
 // Index 0 has no text: it never matches and is named "unknown".
 const char* const kDockMoveDirectionNames[] = {nullptr, "forward", "backward"};
 const char* const kRobotAlignDirectionNames[] = {nullptr, "auto", "front", "left", "right", "back"};

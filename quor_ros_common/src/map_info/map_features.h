@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "polyline/kivo_polyline.h"
 #include "geometry/pose2.h"
 #include "object/some.h"
 #include "object/sp.h"
+#include "polyline/kivo_polyline.h"
 #include "string/string_slice.h"
 
 namespace quor {
@@ -40,11 +40,11 @@ struct MapPoi {
   kivo::Pose2 pose{};
   std::vector<kivo::Point2> matchPoints;
   StringSlice barcodeId;
-  float dockOrientation = NAN;  // radians; NaN when absent
+  float dockOrientation = NAN;    // radians; NaN when absent
   int32_t dockMoveDirection = 0;  // DockMoveDirection
   StringSlice rollerMac;
   Some<kivo::Pose2> barcodeRelativePose;
-  int32_t dockViaDirection = 0;  // RobotAlignDirection
+  int32_t dockViaDirection = 0;              // RobotAlignDirection
   int32_t preferredRobotAlignDirection = 0;  // RobotAlignDirection
   bool enforcePullOut = false;
 };

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "digest/md5.h"
 #include "codec/base64.h"
+#include "digest/md5.h"
 #include "json/json_node.h"
 #include "map_info/decimal_text.h"
 #include "map_info/map_geometry.h"
@@ -196,8 +196,8 @@ bool MapInfo::_parseJsonData(const JsonNode& document) {
           ROS_WARN("``regionType`` has no value!");
           continue;
         }
-        _parseMapPolygon(geometry, properties, MapPolygonType(decimalTextToInt(typeText.value)),
-                         id, &chargingZones);
+        _parseMapPolygon(geometry, properties, MapPolygonType(decimalTextToInt(typeText.value)), id,
+                         &chargingZones);
         break;
       }
       default:
@@ -213,9 +213,8 @@ bool MapInfo::_parseJsonData(const JsonNode& document) {
   return true;
 }
 
-bool MapInfo::_parseMapPoint(const JsonNode& geometry, const JsonNode& properties,
-                             MapPoiType type, const StringSlice& id,
-                             std::vector<ChargerFeatureGeo>* chargerList) {
+bool MapInfo::_parseMapPoint(const JsonNode& geometry, const JsonNode& properties, MapPoiType type,
+                             const StringSlice& id, std::vector<ChargerFeatureGeo>* chargerList) {
   JsonNode coordinates = geometry.get("coordinates").asArray();
   if (coordinates.isNull()) {
     ROS_ERROR("point ``coordinates`` has no value!");
@@ -254,9 +253,9 @@ bool MapInfo::_parseMapPoint(const JsonNode& geometry, const JsonNode& propertie
     Some<float> degrees = properties.get("barcodeRelativeOri").floatValue();
     JsonNode position = properties.get("barcodeRelativePos").asArray();
     if (degrees && !position.isNull() && position.size() == 2) {
-      poi.barcodeRelativePose = kivo::Pose2{numberOrZero(position.at(0)),
-                                            numberOrZero(position.at(1)),
-                                            degrees.value * kDegreesToRadians};
+      poi.barcodeRelativePose =
+          kivo::Pose2{numberOrZero(position.at(0)), numberOrZero(position.at(1)),
+                      degrees.value * kDegreesToRadians};
     }
   }
 
@@ -440,7 +439,8 @@ void MapInfo::_linkRackAreas(std::vector<MapPolyline>* patrolPaths) {
 void MapInfo::_buildElevators() {
   elevators.clear();
   for (const MapPolygon& polygon : polygons) {
-    if (polygon.type != int32_t(MapPolygonType::elevatorZone) || !polygon.area || !polygon.area->isClosed())
+    if (polygon.type != int32_t(MapPolygonType::elevatorZone) || !polygon.area ||
+        !polygon.area->isClosed())
       continue;
     ElevatorFeatureGeo elevator;
     elevator.type = polygon.type;

@@ -11,9 +11,9 @@ bool DoorControl::decode(const uint8_t* bytes, int32_t length) {
   const char* type = nullptr;
   const char* idText = nullptr;
   const char* cmdText = nullptr;
-  bool result = json_unpack(root, "{s:s,s:s,s:s}", "type", &type, "id", &idText, "cmd",
-                            &cmdText) == 0 &&
-                std::strcmp(type, "control") == 0;
+  bool result =
+      json_unpack(root, "{s:s,s:s,s:s}", "type", &type, "id", &idText, "cmd", &cmdText) == 0 &&
+      std::strcmp(type, "control") == 0;
   if (result) {
     id = idText;
     cmd = cmdText;

@@ -24,8 +24,8 @@ bool DoorState::decode(const uint8_t* bytes, int32_t length) {
   const char* type = nullptr;
   const char* idText = nullptr;
   const char* stateText = nullptr;
-  bool result = json_unpack(root, "{s:s,s:s,s:s}", "type", &type, "id", &idText, "state",
-                            &stateText) == 0;
+  bool result =
+      json_unpack(root, "{s:s,s:s,s:s}", "type", &type, "id", &idText, "state", &stateText) == 0;
   if (result && std::strcmp(type, "state") != 0)
     result = false;
   if (result) {

@@ -11,7 +11,7 @@
 #include "geometry/point2.h"
 
 struct FootprintAnswer {
-  std::string digest;  // hex
+  std::string digest;                   // hex
   std::vector<kivo::Point2> footprint;  // metres, robot frame
 
   // False on null data, a wrong magic, a missing value or a bad block.

@@ -137,9 +137,8 @@ bool RobotIntent::isEqual(const KivoObject* other) const {
   const RobotIntent* intent = dynamic_cast<const RobotIntent*>(other);
   if (!intent)
     return false;
-  return uid == intent->uid && state == intent->state &&
-         destination_x == intent->destination_x && destination_y == intent->destination_y &&
-         start_time == intent->start_time;
+  return uid == intent->uid && state == intent->state && destination_x == intent->destination_x &&
+         destination_y == intent->destination_y && start_time == intent->start_time;
 }
 
 }  // namespace quor

@@ -53,8 +53,8 @@ class RobotIntent : public KivoObject {
   // state, destination (float equality: NaN never matches) and start time.
   bool isEqual(const KivoObject* other) const override;
 
-  std::string uid;  // at most 31 bytes
-  uint8_t state = 0;  // RobotIntentState
+  std::string uid;             // at most 31 bytes
+  uint8_t state = 0;           // RobotIntentState
   float destination_x = 0.0f;  // metres, states 1 and 2
   float destination_y = 0.0f;
   ros::Time start_time;  // state 1; whole seconds only

@@ -5,8 +5,8 @@
 
 #include "bits/bit_reader.h"
 #include "bits/bit_writer.h"
-#include "digest/md5.h"
 #include "data/kivo_data.h"
+#include "digest/md5.h"
 #include "map_info/map_info.h"
 #include "v2x/hex_string.h"
 #include "v2x/polyline_codec.h"
@@ -123,10 +123,10 @@ sp<KivoData> RobotTrend::encode() const {
   writeHexString(writer, map_uid.data(), 2 * mapUidBytes);
 
   float radiusMm = std::round(radius * 1000.0f);
-  writer.writeUInt16(std::isnan(radiusMm)        ? 0
-                     : radiusMm <= 0.0f          ? 0
-                     : radiusMm >= 65535.0f      ? 65535
-                                                 : uint16_t(radiusMm));
+  writer.writeUInt16(std::isnan(radiusMm)   ? 0
+                     : radiusMm <= 0.0f     ? 0
+                     : radiusMm >= 65535.0f ? 65535
+                                            : uint16_t(radiusMm));
   writeTrendPolyline(writer, trend, trendCount);
 
   uint16_t code = headingCode(heading);

@@ -55,9 +55,9 @@ class RobotTrend : public KivoObject {
 
   bool active = true;  // false withdraws the robot
   bool idle = false;
-  std::string uid;      // at most 31 bytes
-  std::string map_uid;  // lower-case hex
-  float radius = 0.0f;  // metres
+  std::string uid;                  // at most 31 bytes
+  std::string map_uid;              // lower-case hex
+  float radius = 0.0f;              // metres
   std::vector<kivo::Point2> trend;  // at most 7; the first is the current position
   std::vector<kivo::Point2> path;   // at most 32767
   float heading = 0.0f;             // radians, [0, 2π) when decoded

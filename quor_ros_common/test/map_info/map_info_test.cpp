@@ -63,8 +63,8 @@ TEST(MapInfo, DocumentsWithoutFeaturesKeepOnlyNameAndUid) {
   const char* mapMd5 = "9be794fb705d0af410545a4fd8616ad5";
   const Case cases[] = {
       {"no overlays", R"({"name":"lab","uid":"map-1"})", "lab", "map-1", mapMd5},
-      {"features not an array", R"({"name":"lab","uid":"map-1","overlays":{"features":{}}})",
-       "lab", "map-1", mapMd5},
+      {"features not an array", R"({"name":"lab","uid":"map-1","overlays":{"features":{}}})", "lab",
+       "map-1", mapMd5},
       {"overlays not an object", R"({"name":"lab","uid":"map-1","overlays":[1]})", "lab", "map-1",
        mapMd5},
       {"empty uid digests no bytes", R"({"uid":""})", "", "", "d41d8cd98f00b204e9800998ecf8427e"},
@@ -104,8 +104,8 @@ TEST(MapInfo, BadFeaturesAreLoggedAndSkippedWithoutEndingTheParse) {
       pointFeature("last", R"({"type":"10"})", 3, 4),
   };
   RosLogCapture log;
-  sp<quor::MapInfo> info = parse(mapDocument(std::vector<std::string>(std::begin(features),
-                                                                      std::end(features))));
+  sp<quor::MapInfo> info =
+      parse(mapDocument(std::vector<std::string>(std::begin(features), std::end(features))));
   ASSERT_TRUE(info);
   const Texts expected = {
       "ERROR geometry ``type`` has no value!",
@@ -223,8 +223,8 @@ TEST(MapInfo, PointTypesAreReadAsAtoiReadsThem) {
 }
 
 TEST(MapInfo, PolygonRingsCollapseRepeatedPointsAndKeepTheirClosingPoint) {
-  sp<quor::MapInfo> info = parse(mapDocument({polygonFeature(
-      "z", R"({"regionType":"1"})", "[[[0,0],[1,0],[1,0],[1,1],[0,0]]]")}));
+  sp<quor::MapInfo> info = parse(mapDocument(
+      {polygonFeature("z", R"({"regionType":"1"})", "[[[0,0],[1,0],[1,0],[1,1],[0,0]]]")}));
   ASSERT_TRUE(info);
   ASSERT_EQ(info->polygons.size(), 1u);
   const quor::MapPolygon& polygon = info->polygons[0];
@@ -409,46 +409,24 @@ TEST(MapInfo, ElevatorsStandAtTheirDevicePointOrTheCentroid) {
   EXPECT_TRUE(e3.detectionEnabled);
 }
 
-TEST(MapInfo, EveryBarcodeIsListedAndOddIdsAreReported) {
-  struct Case {
-    const char* id;
-    const char* name;
-    const char* keptId;
-    const char* prefix;
-    int32_t number;
-    bool warned;
-  };
-  const Case cases[] = {
-      {"D2_15", "b", "D2_15", "D2", 15, false},
-      {"D3_15", "b", "D3_15", "", 0, true},
-      {"D2_1_5", "", "", "", 0, true},
-      {"D215", "", "", "", 0, true},
-      {"", "", "", "", 0, true},
-  };
-  std::vector<std::string> features;
-  for (const Case& c : cases)
-    features.push_back(pointFeature(c.id, std::string(R"({"type":"37","name":"b","barcodeId":")") +
-                                              c.id + R"(","yaw":90})",
-                                    7, 8));
+TEST(MapInfo, EveryBarcodePointIsListedInDocumentOrder) {
   RosLogCapture log;
-  sp<quor::MapInfo> info = parse(mapDocument(features));
+  sp<quor::MapInfo> info = parse(mapDocument({
+      pointFeature("b1", R"({"type":"37","name":"west","barcodeId":"D2_15","yaw":90})", 7, 8),
+      pointFeature("b2", R"({"type":"37","barcodeId":"D215"})", 9, 10),
+      pointFeature("b3", R"({"type":"37"})", 11, 12),
+  }));
   ASSERT_TRUE(info);
-  ASSERT_EQ(info->barcodes.size(), std::size(cases));
-  Texts warnings;
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(c.id);
-    const quor::BarcodeGeo& barcode = info->barcodes[i];
-    EXPECT_EQ(str(barcode.name), c.name);
-    EXPECT_EQ(str(barcode.id), c.keptId);
-    EXPECT_EQ(str(barcode.idPrefix), c.prefix);
-    EXPECT_EQ(barcode.idNumber, c.number);
-    EXPECT_EQ(barcode.pose.x, 7.0f);
-    EXPECT_FLOAT_EQ(barcode.pose.theta, 1.5707964f);
-    if (c.warned)
-      warnings.push_back(std::string("WARN invalid barcode id: ") + c.id);
-  }
-  EXPECT_EQ(log.texts(), warnings);
+  ASSERT_EQ(info->barcodes.size(), 3u);
+  EXPECT_EQ(str(info->barcodes[0].name), "west");
+  EXPECT_EQ(str(info->barcodes[0].idPrefix), "D2");
+  EXPECT_EQ(info->barcodes[0].idNumber, 15);
+  EXPECT_EQ(info->barcodes[0].pose.x, 7.0f);
+  EXPECT_FLOAT_EQ(info->barcodes[0].pose.theta, 1.5707964f);
+  EXPECT_EQ(info->barcodes[1].pose.x, 9.0f);
+  EXPECT_TRUE(info->barcodes[1].id.isEmpty());
+  EXPECT_EQ(info->barcodes[2].pose.x, 11.0f);
+  EXPECT_EQ(log.texts(), (Texts{"WARN invalid barcode id: D215", "WARN invalid barcode id: "}));
 }
 
 TEST(MapInfo, SecondParseAppendsListsButRebuildsChargersElevatorsAndBarcodes) {

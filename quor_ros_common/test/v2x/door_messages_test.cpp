@@ -60,8 +60,8 @@ TEST(DoorState, RefusesEverythingElse) {
       {"a control message", door(R"({"type":"control","id":"d1","cmd":"open","subtype":1})")},
       {"a state that is no text", door(R"({"type":"state","id":"d1","state":1})")},
       {"no id", door(R"({"type":"state","state":"close"})")},
-      {"a terminating NUL", door(std::string(R"({"type":"state","id":"d1","state":"close"})") +
-                                 std::string(1, '\0'))},
+      {"a terminating NUL",
+       door(std::string(R"({"type":"state","id":"d1","state":"close"})") + std::string(1, '\0'))},
       {"text after the JSON", door(R"({"type":"state","id":"d1","state":"close"}x)")},
       {"broken JSON", door(R"({"type":"state",)")},
       {"a bare string", door(R"("state")")},
@@ -80,8 +80,8 @@ TEST(DoorState, RefusesEverythingElse) {
 
 TEST(DoorControl, DecodesCommandsWithOptionalSubtype) {
   DoorControl control;
-  ASSERT_TRUE(decodeControl(door(R"({"type":"control","id":"d2","cmd":"open","subtype":3})"),
-                            &control));
+  ASSERT_TRUE(
+      decodeControl(door(R"({"type":"control","id":"d2","cmd":"open","subtype":3})"), &control));
   EXPECT_EQ(control.id, "d2");
   EXPECT_EQ(control.cmd, "open");
   EXPECT_EQ(control.subtype, 3);

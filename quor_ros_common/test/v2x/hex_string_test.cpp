@@ -15,8 +15,8 @@ TEST(HexString, AcceptsEvenRunsOfHexDigitsInEitherCase) {
     bool hex;
   };
   const Case cases[] = {
-      {"", true},       {"00", true},  {"aF09", true}, {"ABCDEF", true}, {"abc", false},
-      {"0", false},     {"0g", false}, {"G0", false},  {"a-", false},    {"12 4", false},
+      {"", true},   {"00", true},  {"aF09", true}, {"ABCDEF", true}, {"abc", false},
+      {"0", false}, {"0g", false}, {"G0", false},  {"a-", false},    {"12 4", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

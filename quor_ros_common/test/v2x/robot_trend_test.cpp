@@ -163,8 +163,7 @@ TEST(RobotTrend, MapUidRuleAndSetterLimits) {
 }
 
 TEST(RobotTrend, IsOnMapComparesWithUidAndItsDigest) {
-  sp<quor::MapInfo> map =
-      quor::MapInfo::makeWithStringSlice(StringSlice(R"({"uid":"abcdef"})"));
+  sp<quor::MapInfo> map = quor::MapInfo::makeWithStringSlice(StringSlice(R"({"uid":"abcdef"})"));
   ASSERT_TRUE(map);
   sp<quor::RobotTrend> trend = quor::RobotTrend::make();
   EXPECT_FALSE(trend->isOnMap(nullptr));

@@ -136,8 +136,8 @@ TEST(V2xRobustness, HundredThousandRandomAndMutatedPayloads) {
   for (const Bytes& seed : seedList)
     decodeEverything(seed);
   for (int i = 0; i < 100000; ++i) {
-    Bytes bytes = i % 4 == 3 ? randomPayload(random)
-                             : mutate(seedList[size_t(i) % seedList.size()], random);
+    Bytes bytes =
+        i % 4 == 3 ? randomPayload(random) : mutate(seedList[size_t(i) % seedList.size()], random);
     decodeEverything(bytes);
     if (::testing::Test::HasFailure()) {
       ADD_FAILURE() << "payload " << i;
@@ -153,8 +153,7 @@ TEST(MapInfoRobustness, MutatedDocumentsNeverStopTheReader) {
   ros::console::notifyLoggerLevelsChanged();
   kivo::setLogSink([](const char*, void*) {}, nullptr);
   const std::string document = quor_test::mapDocument({
-      quor_test::pointFeature("c", R"({"type":"9","yaw":"45","matchPoints":"AACAPwAAAEA="})", 1,
-                              1),
+      quor_test::pointFeature("c", R"({"type":"9","yaw":"45","matchPoints":"AACAPwAAAEA="})", 1, 1),
       quor_test::pointFeature("b", R"({"type":"37","barcodeId":"D2_5"})", 2, 2),
       quor_test::pointFeature("e", R"({"type":"6","deviceId":"x","enableDoor":"0"})", 1, 1),
       quor_test::polygonFeature("z", R"({"regionType":"13"})", quor_test::squareRing(0, 0, 3, 3)),
