@@ -10,7 +10,7 @@
 
 #include "codec/base64.h"
 #include "digest/md5.h"
-#include "json/json_node.h"
+#include "json_node/json_node.h"
 #include "map_info/decimal_text.h"
 #include "map_info/map_geometry.h"
 
