@@ -54,7 +54,8 @@ std::string mapDocument(int featureCount) {
     if (!features.empty())
       features += ",";
     if (i % 3 == 0)
-      features += R"({"id":"p)" + std::to_string(i) + R"(","properties":{"type":"25","yaw":"90"},)" +
+      features += R"({"id":"p)" + std::to_string(i) +
+                  R"(","properties":{"type":"25","yaw":"90"},)" +
                   R"("geometry":{"type":"Point","coordinates":[)" + x + "," + y + "]}}";
     else if (i % 3 == 1)
       features += R"({"id":"z)" + std::to_string(i) + R"(","properties":{"regionType":"1"},)" +
@@ -62,8 +63,8 @@ std::string mapDocument(int featureCount) {
                   ".5," + y + "],[" + x + ".5," + y + ".5],[" + x + "," + y + "]]]}}";
     else
       features += R"({"id":"l)" + std::to_string(i) + R"(","properties":{"lineType":"2"},)" +
-                  R"("geometry":{"type":"LineString","coordinates":[[)" + x + "," + y + "],[" +
-                  x + ".9," + y + "]]}}";
+                  R"("geometry":{"type":"LineString","coordinates":[[)" + x + "," + y + "],[" + x +
+                  ".9," + y + "]]}}";
   }
   return R"({"name":"bench","uid":"map-1","overlays":{"features":[)" + features + "]}}";
 }

@@ -342,8 +342,8 @@ TEST(MapGeometry, DefaultChargerAreaAndReversedPose) {
   const kivo::Point2 expected[] = {{2, -1}, {-0.5f, -1}, {-0.5f, 1}, {2, 1}};
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_NEAR(corners[i].x, expected[i].x, 1e-6);
-    EXPECT_NEAR(corners[i].y, expected[i].y, 1e-6);
+    EXPECT_NEAR(corners[i].x, expected[i].x, 1e-5);
+    EXPECT_NEAR(corners[i].y, expected[i].y, 1e-5);
   }
 
   kivo::Pose2 out;

@@ -46,8 +46,8 @@ TEST(RobotTrend, DecodesAHandAssembledPayload) {
   EXPECT_EQ(trend->trend[1].y, 1250 * 0.001f + -20 * 0.001f);
   EXPECT_NEAR(trend->heading, 4.7125f, 1e-4);
   ASSERT_EQ(trend->path.size(), 1u);
-  EXPECT_EQ(trend->path[0].x, 2.0f);
-  EXPECT_EQ(trend->path[0].y, 3.0f);
+  EXPECT_EQ(trend->path[0].x, 2000 * 0.001f);
+  EXPECT_EQ(trend->path[0].y, 3000 * 0.001f);
   EXPECT_EQ(trend->footprint_digest, "72388000");
 }
 

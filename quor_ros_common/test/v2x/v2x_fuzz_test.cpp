@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bits/bit_reader.h"
+#include "data/kivo_data.h"
 #include "log/logger.h"
 #include "map_info/map_info.h"
 #include "support/map_documents.h"
@@ -109,8 +110,9 @@ void decodeEverything(const Bytes& bytes) {
     trend->encode();
   }
   DoorState state;
-  if (state.decode(data, length))
+  if (state.decode(data, length)) {
     EXPECT_LE(state.state, 4);
+  }
   DoorControl control;
   control.decode(data, length);
   if (sp<quor::RobotIntent> intent = quor::RobotIntent::makeWithBytes(data, length)) {
@@ -118,8 +120,9 @@ void decodeEverything(const Bytes& bytes) {
     intent->encodeBytes();
   }
   FootprintQuery query;
-  if (query.decode(data, length))
+  if (query.decode(data, length)) {
     EXPECT_LE(query.digests.size(), 255u);
+  }
   FootprintAnswer answer;
   if (answer.decode(data, length)) {
     EXPECT_GE(answer.footprint.size(), 1u);
