@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/kivo_data.h"
 #include "map_info/map_info.h"
 #include "v2x/footprint_answer.h"
 #include "v2x/robot_trend.h"
