@@ -1,0 +1,278 @@
+// The single-layout types and the bounded reader, through real bags: records
+// written with the wire writer, read back by rosbag's typed instantiation.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <quor_msgs/alerts.h>
+#include <quor_msgs/nearby_robot_footprints.h>
+#include <quor_msgs/path2d.h>
+#include <quor_msgs/quor_laser_scan.h>
+#include <quor_msgs/robot_model.h>
+#include <quor_msgs/uint8_array.h>
+#include <quor_msgs/voxel_grid_msg.h>
+
+#include "support/process_memory.h"
+#include "support/test_bag.h"
+#include "support/wire_writer.h"
+
+namespace telvor_test {
+namespace {
+
+using ros::serialization::StreamOverrunException;
+
+// Writes one record of layout T with the given body and reads it back.
+class OneRecordBag {
+ public:
+  template <class T>
+  static OneRecordBag of(const std::vector<uint8_t>& body) {
+    return OneRecordBag(layoutIdOf<T>(), body);
+  }
+  OneRecordBag(const LayoutId& layout, const std::vector<uint8_t>& body) {
+    {
+      TestBagWriter writer("one.bag");
+      writer.write("/topic", layout, body);
+    }
+    _reader = std::make_unique<TestBagReader>("one.bag");
+  }
+  const rosbag::MessageInstance& record() const { return _reader->records().at(0); }
+
+ private:
+  std::unique_ptr<TestBagReader> _reader;
+};
+
+// A record's layout and its typed decode, true when a message came back.
+struct Decoder {
+  LayoutId layout;
+  std::function<bool(const rosbag::MessageInstance&)> decode;
+};
+
+template <class T>
+Decoder decoderOf() {
+  return {layoutIdOf<T>(),
+          [](const rosbag::MessageInstance& r) { return bool(r.instantiate<T>()); }};
+}
+
+WireWriter footprintsBody() {
+  return std::move(WireWriter()
+                       .count(2)
+                       .string("0a1b2c3d")
+                       .count(6)
+                       .f32(0.5f)
+                       .f32(0.25f)
+                       .f32(-0.5f)
+                       .f32(0.25f)
+                       .f32(0.0f)
+                       .f32(-0.75f)
+                       .string("")
+                       .count(0));
+}
+
+TEST(SingleLayoutDecode, NearbyRobotFootprintsKeepsDigestAndPolygon) {
+  OneRecordBag bag = OneRecordBag::of<quor_msgs::NearbyRobotFootprints>(footprintsBody().data());
+  auto message = bag.record().instantiate<quor_msgs::NearbyRobotFootprints>();
+  ASSERT_TRUE(message);
+  ASSERT_EQ(message->footprints.size(), 2u);
+  EXPECT_EQ(message->footprints[0].digest, "0a1b2c3d");
+  EXPECT_EQ(message->footprints[0].footprint,
+            (std::vector<float>{0.5f, 0.25f, -0.5f, 0.25f, 0.0f, -0.75f}));
+  EXPECT_TRUE(message->footprints[1].digest.empty());
+  EXPECT_TRUE(message->footprints[1].footprint.empty());
+}
+
+TEST(SingleLayoutDecode, Path2DReadsHeaderWordColorAndPoints) {
+  WireWriter body;
+  body.header(3, 100, 200, "map").i32(-7).f32(1.0f).f32(0.0f).f32(1.0f).f32(0.5f);
+  body.count(2).f32(1.5f).f32(-2.0f).f32(0.25f).f32(3.0f).f32(4.0f).f32(-3.0f);
+  OneRecordBag bag = OneRecordBag::of<quor_msgs::Path2D>(body.data());
+  auto path = bag.record().instantiate<quor_msgs::Path2D>();
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->header.seq, 3u);
+  EXPECT_EQ(path->header.stamp, ros::Time(100, 200));
+  EXPECT_EQ(path->header.frame_id, "map");
+  EXPECT_EQ(path->carried_word, -7);
+  EXPECT_EQ(path->color.r, 1.0f);
+  EXPECT_EQ(path->color.g, 0.0f);
+  EXPECT_EQ(path->color.b, 1.0f);
+  EXPECT_EQ(path->color.a, 0.5f);
+  ASSERT_EQ(path->points.size(), 2u);
+  EXPECT_EQ(path->points[0].x, 1.5f);
+  EXPECT_EQ(path->points[0].y, -2.0f);
+  EXPECT_EQ(path->points[0].yaw, 0.25f);
+  EXPECT_EQ(path->points[1].yaw, -3.0f);
+}
+
+TEST(SingleLayoutDecode, RobotModelWithOddFootprintCountDecodes) {
+  WireWriter body;
+  body.count(5).f32(1).f32(2).f32(3).f32(4).f32(5).f32(0.8f);
+  OneRecordBag bag = OneRecordBag::of<quor_msgs::RobotModel>(body.data());
+  auto model = bag.record().instantiate<quor_msgs::RobotModel>();
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->footprint, (std::vector<float>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(model->width, 0.8f);
+}
+
+TEST(SingleLayoutDecode, UInt8ArrayKeepsPayloadBytes) {
+  struct Case {
+    const char* why;
+    std::vector<uint8_t> payload;
+  };
+  const Case cases[] = {{"empty payload", {}}, {"bytes", {'R', 'T', 0, 255, 7}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WireWriter body;
+    body.count(uint32_t(c.payload.size())).bytes(c.payload);
+    OneRecordBag bag = OneRecordBag::of<quor_msgs::UInt8Array>(body.data());
+    auto array = bag.record().instantiate<quor_msgs::UInt8Array>();
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->data, c.payload);
+  }
+}
+
+TEST(SingleLayoutDecode, VoxelGridKeepsSignedSizeAndShortData) {
+  WireWriter body;
+  body.header(1, 2, 3, "odom").f32(0.05f).f32(0.1f).i32(-4).i32(3).u32(16);
+  body.pose(1.0, 2.0, -0.5, 0.0, 0.0, 0.0, 1.0);
+  body.count(2).u16(0x8001).u16(7);
+  OneRecordBag bag = OneRecordBag::of<quor_msgs::VoxelGridMsg>(body.data());
+  auto grid = bag.record().instantiate<quor_msgs::VoxelGridMsg>();
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->header.frame_id, "odom");
+  EXPECT_EQ(grid->resolution, 0.05f);
+  EXPECT_EQ(grid->z_resolution, 0.1f);
+  EXPECT_EQ(grid->width, -4);
+  EXPECT_EQ(grid->height, 3);
+  EXPECT_EQ(grid->layer_count, 16u);
+  EXPECT_EQ(grid->origin.position.x, 1.0);
+  EXPECT_EQ(grid->origin.position.y, 2.0);
+  EXPECT_EQ(grid->origin.position.z, -0.5);
+  EXPECT_EQ(grid->origin.orientation.w, 1.0);
+  EXPECT_EQ(grid->data, (std::vector<uint16_t>{0x8001, 7}));
+}
+
+TEST(SingleLayoutDecode, BoolIsAnyNonZeroByte) {
+  WireWriter body;
+  body.time(1, 2).string("").count(3);
+  body.i32(1).i32(2).string("a").u8(0);
+  body.i32(3).i32(4).string("b").u8(1);
+  body.i32(5).i32(6).string("c").u8(0x80);
+  OneRecordBag bag = OneRecordBag::of<quor_msgs::Alerts>(body.data());
+  auto alerts = bag.record().instantiate<quor_msgs::Alerts>();
+  ASSERT_TRUE(alerts);
+  ASSERT_EQ(alerts->alerts.size(), 3u);
+  EXPECT_FALSE(alerts->alerts[0].app_only);
+  EXPECT_TRUE(alerts->alerts[1].app_only);
+  EXPECT_TRUE(alerts->alerts[2].app_only);
+}
+
+// Exact length decodes, one byte more is ignored, one byte less overruns.
+TEST(SingleLayoutDecode, RecordLengthRules) {
+  struct Case {
+    const char* why;
+    Decoder decoder;
+    std::vector<uint8_t> exact;
+  };
+  WireWriter path;
+  path.header(1, 2, 3, "map").i32(0).f32(0).f32(0).f32(0).f32(0).count(1).f32(1).f32(2).f32(3);
+  WireWriter scan;
+  scan.header(1, 2, 3, "laser").count(1).u16(1).count(1).i16(2).count(1).u16(3).count(1).u8(4);
+  scan.u32(5);
+  WireWriter voxels;
+  voxels.header(1, 2, 3, "odom").f32(0.05f).f32(0.1f).i32(1).i32(1).u32(16);
+  voxels.pose(0, 0, 0, 0, 0, 0, 1).count(1).u16(3);
+  const Case cases[] = {
+      {"footprints", decoderOf<quor_msgs::NearbyRobotFootprints>(), footprintsBody().data()},
+      {"path", decoderOf<quor_msgs::Path2D>(), path.data()},
+      {"robot model", decoderOf<quor_msgs::RobotModel>(),
+       WireWriter().count(1).f32(1).f32(2).data()},
+      {"byte array", decoderOf<quor_msgs::UInt8Array>(), WireWriter().count(2).u8(1).u8(2).data()},
+      {"laser scan", decoderOf<quor_msgs::QuorLaserScan>(), scan.data()},
+      {"voxel grid", decoderOf<quor_msgs::VoxelGridMsg>(), voxels.data()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<uint8_t> longer = c.exact;
+    longer.push_back(0xee);
+    std::vector<uint8_t> shorter(c.exact.begin(), c.exact.end() - 1);
+    {
+      TestBagWriter writer("lengths.bag");
+      writer.write("/topic", c.decoder.layout, c.exact);
+      writer.write("/topic", c.decoder.layout, longer);
+      writer.write("/topic", c.decoder.layout, shorter);
+    }
+    TestBagReader reader("lengths.bag");
+    EXPECT_TRUE(c.decoder.decode(reader.records()[0]));
+    EXPECT_TRUE(c.decoder.decode(reader.records()[1]));
+    EXPECT_THROW(c.decoder.decode(reader.records()[2]), StreamOverrunException);
+  }
+}
+
+// A count of 4294967295 in a 20-byte record fails before any storage is
+// reserved for the elements, whatever the element kind.
+TEST(SingleLayoutDecode, AbsurdCountFailsAtOnceWithoutReservingMemory) {
+  const uint32_t absurd = 4294967295u;
+  const std::vector<uint8_t> zeros(16, 0);
+  struct Case {
+    const char* why;
+    Decoder decoder;
+    std::vector<uint8_t> body;
+  };
+  const Case cases[] = {
+      {"bytes", decoderOf<quor_msgs::UInt8Array>(), WireWriter().count(absurd).bytes(zeros).data()},
+      {"floats", decoderOf<quor_msgs::RobotModel>(),
+       WireWriter().count(absurd).bytes(zeros).data()},
+      {"records of a string and an array", decoderOf<quor_msgs::NearbyRobotFootprints>(),
+       WireWriter().count(absurd).bytes(zeros).data()},
+      {"records holding strings", decoderOf<quor_msgs::Alerts>(),
+       WireWriter().time(0, 0).string("").count(absurd).u32(0).data()},
+      {"string length", decoderOf<quor_msgs::Alerts>(),
+       WireWriter().time(0, 0).count(absurd).u64(0).data()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_EQ(c.body.size(), 20u);
+    OneRecordBag bag(c.decoder.layout, c.body);
+    uint64_t before = peakResidentBytes();
+    EXPECT_THROW(c.decoder.decode(bag.record()), StreamOverrunException);
+    EXPECT_LT(peakResidentBytes() - before, uint64_t(64) << 20);
+  }
+}
+
+TEST(SingleLayoutDecode, Md5MustMatchExactly) {
+  std::string md5 = layoutIdOf<quor_msgs::UInt8Array>().md5;
+  std::string upper = md5;
+  for (char& ch : upper) {
+    ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  }
+  struct Case {
+    const char* why;
+    std::string md5;
+    bool decodes;
+  };
+  const Case cases[] = {{"exact", md5, true},
+                        {"upper case", upper, false},
+                        {"31 characters", md5.substr(0, 31), false},
+                        {"33 characters", md5 + "0", false},
+                        {"another layout", layoutIdOf<quor_msgs::RobotModel>().md5, false}};
+  std::vector<uint8_t> body = WireWriter().count(1).u8(9).data();
+  {
+    TestBagWriter writer("md5.bag");
+    for (const Case& c : cases) {
+      writer.write("/v2x/inbound", {"quor_msgs/UInt8Array", c.md5, ""}, body);
+    }
+  }
+  TestBagReader reader("md5.bag");
+  ASSERT_EQ(reader.records().size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].why);
+    EXPECT_EQ(bool(reader.records()[i].instantiate<quor_msgs::UInt8Array>()), cases[i].decodes);
+  }
+}
+
+}  // namespace
+}  // namespace telvor_test
