@@ -2,9 +2,7 @@
 
 #include <ros/console.h>
 
-#include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstring>
 #include <utility>
 

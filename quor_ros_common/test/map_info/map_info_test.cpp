@@ -409,6 +409,19 @@ TEST(MapInfo, ElevatorsStandAtTheirDevicePointOrTheCentroid) {
   EXPECT_TRUE(e3.detectionEnabled);
 }
 
+TEST(MapInfo, ElevatorWithoutDeviceIsDisabledByAnAnonymousDisabledDoor) {
+  // The empty device id of the zone matches the empty id of a disabled
+  // elevator point elsewhere on the map.
+  sp<quor::MapInfo> info = parse(mapDocument({
+      polygonFeature("E", R"({"regionType":"3"})", squareRing(0, 0, 4, 4)),
+      pointFeature("d", R"({"type":"6","enableDoor":"0"})", 50, 50),
+  }));
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->elevators.size(), 1u);
+  EXPECT_TRUE(info->elevators[0].deviceId.isEmpty());
+  EXPECT_FALSE(info->elevators[0].detectionEnabled);
+}
+
 TEST(MapInfo, EveryBarcodePointIsListedInDocumentOrder) {
   RosLogCapture log;
   sp<quor::MapInfo> info = parse(mapDocument({
