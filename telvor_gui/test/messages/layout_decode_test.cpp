@@ -1,5 +1,5 @@
-// The single-layout types and the bounded reader, through real bags: records
-// written with the wire writer, read back by rosbag's typed instantiation.
+// The layouts and the bounded reader, through real bags: records written with
+// the wire writer, read back by rosbag's typed instantiation.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <quor_msgs/alerts.h>
+#include <quor_msgs/baseboard_state.h>
 #include <quor_msgs/nearby_robot_footprints.h>
 #include <quor_msgs/path2d.h>
 #include <quor_msgs/quor_laser_scan.h>
@@ -17,6 +18,8 @@
 #include <quor_msgs/uint8_array.h>
 #include <quor_msgs/voxel_grid_msg.h>
 
+#include "messages/alerts_layouts.h"
+#include "messages/baseboard_state_layouts.h"
 #include "support/process_memory.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
@@ -73,7 +76,7 @@ WireWriter footprintsBody() {
                        .count(0));
 }
 
-TEST(SingleLayoutDecode, NearbyRobotFootprintsKeepsDigestAndPolygon) {
+TEST(LayoutDecode, NearbyRobotFootprintsKeepsDigestAndPolygon) {
   OneRecordBag bag = OneRecordBag::of<quor_msgs::NearbyRobotFootprints>(footprintsBody().data());
   auto message = bag.record().instantiate<quor_msgs::NearbyRobotFootprints>();
   ASSERT_TRUE(message);
@@ -85,7 +88,7 @@ TEST(SingleLayoutDecode, NearbyRobotFootprintsKeepsDigestAndPolygon) {
   EXPECT_TRUE(message->footprints[1].footprint.empty());
 }
 
-TEST(SingleLayoutDecode, Path2DReadsHeaderWordColorAndPoints) {
+TEST(LayoutDecode, Path2DReadsHeaderWordColorAndPoints) {
   WireWriter body;
   body.header(3, 100, 200, "map").i32(-7).f32(1.0f).f32(0.0f).f32(1.0f).f32(0.5f);
   body.count(2).f32(1.5f).f32(-2.0f).f32(0.25f).f32(3.0f).f32(4.0f).f32(-3.0f);
@@ -107,7 +110,7 @@ TEST(SingleLayoutDecode, Path2DReadsHeaderWordColorAndPoints) {
   EXPECT_EQ(path->points[1].yaw, -3.0f);
 }
 
-TEST(SingleLayoutDecode, RobotModelWithOddFootprintCountDecodes) {
+TEST(LayoutDecode, RobotModelWithOddFootprintCountDecodes) {
   WireWriter body;
   body.count(5).f32(1).f32(2).f32(3).f32(4).f32(5).f32(0.8f);
   OneRecordBag bag = OneRecordBag::of<quor_msgs::RobotModel>(body.data());
@@ -117,7 +120,7 @@ TEST(SingleLayoutDecode, RobotModelWithOddFootprintCountDecodes) {
   EXPECT_EQ(model->width, 0.8f);
 }
 
-TEST(SingleLayoutDecode, UInt8ArrayKeepsPayloadBytes) {
+TEST(LayoutDecode, UInt8ArrayKeepsPayloadBytes) {
   struct Case {
     const char* why;
     std::vector<uint8_t> payload;
@@ -134,7 +137,7 @@ TEST(SingleLayoutDecode, UInt8ArrayKeepsPayloadBytes) {
   }
 }
 
-TEST(SingleLayoutDecode, VoxelGridKeepsSignedSizeAndShortData) {
+TEST(LayoutDecode, VoxelGridKeepsSignedSizeAndShortData) {
   WireWriter body;
   body.header(1, 2, 3, "odom").f32(0.05f).f32(0.1f).i32(-4).i32(3).u32(16);
   body.pose(1.0, 2.0, -0.5, 0.0, 0.0, 0.0, 1.0);
@@ -155,7 +158,7 @@ TEST(SingleLayoutDecode, VoxelGridKeepsSignedSizeAndShortData) {
   EXPECT_EQ(grid->data, (std::vector<uint16_t>{0x8001, 7}));
 }
 
-TEST(SingleLayoutDecode, BoolIsAnyNonZeroByte) {
+TEST(LayoutDecode, BoolIsAnyNonZeroByte) {
   WireWriter body;
   body.time(1, 2).string("").count(3);
   body.i32(1).i32(2).string("a").u8(0);
@@ -171,7 +174,7 @@ TEST(SingleLayoutDecode, BoolIsAnyNonZeroByte) {
 }
 
 // Exact length decodes, one byte more is ignored, one byte less overruns.
-TEST(SingleLayoutDecode, RecordLengthRules) {
+TEST(LayoutDecode, RecordLengthRules) {
   struct Case {
     const char* why;
     Decoder decoder;
@@ -193,6 +196,20 @@ TEST(SingleLayoutDecode, RecordLengthRules) {
       {"byte array", decoderOf<quor_msgs::UInt8Array>(), WireWriter().count(2).u8(1).u8(2).data()},
       {"laser scan", decoderOf<quor_msgs::QuorLaserScan>(), scan.data()},
       {"voxel grid", decoderOf<quor_msgs::VoxelGridMsg>(), voxels.data()},
+      {"alerts", decoderOf<quor_msgs::Alerts>(),
+       WireWriter().time(1, 2).string("t").count(1).i32(1).i32(2).string("m").u8(1).data()},
+      {"alerts v1", decoderOf<telvor_gui::AlertsV1>(),
+       WireWriter().count(1).i32(1).i32(2).string("m").data()},
+      {"alerts v2", decoderOf<telvor_gui::AlertsV2>(),
+       WireWriter().time(1, 2).count(1).i32(1).i32(2).string("m").data()},
+      {"alerts v3", decoderOf<telvor_gui::AlertsV3>(),
+       WireWriter().time(1, 2).string("t").count(1).i32(1).i32(2).string("m").data()},
+      {"baseboard state", decoderOf<quor_msgs::BaseboardState>(),
+       WireWriter().f32(1).f32(2).i32(1).u8(0).count(2).u32(3).u32(4).data()},
+      {"baseboard state v1", decoderOf<telvor_gui::BaseboardStateV1>(),
+       WireWriter().f32(1).i32(1).u8(0).count(2).data()},
+      {"baseboard state v2", decoderOf<telvor_gui::BaseboardStateV2>(),
+       WireWriter().f32(1).i32(1).u8(0).count(2).u32(3).u32(4).data()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -214,7 +231,7 @@ TEST(SingleLayoutDecode, RecordLengthRules) {
 
 // A count of 4294967295 in a 20-byte record fails before any storage is
 // reserved for the elements, whatever the element kind.
-TEST(SingleLayoutDecode, AbsurdCountFailsAtOnceWithoutReservingMemory) {
+TEST(LayoutDecode, AbsurdCountFailsAtOnceWithoutReservingMemory) {
   const uint32_t absurd = 4294967295u;
   const std::vector<uint8_t> zeros(16, 0);
   struct Case {
@@ -243,7 +260,7 @@ TEST(SingleLayoutDecode, AbsurdCountFailsAtOnceWithoutReservingMemory) {
   }
 }
 
-TEST(SingleLayoutDecode, Md5MustMatchExactly) {
+TEST(LayoutDecode, Md5MustMatchExactly) {
   std::string md5 = layoutIdOf<quor_msgs::UInt8Array>().md5;
   std::string upper = md5;
   for (char& ch : upper) {
