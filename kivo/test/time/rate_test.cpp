@@ -9,14 +9,16 @@ namespace {
 constexpr int64_t kMs = 1000000;
 
 TEST(Rate, PunctualLoopAdvancesByWholePeriods) {
-  kivo::Rate rate(10 * kMs);
+  // A long period, so that a busy machine cannot make the loop late.
+  constexpr int64_t kPeriod = 300 * kMs;
+  kivo::Rate rate(kPeriod);
   const int64_t first = rate.lastNs;
   rate.sleep();
-  EXPECT_EQ(rate.lastNs, first + 10 * kMs);
-  EXPECT_GE(kivo::clockNowNs(), first + 10 * kMs);
+  EXPECT_EQ(rate.lastNs, first + kPeriod);
+  EXPECT_GE(kivo::clockNowNs(), first + kPeriod);
   rate.sleep();
-  EXPECT_EQ(rate.lastNs, first + 20 * kMs);
-  EXPECT_GE(kivo::clockNowNs(), first + 20 * kMs);
+  EXPECT_EQ(rate.lastNs, first + 2 * kPeriod);
+  EXPECT_GE(kivo::clockNowNs(), first + 2 * kPeriod);
 }
 
 TEST(Rate, LateCallRestartsTheScheduleFromNow) {
