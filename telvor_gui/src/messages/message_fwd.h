@@ -4,6 +4,8 @@
 // Decoded messages are immutable and shared: every alias points to const.
 // Only sources that read fields include the layout headers.
 
+#include <memory>
+
 namespace boost {
 template <class T>
 class shared_ptr;
@@ -40,4 +42,70 @@ struct AlertsV2;
 struct AlertsV3;
 struct BaseboardStateV1;
 struct BaseboardStateV2;
+}  // namespace telvor_gui
+
+// Motion, localisation and planning families.
+namespace geometry_msgs {
+template <class ContainerAllocator>
+struct Twist_;
+using Twist = Twist_<std::allocator<void>>;
+}  // namespace geometry_msgs
+
+namespace planning_ros {
+struct MoveTo;
+using MoveToConstPtr = boost::shared_ptr<const MoveTo>;
+}  // namespace planning_ros
+
+namespace quor_msgs {
+struct FusedSensorState;
+struct PlanningIntent;
+struct PlanningState;
+struct SlamState;
+struct TwistWithAcc;
+struct WheelState;
+
+using FusedSensorStateConstPtr = boost::shared_ptr<const FusedSensorState>;
+using PlanningIntentConstPtr = boost::shared_ptr<const PlanningIntent>;
+using SlamStateConstPtr = boost::shared_ptr<const SlamState>;
+using TwistWithAccConstPtr = boost::shared_ptr<const TwistWithAcc>;
+using WheelStateConstPtr = boost::shared_ptr<const WheelState>;
+}  // namespace quor_msgs
+
+namespace telvor_gui {
+struct MoveToV1;
+struct MoveToV2;
+struct MoveToV3;
+struct MoveToV4;
+struct MoveToV5;
+struct MoveToV6;
+struct MoveToV7;
+struct OdomState;
+struct OdomStateV1;
+struct OdomStateV2;
+struct PlanningIntentV1;
+struct PlanningIntentV2;
+struct PlanningIntentV3;
+struct PlanningIntentV4;
+struct PlanningState;
+struct PlanningStateV1;
+struct PlanningStateV2;
+struct PlanningStateV3;
+struct PlanningStateV4;
+struct PlanningStateV5;
+struct PlanningStateV6;
+struct PlanningStateV7;
+struct PlanningStateV8;
+struct PlanningStateV9;
+struct PlanningStateV10;
+struct PlanningStateV11;
+struct PlanningStateV12;
+struct PlanningStateV13;
+struct PlanningStateV14;
+struct SlamStateV1;
+struct TwistWithAccV2;
+struct WheelStateV1;
+struct WheelStateV2;
+
+using OdomStateConstPtr = boost::shared_ptr<const OdomState>;
+using PlanningStateConstPtr = boost::shared_ptr<const PlanningState>;
 }  // namespace telvor_gui
