@@ -25,17 +25,18 @@ namespace {
 constexpr int kRecords = 1000;
 
 // A temporary folder for the benchmark's bags, removed when the program ends.
-std::string benchFolder() {
-  static std::string folder = [] {
+// The name is never destroyed, so the exit handler can still read it.
+const std::string& benchFolder() {
+  static const std::string* folder = [] {
     char pattern[] = "/tmp/telvor-bench.XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) {
+    if (!mkdtemp(pattern)) {
       std::abort();
     }
+    auto* made = new std::string(pattern);
     std::atexit([] { std::filesystem::remove_all(benchFolder()); });
-    return std::string(made);
+    return made;
   }();
-  return folder;
+  return *folder;
 }
 
 // A planning state of the latest layout, or of V1 when `oldest`, with
