@@ -174,6 +174,11 @@ class Costmap2D {
   // Writes cost into every cell of the world polyline that lies in the grid
   // and ORs auxBits into its aux byte. Always true.
   bool drawPolyline(const KivoPolyline& polyline, uint8_t cost, uint8_t auxBits);
+  // Writes cost into every cell of the row spans of a world polygon (the
+  // span rasteriser of the collision code: each row from its leftmost to its
+  // rightmost outline cell, clipped to the grid) and ORs auxBits into their
+  // aux bytes.
+  void fillPolygon(const kivo::Point2* points, int count, uint8_t cost, uint8_t auxBits);
 
  private:
   // Working state of updateOrigin, written in full before it is read.

@@ -1,0 +1,65 @@
+#include "collision/dynamic_waiting_pose_finder.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "costmap/costmap_2d.h"
+#include "distance_map/flood_fill_reachable.h"
+#include "distance_map/obstacle_manhattan_distance_table.h"
+#include "narrow_passage/narrow_passage_finder.h"
+
+namespace quor {
+
+bool DynamicWaitingPoseFinder::find(const WaitingPoseInput& input, kivo::Pose2* out) {
+  if (!input.costmap || !out)
+    return false;
+  const Costmap2D& grid = *input.costmap;
+  int robotX = 0;
+  int robotY = 0;
+  if (!grid.worldToMap(input.x, input.y, &robotX, &robotY))
+    return false;
+
+  std::vector<bool> narrow;
+  if (!findNarrowPassages({input.costmap, input.passageWidth, input.margin}, &narrow, nullptr))
+    return false;
+  std::vector<uint8_t> reach;
+  floodFillReachable({robotX, robotY}, grid, &reach);
+  const ObstacleManhattanDistanceTable table(grid);
+  if (int64_t(table.cellCount()) != grid.cellCount())
+    return false;
+
+  const int32_t sizeX = grid.sizeX();
+  const int32_t sizeY = grid.sizeY();
+  const int32_t* distances = table.distances();
+  int64_t best = -1;
+  int32_t bestDistance = 0;
+  int64_t bestSquared = 0;
+  for (int32_t y = 0; y < sizeY; ++y) {
+    for (int32_t x = 0; x < sizeX; ++x) {
+      const int64_t index = int64_t(y) * sizeX + x;
+      // Fill value 1: reachable and not next to a blocking cell.
+      if (reach[size_t(index)] != 1 || narrow[size_t(index)])
+        continue;
+      const int64_t dx = int64_t(x) - robotX;
+      const int64_t dy = int64_t(y) - robotY;
+      const int64_t squared = dx * dx + dy * dy;
+      const int32_t distance = distances[index];
+      if (best < 0 || distance < bestDistance ||
+          (distance == bestDistance && squared < bestSquared)) {
+        best = index;
+        bestDistance = distance;
+        bestSquared = squared;
+      }
+    }
+  }
+  if (best < 0)
+    return false;
+  float wx = 0.0f;
+  float wy = 0.0f;
+  grid.mapToWorld(int(best % sizeX), int(best / sizeX), &wx, &wy);
+  *out = {wx, wy, std::numeric_limits<float>::quiet_NaN()};
+  return true;
+}
+
+}  // namespace quor

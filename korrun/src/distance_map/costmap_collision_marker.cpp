@@ -1,0 +1,167 @@
+#include "distance_map/costmap_collision_marker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "costmap/cell_math.h"
+#include "costmap/cost_values.h"
+#include "costmap/costmap_2d.h"
+#include "distance_map/cell_bits.h"
+#include "distance_map/wavefront.h"
+#include "image/kivo_image.h"
+#include "string/string_slice.h"
+
+namespace quor {
+
+namespace {
+
+// A robot whose circumscribed radius spans more cells than this gets a
+// kernel of this size; a larger one would only cost memory.
+constexpr int32_t kMaxKernelSize = 4099;
+
+class MarkerPolicy {
+ public:
+  using Key = float;
+
+  MarkerPolicy(const CostmapCollisionMarker& marker, uint8_t* marks)
+      : _marker(marker), _marks(marks), _kernelSize(marker.kernelSize()) {}
+
+  bool neighbourKey(int64_t dx, int64_t dy, Key* key) const {
+    dx = dx < 0 ? -dx : dx;
+    dy = dy < 0 ? -dy : dy;
+    if (dx >= _kernelSize || dy >= _kernelSize)
+      return false;
+    const MarkerKernelEntry& entry = _marker.kernelAt(int(dy), int(dx));
+    if (entry.mark == 0)
+      return false;
+    *key = entry.distance;
+    return true;
+  }
+  WavefrontVisit visit(const WavefrontCell& cell, int64_t index, Key) {
+    const int dx = std::abs(cell.x - cell.sourceX);
+    const int dy = std::abs(cell.y - cell.sourceY);
+    _marks[index] = std::max(_marks[index], _marker.kernelAt(dy, dx).mark);
+    return WavefrontVisit::kSpread;
+  }
+  bool isPendingSeed(int64_t) const { return false; }
+
+ private:
+  const CostmapCollisionMarker& _marker;
+  uint8_t* _marks;
+  int32_t _kernelSize;
+};
+
+}  // namespace
+
+CostmapCollisionMarker::CostmapCollisionMarker(const MarkerParams& params, const Costmap2D& costmap)
+    : _resolution(params.resolution),
+      _inscribedRadius(params.inscribedRadius),
+      _circumscribedRadius(params.circumscribedRadius),
+      _inscribedRadiusCells(params.inscribedRadius / params.resolution),
+      _circumscribedRadiusCells(params.circumscribedRadius / params.resolution) {
+  const float size = std::ceil(_circumscribedRadiusCells) + 3.0f;
+  _kernelSize = size >= 3.0f ? std::min(cellmath::truncToInt(size), kMaxKernelSize) : 3;
+  buildKernel();
+  collectLethalCells(costmap);
+}
+
+uint8_t CostmapCollisionMarker::kernelClass(int dx, int dy) const {
+  const float distance = std::hypot(float(dx), float(dy));
+  if (dx == 0 && dy == 0)
+    return 3;
+  if (distance < _inscribedRadiusCells)
+    return 2;
+  // Measured from the corner of the cell nearest to the obstacle: the cell
+  // is marked when any part of it may lie inside the circumscribed circle.
+  const float nearCorner =
+      std::hypot(float(std::max(std::abs(dx) - 1, 0)), float(std::max(std::abs(dy) - 1, 0)));
+  if (nearCorner <= _circumscribedRadiusCells)
+    return 1;
+  return 0;
+}
+
+void CostmapCollisionMarker::buildKernel() {
+  const size_t k = size_t(_kernelSize);
+  _kernel.reset(new MarkerKernelEntry[k * k]);
+  for (int32_t i = 0; i < _kernelSize; ++i) {
+    for (int32_t j = 0; j < _kernelSize; ++j) {
+      MarkerKernelEntry& entry = _kernel[size_t(i) * k + size_t(j)];
+      entry.distance = std::hypot(float(j), float(i));
+      entry.mark = kernelClass(j, i);
+    }
+  }
+}
+
+void CostmapCollisionMarker::collectLethalCells(const Costmap2D& costmap) {
+  _lethalCells.clear();
+  const uint8_t* costs = costmap.costs();
+  int32_t minX = INT32_MAX;
+  int32_t minY = INT32_MAX;
+  int32_t maxX = INT32_MIN;
+  int32_t maxY = INT32_MIN;
+  for (int32_t y = 0; costs && y < costmap.sizeY(); ++y) {
+    const uint8_t* row = costs + int64_t(y) * costmap.sizeX();
+    for (int32_t x = 0; x < costmap.sizeX(); ++x) {
+      if (row[x] != kLethalCost)
+        continue;
+      _lethalCells.push_back({x, y});
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+  }
+  if (_lethalCells.empty()) {
+    _minX = _minY = _maxX = _maxY = 0;
+  } else {
+    _minX = minX - _kernelSize + 1;
+    _minY = minY - _kernelSize + 1;
+    _maxX = maxX + _kernelSize;
+    _maxY = maxY + _kernelSize;
+  }
+  markCells();
+}
+
+void CostmapCollisionMarker::markCells() {
+  const int32_t width = _maxX - _minX;
+  const int32_t height = _maxY - _minY;
+  _marks.assign(size_t(int64_t(width) * height), 0);
+  if (_marks.empty())
+    return;
+  CellBits processed(int64_t(width) * height);
+  MarkerPolicy policy(*this, _marks.data());
+  Wavefront<MarkerPolicy> wavefront(width, height, &processed, &policy);
+  wavefront.run([this](auto emit) {
+    for (const kivo::Point2i& cell : _lethalCells)
+      emit(cell.x - _minX, cell.y - _minY);
+  });
+}
+
+uint8_t CostmapCollisionMarker::valueAt(int x, int y) const {
+  if (x < _minX || x >= _maxX || y < _minY || y >= _maxY)
+    return 0;
+  return _marks[size_t(int64_t(x - _minX) + int64_t(_maxX - _minX) * (y - _minY))];
+}
+
+bool CostmapCollisionMarker::saveDebugImage(const StringSlice& path) const {
+  const int32_t width = _maxX - _minX;
+  const int32_t height = _maxY - _minY;
+  sp<KivoImage> image = KivoImage::makeWithSize(width, height);
+  if (!image)
+    return false;
+  static const uint8_t kColours[5][4] = {{255, 255, 255, 255},
+                                         {128, 255, 128, 255},
+                                         {255, 192, 192, 255},
+                                         {255, 0, 0, 255},
+                                         {192, 192, 192, 255}};
+  for (int32_t r = 0; r < height; ++r) {
+    uint8_t* pixel = image->row(height - 1 - r);
+    const uint8_t* marks = _marks.data() + size_t(r) * size_t(width);
+    for (int32_t x = 0; x < width; ++x, pixel += 4)
+      std::copy(kColours[std::min<int>(marks[x], 4)], kColours[std::min<int>(marks[x], 4)] + 4,
+                pixel);
+  }
+  return image->savePng(path);
+}
+
+}  // namespace quor

@@ -1,0 +1,146 @@
+#include "distance_map/narrow_passage_occupancy_grid_map.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "costmap/cost_values.h"
+#include "costmap/costmap_2d.h"
+#include "distance_map/cell_bits.h"
+#include "distance_map/wavefront.h"
+
+namespace quor {
+
+namespace {
+
+class RampPolicy {
+ public:
+  using Key = int64_t;
+
+  RampPolicy(int32_t* values, int32_t top) : _values(values), _top(top) {}
+
+  bool neighbourKey(int64_t dx, int64_t dy, Key* key) const {
+    *key = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+    return true;
+  }
+  WavefrontVisit visit(const WavefrontCell&, int64_t index, Key key) {
+    const int64_t value = int64_t(_top) - key;
+    _values[index] = int32_t(value);
+    return value > 1 ? WavefrontVisit::kSpread : WavefrontVisit::kStop;
+  }
+  // Before the wavefront the grown obstacle cells, and only they, hold the
+  // top value.
+  bool isPendingSeed(int64_t index) const { return _values[index] == _top; }
+
+ private:
+  int32_t* _values;
+  int32_t _top;
+};
+
+}  // namespace
+
+NarrowPassageOccupancyGridMap::NarrowPassageOccupancyGridMap(const Costmap2D& costmap,
+                                                             int dilationCells, int rampCells)
+    : _dilationCells(dilationCells), _rampCells(rampCells) {
+  _build(costmap);
+}
+
+NarrowPassageOccupancyGridMap::~NarrowPassageOccupancyGridMap() = default;
+
+void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap) {
+  // A grid too large for an int32 count is taken as empty.
+  const int64_t cellCount = costmap.cellCount();
+  _cellCount = cellCount > 0 && cellCount <= INT32_MAX ? int32_t(cellCount) : 0;
+  _values.reset(new int32_t[size_t(_cellCount)]);
+  std::memset(_values.get(), 0, size_t(_cellCount) * sizeof(int32_t));
+  // The top value B + 1 must fit an int32.
+  if (_rampCells < 0 || _rampCells == INT32_MAX || _dilationCells < 0 || _cellCount == 0 ||
+      !costmap.costs())
+    return;
+  if (!_growObstacles(costmap))
+    return;
+
+  const int32_t top = _rampCells + 1;
+  const int32_t sizeX = costmap.sizeX();
+  const int32_t sizeY = costmap.sizeY();
+  CellBits processed(cellCount);
+  RampPolicy policy(_values.get(), top);
+  Wavefront<RampPolicy> wavefront(sizeX, sizeY, &processed, &policy);
+  const int32_t* values = _values.get();
+  wavefront.run([&](auto emit) {
+    for (int32_t y = 0; y < sizeY; ++y) {
+      const int32_t* row = values + int64_t(y) * sizeX;
+      for (int32_t x = 0; x < sizeX; ++x) {
+        if (row[x] == top)
+          emit(x, y);
+      }
+    }
+  });
+}
+
+// Sets every cell within the square of half-size A around a lethal cell to
+// B + 1 and all others to 0; false when there is no lethal cell. The square
+// is grown in two passes, along the rows and then along the columns, so the
+// cost does not depend on A.
+bool NarrowPassageOccupancyGridMap::_growObstacles(const Costmap2D& costmap) {
+  const int32_t sizeX = costmap.sizeX();
+  const int32_t sizeY = costmap.sizeY();
+  const int64_t reach = _dilationCells;
+  const uint8_t* costs = costmap.costs();
+  int32_t* values = _values.get();
+  constexpr int64_t kFar = INT64_MIN / 4;
+
+  // Along the rows: 1 where a lethal cell lies within A columns.
+  bool anyLethal = false;
+  for (int32_t y = 0; y < sizeY; ++y) {
+    const uint8_t* costRow = costs + int64_t(y) * sizeX;
+    int32_t* row = values + int64_t(y) * sizeX;
+    int64_t last = kFar;
+    for (int32_t x = 0; x < sizeX; ++x) {
+      if (costRow[x] == kLethalCost)
+        last = x;
+      row[x] = x - last <= reach ? 1 : 0;
+    }
+    int64_t next = -kFar;
+    for (int32_t x = sizeX - 1; x >= 0; --x) {
+      if (costRow[x] == kLethalCost) {
+        next = x;
+        anyLethal = true;
+      }
+      if (next - x <= reach)
+        row[x] = 1;
+    }
+  }
+  if (!anyLethal)
+    return false;
+
+  // Along the columns: B + 1 where a row-grown cell lies within A rows.
+  const int32_t top = _rampCells + 1;
+  std::vector<int64_t> lastRow(size_t(sizeX), kFar);
+  CellBits below(int64_t(sizeX) * sizeY);
+  for (int32_t y = 0; y < sizeY; ++y) {
+    const int32_t* row = values + int64_t(y) * sizeX;
+    for (int32_t x = 0; x < sizeX; ++x) {
+      if (row[x])
+        lastRow[size_t(x)] = y;
+      if (y - lastRow[size_t(x)] <= reach)
+        below.set(int64_t(y) * sizeX + x);
+    }
+  }
+  std::vector<int64_t>& nextRow = lastRow;
+  std::fill(nextRow.begin(), nextRow.end(), -kFar);
+  for (int32_t y = sizeY - 1; y >= 0; --y) {
+    int32_t* row = values + int64_t(y) * sizeX;
+    for (int32_t x = 0; x < sizeX; ++x) {
+      // The row flag of this cell is read before the cell is overwritten;
+      // rows above are done and rows below still hold their flags.
+      if (row[x])
+        nextRow[size_t(x)] = y;
+      const bool grown = below.test(int64_t(y) * sizeX + x) || nextRow[size_t(x)] - y <= reach;
+      row[x] = grown ? top : 0;
+    }
+  }
+  return true;
+}
+
+}  // namespace quor

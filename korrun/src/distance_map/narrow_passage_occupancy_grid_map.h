@@ -1,0 +1,44 @@
+#pragma once
+// quor::NarrowPassageOccupancyGridMap: a ramp over the grid that is highest
+// on the lethal cells (cost 254) grown by a margin and falls by one per cell
+// step away from them. With A = dilationCells and B = rampCells, every cell
+// within the square of half-size A around a lethal cell holds B + 1, a cell
+// n Manhattan steps from the grown obstacles holds B + 1 - n for n <= B,
+// and every cell farther away holds 0. B < 0 or no lethal cell gives all
+// zeros, and so does A < 0 (the obstacles grow into nothing).
+//
+// The narrow-passage finder reads it: a corridor shows as a valley between
+// two slopes. Readers use values(), rampCells() and cellCount() directly;
+// index y * sizeX + x. Built completely by the constructor; one thread at a
+// time.
+
+#include <cstdint>
+#include <memory>
+
+namespace quor {
+
+class Costmap2D;
+
+class NarrowPassageOccupancyGridMap {
+ public:
+  NarrowPassageOccupancyGridMap(const Costmap2D& costmap, int dilationCells, int rampCells);
+  virtual ~NarrowPassageOccupancyGridMap();
+  NarrowPassageOccupancyGridMap(const NarrowPassageOccupancyGridMap&) = delete;
+  NarrowPassageOccupancyGridMap& operator=(const NarrowPassageOccupancyGridMap&) = delete;
+
+  int32_t dilationCells() const { return _dilationCells; }
+  int32_t rampCells() const { return _rampCells; }
+  const int32_t* values() const { return _values.get(); }
+  int32_t cellCount() const { return _cellCount; }
+
+ private:
+  void _build(const Costmap2D& costmap);
+  bool _growObstacles(const Costmap2D& costmap);
+
+  int32_t _dilationCells;
+  int32_t _rampCells;
+  std::unique_ptr<int32_t[]> _values;
+  int32_t _cellCount = 0;
+};
+
+}  // namespace quor

@@ -1,0 +1,34 @@
+#pragma once
+// quor::ObstacleManhattanDistanceTable: per grid cell, the Manhattan
+// distance in cells (|dx| + |dy|) to the nearest cell of cost 253 or 254
+// (unknown cells, 255, do not count), propagated with the shared wavefront
+// without a limit. A costmap without such cells gives all zeros.
+//
+// Readers use distances() and cellCount() directly; index y * sizeX + x.
+// Built completely by the constructor; one thread at a time.
+
+#include <cstdint>
+#include <memory>
+
+namespace quor {
+
+class Costmap2D;
+
+class ObstacleManhattanDistanceTable {
+ public:
+  explicit ObstacleManhattanDistanceTable(const Costmap2D& costmap);
+  virtual ~ObstacleManhattanDistanceTable();
+  ObstacleManhattanDistanceTable(const ObstacleManhattanDistanceTable&) = delete;
+  ObstacleManhattanDistanceTable& operator=(const ObstacleManhattanDistanceTable&) = delete;
+
+  const int32_t* distances() const { return _distances.get(); }
+  int32_t cellCount() const { return _cellCount; }
+
+ private:
+  void _build(const Costmap2D& costmap);
+
+  std::unique_ptr<int32_t[]> _distances;
+  int32_t _cellCount = 0;
+};
+
+}  // namespace quor

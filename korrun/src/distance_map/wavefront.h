@@ -1,0 +1,141 @@
+#pragma once
+// The wavefront shared by the obstacle distance maps, the collision marker,
+// the narrow-passage finder and the Manhattan distance table: the scheme of
+// CostmapInflator, a queue ordered by key in which every cell is processed
+// once, at the smallest key under which a neighbour offered it, taking the
+// source that neighbour was reached from.
+//
+// Order, which decides which source a cell takes when two reach it under
+// one key:
+// - Seeds come first, under key 0, each its own source, in the order the
+//   seed walker hands them out (row by row in every caller).
+// - Keys are walked from the smallest upward; the cells of one key in the
+//   order they were offered.
+// - A processed cell offers its neighbours left (x - 1), below (y - 1),
+//   right (x + 1), above (y + 1), those inside the grid and not yet
+//   processed, each under the key between the neighbour and the cell's own
+//   source (not the cell), unless the grid's stopping rule drops it.
+// - An offer under a key below the one being walked is never processed, as
+//   in the inflator, whose walk has passed that key.
+//
+// Memory: seeds are not queued but handed out by the walker while key 0 is
+// processed, and a key's cells are freed as soon as they are walked, so the
+// queue holds only the live front. An offer that could never be processed
+// is not queued at all (a seed offered during the seed pass, an offer under
+// a passed key); the result is the same as if it had been queued and
+// skipped.
+//
+// The policy type supplies, for its grid:
+//   using Key = ...;  // an ordered number type; Key(0) is the seeds' key
+//   // The key of a neighbour at offset (dx, dy) from its source; false
+//   // drops the neighbour (the grid's stopping rule).
+//   bool neighbourKey(int64_t dx, int64_t dy, Key* key) const;
+//   // Visits a cell at its key: kSkip leaves it unprocessed (it may be
+//   // offered again; the decision must not depend on the key), kStop
+//   // processes it without offering its neighbours, kSpread processes it
+//   // and offers them.
+//   WavefrontVisit visit(const WavefrontCell& cell, int64_t index, Key key);
+//   // During the seed pass: whether a cell is one of the seeds.
+//   bool isPendingSeed(int64_t index) const;
+// The seed walker is called once with a function emit(x, y) and emits the
+// seeds in order.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "distance_map/cell_bits.h"
+
+namespace quor {
+
+// A queued cell and the source cell it was reached from.
+struct WavefrontCell {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t sourceX = 0;
+  int32_t sourceY = 0;
+};
+
+enum class WavefrontVisit { kSkip, kStop, kSpread };
+
+template <class Policy>
+class Wavefront {
+ public:
+  using Key = typename Policy::Key;
+
+  // The grid is width x height cells; processed holds one bit per cell and
+  // is set for every processed cell (it may already hold cells that are to
+  // count as processed from the start).
+  Wavefront(int32_t width, int32_t height, CellBits* processed, Policy* policy)
+      : _width(width), _height(height), _processed(processed), _policy(policy) {}
+
+  template <class SeedWalker>
+  void run(SeedWalker&& walkSeeds) {
+    _seedPass = true;
+    _currentKey = Key(0);
+    walkSeeds([this](int32_t x, int32_t y) { _process(WavefrontCell{x, y, x, y}); });
+    _seedPass = false;
+    while (!_bins.empty()) {
+      auto bin = _bins.begin();
+      _currentKey = bin->first;
+      // The bin grows while it is walked: neighbours under the same key are
+      // appended to it.
+      for (size_t i = 0; i < bin->second.size(); ++i) {
+        const WavefrontCell cell = bin->second[i];
+        _process(cell);
+      }
+      _bins.erase(bin);
+      _lastBin = nullptr;
+    }
+  }
+
+ private:
+  void _process(const WavefrontCell& cell) {
+    const int64_t index = int64_t(cell.y) * _width + cell.x;
+    if (_processed->test(index))
+      return;
+    const WavefrontVisit visit = _policy->visit(cell, index, _currentKey);
+    if (visit == WavefrontVisit::kSkip)
+      return;
+    _processed->set(index);
+    if (visit == WavefrontVisit::kStop)
+      return;
+    if (cell.x > 0)
+      _offer(cell, cell.x - 1, cell.y, index - 1);
+    if (cell.y > 0)
+      _offer(cell, cell.x, cell.y - 1, index - _width);
+    if (cell.x + 1 < _width)
+      _offer(cell, cell.x + 1, cell.y, index + 1);
+    if (cell.y + 1 < _height)
+      _offer(cell, cell.x, cell.y + 1, index + _width);
+  }
+
+  void _offer(const WavefrontCell& from, int32_t x, int32_t y, int64_t index) {
+    if (_processed->test(index))
+      return;
+    Key key;
+    if (!_policy->neighbourKey(int64_t(x) - from.sourceX, int64_t(y) - from.sourceY, &key))
+      return;
+    if (key < _currentKey)
+      return;
+    if (_seedPass && _policy->isPendingSeed(index))
+      return;
+    if (!_lastBin || _lastKey != key) {
+      _lastBin = &_bins[key];
+      _lastKey = key;
+    }
+    _lastBin->push_back(WavefrontCell{x, y, from.sourceX, from.sourceY});
+  }
+
+  int32_t _width;
+  int32_t _height;
+  CellBits* _processed;
+  Policy* _policy;
+  std::map<Key, std::vector<WavefrontCell>> _bins;
+  std::vector<WavefrontCell>* _lastBin = nullptr;
+  Key _lastKey = Key(0);
+  Key _currentKey = Key(0);
+  bool _seedPass = false;
+};
+
+}  // namespace quor

@@ -1,0 +1,168 @@
+#include "narrow_passage/narrow_passage_finder.h"
+
+#include <memory>
+
+#include "costmap/cell_math.h"
+#include "costmap/cost_values.h"
+#include "costmap/costmap_2d.h"
+#include "distance_map/cell_bits.h"
+#include "distance_map/narrow_passage_occupancy_grid_map.h"
+#include "distance_map/obstacle_distance_map.h"
+#include "distance_map/wavefront.h"
+
+namespace quor {
+
+namespace {
+
+// Cells nearer than this to the grid border have no full row or column of
+// seven ramp values around them.
+constexpr int32_t kValleyReach = 3;
+
+// The valley test on seven ramp values w[0..6] around w[3], with a the
+// value of the grown obstacles. A valley bottom two cells wide is found at
+// both of its cells; a flat stretch of three equal values never is one.
+bool isValley(const int32_t w[7], int32_t a) {
+  const int32_t before = w[2];
+  const int32_t centre = w[3];
+  const int32_t after = w[4];
+  if (before == centre && centre == after)
+    return false;
+  int32_t farLeft, nearLeft, nearRight, farRight;
+  if (before == centre) {
+    farLeft = w[0];
+    nearLeft = w[1];
+    nearRight = after;
+    farRight = w[5];
+  } else {
+    farLeft = w[1];
+    nearLeft = w[2];
+    if (centre == after) {
+      nearRight = w[5];
+      farRight = w[6];
+    } else {
+      nearRight = w[4];
+      farRight = w[5];
+    }
+  }
+  // A cell or two walled in by grown obstacles on both sides.
+  if (farLeft == nearLeft)
+    return nearLeft == a && nearRight == a && farRight == a;
+  return farLeft > nearLeft && nearLeft > centre && centre < nearRight && nearRight < farRight;
+}
+
+class RegionPolicy {
+ public:
+  using Key = int64_t;
+
+  RegionPolicy(const uint8_t* costs, const std::vector<bool>& ridge, int64_t limit)
+      : _costs(costs), _ridge(ridge), _limit(limit) {}
+
+  bool neighbourKey(int64_t dx, int64_t dy, Key* key) const {
+    *key = dx * dx + dy * dy;
+    return *key <= _limit;
+  }
+  WavefrontVisit visit(const WavefrontCell&, int64_t index, Key) {
+    return _costs[index] >= kInscribedCost ? WavefrontVisit::kSkip : WavefrontVisit::kSpread;
+  }
+  bool isPendingSeed(int64_t index) const { return _ridge[size_t(index)]; }
+
+ private:
+  const uint8_t* _costs;
+  const std::vector<bool>& _ridge;
+  int64_t _limit;
+};
+
+}  // namespace
+
+bool canFindNarrowPassages(const NarrowPassageParams& params, const void* result) {
+  return params.costmap && params.costmap->resolution() > 0.0f && params.robotWidth > 0.0f &&
+         result;
+}
+
+NarrowPassageCells narrowPassageCells(const NarrowPassageParams& params) {
+  const float r = params.costmap->resolution();
+  NarrowPassageCells cells;
+  // Each quotient is truncated on its own, in single precision, before the
+  // subtraction.
+  const int64_t halfWidth = cellmath::truncToInt(params.robotWidth * 0.5f / r);
+  cells.dilationCells = cellmath::truncToInt(params.margin / r);
+  cells.rampCells = cellmath::clampToInt(halfWidth - cells.dilationCells);
+  cells.halfWidthSquared = halfWidth * halfWidth;
+  cells.regionRadius = 1 - int64_t(cellmath::truncToInt(-0.5f * params.robotWidth / r));
+  return cells;
+}
+
+void markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& cells,
+                            const uint16_t* distanceValues, const int32_t* rampValues,
+                            std::vector<bool>* result) {
+  const int32_t sizeX = costmap.sizeX();
+  const int32_t sizeY = costmap.sizeY();
+  result->assign(size_t(costmap.cellCount()), false);
+  // Without distance values no cell is near an obstacle.
+  if (sizeX < 2 * kValleyReach + 1 || !distanceValues || !rampValues)
+    return;
+  const int32_t a = cells.rampCells + 1;
+  const uint8_t* costs = costmap.costs();
+  for (int32_t y = kValleyReach; y < sizeY - kValleyReach; ++y) {
+    for (int32_t x = kValleyReach; x < sizeX - kValleyReach; ++x) {
+      const int64_t index = int64_t(y) * sizeX + x;
+      if (costs[index] > kInscribedCost || int64_t(distanceValues[index]) > cells.halfWidthSquared)
+        continue;
+      int32_t alongRow[7];
+      int32_t alongColumn[7];
+      for (int k = 0; k < 7; ++k) {
+        alongRow[k] = rampValues[index + (k - kValleyReach)];
+        alongColumn[k] = rampValues[index + int64_t(k - kValleyReach) * sizeX];
+      }
+      if (isValley(alongRow, a) || isValley(alongColumn, a))
+        (*result)[size_t(index)] = true;
+    }
+  }
+}
+
+void refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& cells,
+                          std::vector<bool>* result) {
+  const int32_t sizeX = costmap.sizeX();
+  const int32_t sizeY = costmap.sizeY();
+  const int64_t cellCount = costmap.cellCount();
+  const std::vector<bool>& ridge = *result;
+  CellBits region(cellCount);
+  RegionPolicy policy(costmap.costs(), ridge, cells.regionRadius * cells.regionRadius);
+  Wavefront<RegionPolicy> wavefront(sizeX, sizeY, &region, &policy);
+  wavefront.run([&](auto emit) {
+    for (int32_t y = 0; y < sizeY; ++y) {
+      for (int32_t x = 0; x < sizeX; ++x) {
+        if (ridge[size_t(int64_t(y) * sizeX + x)])
+          emit(x, y);
+      }
+    }
+  });
+  for (int64_t i = 0; i < cellCount; ++i)
+    (*result)[size_t(i)] = region.test(i);
+}
+
+bool findNarrowPassages(const NarrowPassageParams& params, std::vector<bool>* result,
+                        NarrowPassageDetails* details) {
+  if (!canFindNarrowPassages(params, result))
+    return false;
+  const Costmap2D& costmap = *params.costmap;
+  const NarrowPassageCells cells = narrowPassageCells(params);
+  {
+    // Both maps go as soon as the ridge cells are known, so that growing the
+    // region does not hold them.
+    const ObstacleDistanceMap distances(costmap, params.robotWidth * 0.5f);
+    const NarrowPassageOccupancyGridMap ramp(costmap, cells.dilationCells, cells.rampCells);
+    const uint16_t* distanceValues = distances.hasObstacles() ? distances.values().data() : nullptr;
+    const int32_t* rampValues =
+        int64_t(ramp.cellCount()) == costmap.cellCount() ? ramp.values() : nullptr;
+    markNarrowPassageCells(costmap, cells, distanceValues, rampValues, result);
+    if (details) {
+      details->ridgeCells = *result;
+      details->occupancyValues.assign(ramp.values(), ramp.values() + ramp.cellCount());
+    }
+  }
+  refineNarrowPassages(costmap, cells, result);
+  return true;
+}
+
+}  // namespace quor

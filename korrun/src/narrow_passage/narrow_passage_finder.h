@@ -1,0 +1,70 @@
+#pragma once
+// The narrow-passage finder: marks on a costmap the passages that a robot
+// of a given width can still drive through but that leave it little room,
+// corridors whose free width is a little more than twice a safety margin
+// and whose middle lies within half the robot width of an obstacle.
+//
+// It first finds the ridge cells, the cells along the middle of such
+// passages: a cell whose squared distance from the nearest lethal cell is
+// at most (half width in cells)² and at which the ramp of
+// NarrowPassageOccupancyGridMap (obstacles grown by the margin) forms a
+// valley along its row or its column. It then grows the ridge cells into
+// the passage region: every cell below cost 253 reached through cells below
+// 253 within 1 + half width cells of a ridge cell.
+//
+// Widths and margins are metres; every comparison is on whole cells. The
+// result has one entry per costmap cell, index y * sizeX + x. Nothing is
+// kept between calls; the function runs on the caller's thread.
+
+#include <cstdint>
+#include <vector>
+
+namespace quor {
+
+class Costmap2D;
+
+struct NarrowPassageParams {
+  const Costmap2D* costmap = nullptr;
+  float robotWidth = 0.0f;  // metres
+  float margin = 0.0f;      // metres
+};
+
+struct NarrowPassageDetails {
+  // The ramp value of every cell.
+  std::vector<int32_t> occupancyValues;
+  // The ridge cells, before they were grown into the passage region.
+  std::vector<bool> ridgeCells;
+};
+
+// The cell counts the finder derives from its parameters.
+struct NarrowPassageCells {
+  int32_t dilationCells = 0;  // A = trunc(margin / resolution)
+  int32_t rampCells = 0;      // B = trunc(robotWidth / 2 / resolution) - A
+  int64_t halfWidthSquared = 0;
+  int64_t regionRadius = 0;  // R = 1 + trunc(robotWidth / 2 / resolution)
+};
+
+// Fills result with the passage region and, when details is not null, the
+// ramp and the ridge cells. False, result untouched, when the costmap is
+// null, its resolution is not positive, robotWidth is not positive or
+// result is null. A costmap without lethal cells gives an empty result.
+bool findNarrowPassages(const NarrowPassageParams& params, std::vector<bool>* result,
+                        NarrowPassageDetails* details);
+
+// The same four conditions as a separate test.
+bool canFindNarrowPassages(const NarrowPassageParams& params, const void* result);
+
+NarrowPassageCells narrowPassageCells(const NarrowPassageParams& params);
+
+// Replaces result by the ridge cells, given the distance map values
+// (squared cells) and the ramp values of every cell. Cells nearer than 3 to
+// the grid border are never marked.
+void markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& cells,
+                            const uint16_t* distanceValues, const int32_t* rampValues,
+                            std::vector<bool>* result);
+
+// Grows the ridge cells in result into the passage region, in place.
+void refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& cells,
+                          std::vector<bool>* result);
+
+}  // namespace quor

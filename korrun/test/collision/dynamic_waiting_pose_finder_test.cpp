@@ -1,0 +1,102 @@
+#include "collision/dynamic_waiting_pose_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "costmap/costmap_2d.h"
+
+namespace quor {
+namespace {
+
+// A 30 x 30 grid of 0.05 m with a lethal ring at x, y = 2 and 27: the room
+// inside holds cells 3 to 26.
+Costmap2D room() {
+  Costmap2D grid(30, 30, 0.05f, 0.0f, 0.0f, 0);
+  for (int i = 2; i <= 27; ++i) {
+    grid.setCost(i, 2, 254);
+    grid.setCost(i, 27, 254);
+    grid.setCost(2, i, 254);
+    grid.setCost(27, i, 254);
+  }
+  return grid;
+}
+
+WaitingPoseInput inputAt(const Costmap2D& grid, int x, int y) {
+  WaitingPoseInput input;
+  input.x = (float(x) + 0.5f) * 0.05f;
+  input.y = (float(y) + 0.5f) * 0.05f;
+  input.yaw = 0.3f;
+  input.costmap = &grid;
+  input.passageWidth = 0.7f;
+  input.margin = 0.2f;
+  return input;
+}
+
+TEST(DynamicWaitingPoseFinder, NearestToAWallThenNearestToTheRobotThenRowMajor) {
+  const Costmap2D grid = room();
+  // Cells next to the wall (3 and 26) touch a blocking cell; the best
+  // candidates lie 2 cells from the wall, at 4 and 25. From (15, 15) the
+  // cells (25, 15) and (15, 25) are both 10 away; (25, 15) comes first.
+  kivo::Pose2 pose;
+  ASSERT_TRUE(DynamicWaitingPoseFinder::find(inputAt(grid, 15, 15), &pose));
+  EXPECT_FLOAT_EQ(pose.x, 25.5f * 0.05f);
+  EXPECT_FLOAT_EQ(pose.y, 15.5f * 0.05f);
+  EXPECT_TRUE(std::isnan(pose.theta));
+
+  // From (8, 20) the nearest candidate is (4, 20).
+  ASSERT_TRUE(DynamicWaitingPoseFinder::find(inputAt(grid, 8, 20), &pose));
+  EXPECT_FLOAT_EQ(pose.x, 4.5f * 0.05f);
+  EXPECT_FLOAT_EQ(pose.y, 20.5f * 0.05f);
+}
+
+TEST(DynamicWaitingPoseFinder, KeepsToItsSideOfAWallAndOutOfNarrowPassages) {
+  // A wall at x = 10 splits the room; the robot's side has its own wall
+  // one cell nearer.
+  Costmap2D grid = room();
+  for (int y = 2; y <= 27; ++y)
+    grid.setCost(10, y, 254);
+  kivo::Pose2 pose;
+  ASSERT_TRUE(DynamicWaitingPoseFinder::find(inputAt(grid, 13, 15), &pose));
+  EXPECT_FLOAT_EQ(pose.x, 12.5f * 0.05f);
+  EXPECT_FLOAT_EQ(pose.y, 15.5f * 0.05f);
+
+  // A corridor 9 cells wide is one narrow passage from wall to wall.
+  Costmap2D corridor(19, 30, 0.05f, 0.0f, 0.0f, 254);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 5; x < 14; ++x)
+      corridor.setCost(x, y, 0);
+  EXPECT_FALSE(DynamicWaitingPoseFinder::find(inputAt(corridor, 9, 15), &pose));
+  // The same corridor is no narrow passage for a robot half as wide.
+  WaitingPoseInput small = inputAt(corridor, 9, 15);
+  small.passageWidth = 0.35f;
+  small.margin = 0.1f;
+  ASSERT_TRUE(DynamicWaitingPoseFinder::find(small, &pose));
+  EXPECT_FLOAT_EQ(pose.x, 6.5f * 0.05f);
+  EXPECT_FLOAT_EQ(pose.y, 15.5f * 0.05f);
+}
+
+TEST(DynamicWaitingPoseFinder, RefusesMissingInput) {
+  const Costmap2D grid = room();
+  kivo::Pose2 pose{1.0f, 2.0f, 3.0f};
+  WaitingPoseInput input = inputAt(grid, 15, 15);
+  input.costmap = nullptr;
+  EXPECT_FALSE(DynamicWaitingPoseFinder::find(input, &pose));
+  input = inputAt(grid, 40, 15);
+  EXPECT_FALSE(DynamicWaitingPoseFinder::find(input, &pose));
+  input = inputAt(grid, 15, 15);
+  input.passageWidth = 0.0f;
+  EXPECT_FALSE(DynamicWaitingPoseFinder::find(input, &pose));
+  // The robot walled in on its own cell: nothing is reachable.
+  Costmap2D boxed = room();
+  boxed.setCost(14, 15, 254);
+  boxed.setCost(16, 15, 254);
+  boxed.setCost(15, 14, 254);
+  boxed.setCost(15, 16, 254);
+  EXPECT_FALSE(DynamicWaitingPoseFinder::find(inputAt(boxed, 15, 15), &pose));
+  EXPECT_EQ(pose.x, 1.0f);
+  EXPECT_EQ(pose.theta, 3.0f);
+}
+
+}  // namespace
+}  // namespace quor

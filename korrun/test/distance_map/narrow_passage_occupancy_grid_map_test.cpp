@@ -1,0 +1,81 @@
+#include "distance_map/narrow_passage_occupancy_grid_map.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "costmap/costmap_2d.h"
+
+namespace quor {
+namespace {
+
+TEST(NarrowPassageOccupancyGridMap, RampAroundOneGrownObstacle) {
+  Costmap2D grid(30, 30, 0.05f, 0.0f, 0.0f, 0);
+  grid.setCost(10, 10, 254);
+  const NarrowPassageOccupancyGridMap ramp(grid, 4, 3);
+  auto at = [&](int x, int y) { return ramp.values()[y * 30 + x]; };
+  for (int y = 6; y <= 14; ++y)
+    for (int x = 6; x <= 14; ++x)
+      EXPECT_EQ(at(x, y), 4) << x << "," << y;
+  EXPECT_EQ(at(15, 10), 3);
+  EXPECT_EQ(at(16, 10), 2);
+  EXPECT_EQ(at(17, 10), 1);
+  EXPECT_EQ(at(18, 10), 0);
+  EXPECT_EQ(at(15, 15), 2);
+  EXPECT_EQ(at(5, 5), 2);
+  EXPECT_EQ(at(10, 3), 1);
+  EXPECT_EQ(at(0, 0), 0);
+}
+
+// Brute force of the definition: B + 1 within the square of half-size A of
+// a lethal cell, B + 1 - n at Manhattan distance n from the grown cells.
+TEST(NarrowPassageOccupancyGridMap, MatchesTheDefinitionOnScatteredObstacles) {
+  std::mt19937 random(5);
+  const int w = 50;
+  const int h = 35;
+  Costmap2D grid(w, h, 0.05f, 0.0f, 0.0f, 0);
+  for (int i = 0; i < 12; ++i)
+    grid.setCost(int(random() % w), int(random() % h), 254);
+  grid.setCost(0, 34, 254);  // grown squares are clipped at the border
+  grid.setCost(20, 20, 253);
+  const int a = 2;
+  const int b = 5;
+  const NarrowPassageOccupancyGridMap ramp(grid, a, b);
+  std::vector<bool> grown(size_t(w * h), false);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (grid.getCost(x, y) == 254)
+        for (int gy = std::max(y - a, 0); gy <= std::min(y + a, h - 1); ++gy)
+          for (int gx = std::max(x - a, 0); gx <= std::min(x + a, w - 1); ++gx)
+            grown[size_t(gy * w + gx)] = true;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int n = INT32_MAX;
+      for (int i = 0; i < w * h; ++i)
+        if (grown[size_t(i)])
+          n = std::min(n, std::abs(x - i % w) + std::abs(y - i / w));
+      EXPECT_EQ(ramp.values()[y * w + x], n <= b ? b + 1 - n : 0) << x << "," << y;
+    }
+  }
+}
+
+TEST(NarrowPassageOccupancyGridMap, NothingForNegativeRampOrNoObstacles) {
+  Costmap2D grid(10, 10, 0.05f, 0.0f, 0.0f, 0);
+  {
+    const NarrowPassageOccupancyGridMap ramp(grid, 1, 2);
+    EXPECT_EQ(std::count(ramp.values(), ramp.values() + 100, 0), 100);
+  }
+  grid.setCost(5, 5, 254);
+  const NarrowPassageOccupancyGridMap negative(grid, 1, -1);
+  EXPECT_EQ(negative.cellCount(), 100);
+  EXPECT_EQ(std::count(negative.values(), negative.values() + 100, 0), 100);
+  const NarrowPassageOccupancyGridMap flat(grid, 0, 0);
+  EXPECT_EQ(flat.values()[55], 1);
+  EXPECT_EQ(std::count(flat.values(), flat.values() + 100, 0), 99);
+}
+
+}  // namespace
+}  // namespace quor

@@ -1,0 +1,140 @@
+#include "narrow_passage/narrow_passage_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "costmap/costmap_2d.h"
+
+namespace quor {
+namespace {
+
+constexpr int kWall = 5;
+constexpr int kHeight = 20;
+
+// A vertical corridor of `width` free cells; every other cell is lethal.
+Costmap2D corridor(int width) {
+  Costmap2D grid(width + 2 * kWall, kHeight, 0.05f, 0.0f, 0.0f, 254);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = kWall; x < kWall + width; ++x)
+      grid.setCost(x, y, 0);
+  return grid;
+}
+
+// The marked columns of one row as a string of '.' and 'X'.
+std::string rowMarks(const std::vector<bool>& cells, int sizeX, int y) {
+  std::string row;
+  for (int x = 0; x < sizeX; ++x)
+    row += cells[size_t(y * sizeX + x)] ? 'X' : '.';
+  return row;
+}
+
+TEST(NarrowPassageFinder, CellCountsFromWidthAndMargin) {
+  const Costmap2D grid = corridor(9);
+  const NarrowPassageCells cells = narrowPassageCells({&grid, 0.7f, 0.2f});
+  EXPECT_EQ(cells.dilationCells, 4);
+  EXPECT_EQ(cells.rampCells, 3);
+  EXPECT_EQ(cells.halfWidthSquared, 49);
+  EXPECT_EQ(cells.regionRadius, 8);
+}
+
+TEST(NarrowPassageFinder, RidgeRunsAlongTheMiddleOfCorridorsOf9To12Cells) {
+  struct Case {
+    int width;
+    const char* ridge;  // the marked columns of every inner row
+  };
+  const Case cases[] = {
+      {8, "......................."},  // the grown walls meet
+      {9, ".........X...................."},
+      {10, ".........XX......................"},
+      {11, "..........X......................"},
+      {12, "..........XX......................."},
+      {13, "......................................"},  // middle 7 cells off
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const Costmap2D grid = corridor(c.width);
+    const int sizeX = grid.sizeX();
+    const std::string expected = std::string(c.ridge).substr(0, size_t(sizeX));
+    std::vector<bool> result;
+    NarrowPassageDetails details;
+    ASSERT_TRUE(findNarrowPassages({&grid, 0.7f, 0.2f}, &result, &details));
+    ASSERT_EQ(details.ridgeCells.size(), size_t(sizeX * kHeight));
+    ASSERT_EQ(details.occupancyValues.size(), size_t(sizeX * kHeight));
+    for (int y = 0; y < kHeight; ++y) {
+      SCOPED_TRACE(y);
+      const bool inner = y >= 3 && y <= kHeight - 4;
+      EXPECT_EQ(rowMarks(details.ridgeCells, sizeX, y),
+                inner ? expected : std::string(size_t(sizeX), '.'));
+    }
+    // Wherever there is a ridge, the passage region is the whole corridor.
+    const bool found = expected.find('X') != std::string::npos;
+    const std::string corridorRow =
+        std::string(kWall, '.') + std::string(size_t(c.width), 'X') + std::string(kWall, '.');
+    for (int y = 0; y < kHeight; ++y)
+      EXPECT_EQ(rowMarks(result, sizeX, y), found ? corridorRow : std::string(size_t(sizeX), '.'));
+  }
+}
+
+TEST(NarrowPassageFinder, DetailsHoldTheRampAndRidgeOfCost253IsDropped) {
+  Costmap2D grid = corridor(9);
+  grid.setCost(9, 10, 253);
+  std::vector<bool> result;
+  NarrowPassageDetails details;
+  ASSERT_TRUE(findNarrowPassages({&grid, 0.7f, 0.2f}, &result, &details));
+  const int sizeX = grid.sizeX();
+  EXPECT_TRUE(details.ridgeCells[size_t(10 * sizeX + 9)]);
+  EXPECT_FALSE(result[size_t(10 * sizeX + 9)]);
+  EXPECT_TRUE(result[size_t(10 * sizeX + 8)]);
+  EXPECT_TRUE(result[size_t(11 * sizeX + 9)]);
+  const std::vector<int32_t> row(details.occupancyValues.begin() + 10 * sizeX,
+                                 details.occupancyValues.begin() + 11 * sizeX);
+  EXPECT_EQ(row, (std::vector<int32_t>{4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
+
+  // Without details only the region comes back, the same one.
+  std::vector<bool> plain;
+  ASSERT_TRUE(findNarrowPassages({&grid, 0.7f, 0.2f}, &plain, nullptr));
+  EXPECT_EQ(plain, result);
+}
+
+TEST(NarrowPassageFinder, EmptyResultForNarrowGridsAndGridsWithoutObstacles) {
+  Costmap2D narrow(6, 20, 0.05f, 0.0f, 0.0f, 0);
+  for (int y = 0; y < 20; ++y)
+    narrow.setCost(0, y, 254);
+  std::vector<bool> result;
+  ASSERT_TRUE(findNarrowPassages({&narrow, 0.7f, 0.2f}, &result, nullptr));
+  EXPECT_EQ(result, std::vector<bool>(120, false));
+
+  Costmap2D open(30, 30, 0.05f, 0.0f, 0.0f, 0);
+  open.setCost(4, 4, 253);
+  open.setCost(5, 5, 255);
+  ASSERT_TRUE(findNarrowPassages({&open, 0.7f, 0.2f}, &result, nullptr));
+  EXPECT_EQ(result, std::vector<bool>(900, false));
+}
+
+TEST(NarrowPassageFinder, RefusesUnusableInputAndLeavesTheResult) {
+  const Costmap2D grid = corridor(9);
+  const Costmap2D flat(10, 10, 0.0f, 0.0f, 0.0f, 0);
+  struct Case {
+    const char* why;
+    NarrowPassageParams params;
+  };
+  const Case cases[] = {
+      {"no costmap", {nullptr, 0.7f, 0.2f}},
+      {"resolution 0", {&flat, 0.7f, 0.2f}},
+      {"width 0", {&grid, 0.0f, 0.2f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<bool> result = {true, false, true};
+    EXPECT_FALSE(canFindNarrowPassages(c.params, &result));
+    EXPECT_FALSE(findNarrowPassages(c.params, &result, nullptr));
+    EXPECT_EQ(result, (std::vector<bool>{true, false, true}));
+  }
+  EXPECT_FALSE(findNarrowPassages({&grid, 0.7f, 0.2f}, nullptr, nullptr));
+  EXPECT_TRUE(canFindNarrowPassages({&grid, 0.7f, 0.2f}, &grid));
+}
+
+}  // namespace
+}  // namespace quor
