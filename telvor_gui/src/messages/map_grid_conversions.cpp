@@ -1,0 +1,133 @@
+#include "messages/map_grid_conversions.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <nav_msgs/OccupancyGrid.h>
+#include <quor_msgs/map_image_msg_v2.h>
+#include <quor_msgs/map_msg.h>
+
+#include "image/kivo_image_u8.h"
+#include "log/logger.h"
+
+namespace telvor_gui {
+namespace {
+
+constexpr float kMapImageOccupiedThreshold = 89.0f;
+constexpr float kMapImageFreeThreshold = 180.0f;
+constexpr uint8_t kUnknownGreyLevel = 128;
+
+uint32_t bigEndian32(const uint8_t* bytes) {
+  return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
+         uint32_t(bytes[3]);
+}
+
+// Width and height from a PNG's signature and leading IHDR chunk, without
+// decoding anything; false when the bytes do not start like a PNG.
+bool readPngHeaderSize(const std::vector<uint8_t>& png, uint32_t* width, uint32_t* height) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  constexpr size_t kHeaderEnd = 8 + 4 + 4 + 4 + 4;  // signature, length, type, width, height
+  if (png.size() < kHeaderEnd || std::memcmp(png.data(), kSignature, 8) != 0 ||
+      std::memcmp(png.data() + 12, "IHDR", 4) != 0) {
+    return false;
+  }
+  *width = bigEndian32(png.data() + 16);
+  *height = bigEndian32(png.data() + 20);
+  return true;
+}
+
+std::array<uint8_t, 256> makeGreyLevels() {
+  std::array<uint8_t, 256> levels;
+  for (int value = -128; value < 128; ++value) {
+    uint8_t level = kUnknownGreyLevel;
+    if (value >= 0 && value <= 100) {
+      level = uint8_t(254 - std::lround(2.54 * value));
+    }
+    levels[uint8_t(int8_t(value))] = level;
+  }
+  return levels;
+}
+
+}  // namespace
+
+int64_t checkedGridCellCount(int64_t width, int64_t height, size_t dataLength) {
+  if (width < 0 || height < 0) {
+    return 0;
+  }
+  // Both factors fit in 32 bits for every message grid; larger ones cannot
+  // be backed by data anyway.
+  if (width > std::numeric_limits<uint32_t>::max() ||
+      height > std::numeric_limits<uint32_t>::max()) {
+    return 0;
+  }
+  const uint64_t cells = uint64_t(width) * uint64_t(height);
+  return cells <= uint64_t(dataLength) ? int64_t(cells) : 0;
+}
+
+uint8_t occupancyToGreyLevel(int8_t occupancy) {
+  static const std::array<uint8_t, 256> kLevels = makeGreyLevels();
+  return kLevels[uint8_t(occupancy)];
+}
+
+void convertMapImageMsgV2ToOccupancyGrid(nav_msgs::OccupancyGrid& out,
+                                         const quor_msgs::MapImageMsgV2& in) {
+  out.header = in.header;
+  out.info = in.metadata;
+  out.data.clear();
+
+  const uint32_t width = in.metadata.width;
+  const uint32_t height = in.metadata.height;
+  const uint64_t cells = uint64_t(width) * uint64_t(height);
+  if (cells > uint64_t(kMaxMapImageCells)) {
+    KIVO_LOG_ERROR("Map image of %u x %u cells is too large, left empty", unsigned(width),
+                   unsigned(height));
+    return;
+  }
+  out.data.assign(size_t(cells), 0);
+  if (in.encoding != quor_msgs::MapImageMsgV2::kEncodingPng || cells == 0) {
+    return;
+  }
+
+  uint32_t pngWidth = 0;
+  uint32_t pngHeight = 0;
+  if (!readPngHeaderSize(in.data, &pngWidth, &pngHeight) || pngWidth != width ||
+      pngHeight != height || in.data.size() > size_t(std::numeric_limits<int>::max())) {
+    return;
+  }
+  sp<KivoImageU8> image = KivoImageU8::makeWithPngData(in.data.data(), int(in.data.size()));
+  if (!image || uint32_t(image->width()) != width || uint32_t(image->height()) != height) {
+    return;
+  }
+  // The image's top row is the grid's last: grid rows run from the origin up.
+  for (uint32_t row = 0; row < height; ++row) {
+    std::memcpy(&out.data[size_t(height - 1 - row) * width], image->row(int32_t(row)), width);
+  }
+}
+
+void convertOccupancyGridToMapMsg(quor_msgs::MapMsg& out, const nav_msgs::OccupancyGrid& in) {
+  out.header = in.header;
+  out.metadata.map_load_time = in.info.map_load_time;
+  out.metadata.resolution = in.info.resolution;
+  // A width or height beyond int32 reads as negative: such a grid is empty.
+  out.metadata.width = int32_t(in.info.width);
+  out.metadata.height = int32_t(in.info.height);
+  out.metadata.is_dynamic = false;
+  out.metadata.origin = in.info.origin;
+  out.occupied_threshold = kMapImageOccupiedThreshold;
+  out.free_threshold = kMapImageFreeThreshold;
+  out.data.clear();
+
+  const int64_t cells =
+      checkedGridCellCount(out.metadata.width, out.metadata.height, in.data.size());
+  if (cells == 0) {
+    return;
+  }
+  out.data.resize(in.data.size());
+  for (size_t i = 0; i < in.data.size(); ++i) {
+    out.data[i] = occupancyToGreyLevel(in.data[i]);
+  }
+}
+
+}  // namespace telvor_gui
