@@ -2,7 +2,8 @@
 // Display texts of the enumerations that the robot's messages carry, the
 // one-line status texts of the gate and elevator-occupancy messages, the
 // conversion of a message colour into a display colour and of a move
-// command's given route into route points.
+// command's given route into route points. QColor is only declared here:
+// include <QColor> where the colour is used.
 //
 // Every value-to-text function returns its table's text, or "[unknown]" for
 // a value the table does not list. All functions are pure and may be called
@@ -14,6 +15,8 @@
 
 #include <QString>
 
+#include "geometry/pose2.h"
+
 class QColor;
 
 namespace std_msgs {
@@ -21,6 +24,10 @@ template <class ContainerAllocator>
 struct ColorRGBA_;
 typedef ColorRGBA_<std::allocator<void>> ColorRGBA;
 }  // namespace std_msgs
+
+namespace planning_ros {
+struct MoveTo;
+}  // namespace planning_ros
 
 namespace quor_msgs {
 struct ElevatorOccupancyStatus;
@@ -53,5 +60,11 @@ QString gateStatesText(const quor_msgs::GateFeatures* message);
 // are first dimmed to half so they stay visible on the light map. Components
 // are not clamped to 0..1, but a non-finite one counts as 0.
 QColor colorRgbaToQColor(std_msgs::ColorRGBA color);
+
+// Clears `points`, then appends one pose per (x, y) pair of the move
+// command's flat `given_route`, each with a NaN heading. False, with
+// `points` empty, for a null message, an empty route or an odd value count.
+bool routeCoordinatesToPoints(const planning_ros::MoveTo* message,
+                              std::vector<kivo::Pose2>& points);
 
 }  // namespace telvor_gui

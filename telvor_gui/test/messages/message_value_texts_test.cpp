@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include <planning_ros/move_to.h>
+#include <quor_msgs/elevator_occupancy_status.h>
+#include <quor_msgs/gate_features.h>
+#include <std_msgs/ColorRGBA.h>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -129,6 +137,94 @@ TEST(MessageValueTexts, PlanningFailReasonTableHoldsSixtyTwoDistinctCodes) {
   EXPECT_EQ(texts.size(), 62);
   texts.removeDuplicates();
   EXPECT_EQ(texts.size(), 62);
+}
+
+TEST(StatusLines, ShowTheFirstNonZeroStateWithItsName) {
+  struct Case {
+    const char* why;
+    std::vector<int32_t> states;
+    std::vector<std::string> names;
+    const char* elevator;
+    const char* gate;
+  };
+  const Case cases[] = {
+      {"no entries", {}, {}, "ALL UNKNOWN", "ALL UNKNOWN"},
+      {"all zero", {0, 0}, {"a", "b"}, "ALL UNKNOWN", "ALL UNKNOWN"},
+      {"name list too short", {0, 2, 1}, {"a"}, "FREE (2), No name", "CLOSED (2), No name"},
+      {"first entry", {1}, {"g1"}, "OCCUPIED (1), g1", "OPEN (1), g1"},
+      {"last elevator state", {0, 0, 3}, {"a", "b", "c"}, "OBSCURED (3), c", "[unknown] (3), c"},
+      {"outside the tables", {7, 1}, {"x", "y"}, "[unknown] (7), x", "[unknown] (7), x"},
+      {"negative", {-1}, {"n"}, "[unknown] (-1), n", "[unknown] (-1), n"},
+      {"more names than states", {0, 1}, {"a", "b", "c"}, "OCCUPIED (1), b", "OPEN (1), b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    quor_msgs::ElevatorOccupancyStatus elevator;
+    elevator.statuses = c.states;
+    elevator.names = c.names;
+    EXPECT_EQ(elevatorOccupancyText(&elevator).toStdString(), c.elevator);
+    quor_msgs::GateFeatures gate;
+    gate.states = c.states;
+    gate.names = c.names;
+    EXPECT_EQ(gateStatesText(&gate).toStdString(), c.gate);
+  }
+  EXPECT_EQ(elevatorOccupancyText(nullptr).toStdString(), "N/A");
+  EXPECT_EQ(gateStatesText(nullptr).toStdString(), "N/A");
+}
+
+TEST(ColorRgbaToQColor, DimsPureWhiteAndYellowAndTruncates) {
+  struct Case {
+    float r, g, b, a;
+    int red, green, blue, alpha;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {1.0f, 1.0f, 1.0f, 1.0f, 127, 127, 127, 255},     // white
+      {1.0f, 1.0f, 0.0f, 0.5f, 127, 127, 0, 127},       // yellow
+      {1.0f, 0.9999f, 1.0f, 1.0f, 255, 254, 255, 255},  // not quite white
+      {1.0f, 1.0f, 0.001f, 1.0f, 255, 255, 0, 255},     // not quite yellow
+      {0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+      {1.0f, 0.0f, 1.0f, 1.0f, 255, 0, 255, 255},  // the converted path's magenta
+      {0.5f, 0.25f, 0.75f, 1.0f, 127, 63, 191, 255},
+      {nan, inf, -inf, nan, 0, 0, 0, 0},  // non-finite values count as 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.r << " " << c.g << " " << c.b << " " << c.a);
+    std_msgs::ColorRGBA color;
+    color.r = c.r;
+    color.g = c.g;
+    color.b = c.b;
+    color.a = c.a;
+    const QColor result = colorRgbaToQColor(color);
+    EXPECT_EQ(result, QColor(c.red, c.green, c.blue, c.alpha));
+  }
+}
+
+TEST(RouteCoordinatesToPoints, PairsTheFlatListAndRejectsOddOrEmptyLists) {
+  std::vector<kivo::Pose2> points = {{9.0f, 9.0f, 9.0f}};
+  EXPECT_FALSE(routeCoordinatesToPoints(nullptr, points));
+  EXPECT_TRUE(points.empty());
+
+  planning_ros::MoveTo moveTo;
+  points = {{9.0f, 9.0f, 9.0f}};
+  EXPECT_FALSE(routeCoordinatesToPoints(&moveTo, points));
+  EXPECT_TRUE(points.empty());
+
+  moveTo.given_route = {1.0f, 2.0f, 3.0f};
+  points = {{9.0f, 9.0f, 9.0f}};
+  EXPECT_FALSE(routeCoordinatesToPoints(&moveTo, points));
+  EXPECT_TRUE(points.empty());
+
+  moveTo.given_route = {1.0f, 2.0f, 3.0f, 4.0f};
+  ASSERT_TRUE(routeCoordinatesToPoints(&moveTo, points));
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].x, 1.0f);
+  EXPECT_EQ(points[0].y, 2.0f);
+  EXPECT_TRUE(std::isnan(points[0].theta));
+  EXPECT_EQ(points[1].x, 3.0f);
+  EXPECT_EQ(points[1].y, 4.0f);
+  EXPECT_TRUE(std::isnan(points[1].theta));
 }
 
 }  // namespace

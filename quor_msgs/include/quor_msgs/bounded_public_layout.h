@@ -1,0 +1,91 @@
+#pragma once
+// BoundedPublicLayout<T>: a public ROS message type (nav_msgs/Path,
+// nav_msgs/OccupancyGrid) read through the bounded wire reader instead of
+// its generated deserializer, which sizes an array from the record's count
+// before checking that the bytes are there: a record announcing four
+// billion poses would make it try to allocate hundreds of gigabytes.
+//
+// The wrapper carries T's own data-type name and MD5 text, so a record
+// written as T matches it exactly as it would match T; the decoded message
+// is its `message`.
+
+#include <geometry_msgs/PoseStamped.h>
+#include <nav_msgs/OccupancyGrid.h>
+#include <nav_msgs/Path.h>
+#include <ros/message_traits.h>
+
+#include "quor_msgs/map_meta_data_wire.h"
+#include "quor_msgs/wire_reader.h"
+
+namespace quor_msgs {
+
+template <class T>
+struct BoundedPublicLayout {
+  T message;
+};
+
+namespace wire {
+
+template <>
+struct LeastWireSize<geometry_msgs::PoseStamped> {
+  static constexpr uint64_t value = 16 + 56;
+};
+
+template <>
+struct FieldReader<geometry_msgs::PoseStamped> {
+  template <class Stream>
+  static void read(Stream& stream, geometry_msgs::PoseStamped& pose) {
+    readFields(stream, pose.header, pose.pose);
+  }
+};
+template <>
+struct FieldReader<nav_msgs::Path> {
+  template <class Stream>
+  static void read(Stream& stream, nav_msgs::Path& path) {
+    readFields(stream, path.header, path.poses);
+  }
+};
+template <>
+struct FieldReader<nav_msgs::OccupancyGrid> {
+  template <class Stream>
+  static void read(Stream& stream, nav_msgs::OccupancyGrid& grid) {
+    readFields(stream, grid.header, grid.info, grid.data);
+  }
+};
+
+}  // namespace wire
+}  // namespace quor_msgs
+
+namespace ros {
+namespace message_traits {
+template <class T>
+struct IsMessage<quor_msgs::BoundedPublicLayout<T>> : TrueType {};
+template <class T>
+struct IsMessage<const quor_msgs::BoundedPublicLayout<T>> : TrueType {};
+template <class T>
+struct MD5Sum<quor_msgs::BoundedPublicLayout<T>> {
+  static const char* value() { return MD5Sum<T>::value(); }
+  static const char* value(const quor_msgs::BoundedPublicLayout<T>&) { return value(); }
+};
+template <class T>
+struct DataType<quor_msgs::BoundedPublicLayout<T>> {
+  static const char* value() { return DataType<T>::value(); }
+  static const char* value(const quor_msgs::BoundedPublicLayout<T>&) { return value(); }
+};
+template <class T>
+struct Definition<quor_msgs::BoundedPublicLayout<T>> {
+  static const char* value() { return Definition<T>::value(); }
+  static const char* value(const quor_msgs::BoundedPublicLayout<T>&) { return value(); }
+};
+}  // namespace message_traits
+
+namespace serialization {
+template <class T>
+struct Serializer<quor_msgs::BoundedPublicLayout<T>> {
+  template <class Stream>
+  static void read(Stream& stream, quor_msgs::BoundedPublicLayout<T>& layout) {
+    quor_msgs::wire::readField(stream, layout.message);
+  }
+};
+}  // namespace serialization
+}  // namespace ros
