@@ -10,6 +10,7 @@
 #include <quor_msgs/map_msg.h>
 
 #include "image/kivo_image_u8.h"
+#include "image/png_codec.h"
 #include "log/logger.h"
 
 namespace telvor_gui {
@@ -18,25 +19,6 @@ namespace {
 constexpr float kMapImageOccupiedThreshold = 89.0f;
 constexpr float kMapImageFreeThreshold = 180.0f;
 constexpr uint8_t kUnknownGreyLevel = 128;
-
-uint32_t bigEndian32(const uint8_t* bytes) {
-  return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
-         uint32_t(bytes[3]);
-}
-
-// Width and height from a PNG's signature and leading IHDR chunk, without
-// decoding anything; false when the bytes do not start like a PNG.
-bool readPngHeaderSize(const std::vector<uint8_t>& png, uint32_t* width, uint32_t* height) {
-  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  constexpr size_t kHeaderEnd = 8 + 4 + 4 + 4 + 4;  // signature, length, type, width, height
-  if (png.size() < kHeaderEnd || std::memcmp(png.data(), kSignature, 8) != 0 ||
-      std::memcmp(png.data() + 12, "IHDR", 4) != 0) {
-    return false;
-  }
-  *width = bigEndian32(png.data() + 16);
-  *height = bigEndian32(png.data() + 20);
-  return true;
-}
 
 std::array<uint8_t, 256> makeGreyLevels() {
   std::array<uint8_t, 256> levels;
@@ -90,10 +72,13 @@ void convertMapImageMsgV2ToOccupancyGrid(nav_msgs::OccupancyGrid& out,
     return;
   }
 
-  uint32_t pngWidth = 0;
-  uint32_t pngHeight = 0;
-  if (!readPngHeaderSize(in.data, &pngWidth, &pngHeight) || pngWidth != width ||
-      pngHeight != height || in.data.size() > size_t(std::numeric_limits<int>::max())) {
+  // The PNG's own header must announce the grid's size before anything is
+  // decoded, so an image that claims a huge size costs nothing.
+  int pngWidth = 0;
+  int pngHeight = 0;
+  if (in.data.size() > size_t(std::numeric_limits<int>::max()) ||
+      !kivo::readPngHeaderSize(in.data.data(), in.data.size(), &pngWidth, &pngHeight) ||
+      uint32_t(pngWidth) != width || uint32_t(pngHeight) != height) {
     return;
   }
   sp<KivoImageU8> image = KivoImageU8::makeWithPngData(in.data.data(), int(in.data.size()));

@@ -7,7 +7,9 @@
 #include <quor_msgs/elevator_occupancy_status.h>
 #include <quor_msgs/gate_features.h>
 #include <std_msgs/ColorRGBA.h>
+
 #include <QColor>
+#include "map_info/map_enums.h"
 
 namespace telvor_gui {
 namespace {
@@ -141,72 +143,79 @@ const ValueText kPlanningFailReasons[] = {
     {1004, "MOVE_ACTION_TYPE_DEPRECATED"},
 };
 
-// Stored map files carry these names ("charingPile" included): keep them as
-// they stand.
+// The map-overlay kinds: stored map files carry these names ("charingPile"
+// included), so they stay as they stand.
+using Poi = quor::MapPoiType;
+using Polygon = quor::MapPolygonType;
+using Polyline = quor::MapPolylineType;
+
 const ValueText kMapPoiTypes[] = {
-    {0, "none"},
-    {1, "fastfood"},
-    {2, "beverageStore"},
-    {3, "otherCatering"},
-    {4, "company"},
-    {5, "residence"},
-    {6, "elevator"},
-    {7, "autoGate"},
-    {8, "autoDoor"},
-    {9, "charingPile"},
-    {10, "standbyPoint"},
-    {11, "tableNumber"},
-    {12, "privateRoom"},
-    {13, "barCounter"},
-    {14, "packingArea"},
-    {15, "outlet"},
-    {16, "lobby"},
-    {17, "restaurant"},
-    {18, "store"},
-    {19, "reception"},
-    {20, "houseNumber"},
-    {21, "roomNumber"},
-    {22, "servicePositionNumber"},
-    {23, "cabinet"},
-    {25, "waypoint"},
-    {26, "disinfectPoint"},
-    {27, "exchangePoint"},
-    {28, "waitForElevatorPoint"},
-    {29, "dispatchPoint"},
-    {30, "distributionStation"},
-    {31, "pickUpMaterialPoint"},
-    {32, "sendMaterialPoint"},
-    {33, "reclaimPoint"},
-    {34, "rackPoint"},
-    {36, "dockingPoint"},
-    {37, "barcode"},
+    {int32_t(Poi::none), "none"},
+    {int32_t(Poi::fastfood), "fastfood"},
+    {int32_t(Poi::beverageStore), "beverageStore"},
+    {int32_t(Poi::otherCatering), "otherCatering"},
+    {int32_t(Poi::company), "company"},
+    {int32_t(Poi::residence), "residence"},
+    {int32_t(Poi::elevator), "elevator"},
+    {int32_t(Poi::autoGate), "autoGate"},
+    {int32_t(Poi::autoDoor), "autoDoor"},
+    {int32_t(Poi::charingPile), "charingPile"},
+    {int32_t(Poi::standbyPoint), "standbyPoint"},
+    {int32_t(Poi::tableNumber), "tableNumber"},
+    {int32_t(Poi::privateRoom), "privateRoom"},
+    {int32_t(Poi::barCounter), "barCounter"},
+    {int32_t(Poi::packingArea), "packingArea"},
+    {int32_t(Poi::outlet), "outlet"},
+    {int32_t(Poi::lobby), "lobby"},
+    {int32_t(Poi::restaurant), "restaurant"},
+    {int32_t(Poi::store), "store"},
+    {int32_t(Poi::reception), "reception"},
+    {int32_t(Poi::houseNumber), "houseNumber"},
+    {int32_t(Poi::roomNumber), "roomNumber"},
+    {int32_t(Poi::servicePositionNumber), "servicePositionNumber"},
+    {int32_t(Poi::cabinet), "cabinet"},
+    {int32_t(Poi::waypoint), "waypoint"},
+    {int32_t(Poi::disinfectPoint), "disinfectPoint"},
+    {int32_t(Poi::exchangePoint), "exchangePoint"},
+    {int32_t(Poi::waitForElevatorPoint), "waitForElevatorPoint"},
+    {int32_t(Poi::dispatchPoint), "dispatchPoint"},
+    {int32_t(Poi::distributionStation), "distributionStation"},
+    {int32_t(Poi::pickUpMaterialPoint), "pickUpMaterialPoint"},
+    {int32_t(Poi::sendMaterialPoint), "sendMaterialPoint"},
+    {int32_t(Poi::reclaimPoint), "reclaimPoint"},
+    {int32_t(Poi::rackPoint), "rackPoint"},
+    {int32_t(Poi::dockingPoint), "dockingPoint"},
+    {int32_t(Poi::barcode), "barcode"},
 };
 
 const ValueText kMapPolygonTypes[] = {
-    {0, "none"},
-    {1, "noPassingZone"},
-    {2, "slowMovingZone"},
-    {3, "elevatorZone"},
-    {4, "autoGateZone"},
-    {5, "autoDoorZone"},
-    {6, "dropRiskZone"},
-    {7, "slopeZone"},
-    {8, "laserRestrictedZone"},
-    {9, "narrowZone"},
-    {10, "exclusiveZone"},
-    {11, "restaurantZone"},
-    {12, "passableZone"},
-    {13, "chargingZone"},
-    {14, "longTunnelExitZone"},
-    {15, "depthRestrictedZone"},
-    {16, "alongCentralLineZone"},
-    {17, "rackZone"},
-    {18, "tarPit"},
-    {19, "dynamicZone"},
+    {int32_t(Polygon::none), "none"},
+    {int32_t(Polygon::noPassingZone), "noPassingZone"},
+    {int32_t(Polygon::slowMovingZone), "slowMovingZone"},
+    {int32_t(Polygon::elevatorZone), "elevatorZone"},
+    {int32_t(Polygon::autoGateZone), "autoGateZone"},
+    {int32_t(Polygon::autoDoorZone), "autoDoorZone"},
+    {int32_t(Polygon::dropRiskZone), "dropRiskZone"},
+    {int32_t(Polygon::slopeZone), "slopeZone"},
+    {int32_t(Polygon::laserRestrictedZone), "laserRestrictedZone"},
+    {int32_t(Polygon::narrowZone), "narrowZone"},
+    {int32_t(Polygon::exclusiveZone), "exclusiveZone"},
+    {int32_t(Polygon::restaurantZone), "restaurantZone"},
+    {int32_t(Polygon::passableZone), "passableZone"},
+    {int32_t(Polygon::chargingZone), "chargingZone"},
+    {int32_t(Polygon::longTunnelExitZone), "longTunnelExitZone"},
+    {int32_t(Polygon::depthRestrictedZone), "depthRestrictedZone"},
+    {int32_t(Polygon::alongCentralLineZone), "alongCentralLineZone"},
+    {int32_t(Polygon::rackZone), "rackZone"},
+    {int32_t(Polygon::tarPit), "tarPit"},
+    {int32_t(Polygon::dynamicZone), "dynamicZone"},
 };
 
-const ValueText kMapPolylineTypes[] = {
-    {0, "none"}, {1, "virtualTrack"}, {2, "virtualWall"}, {3, "guideLine"}, {4, "patrolPath"}};
+const ValueText kMapPolylineTypes[] = {{int32_t(Polyline::none), "none"},
+                                       {int32_t(Polyline::virtualTrack), "virtualTrack"},
+                                       {int32_t(Polyline::virtualWall), "virtualWall"},
+                                       {int32_t(Polyline::guideLine), "guideLine"},
+                                       {int32_t(Polyline::patrolPath), "patrolPath"}};
 
 const ValueText kElevatorOccupancyStates[] = {{1, "OCCUPIED"}, {2, "FREE"}, {3, "OBSCURED"}};
 
