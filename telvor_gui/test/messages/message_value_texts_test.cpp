@@ -153,7 +153,8 @@ TEST(StatusLines, ShowTheFirstNonZeroStateWithItsName) {
       {"name list too short", {0, 2, 1}, {"a"}, "FREE (2), No name", "CLOSED (2), No name"},
       {"first entry", {1}, {"g1"}, "OCCUPIED (1), g1", "OPEN (1), g1"},
       {"last elevator state", {0, 0, 3}, {"a", "b", "c"}, "OBSCURED (3), c", "[unknown] (3), c"},
-      {"outside the tables", {7, 1}, {"x", "y"}, "[unknown] (7), x", "[unknown] (7), x"},
+      {"just past both tables", {4, 1}, {"x", "y"}, "[unknown] (4), x", "[unknown] (4), x"},
+      {"far outside the tables", {7, 1}, {"x", "y"}, "[unknown] (7), x", "[unknown] (7), x"},
       {"negative", {-1}, {"n"}, "[unknown] (-1), n", "[unknown] (-1), n"},
       {"more names than states", {0, 1}, {"a", "b", "c"}, "OCCUPIED (1), b", "OPEN (1), b"},
   };
