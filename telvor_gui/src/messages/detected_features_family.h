@@ -7,15 +7,10 @@
 // DetectedFeaturesReader (detected_features_reader.h).
 
 #include "messages/message_format.h"
+#include "messages/message_fwd.h"
 #include "string/string_slice.h"
 
-namespace quor_msgs {
-struct DetectedFeaturesMsg;
-}  // namespace quor_msgs
-
 namespace telvor_gui {
-
-struct DetectedFeaturesMsgV1;
 
 constexpr MessageFormat kDetectedFeaturesFormatV1 = 2;
 constexpr MessageFormat kDetectedFeaturesFormatLatest = 3;

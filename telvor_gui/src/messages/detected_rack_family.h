@@ -14,20 +14,7 @@
 #include "messages/message_fwd.h"
 #include "string/string_slice.h"
 
-namespace quor_msgs {
-struct DetectedRackMsg;
-}  // namespace quor_msgs
-
 namespace telvor_gui {
-
-struct DetectedRackMsg;
-struct DetectedRackMsgV2;
-struct DetectedRackMsgV3;
-struct DetectedRackMsgV3_1;
-struct DetectedRackMsgV4;
-struct DetectedRackMsgV5;
-struct DetectedRackMsgV6;
-struct DetectedRackMsgV7;
 
 constexpr MessageFormat kDetectedRackFormatV1 = 2;
 constexpr MessageFormat kDetectedRackFormatV2 = 3;

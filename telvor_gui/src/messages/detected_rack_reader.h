@@ -12,8 +12,6 @@
 // the first match winning. A record of none of them changes nothing, not
 // even the format value, and is reported as unmatched. Decode errors pass
 // out unchanged and leave the slots as they were.
-//
-// Include only in sources that run the reader: it pulls in rosbag.
 
 #include <string>
 #include <utility>
@@ -24,14 +22,9 @@
 
 #include "messages/detected_rack_family.h"
 #include "messages/message_format.h"
-
-namespace rosbag {
-class MessageInstance;
-}  // namespace rosbag
+#include "messages/message_fwd.h"
 
 namespace telvor_gui {
-
-struct DetectedRackMsgV1;
 
 struct DetectedRackSlots {
   boost::shared_ptr<const DetectedRackMsg> rack;

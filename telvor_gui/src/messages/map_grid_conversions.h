@@ -11,16 +11,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "messages/message_fwd.h"
+
 namespace nav_msgs {
 template <class ContainerAllocator>
 struct OccupancyGrid_;
 typedef OccupancyGrid_<std::allocator<void>> OccupancyGrid;
 }  // namespace nav_msgs
-
-namespace quor_msgs {
-struct MapMsg;
-struct MapImageMsgV2;
-}  // namespace quor_msgs
 
 namespace telvor_gui {
 

@@ -6,12 +6,8 @@
 // map_grid_conversions.h.
 
 #include "messages/message_format.h"
+#include "messages/message_fwd.h"
 #include "string/string_slice.h"
-
-namespace quor_msgs {
-struct MapImageMsg;
-struct MapImageMsgV2;
-}  // namespace quor_msgs
 
 namespace telvor_gui {
 

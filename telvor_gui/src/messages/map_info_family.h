@@ -5,16 +5,10 @@
 // reader is MapInfoReader (map_info_reader.h).
 
 #include "messages/message_format.h"
+#include "messages/message_fwd.h"
 #include "string/string_slice.h"
 
-namespace quor_msgs {
-struct MapInfo;
-}  // namespace quor_msgs
-
 namespace telvor_gui {
-
-struct MapInfoV1;
-struct MapInfoV2;
 
 constexpr MessageFormat kMapInfoFormatV1 = 2;
 constexpr MessageFormat kMapInfoFormatV2 = 3;

@@ -18,6 +18,16 @@ class MessageInstance;
 namespace quor_msgs {
 struct Alerts;
 struct BaseboardState;
+struct CostmapMsg;
+struct DetectedFeaturesMsg;
+struct DetectedPalletMsg;
+struct DetectedRackMsg;
+struct ElevatorOccupancyStatus;
+struct GateFeatures;
+struct MapImageMsg;
+struct MapImageMsgV2;
+struct MapInfo;
+struct MapMsg;
 struct NearbyRobotFootprints;
 struct Path2D;
 struct QuorLaserScan;
@@ -27,6 +37,14 @@ struct VoxelGridMsg;
 
 using AlertsConstPtr = boost::shared_ptr<const Alerts>;
 using BaseboardStateConstPtr = boost::shared_ptr<const BaseboardState>;
+using CostmapMsgConstPtr = boost::shared_ptr<const CostmapMsg>;
+using DetectedFeaturesMsgConstPtr = boost::shared_ptr<const DetectedFeaturesMsg>;
+using DetectedPalletMsgConstPtr = boost::shared_ptr<const DetectedPalletMsg>;
+using ElevatorOccupancyStatusConstPtr = boost::shared_ptr<const ElevatorOccupancyStatus>;
+using GateFeaturesConstPtr = boost::shared_ptr<const GateFeatures>;
+using MapImageMsgV2ConstPtr = boost::shared_ptr<const MapImageMsgV2>;
+using MapInfoConstPtr = boost::shared_ptr<const MapInfo>;
+using MapMsgConstPtr = boost::shared_ptr<const MapMsg>;
 using NearbyRobotFootprintsConstPtr = boost::shared_ptr<const NearbyRobotFootprints>;
 using Path2DConstPtr = boost::shared_ptr<const Path2D>;
 using QuorLaserScanConstPtr = boost::shared_ptr<const QuorLaserScan>;
@@ -42,6 +60,21 @@ struct AlertsV2;
 struct AlertsV3;
 struct BaseboardStateV1;
 struct BaseboardStateV2;
+struct DetectedFeaturesMsgV1;
+struct DetectedRackMsg;
+struct DetectedRackMsgV1;
+struct DetectedRackMsgV2;
+struct DetectedRackMsgV3;
+struct DetectedRackMsgV3_1;
+struct DetectedRackMsgV4;
+struct DetectedRackMsgV5;
+struct DetectedRackMsgV6;
+struct DetectedRackMsgV7;
+struct MapInfoV1;
+struct MapInfoV2;
+
+using DetectedRackMsgConstPtr = boost::shared_ptr<const DetectedRackMsg>;
+using DetectedRackMsgV1ConstPtr = boost::shared_ptr<const DetectedRackMsgV1>;
 }  // namespace telvor_gui
 
 // Motion, localisation and planning families.

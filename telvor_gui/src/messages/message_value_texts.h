@@ -1,9 +1,9 @@
 #pragma once
 // Display texts of the enumerations that the robot's messages carry, the
 // one-line status texts of the gate and elevator-occupancy messages, the
-// conversion of a message colour into a display colour and of a move
-// command's given route into route points. QColor is only declared here:
-// include <QColor> where the colour is used.
+// conversion of a message colour into a display colour (the move command's
+// given route becomes route points in given_route.h). QColor is only declared
+// here: include <QColor> where the colour is used.
 //
 // Every value-to-text function returns its table's text, or "[unknown]" for
 // a value the table does not list. All functions are pure and may be called
@@ -15,7 +15,7 @@
 
 #include <QString>
 
-#include "geometry/pose2.h"
+#include "messages/message_fwd.h"
 
 class QColor;
 
@@ -24,15 +24,6 @@ template <class ContainerAllocator>
 struct ColorRGBA_;
 typedef ColorRGBA_<std::allocator<void>> ColorRGBA;
 }  // namespace std_msgs
-
-namespace planning_ros {
-struct MoveTo;
-}  // namespace planning_ros
-
-namespace quor_msgs {
-struct ElevatorOccupancyStatus;
-struct GateFeatures;
-}  // namespace quor_msgs
 
 namespace telvor_gui {
 
@@ -60,11 +51,5 @@ QString gateStatesText(const quor_msgs::GateFeatures* message);
 // are first dimmed to half so they stay visible on the light map. Components
 // are not clamped to 0..1, but a non-finite one counts as 0.
 QColor colorRgbaToQColor(std_msgs::ColorRGBA color);
-
-// Clears `points`, then appends one pose per (x, y) pair of the move
-// command's flat `given_route`, each with a NaN heading. False, with
-// `points` empty, for a null message, an empty route or an odd value count.
-bool routeCoordinatesToPoints(const planning_ros::MoveTo* message,
-                              std::vector<kivo::Pose2>& points);
 
 }  // namespace telvor_gui

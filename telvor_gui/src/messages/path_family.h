@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "messages/message_format.h"
+#include "messages/message_fwd.h"
 #include "string/string_slice.h"
 
 namespace nav_msgs {
@@ -16,10 +17,6 @@ template <class ContainerAllocator>
 struct Path_;
 typedef Path_<std::allocator<void>> Path;
 }  // namespace nav_msgs
-
-namespace quor_msgs {
-struct Path2D;
-}  // namespace quor_msgs
 
 namespace telvor_gui {
 
