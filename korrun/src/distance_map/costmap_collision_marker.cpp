@@ -44,6 +44,7 @@ class MarkerPolicy {
     return WavefrontVisit::kSpread;
   }
   bool isPendingSeed(int64_t) const { return false; }
+  bool claim(int64_t, Key) { return true; }
 
  private:
   const CostmapCollisionMarker& _marker;

@@ -7,37 +7,8 @@
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
 #include "distance_map/cell_bits.h"
-#include "distance_map/wavefront.h"
 
 namespace quor {
-
-namespace {
-
-class RampPolicy {
- public:
-  using Key = int64_t;
-
-  RampPolicy(int32_t* values, int32_t top) : _values(values), _top(top) {}
-
-  bool neighbourKey(int64_t dx, int64_t dy, Key* key) const {
-    *key = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
-    return true;
-  }
-  WavefrontVisit visit(const WavefrontCell&, int64_t index, Key key) {
-    const int64_t value = int64_t(_top) - key;
-    _values[index] = int32_t(value);
-    return value > 1 ? WavefrontVisit::kSpread : WavefrontVisit::kStop;
-  }
-  // Before the wavefront the grown obstacle cells, and only they, hold the
-  // top value.
-  bool isPendingSeed(int64_t index) const { return _values[index] == _top; }
-
- private:
-  int32_t* _values;
-  int32_t _top;
-};
-
-}  // namespace
 
 NarrowPassageOccupancyGridMap::NarrowPassageOccupancyGridMap(const Costmap2D& costmap,
                                                              int dilationCells, int rampCells)
@@ -60,22 +31,39 @@ void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap) {
   if (!_growObstacles(costmap))
     return;
 
-  const int32_t top = _rampCells + 1;
+  // The wavefront from the grown obstacles with Manhattan keys gives each
+  // cell B + 1 less its exact Manhattan distance to them (four neighbours,
+  // one step each, so ties cannot change a value), down to 1, and leaves
+  // cells farther out at 0. Two raster passes that keep the larger of a
+  // cell's value and its neighbour's value less one compute the same
+  // numbers without a queue.
   const int32_t sizeX = costmap.sizeX();
   const int32_t sizeY = costmap.sizeY();
-  CellBits processed(cellCount);
-  RampPolicy policy(_values.get(), top);
-  Wavefront<RampPolicy> wavefront(sizeX, sizeY, &processed, &policy);
-  const int32_t* values = _values.get();
-  wavefront.run([&](auto emit) {
-    for (int32_t y = 0; y < sizeY; ++y) {
-      const int32_t* row = values + int64_t(y) * sizeX;
-      for (int32_t x = 0; x < sizeX; ++x) {
-        if (row[x] == top)
-          emit(x, y);
-      }
+  int32_t* values = _values.get();
+  for (int32_t y = 0; y < sizeY; ++y) {
+    int32_t* row = values + int64_t(y) * sizeX;
+    const int32_t* below = y > 0 ? row - sizeX : nullptr;
+    for (int32_t x = 0; x < sizeX; ++x) {
+      int32_t value = row[x];
+      if (x > 0)
+        value = std::max(value, row[x - 1] - 1);
+      if (below)
+        value = std::max(value, below[x] - 1);
+      row[x] = value;
     }
-  });
+  }
+  for (int32_t y = sizeY - 1; y >= 0; --y) {
+    int32_t* row = values + int64_t(y) * sizeX;
+    const int32_t* above = y + 1 < sizeY ? row + sizeX : nullptr;
+    for (int32_t x = sizeX - 1; x >= 0; --x) {
+      int32_t value = row[x];
+      if (x + 1 < sizeX)
+        value = std::max(value, row[x + 1] - 1);
+      if (above)
+        value = std::max(value, above[x] - 1);
+      row[x] = value;
+    }
+  }
 }
 
 // Sets every cell within the square of half-size A around a lethal cell to

@@ -5,7 +5,9 @@
 // within the square of half-size A around a lethal cell holds B + 1, a cell
 // n Manhattan steps from the grown obstacles holds B + 1 - n for n <= B,
 // and every cell farther away holds 0. B < 0 or no lethal cell gives all
-// zeros, and so does A < 0 (the obstacles grow into nothing).
+// zeros, and so does A < 0 (the obstacles grow into nothing). Computed
+// without a queue: the square growth in two passes along rows and columns,
+// the ramp in two raster passes; memory is the values alone.
 //
 // The narrow-passage finder reads it: a corridor shows as a valley between
 // two slopes. Readers use values(), rampCells() and cellCount() directly;

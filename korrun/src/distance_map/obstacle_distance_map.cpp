@@ -30,6 +30,15 @@ class DistancePolicy {
     return WavefrontVisit::kSpread;
   }
   bool isPendingSeed(int64_t index) const { return _costs[index] == kLethalCost; }
+  // Until a cell is processed its value holds the smallest key it is
+  // pending under (65535 for none), so the queue holds at most one live
+  // entry per cell.
+  bool claim(int64_t index, Key key) {
+    if (key >= _values[index])
+      return false;
+    _values[index] = uint16_t(key);
+    return true;
+  }
 
  private:
   const uint8_t* _costs;
@@ -69,7 +78,7 @@ void ObstacleDistanceMap::_build(const Costmap2D& costmap) {
     return;
 
   _hasObstacles = true;
-  _values.assign(size_t(cellCount), 0);
+  _values.assign(size_t(cellCount), kBeyondLimit);
   CellBits processed(cellCount);
   DistancePolicy policy(costs, _values.data(), squaredCellLimit(_maxDistance, _resolution));
   Wavefront<DistancePolicy> wavefront(_sizeX, _sizeY, &processed, &policy);
@@ -84,10 +93,8 @@ void ObstacleDistanceMap::_build(const Costmap2D& costmap) {
       }
     }
   });
-  for (int64_t i = 0; i < cellCount; ++i) {
-    if (!processed.test(i))
-      _values[size_t(i)] = kBeyondLimit;
-  }
+  // Every offer is processed in the end, so a cell never processed was
+  // never offered and still holds 65535.
 }
 
 float ObstacleDistanceMap::_toMetres(uint32_t smallest) const {

@@ -1,12 +1,10 @@
 #include "distance_map/obstacle_manhattan_distance_table.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "costmap/cell_math.h"
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
-#include "distance_map/cell_bits.h"
-#include "distance_map/wavefront.h"
 
 namespace quor {
 
@@ -15,28 +13,6 @@ namespace {
 bool isObstacle(uint8_t cost) {
   return cost == kInscribedCost || cost == kLethalCost;
 }
-
-class ManhattanPolicy {
- public:
-  using Key = int64_t;
-
-  ManhattanPolicy(const uint8_t* costs, int32_t* distances)
-      : _costs(costs), _distances(distances) {}
-
-  bool neighbourKey(int64_t dx, int64_t dy, Key* key) const {
-    *key = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
-    return true;
-  }
-  WavefrontVisit visit(const WavefrontCell&, int64_t index, Key key) {
-    _distances[index] = cellmath::clampToInt(key);
-    return WavefrontVisit::kSpread;
-  }
-  bool isPendingSeed(int64_t index) const { return isObstacle(_costs[index]); }
-
- private:
-  const uint8_t* _costs;
-  int32_t* _distances;
-};
 
 }  // namespace
 
@@ -56,20 +32,49 @@ void ObstacleManhattanDistanceTable::_build(const Costmap2D& costmap) {
   if (_cellCount == 0 || !costs)
     return;
 
-  CellBits processed(cellCount);
-  ManhattanPolicy policy(costs, _distances.get());
-  Wavefront<ManhattanPolicy> wavefront(costmap.sizeX(), costmap.sizeY(), &processed, &policy);
+  // With four neighbours and a distance that grows by one per step, the
+  // wavefront gives every cell the exact Manhattan distance to its nearest
+  // obstacle, whatever order ties are taken in; two raster passes (from
+  // below left, then from above right) compute the same numbers without a
+  // queue.
   const int32_t sizeX = costmap.sizeX();
   const int32_t sizeY = costmap.sizeY();
-  wavefront.run([&](auto emit) {
-    for (int32_t y = 0; y < sizeY; ++y) {
-      const uint8_t* row = costs + int64_t(y) * sizeX;
-      for (int32_t x = 0; x < sizeX; ++x) {
-        if (isObstacle(row[x]))
-          emit(x, y);
-      }
+  int32_t* d = _distances.get();
+  constexpr int32_t kFar = INT32_MAX / 2;
+  bool anyObstacle = false;
+  for (int64_t i = 0; i < cellCount; ++i) {
+    const bool obstacle = isObstacle(costs[i]);
+    d[i] = obstacle ? 0 : kFar;
+    anyObstacle |= obstacle;
+  }
+  if (!anyObstacle) {
+    std::memset(d, 0, size_t(_cellCount) * sizeof(int32_t));
+    return;
+  }
+  for (int32_t y = 0; y < sizeY; ++y) {
+    int32_t* row = d + int64_t(y) * sizeX;
+    const int32_t* below = y > 0 ? row - sizeX : nullptr;
+    for (int32_t x = 0; x < sizeX; ++x) {
+      int32_t value = row[x];
+      if (x > 0)
+        value = std::min(value, row[x - 1] + 1);
+      if (below)
+        value = std::min(value, below[x] + 1);
+      row[x] = value;
     }
-  });
+  }
+  for (int32_t y = sizeY - 1; y >= 0; --y) {
+    int32_t* row = d + int64_t(y) * sizeX;
+    const int32_t* above = y + 1 < sizeY ? row + sizeX : nullptr;
+    for (int32_t x = sizeX - 1; x >= 0; --x) {
+      int32_t value = row[x];
+      if (x + 1 < sizeX)
+        value = std::min(value, row[x + 1] + 1);
+      if (above)
+        value = std::min(value, above[x] + 1);
+      row[x] = value;
+    }
+  }
 }
 
 }  // namespace quor

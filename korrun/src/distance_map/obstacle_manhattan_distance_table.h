@@ -1,8 +1,9 @@
 #pragma once
 // quor::ObstacleManhattanDistanceTable: per grid cell, the Manhattan
 // distance in cells (|dx| + |dy|) to the nearest cell of cost 253 or 254
-// (unknown cells, 255, do not count), propagated with the shared wavefront
-// without a limit. A costmap without such cells gives all zeros.
+// (unknown cells, 255, do not count), without a limit: the numbers a
+// four-neighbour wavefront from those cells gives, computed in two raster
+// passes. A costmap without such cells gives all zeros.
 //
 // Readers use distances() and cellCount() directly; index y * sizeX + x.
 // Built completely by the constructor; one thread at a time.

@@ -1,6 +1,6 @@
 #pragma once
-// The wavefront shared by the obstacle distance maps, the collision marker,
-// the narrow-passage finder and the Manhattan distance table: the scheme of
+// The wavefront shared by the obstacle distance map, the collision marker
+// and the narrow-passage finder's region growing: the scheme of
 // CostmapInflator, a queue ordered by key in which every cell is processed
 // once, at the smallest key under which a neighbour offered it, taking the
 // source that neighbour was reached from.
@@ -37,6 +37,12 @@
 //   WavefrontVisit visit(const WavefrontCell& cell, int64_t index, Key key);
 //   // During the seed pass: whether a cell is one of the seeds.
 //   bool isPendingSeed(int64_t index) const;
+//   // Last say on an offer that passed every other test; false drops it.
+//   // A policy that keeps each cell's smallest pending key may drop offers
+//   // at or above it: the pending one is processed first (an earlier offer
+//   // under an equal key comes first in its bin), so the dropped one would
+//   // only have been skipped.
+//   bool claim(int64_t index, Key key);
 // The seed walker is called once with a function emit(x, y) and emits the
 // seeds in order.
 
@@ -119,6 +125,8 @@ class Wavefront {
     if (key < _currentKey)
       return;
     if (_seedPass && _policy->isPendingSeed(index))
+      return;
+    if (!_policy->claim(index, key))
       return;
     if (!_lastBin || _lastKey != key) {
       _lastBin = &_bins[key];

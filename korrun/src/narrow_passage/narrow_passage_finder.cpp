@@ -65,6 +65,7 @@ class RegionPolicy {
     return _costs[index] >= kInscribedCost ? WavefrontVisit::kSkip : WavefrontVisit::kSpread;
   }
   bool isPendingSeed(int64_t index) const { return _ridge[size_t(index)]; }
+  bool claim(int64_t, Key) { return true; }
 
  private:
   const uint8_t* _costs;

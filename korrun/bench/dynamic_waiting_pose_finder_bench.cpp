@@ -1,0 +1,48 @@
+// The dynamic waiting-pose finder on warehouse maps of 500², 2000² and
+// 4000² cells: time per search and the peak heap it takes, in bytes per
+// cell, beside the costmap itself (2 bytes per cell: costs and aux layer).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "allocation_meter.h"
+#include "collision/dynamic_waiting_pose_finder.h"
+#include "warehouse_map.h"
+
+namespace quor {
+namespace {
+
+void BM_DynamicWaitingPoseFinder(benchmark::State& state) {
+  const int size = int(state.range(0));
+  const std::shared_ptr<Costmap2D> grid = bench::makeWarehouseMap(size);
+  WaitingPoseInput input;
+  bench::robotPose(size, &input.x, &input.y);
+  input.costmap = grid.get();
+  input.passageWidth = 0.7f;
+  input.margin = 0.2f;
+  int64_t peak = 0;
+  bool found = false;
+  for (auto _ : state) {
+    const int64_t base = bench::startMeter();
+    kivo::Pose2 pose;
+    found = DynamicWaitingPoseFinder::find(input, &pose);
+    benchmark::DoNotOptimize(pose);
+    peak = std::max(peak, bench::peakAbove(base));
+  }
+  const double cells = double(size) * double(size);
+  state.counters["found"] = found;
+  state.counters["peak_MB"] = double(peak) / 1e6;
+  state.counters["peak_B_per_cell"] = double(peak) / cells;
+}
+BENCHMARK(BM_DynamicWaitingPoseFinder)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace quor
+
+BENCHMARK_MAIN();
