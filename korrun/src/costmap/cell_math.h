@@ -40,8 +40,12 @@ inline int32_t clampToInt(int64_t value) {
 // steps follow the start cell, each to the column or row whose boundary the
 // segment meets first (a row on ties); the end cell comes last unless it is
 // the start cell. visit(int x, int y) is called for every cell in order.
+// A segment with an end that is not a finite number visits nothing.
 template <class Visit>
 void walkSegmentCells(float startX, float startY, float endX, float endY, Visit&& visit) {
+  if (!std::isfinite(startX) || !std::isfinite(startY) || !std::isfinite(endX) ||
+      !std::isfinite(endY))
+    return;
   int32_t x = floorToInt(startX);
   int32_t y = floorToInt(startY);
   const int32_t endCellX = floorToInt(endX);
