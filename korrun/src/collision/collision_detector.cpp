@@ -85,6 +85,10 @@ void CollisionDetector::_rebuildMarker() {
   if (_footprint.empty() || !_costmap || !(_costmap->resolution() > 0.0f))
     return;
   const MarkerParams params{_costmap->resolution(), _inscribedRadius, _circumscribedRadius};
+  // A footprint too large for the marker's kernel is always tested cell by
+  // cell.
+  if (!CostmapCollisionMarker::fitsKernel(params))
+    return;
   _marker = std::make_shared<CostmapCollisionMarker>(params, *_costmap);
 }
 

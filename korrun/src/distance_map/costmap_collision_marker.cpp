@@ -15,10 +15,6 @@ namespace quor {
 
 namespace {
 
-// A robot whose circumscribed radius spans more cells than this gets a
-// kernel of this size; a larger one would only cost memory.
-constexpr int32_t kMaxKernelSize = 4099;
-
 class MarkerPolicy {
  public:
   using Key = float;
@@ -61,7 +57,9 @@ CostmapCollisionMarker::CostmapCollisionMarker(const MarkerParams& params, const
       _inscribedRadiusCells(params.inscribedRadius / params.resolution),
       _circumscribedRadiusCells(params.circumscribedRadius / params.resolution) {
   const float size = std::ceil(_circumscribedRadiusCells) + 3.0f;
-  _kernelSize = size >= 3.0f ? std::min(cellmath::truncToInt(size), kMaxKernelSize) : 3;
+  _kernelSize = size >= 3.0f && std::isfinite(size)
+                    ? std::min(cellmath::truncToInt(size), kMaxKernelSize)
+                    : 3;
   buildKernel();
   collectLethalCells(costmap);
 }

@@ -15,6 +15,7 @@
 // size, in costmap cells; the box may reach beyond the costmap. Radii are
 // in metres. Built completely by the constructor and only read afterwards.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,6 +41,15 @@ struct MarkerKernelEntry {
 
 class CostmapCollisionMarker {
  public:
+  // The largest kernel made: radii of up to 1024 cells. A marker whose
+  // circumscribed radius needs more would mark too little to be trusted;
+  // fitsKernel tells beforehand.
+  static constexpr int32_t kMaxKernelSize = 1027;
+  static bool fitsKernel(const MarkerParams& params) {
+    const float size = std::ceil(params.circumscribedRadius / params.resolution) + 3.0f;
+    return size <= float(kMaxKernelSize);
+  }
+
   // Computes the kernel and marks the cells around the costmap's lethal
   // cells. The resolution must be above 0 (the collision detector makes no
   // marker otherwise).

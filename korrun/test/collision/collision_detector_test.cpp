@@ -55,6 +55,17 @@ TEST(CollisionDetector, NoFootprintOrCostmapNeverCollides) {
   EXPECT_FALSE(empty.marker());
 }
 
+TEST(CollisionDetector, FootprintTooLargeForTheMarkerIsTestedCellByCell) {
+  auto grid = openGrid();
+  grid->setCost(5, 5, 254);
+  // 120 m across: its circumscribed radius spans 1700 cells.
+  const std::vector<kivo::Point2> huge = {{-60.0f, -60.0f}, {60.0f, -60.0f}, {60.0f, 60.0f}};
+  CollisionDetector detector(huge);
+  detector.setCostmap(grid);
+  EXPECT_FALSE(detector.marker());
+  EXPECT_TRUE(detector.test(at(50, 50)));
+}
+
 TEST(CollisionDetector, OnlyLethalCellsCollide) {
   auto grid = openGrid();
   for (int x = 15; x <= 25; ++x) {
