@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "builders/pathway_costmap_builder.h"
 #include "costmap/costmap_2d.h"
 #include "map_center/map_utils.h"
 #include "map_center/ros_log.h"
@@ -19,6 +20,12 @@ namespace {
 // unloaded.
 std::recursive_mutex gInstanceMutex;
 WeakRef<QuorMapCenter> gInstance;
+
+// Pathway corridors: free within 1 m of a pathway, rising to 252 at 2 m.
+constexpr float kPathwayInscribedRadius = 1.0f;
+constexpr float kPathwayInflationRadius = 2.0f;
+// Free space far from every pathway rises to this cost.
+constexpr int kPathwayFarCost = 192;
 
 }  // namespace
 
@@ -153,9 +160,42 @@ void QuorMapCenter::_createPrimaryMap() {
 
   auto primary = std::make_shared<Costmap2D>(*staticCostmap);
   MapUtils::inflateCostmap(inflateParams, primary.get());
+  _blendPathways(primary.get());
   _burnTarPits(primary.get(), *params);
   _primaryMap = primary;
   _primaryMapCache.insert(inflateParams, std::move(primary));
+}
+
+void QuorMapCenter::_blendPathways(Costmap2D* primary) {
+  if (!_customData || _customData->pathways.empty())
+    return;
+  PathwayCostmapInput input;
+  for (const sp<KivoPolyline>& pathway : _customData->pathways) {
+    if (pathway)
+      input.pathways.push_back({pathway->points(), pathway->count()});
+  }
+  input.reference = primary;
+  input.resolution = 0.0f;
+  input.inscribedRadius = kPathwayInscribedRadius;
+  input.inflationRadius = kPathwayInflationRadius;
+  const std::shared_ptr<Costmap2D> pathwayMap = makePathwayCostmap(input);
+  if (!pathwayMap || pathwayMap->sizeX() != primary->sizeX() ||
+      pathwayMap->sizeY() != primary->sizeY() || !primary->costs())
+    return;
+
+  uint8_t* costs = primary->costs();
+  const uint8_t* pathwayCosts = pathwayMap->costs();
+  const int64_t count = primary->cellCount();
+  for (int64_t i = 0; i < count; ++i) {
+    const int c = costs[i];
+    const int p = pathwayCosts[i];
+    if (c < kInscribedCost && p < kInscribedCost) {
+      constexpr int kDivisor = kMaxGradedCost * kMaxGradedCost;  // 63504
+      costs[i] = uint8_t(c + ((kMaxGradedCost - c) * p * kPathwayFarCost) / kDivisor);
+    } else {
+      costs[i] = uint8_t(std::max(c, p));
+    }
+  }
 }
 
 void QuorMapCenter::_burnTarPits(Costmap2D* primary, const DynamicParams& params) {

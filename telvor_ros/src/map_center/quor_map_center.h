@@ -72,6 +72,7 @@ class QuorMapCenter : public MapCenter, public ParamCenterListener {
   void _createPrimaryMap();
   std::shared_ptr<Costmap2D> _createSecondaryCostmap();
   std::shared_ptr<Costmap2D> _createStaticSubCostmap();
+  void _blendPathways(Costmap2D* primary);
   void _burnTarPits(Costmap2D* primary, const DynamicParams& params);
   static void _updateTarPitPolygons(const MapInfo* info, std::vector<sp<KivoPolyline>>* list);
 

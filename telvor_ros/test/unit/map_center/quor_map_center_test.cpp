@@ -200,6 +200,35 @@ TEST(QuorMapCenter, StaticSubCostmapIsThePrimaryWindowUnderTheObstacles) {
   EXPECT_FALSE(center->staticSubCostmap());
 }
 
+TEST(QuorMapCenter, PathwaysRaiseFreeSpaceAwayFromThemTowards192) {
+  sp<QuorMapCenter> center = QuorMapCenter::sharedInstance();
+  auto staticMap = std::make_shared<Costmap2D>(200, 100, 0.05f, 0.0f, 0.0f, 0);
+  staticMap->setCost(100, 2, 100);
+  staticMap->setCost(150, 2, 254);
+  staticMap->setCost(20, 60, 30);
+  auto data = input(staticMap);
+  data->inflateParams = InflateParams{0.0f, 7.0f, 0.0f};
+  const kivo::Point2 line[] = {{1.0f, 2.5f}, {9.0f, 2.5f}};
+  data->pathways.push_back(KivoPolyline::make(line, 2, false));
+  center->setCustomData(data);
+  const auto primary = center->primaryMap();
+  ASSERT_TRUE(primary);
+  EXPECT_EQ(primary->getCost(100, 50), 0) << "on the pathway";
+  EXPECT_EQ(primary->getCost(20, 60), 30) << "within 1 m of the pathway";
+  EXPECT_EQ(primary->getCost(100, 3), 192) << "free, more than 2 m away";
+  EXPECT_EQ(primary->getCost(100, 2), 215) << "100 + 152 * 252 * 192 / 63504";
+  EXPECT_EQ(primary->getCost(150, 2), 254);
+  const int rising = primary->getCost(100, 20);  // 1.5 m away
+  EXPECT_GT(rising, 0);
+  EXPECT_LT(rising, 192);
+
+  // Without pathways the primary map is the inflated static map exactly.
+  data = input(staticMap);
+  data->inflateParams = InflateParams{0.0f, 7.0f, 0.0f};
+  center->setCustomData(data);
+  EXPECT_EQ(cells(*center->primaryMap()), cells(*staticMap));
+}
+
 TEST(QuorMapCenter, TarPitsAreBurntIntoThePrimaryMapButNotOverUnknown) {
   sp<QuorMapCenter> center = QuorMapCenter::sharedInstance();
   auto staticMap = std::make_shared<Costmap2D>(40, 40, 0.05f, 0.0f, 0.0f, 0);
