@@ -30,6 +30,10 @@ CellWindow whole(int width, int height) {
 
 TEST(CostmapInflator, KernelRadiusIsTruncated) {
   EXPECT_EQ(CostmapInflator(kPlanning).cellInflationRadius(), 12);
+  // Also as a counted object.
+  sp<CostmapInflator> counted = kivo::makeObject<CostmapInflator>(kPlanning);
+  EXPECT_EQ(counted->cellInflationRadius(), 12);
+  EXPECT_EQ(counted->computeCost(0.0f), 254);
   EXPECT_EQ(CostmapInflator({0.05f, 0.07f, 0.0f, 1.0f}).cellInflationRadius(), 1);
   EXPECT_EQ(CostmapInflator({0.05f, -1.0f, 0.0f, 1.0f}).cellInflationRadius(), 0);
   EXPECT_EQ(CostmapInflator({0.0f, 1.0f, 0.0f, 1.0f}).cellInflationRadius(), 0);

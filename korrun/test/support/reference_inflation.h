@@ -1,5 +1,5 @@
 #pragma once
-// A plain, slow inflation that follows the propagation rules word for word:
+// A plain, slow inflation that follows the propagation rules literally:
 // one std::map from float distance to the cells queued at it, every offer
 // queued, the map walked in key order while it grows. The inflator's tests
 // compare its bytes with this one on many inputs.
