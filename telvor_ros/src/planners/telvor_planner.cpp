@@ -241,8 +241,8 @@ int32_t TelvorPlanner::_runGeneratePath(const Costmap2D* costmap, const kivo::Po
   return result;
 }
 
-void TelvorPlanner::toPathPoints(const kivo::Point2* points, int count,
-                                 std::vector<PathPoint>* path) {
+void TelvorPlanner::_toPathPoints(const kivo::Point2* points, int count,
+                                  std::vector<PathPoint>* path) {
   path->clear();
   if (!points || count < 1)
     return;

@@ -65,10 +65,6 @@ class TelvorPlanner : public GlobalPlanner {
   // the yaw is kept. False when there is none.
   static bool findNearbyFreePose(const Costmap2D* costmap, const kivo::Pose2& pose, float radius,
                                  kivo::Pose2* out);
-  // Turns x, y points into path points whose heading points to the next
-  // point that differs from it; a point with none repeats the heading before
-  // it (0 for a lone point). path is emptied first.
-  static void toPathPoints(const kivo::Point2* points, int count, std::vector<PathPoint>* path);
 
   QuorMapCenter* mapCenter() const { return _mapCenter.get(); }
   PlannerDebugInfo* debugInfo() const { return _debugInfo.get(); }
@@ -94,6 +90,11 @@ class TelvorPlanner : public GlobalPlanner {
   // points becomes code 9, "Invalid result point count.", -1.
   int32_t _runGeneratePath(const Costmap2D* costmap, const kivo::Pose2& start,
                            const kivo::Pose2& goal, std::vector<PathPoint>* path);
+
+  // Turns x, y points into path points whose heading points to the next
+  // point that differs from it; a point with none repeats the heading before
+  // it (0 for a lone point). path is emptied first.
+  static void _toPathPoints(const kivo::Point2* points, int count, std::vector<PathPoint>* path);
 
   std::vector<kivo::Point2>& fovScratch() { return _fovScratch; }
 

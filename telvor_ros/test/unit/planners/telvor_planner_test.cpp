@@ -36,6 +36,8 @@ class ScriptedPlanner : public TelvorPlanner {
     int pointCount;
   };
 
+  using TelvorPlanner::_toPathPoints;
+
   int32_t planAlongReference(const ReferencePlanRequest&, ReferencePlanResult*) override {
     return -1;
   }
@@ -278,7 +280,7 @@ TEST(FindNearbyFreePose, KeepsAFreeInnerPoseAndAvoidsTheBorderRing) {
 TEST(ToPathPoints, HeadsForTheNextDistinctPoint) {
   const kivo::Point2 points[] = {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}};
   std::vector<PathPoint> path{{9, 9, 9}};
-  TelvorPlanner::toPathPoints(points, 5, &path);
+  ScriptedPlanner::_toPathPoints(points, 5, &path);
   ASSERT_EQ(path.size(), 5u);
   const float right = 0.0f;
   const float up = std::atan2(1.0f, 0.0f);
@@ -291,10 +293,10 @@ TEST(ToPathPoints, HeadsForTheNextDistinctPoint) {
   }
 
   const kivo::Point2 lone[] = {{3, 4}};
-  TelvorPlanner::toPathPoints(lone, 1, &path);
+  ScriptedPlanner::_toPathPoints(lone, 1, &path);
   ASSERT_EQ(path.size(), 1u);
   EXPECT_EQ(path[0].theta, 0.0f);
-  TelvorPlanner::toPathPoints(lone, 0, &path);
+  ScriptedPlanner::_toPathPoints(lone, 0, &path);
   EXPECT_TRUE(path.empty());
 }
 
