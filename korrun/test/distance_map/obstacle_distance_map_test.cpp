@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -116,6 +117,64 @@ TEST(ObstacleDistanceMap, ValuesFollowTheNearestObstacle) {
     }
   }
   EXPECT_GT(exact, 60 * 40 * 9 / 10);
+}
+
+// The wavefront written out plainly: every seed and every offer queued,
+// each key's entries kept, the map walked from its smallest key while it
+// grows. The map must give exactly these numbers.
+std::vector<uint16_t> plainWavefront(const Costmap2D& grid, uint32_t limit) {
+  struct Entry {
+    int x, y, sx, sy;
+  };
+  const int w = grid.sizeX();
+  const int h = grid.sizeY();
+  std::vector<uint16_t> values(size_t(w * h), 0);
+  std::vector<bool> processed(size_t(w * h), false);
+  std::map<uint32_t, std::vector<Entry>> queue;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (grid.getCost(x, y) == 254)
+        queue[0].push_back({x, y, x, y});
+  for (auto bin = queue.begin(); bin != queue.end(); ++bin) {
+    for (size_t i = 0; i < bin->second.size(); ++i) {
+      const Entry e = bin->second[i];
+      const size_t index = size_t(e.y * w + e.x);
+      if (processed[index])
+        continue;
+      processed[index] = true;
+      values[index] = uint16_t(bin->first);
+      const int next[4][2] = {{e.x - 1, e.y}, {e.x, e.y - 1}, {e.x + 1, e.y}, {e.x, e.y + 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h || processed[size_t(n[1] * w + n[0])])
+          continue;
+        const int64_t dx = n[0] - e.sx;
+        const int64_t dy = n[1] - e.sy;
+        const uint32_t key = uint32_t(std::min<int64_t>(dx * dx + dy * dy, 65535));
+        if (key <= limit)
+          queue[key].push_back({n[0], n[1], e.sx, e.sy});
+      }
+    }
+  }
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!processed[i])
+      values[i] = 65535;
+  return values;
+}
+
+TEST(ObstacleDistanceMap, SameNumbersAsThePlainWavefront) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    Costmap2D grid(70, 50, 0.05f, 0.0f, 0.0f, 0);
+    for (int i = 0; i < 40 * int(seed); ++i)
+      grid.setCost(int(random() % 70), int(random() % 50), 254);
+    for (float maxDistance : {0.35f, 1.0f, FLT_MAX}) {
+      SCOPED_TRACE(maxDistance);
+      const ObstacleDistanceMap map(grid, maxDistance);
+      EXPECT_EQ(map.values(),
+                plainWavefront(grid, ObstacleDistanceMap::squaredCellLimit(maxDistance, 0.05f)));
+    }
+  }
 }
 
 }  // namespace
