@@ -1,0 +1,168 @@
+// Path searches across a 4000 x 4000 map of 200-cell rooms joined by
+// doorways (0.05 m cells, 200 m across): NavFn in both variants and Theta*,
+// to a goal in the far corner room and to a goal in a sealed room. Each run
+// reports its peak heap growth (bytes allocated beyond what was live when
+// the run began) as the counter peak_heap_MB.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "costmap/costmap_2d.h"
+#include "planners/navfn/navfn.h"
+#include "planners/theta_star/theta_star.h"
+
+namespace {
+
+std::atomic<int64_t> gLiveBytes{0};
+std::atomic<int64_t> gPeakBytes{0};
+
+void noteAllocation(void* block) {
+  if (!block)
+    return;
+  const int64_t live = gLiveBytes += int64_t(malloc_usable_size(block));
+  int64_t peak = gPeakBytes.load();
+  while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
+  }
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  void* block = std::malloc(size ? size : 1);
+  if (!block)
+    throw std::bad_alloc();
+  noteAllocation(block);
+  return block;
+}
+void* operator new[](size_t size) {
+  return operator new(size);
+}
+void operator delete(void* block) noexcept {
+  if (block)
+    gLiveBytes -= int64_t(malloc_usable_size(block));
+  std::free(block);
+}
+void operator delete[](void* block) noexcept {
+  operator delete(block);
+}
+void operator delete(void* block, size_t) noexcept {
+  operator delete(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+  operator delete(block);
+}
+
+namespace {
+
+constexpr int kCells = 4000;
+constexpr int kRoom = 200;
+constexpr int kDoor = 20;
+constexpr float kResolution = 0.05f;
+
+// Rooms of kRoom cells with one-cell walls and a doorway in the middle of
+// every wall; the room in the far corner has no doorways when sealed.
+const quor::Costmap2D& roomsMap(bool sealedCorner) {
+  static quor::Costmap2D maps[2];
+  quor::Costmap2D& grid = maps[sealedCorner ? 1 : 0];
+  if (grid.sizeX() > 0)
+    return grid;
+  grid = quor::Costmap2D(kCells, kCells, kResolution, 0.0f, 0.0f, 0);
+  const int pitch = kRoom;
+  const int doorStart = (kRoom - kDoor) / 2;
+  for (int y = 0; y < kCells; ++y) {
+    for (int x = 0; x < kCells; ++x) {
+      const bool edge = x == 0 || y == 0 || x == kCells - 1 || y == kCells - 1;
+      const int ax = x % pitch;
+      const int ay = y % pitch;
+      const bool doorX = ax >= doorStart && ax < doorStart + kDoor;
+      const bool doorY = ay >= doorStart && ay < doorStart + kDoor;
+      bool wall = edge || (ax == 0 && !doorY) || (ay == 0 && !doorX);
+      if (sealedCorner && x >= kCells - pitch && y >= kCells - pitch && (ax == 0 || ay == 0))
+        wall = true;
+      if (wall)
+        grid.setCost(x, y, 254);
+    }
+  }
+  return grid;
+}
+
+const kivo::Pose2 kStart{5.0f, 5.0f, 0.0f};
+const kivo::Pose2 kGoal{195.0f, 195.0f, 0.0f};
+
+void reportPeak(benchmark::State& state, int64_t peak, size_t points, int32_t result) {
+  state.counters["peak_heap_MB"] = double(peak) / (1024.0 * 1024.0);
+  state.counters["points"] = double(points);
+  state.counters["result"] = double(result);
+}
+
+void BM_NavFn(benchmark::State& state) {
+  const bool useAStar = state.range(0) != 0;
+  const bool sealed = state.range(1) != 0;
+  const quor::Costmap2D& grid = roomsMap(sealed);
+  quor::NavFn navfn;
+  std::vector<kivo::Point2> points;
+  int64_t peak = 0;
+  int32_t result = 0;
+  for (auto _ : state) {
+    gPeakBytes = gLiveBytes.load();
+    const int64_t base = gLiveBytes.load();
+    navfn.setCostmap(&grid);
+    navfn.setStartPose(kStart);
+    navfn.setGoalPose(kGoal);
+    result = navfn.generatePath(useAStar, &points);
+    // The planner hands the field to the display as a copy.
+    std::vector<float> debugCopy(navfn.potentials(),
+                                 navfn.potentials() + size_t(navfn.nx()) * size_t(navfn.ny()));
+    benchmark::DoNotOptimize(debugCopy.data());
+    navfn.setCostmap(nullptr);
+    benchmark::DoNotOptimize(points.data());
+    peak = std::max(peak, gPeakBytes.load() - base);
+  }
+  reportPeak(state, peak, points.size(), result);
+}
+BENCHMARK(BM_NavFn)
+    ->ArgNames({"astar", "sealed"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_ThetaStar(benchmark::State& state) {
+  const bool sealed = state.range(0) != 0;
+  const quor::Costmap2D& grid = roomsMap(sealed);
+  quor::ThetaStar search;
+  std::vector<kivo::Point2> points;
+  int64_t peak = 0;
+  int32_t result = 0;
+  for (auto _ : state) {
+    gPeakBytes = gLiveBytes.load();
+    const int64_t base = gLiveBytes.load();
+    search.setCostmap(&grid);
+    search.setStartPose(kStart);
+    search.setGoalPose(kGoal);
+    result = search.generatePath(&points);
+    benchmark::DoNotOptimize(points.data());
+    peak = std::max(peak, gPeakBytes.load() - base);
+  }
+  reportPeak(state, peak, points.size(), result);
+  state.counters["nodes"] = double(search.nodeCount());
+}
+BENCHMARK(BM_ThetaStar)
+    ->ArgNames({"sealed"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
