@@ -1,17 +1,14 @@
 // Path searches across a 4000 x 4000 map of 200-cell rooms joined by
 // doorways (0.05 m cells, 200 m across): NavFn in both variants and Theta*,
 // to a goal in the far corner room and to a goal in a sealed room. Each run
-// reports its peak heap growth (bytes allocated beyond what was live when
-// the run began) as the counter peak_heap_MB.
+// reports how far its resident memory rose above the level before the run
+// (peak_MB), so the search's own arrays are counted whatever allocates them.
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "costmap/costmap_2d.h"
@@ -20,46 +17,31 @@
 
 namespace {
 
-std::atomic<int64_t> gLiveBytes{0};
-std::atomic<int64_t> gPeakBytes{0};
+// Resident memory in bytes from /proc/self/status ("VmRSS" or "VmHWM").
+int64_t residentBytes(const char* field) {
+  FILE* file = std::fopen("/proc/self/status", "r");
+  if (!file)
+    return 0;
+  char line[256];
+  int64_t kib = 0;
+  const size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, file)) {
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+      std::sscanf(line + length + 1, "%lld", reinterpret_cast<long long*>(&kib));
+      break;
+    }
+  }
+  std::fclose(file);
+  return kib * 1024;
+}
 
-void noteAllocation(void* block) {
-  if (!block)
-    return;
-  const int64_t live = gLiveBytes += int64_t(malloc_usable_size(block));
-  int64_t peak = gPeakBytes.load();
-  while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
+// Resets the peak resident size to the current one.
+void resetResidentPeak() {
+  if (FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", file);
+    std::fclose(file);
   }
 }
-
-}  // namespace
-
-void* operator new(size_t size) {
-  void* block = std::malloc(size ? size : 1);
-  if (!block)
-    throw std::bad_alloc();
-  noteAllocation(block);
-  return block;
-}
-void* operator new[](size_t size) {
-  return operator new(size);
-}
-void operator delete(void* block) noexcept {
-  if (block)
-    gLiveBytes -= int64_t(malloc_usable_size(block));
-  std::free(block);
-}
-void operator delete[](void* block) noexcept {
-  operator delete(block);
-}
-void operator delete(void* block, size_t) noexcept {
-  operator delete(block);
-}
-void operator delete[](void* block, size_t) noexcept {
-  operator delete(block);
-}
-
-namespace {
 
 constexpr int kCells = 4000;
 constexpr int kRoom = 200;
@@ -97,7 +79,7 @@ const kivo::Pose2 kStart{5.0f, 5.0f, 0.0f};
 const kivo::Pose2 kGoal{195.0f, 195.0f, 0.0f};
 
 void reportPeak(benchmark::State& state, int64_t peak, size_t points, int32_t result) {
-  state.counters["peak_heap_MB"] = double(peak) / (1024.0 * 1024.0);
+  state.counters["peak_MB"] = double(peak) / (1024.0 * 1024.0);
   state.counters["points"] = double(points);
   state.counters["result"] = double(result);
 }
@@ -108,22 +90,25 @@ void BM_NavFn(benchmark::State& state) {
   const quor::Costmap2D& grid = roomsMap(sealed);
   quor::NavFn navfn;
   std::vector<kivo::Point2> points;
+  // The display's copy of the field, kept across runs like the program's
+  // debug record.
+  std::vector<float> debugCopy;
   int64_t peak = 0;
   int32_t result = 0;
   for (auto _ : state) {
-    gPeakBytes = gLiveBytes.load();
-    const int64_t base = gLiveBytes.load();
+    debugCopy.clear();
+    resetResidentPeak();
+    const int64_t base = residentBytes("VmRSS");
     navfn.setCostmap(&grid);
     navfn.setStartPose(kStart);
     navfn.setGoalPose(kGoal);
     result = navfn.generatePath(useAStar, &points);
-    // The planner hands the field to the display as a copy.
-    std::vector<float> debugCopy(navfn.potentials(),
-                                 navfn.potentials() + size_t(navfn.nx()) * size_t(navfn.ny()));
+    debugCopy.assign(navfn.potentials(),
+                     navfn.potentials() + size_t(navfn.nx()) * size_t(navfn.ny()));
     benchmark::DoNotOptimize(debugCopy.data());
     navfn.setCostmap(nullptr);
     benchmark::DoNotOptimize(points.data());
-    peak = std::max(peak, gPeakBytes.load() - base);
+    peak = std::max(peak, residentBytes("VmHWM") - base);
   }
   reportPeak(state, peak, points.size(), result);
 }
@@ -144,14 +129,14 @@ void BM_ThetaStar(benchmark::State& state) {
   int64_t peak = 0;
   int32_t result = 0;
   for (auto _ : state) {
-    gPeakBytes = gLiveBytes.load();
-    const int64_t base = gLiveBytes.load();
+    resetResidentPeak();
+    const int64_t base = residentBytes("VmRSS");
     search.setCostmap(&grid);
     search.setStartPose(kStart);
     search.setGoalPose(kGoal);
     result = search.generatePath(&points);
     benchmark::DoNotOptimize(points.data());
-    peak = std::max(peak, gPeakBytes.load() - base);
+    peak = std::max(peak, residentBytes("VmHWM") - base);
   }
   reportPeak(state, peak, points.size(), result);
   state.counters["nodes"] = double(search.nodeCount());
@@ -161,7 +146,7 @@ BENCHMARK(BM_ThetaStar)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(4);
 
 }  // namespace
 

@@ -51,6 +51,7 @@ ThetaStar::ThetaStar(float traversalWeight, float euclideanWeight, float heurist
   for (int cost = 0; cost < 256; ++cost) {
     const float c = scaledCost(uint8_t(cost));
     _traversalCosts[cost] = _traversalWeight * c * c / 252.0f / 252.0f;
+    _blocksSight[cost] = c >= kBlockingScaledCost;
   }
 }
 
@@ -58,20 +59,24 @@ float ThetaStar::traversalCost(uint8_t cost) const {
   return _traversalCosts[cost];
 }
 
-inline bool ThetaStar::_seeThrough(int32_t x, int32_t y, float* cost) const {
-  // The walk stays between the two end cells except beside a grid line,
-  // where it may test a row or column just outside the grid.
-  const uint8_t raw = _costmap->contains(x, y)
-                          ? _costmap->costs()[size_t(y) * size_t(_costmap->sizeX()) + size_t(x)]
-                          : _costmap->defaultCost();
-  if (scaledCost(raw) >= kBlockingScaledCost)
-    return false;
-  *cost += _traversalCosts[raw];
-  return true;
-}
-
 bool ThetaStar::lineOfSight(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float* cost) const {
+  const uint8_t* costs = _costmap->costs();
+  const int32_t sizeX = _costmap->sizeX();
+  const int32_t sizeY = _costmap->sizeY();
+  const uint8_t outside = _costmap->defaultCost();
   float sum = 0.0f;
+  // Tests one cell: false when it blocks the line, else its traversal cost
+  // is added. The walk stays between the two end cells except beside a grid
+  // line, where it may test a row or column just outside the grid.
+  auto see = [&](int32_t x, int32_t y) {
+    const uint8_t raw = x >= 0 && y >= 0 && x < sizeX && y < sizeY
+                            ? costs[size_t(y) * size_t(sizeX) + size_t(x)]
+                            : outside;
+    if (_blocksSight[raw])
+      return false;
+    sum += _traversalCosts[raw];
+    return true;
+  };
   int32_t e = 0;
   const int32_t dx = std::abs(x1 - x0);
   const int32_t dy = std::abs(y1 - y0);
@@ -83,16 +88,16 @@ bool ThetaStar::lineOfSight(int32_t x0, int32_t y0, int32_t x1, int32_t y1, floa
     while (x0 != x1) {
       e += dy;
       if (e >= dx) {
-        if (!_seeThrough(x0 + ox, y0 + oy, &sum))
+        if (!see(x0 + ox, y0 + oy))
           return false;
         y0 += sy;
         e -= dx;
       }
-      if (e != 0 && !_seeThrough(x0 + ox, y0 + oy, &sum))
+      if (e != 0 && !see(x0 + ox, y0 + oy))
         return false;
       // Along a grid line either of the two cells beside it lets the line
       // pass.
-      if (dy == 0 && !_seeThrough(x0 + ox, y0, &sum) && !_seeThrough(x0 + ox, y0 - 1, &sum))
+      if (dy == 0 && !see(x0 + ox, y0) && !see(x0 + ox, y0 - 1))
         return false;
       x0 += sx;
     }
@@ -100,14 +105,14 @@ bool ThetaStar::lineOfSight(int32_t x0, int32_t y0, int32_t x1, int32_t y1, floa
     while (y0 != y1) {
       e += dx;
       if (e >= dy) {
-        if (!_seeThrough(x0 + ox, y0 + oy, &sum))
+        if (!see(x0 + ox, y0 + oy))
           return false;
         x0 += sx;
         e -= dy;
       }
-      if (e != 0 && !_seeThrough(x0 + ox, y0 + oy, &sum))
+      if (e != 0 && !see(x0 + ox, y0 + oy))
         return false;
-      if (dx == 0 && !_seeThrough(x0, y0 + oy, &sum) && !_seeThrough(x0 - 1, y0 + oy, &sum))
+      if (dx == 0 && !see(x0, y0 + oy) && !see(x0 - 1, y0 + oy))
         return false;
       y0 += sy;
     }

@@ -73,9 +73,6 @@ class ThetaStar {
   void _expand(Node* node);
   void _push(Node* node);
   Node* _pop();
-  // Passes a cell to the line-of-sight walk: false when blocked, otherwise
-  // its traversal cost is added.
-  bool _seeThrough(int32_t x, int32_t y, float* cost) const;
 
   float _traversalWeight;
   float _euclideanWeight;
@@ -95,6 +92,8 @@ class ThetaStar {
   int32_t _nodeCount = 0;
   // traversalCost of every cell cost, computed once.
   float _traversalCosts[256];
+  // Whether a cell of each cost blocks the line of sight.
+  bool _blocksSight[256];
 };
 
 }  // namespace quor
