@@ -7,6 +7,7 @@
 
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
+#include "planners/cell_distance.h"
 #include "planners/nearby_free_pose.h"
 
 namespace quor {
@@ -159,7 +160,7 @@ inline __attribute__((always_inline)) float NavFn::_update(int32_t n) {
   if (kAStar) {
     const int32_t x = n % _nx;
     const int32_t y = n / _nx;
-    key = value + kHeuristicFactor * std::hypot(float(x - _targetCell.x), float(y - _targetCell.y));
+    key = value + kHeuristicFactor * cellHypot(x - _targetCell.x, y - _targetCell.y);
   }
   const float le = kDiagonalFactor * float(costs[n - 1]);
   const float re = kDiagonalFactor * float(costs[n + 1]);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "costmap/costmap_2d.h"
+#include "planners/cell_distance.h"
 #include "planners/nearby_free_pose.h"
 
 namespace quor {
@@ -33,7 +34,7 @@ inline float scaledCost(uint8_t cost) {
 }
 
 float cellDistance(kivo::Point2i a, kivo::Point2i b) {
-  return std::hypot(float(a.x - b.x), float(a.y - b.y));
+  return cellHypot(a.x - b.x, a.y - b.y);
 }
 
 ThetaStar::Node freshNode() {
