@@ -179,11 +179,17 @@ ThetaStar::Node* ThetaStar::_pop() {
 void ThetaStar::_linkToGrandparent(Node* node) {
   node->inOpen = false;
   Node* grandparent = node->parent->parent;
+  const float direct =
+      cellDistance(node->cell, grandparent->cell) * _euclideanWeight + grandparent->g;
+  // The line's cost only adds to the direct link (rounding never makes a
+  // sum smaller than a non-negative term's partner): when the link without
+  // it is no cheaper, the walk along the line cannot change the outcome.
+  if (_traversalWeight >= 0.0f && !(direct < node->g))
+    return;
   float lineCost = 0.0f;
   if (!lineOfSight(node->cell.x, node->cell.y, grandparent->cell.x, grandparent->cell.y, &lineCost))
     return;
-  const float g =
-      cellDistance(node->cell, grandparent->cell) * _euclideanWeight + grandparent->g + lineCost;
+  const float g = direct + lineCost;
   if (g < node->g) {
     node->g = g;
     node->f = g + node->h;
