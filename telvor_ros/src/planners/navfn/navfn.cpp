@@ -60,6 +60,12 @@ bool NavFn::setCostmap(const Costmap2D* costmap) {
 }
 
 void NavFn::resize(int32_t nx, int32_t ny) {
+  // Sizes whose cell count leaves the int32 index range make no arrays.
+  const int64_t cells = int64_t(nx) * int64_t(ny);
+  if (nx <= 0 || ny <= 0 || cells > INT32_MAX) {
+    nx = 0;
+    ny = 0;
+  }
   _nx = nx;
   _ny = ny;
   const int32_t ns = nx * ny;

@@ -88,7 +88,8 @@ class NavFn {
 
   // Sizes the grid arrays for nx by ny cells (reallocating only when the cell
   // count changes) and clears costs and pending flags. Potentials are left
-  // as they are.
+  // as they are. A size without cells, or with more than the int32 index
+  // range, leaves no arrays.
   void resize(int32_t nx, int32_t ny);
   // All potentials unreached, border costs to the obstacle cost, buffers
   // emptied, threshold to its initial value, then the origin cell seeded.
