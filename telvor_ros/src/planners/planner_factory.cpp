@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "planner_api/global_planner.h"
+#include "planners/navfn/navfn_planner.h"
+#include "planners/theta_star/theta_star_planner.h"
 
 namespace quor {
 
@@ -16,12 +18,24 @@ struct PlannerEntry {
   PlannerMaker make;
 };
 
+GlobalPlanner* makeNavFnDijkstra() {
+  return new NavFnPlanner(false);
+}
+
+GlobalPlanner* makeNavFnAStar() {
+  return new NavFnPlanner(true);
+}
+
+GlobalPlanner* makeThetaStar() {
+  return new ThetaStarPlanner();
+}
+
 // Every planner the program may ask for, in the order names are compared.
 // A planner family registers by putting its maker beside its name.
 constexpr PlannerEntry kPlanners[] = {
-    {"nav_fn_dijkstra", nullptr},
-    {"nav_fn_a_star", nullptr},
-    {"theta_star", nullptr},
+    {"nav_fn_dijkstra", makeNavFnDijkstra},
+    {"nav_fn_a_star", makeNavFnAStar},
+    {"theta_star", makeThetaStar},
 };
 
 }  // namespace

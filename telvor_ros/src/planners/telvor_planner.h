@@ -20,6 +20,7 @@
 //   9 "Invalid result point count."     a search reporting success with < 2 points
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "geometry/pose2.h"
 #include "planner_api/global_planner.h"
 #include "planner_api/planner_debug_info.h"
+#include "planners/secondary_target_finder.h"
 
 namespace quor {
 
@@ -43,6 +45,12 @@ class TelvorPlanner : public GlobalPlanner {
   // the ground-adjusted start to the ground-adjusted goal. Does not clear
   // path itself; the search does. Every check failure returns -1.
   int32_t plan(const PlanRequest& request, std::vector<PathPoint>* path) override;
+  // Second stage: from the secondary start to a target on the reference
+  // route, searched on the corridor costmap around the route (see
+  // telvor_planner_reference.cpp). Returns the number of path points, or -1
+  // (or the failed search's result) with the code and message set.
+  int32_t planAlongReference(const ReferencePlanRequest& request,
+                             ReferencePlanResult* result) override;
   int32_t errorCode() const override { return _errorCode; }
   // Accepted and ignored: no planner of the library uses a footprint.
   void setFootprint(const std::vector<kivo::Point2>& footprint) override;
@@ -98,6 +106,19 @@ class TelvorPlanner : public GlobalPlanner {
 
   std::vector<kivo::Point2>& fovScratch() { return _fovScratch; }
 
+  // The corridor costmap of the second stage: a copy of the static
+  // sub-costmap with the route corridors and the field of view merged in
+  // (the static sub-costmap itself when the request has neither). Sets
+  // *outOfTunnel when the start lies outside a corridor or the route's start
+  // index outside the window.
+  std::shared_ptr<Costmap2D> _buildTunnelCostmap(const std::shared_ptr<Costmap2D>& staticSub,
+                                                 const ReferencePlanRequest& request,
+                                                 kivo::Point2 start, bool* outOfTunnel);
+  // Replaces the path's end and the route's head near the joint by a
+  // connecting curve; false, nothing changed, when there is nothing to
+  // smooth.
+  bool _smoothJoint(const ReferencePlanRequest& request, ReferencePlanResult* result);
+
  private:
   static bool _isInMap(const Costmap2D& map, const kivo::Pose2& pose);
   static bool _touchesFeature(const MapFeatureSet& features, kivo::Point2 point);
@@ -106,6 +127,7 @@ class TelvorPlanner : public GlobalPlanner {
   int32_t _errorCode = 0;
   std::string _errorMessage;
   sp<PlannerDebugInfo> _debugInfo;
+  SecondaryTargetFinder _secondaryTargetFinder;
   std::vector<kivo::Point2> _fovScratch;
 };
 

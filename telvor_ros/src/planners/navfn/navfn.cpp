@@ -8,7 +8,7 @@
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
 #include "planners/cell_distance.h"
-#include "planners/nearby_free_pose.h"
+#include "planners/telvor_planner.h"
 
 namespace quor {
 
@@ -440,8 +440,8 @@ int32_t NavFn::generatePath(bool useAStar, std::vector<kivo::Point2>* points) {
   int sy = 0;
   int gx = 0;
   int gy = 0;
-  if (!findNearbyFreePose(*_costmap, _startPose, kFreePoseRadius, &start) ||
-      !findNearbyFreePose(*_costmap, _goalPose, kFreePoseRadius, &goal) ||
+  if (!TelvorPlanner::findNearbyFreePose(_costmap, _startPose, kFreePoseRadius, &start) ||
+      !TelvorPlanner::findNearbyFreePose(_costmap, _goalPose, kFreePoseRadius, &goal) ||
       !_costmap->worldToMap(start.x, start.y, &sx, &sy) ||
       !_costmap->worldToMap(goal.x, goal.y, &gx, &gy)) {
     // The field was never written; show it as wholly unreached.

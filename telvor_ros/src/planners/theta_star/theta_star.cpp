@@ -6,7 +6,7 @@
 
 #include "costmap/costmap_2d.h"
 #include "planners/cell_distance.h"
-#include "planners/nearby_free_pose.h"
+#include "planners/telvor_planner.h"
 
 namespace quor {
 
@@ -238,8 +238,8 @@ int32_t ThetaStar::generatePath(std::vector<kivo::Point2>* points) {
     return -1;
   kivo::Pose2 start;
   kivo::Pose2 goal;
-  if (!findNearbyFreePose(*_costmap, _start, kFreePoseRadius, &start) ||
-      !findNearbyFreePose(*_costmap, _goal, kFreePoseRadius, &goal))
+  if (!TelvorPlanner::findNearbyFreePose(_costmap, _start, kFreePoseRadius, &start) ||
+      !TelvorPlanner::findNearbyFreePose(_costmap, _goal, kFreePoseRadius, &goal))
     return -1;
   _costmap->worldToMap(start.x, start.y, &_startCell.x, &_startCell.y);
   _costmap->worldToMap(goal.x, goal.y, &_goalCell.x, &_goalCell.y);
