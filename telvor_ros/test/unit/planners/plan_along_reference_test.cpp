@@ -1,0 +1,240 @@
+#include "planners/telvor_planner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "costmap/costmap_2d.h"
+#include "map_center/quor_map_center.h"
+
+namespace quor {
+namespace {
+
+// A planner whose search records the map and poses it is given and answers
+// with the straight two-point path between them.
+class RecordingPlanner : public TelvorPlanner {
+ public:
+  int32_t generatePath(const Costmap2D* costmap, const kivo::Pose2& start, const kivo::Pose2& goal,
+                       std::vector<PathPoint>* path) override {
+    searched = costmap ? std::make_shared<Costmap2D>(*costmap) : nullptr;
+    searchStart = start;
+    searchGoal = goal;
+    const float heading = std::atan2(goal.y - start.y, goal.x - start.x);
+    *path = {PathPoint{start.x, start.y, heading}, PathPoint{goal.x, goal.y, heading}};
+    return 7;
+  }
+
+  std::shared_ptr<Costmap2D> searched;
+  kivo::Pose2 searchStart;
+  kivo::Pose2 searchGoal;
+};
+
+// A free 10 m x 10 m static map at 0.05 m; the obstacle window covers
+// x 1..9 m, y 1..9 m. No inflation.
+std::shared_ptr<MapCenter::CustomData> inputs(float obstacleResolution = 0.05f) {
+  auto data = std::make_shared<MapCenter::CustomData>();
+  data->staticCostmap = std::make_shared<Costmap2D>(200, 200, 0.05f, 0.0f, 0.0f, 0);
+  data->inflateParams = InflateParams{0.0f, 7.0f, 0.0f};
+  const int cells = int(8.0f / obstacleResolution);
+  data->obstacleCostmap =
+      std::make_shared<Costmap2D>(cells, cells, obstacleResolution, 1.0f, 1.0f, 0);
+  return data;
+}
+
+// Along y = 5 m from x = 1.5 m to 9.5 m every 0.1 m; it leaves the window
+// at 9 m.
+std::vector<kivo::Point2> straightRoute() {
+  std::vector<kivo::Point2> route;
+  for (int i = 0; i <= 80; ++i)
+    route.push_back({1.5f + 0.1f * float(i), 5.0f});
+  return route;
+}
+
+ReferencePlanRequest requestAlong(const std::vector<kivo::Point2>& route, int32_t startIndex,
+                                  kivo::Pose2 start) {
+  ReferencePlanRequest request;
+  request.start = start;
+  request.route = route.data();
+  request.routeCount = int32_t(route.size());
+  request.startIndex = startIndex;
+  request.secondaryTargetRule = kSecondaryTargetRuleNormal;
+  request.tunnels.push_back(RouteSegment{route.data(), int32_t(route.size()), 1.5f, startIndex});
+  return request;
+}
+
+class PlanAlongReference : public ::testing::Test {
+ protected:
+  void TearDown() override { planner.mapCenter()->setCustomData(nullptr); }
+  RecordingPlanner planner;
+};
+
+TEST_F(PlanAlongReference, FollowingTheRouteNeedsNoMaps) {
+  const std::vector<kivo::Point2> route = {{1.0f, 1.0f}, {2.0f, 2.0f}, {3.0f, 2.0f}};
+  ReferencePlanRequest request = requestAlong(route, 1, {1.8f, 2.3f, 0.0f});
+  request.followReferenceRoute = true;
+  ReferencePlanResult result;
+  EXPECT_EQ(planner.planAlongReference(request, &result), 1);
+  ASSERT_EQ(result.path.size(), 1u);
+  EXPECT_EQ(result.path[0].x, 2.0f);
+  EXPECT_EQ(result.path[0].y, 2.0f);
+  EXPECT_EQ(result.path[0].theta, 0.0f);
+  EXPECT_EQ(result.joinIndex, 1);
+  ASSERT_TRUE(result.endPose.hasValue);
+  EXPECT_EQ(result.endPose.value, (kivo::Pose2{2.0f, 2.0f, 0.0f}));
+  EXPECT_EQ(planner.errorMessage(), "No error.");
+}
+
+TEST_F(PlanAlongReference, ReportsEachFailedCheck) {
+  const std::vector<kivo::Point2> route = straightRoute();
+  const std::vector<kivo::Point2> fromOutside = {{0.5f, 5.0f}, {2.0f, 5.0f}, {4.0f, 5.0f}};
+  const std::vector<kivo::Point2> onePoint = {{3.0f, 5.0f}};
+  struct Case {
+    const char* why;
+    std::shared_ptr<MapCenter::CustomData> data;
+    ReferencePlanRequest request;
+    int32_t code;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {"no route", inputs(), requestAlong(route, 15, {3.0f, 4.6f, 0.0f}), 11,
+       "Invalid reference route."},
+      {"start index past the end", inputs(), requestAlong(route, 15, {3.0f, 4.6f, 0.0f}), 12,
+       "Invalid start index in reference route."},
+      {"no static sub-costmap", nullptr, requestAlong(route, 15, {3.0f, 4.6f, 0.0f}), 16,
+       "Secondary costmap not valid."},
+      {"window of another resolution", inputs(0.1f), requestAlong(route, 15, {3.0f, 4.6f, 0.0f}),
+       16, "Static sub-costmap not available."},
+      {"route starting outside the window", inputs(),
+       requestAlong(fromOutside, 0, {3.0f, 4.6f, 0.0f}), 13,
+       "Failed in PlannerUtils_findEndPoint()."},
+      {"one-point route", inputs(), requestAlong(onePoint, 0, {3.0f, 4.6f, 0.0f}), 13,
+       "Failed to get end pose in reference route."},
+      {"start beyond the corridor", inputs(), requestAlong(route, 15, {3.0f, 6.8f, 0.0f}), 12,
+       "Start is out of tunnel."},
+  };
+  cases[0].request.route = nullptr;
+  cases[1].request.startIndex = 81;
+  // The start lies on a wall of the static map with no free cell within
+  // 0.45 m.
+  Case inWall{"start in a wall", inputs(), requestAlong(route, 15, {3.0f, 4.6f, 0.0f}), 5,
+              "Starting point not in ground."};
+  for (int y = 80; y < 105; ++y)
+    for (int x = 50; x < 75; ++x)
+      inWall.data->staticCostmap->setCost(x, y, 254);
+  cases.push_back(inWall);
+  for (const Case& current : cases) {
+    SCOPED_TRACE(current.why);
+    planner.mapCenter()->setCustomData(current.data);
+    ReferencePlanResult result;
+    result.path.push_back({});
+    EXPECT_EQ(planner.planAlongReference(current.request, &result), -1);
+    EXPECT_EQ(planner.errorCode(), current.code);
+    EXPECT_EQ(planner.errorMessage(), current.message);
+    EXPECT_TRUE(result.path.empty());
+  }
+}
+
+TEST_F(PlanAlongReference, StartIndexOutsideTheWindowMarksTheStartOutOfTunnel) {
+  const std::vector<kivo::Point2> route = {{0.5f, 5.0f}, {2.0f, 5.0f}, {4.0f, 5.0f}};
+  planner.mapCenter()->setCustomData(inputs());
+  ReferencePlanResult result;
+  EXPECT_EQ(planner.planAlongReference(requestAlong(route, 0, {3.0f, 4.6f, 0.0f}), &result), -1);
+  EXPECT_TRUE(result.startOutOfTunnel);
+  EXPECT_EQ(result.joinIndex, -1);
+}
+
+TEST_F(PlanAlongReference, SearchesTheCorridorToTheFarthestReachablePoint) {
+  const std::vector<kivo::Point2> route = straightRoute();
+  planner.mapCenter()->setCustomData(inputs());
+  ReferencePlanResult result;
+  const ReferencePlanRequest request = requestAlong(route, 15, {3.0f, 4.6f, 0.25f});
+  ASSERT_EQ(planner.planAlongReference(request, &result), 2) << planner.errorMessage();
+  EXPECT_FALSE(result.startOutOfTunnel);
+  EXPECT_EQ(planner.searchStart, request.start);
+  // The window's edge cell (159) is a border cell and cell 158 lies beside
+  // it: the target is the farthest route sample in cell 157.
+  ASSERT_TRUE(result.endPose.hasValue);
+  EXPECT_EQ(int((result.endPose.value.x - 1.0f) / 0.05f), 157);
+  EXPECT_EQ(result.endPose.value.y, 5.0f);
+  EXPECT_EQ(planner.searchGoal, result.endPose.value);
+  EXPECT_EQ(result.joinIndex, 73);
+
+  // The corridor: free within 0.9 m of the route, rising out to 1.5 m,
+  // inscribed beyond.
+  const Costmap2D& corridor = *planner.searched;
+  EXPECT_EQ(corridor.originX(), 1.0f);
+  EXPECT_EQ(corridor.sizeX(), 160);
+  EXPECT_EQ(corridor.getCostAtWorld(3.0f, 5.7f), 0);
+  const uint8_t rising = corridor.getCostAtWorld(3.0f, 6.2f);
+  EXPECT_GT(rising, 0);
+  EXPECT_LT(rising, 253);
+  EXPECT_EQ(corridor.getCostAtWorld(3.0f, 6.6f), 253);
+  EXPECT_EQ(corridor.getCostAtWorld(3.0f, 3.4f), 253);
+}
+
+TEST_F(PlanAlongReference, FinderFailureFallsBackToTheEndPointWhenAllowed) {
+  // Obstacles box the start in, away from the route.
+  auto data = inputs();
+  for (int y = 58; y < 74; ++y)
+    for (int x = 30; x < 50; ++x) {
+      const bool ring = y == 58 || y == 73 || x == 30 || x == 49;
+      if (ring)
+        data->obstacleCostmap->setCost(x, y, 254);
+    }
+  planner.mapCenter()->setCustomData(data);
+  const std::vector<kivo::Point2> route = straightRoute();
+  ReferencePlanRequest request = requestAlong(route, 15, {3.0f, 4.3f, 0.0f});
+  ReferencePlanResult result;
+  EXPECT_EQ(planner.planAlongReference(request, &result), -1);
+  EXPECT_EQ(planner.errorCode(), 13);
+  EXPECT_EQ(planner.errorMessage(), "SecondaryTargetFinder failed.");
+  // The route's last point in the window is kept as the end point.
+  EXPECT_EQ(result.joinIndex, 74);
+
+  request.allowAlternativeEnd = true;
+  ASSERT_EQ(planner.planAlongReference(request, &result), 2);
+  EXPECT_EQ(result.joinIndex, 74);
+  EXPECT_EQ(planner.searchGoal.x, route[74].x);
+  EXPECT_EQ(planner.searchGoal.theta, 0.0f);
+}
+
+TEST_F(PlanAlongReference, JointRadiusEndsThePathOnACurveIntoTheRoute) {
+  const std::vector<kivo::Point2> route = straightRoute();
+  planner.mapCenter()->setCustomData(inputs());
+  ReferencePlanRequest request = requestAlong(route, 15, {3.0f, 4.6f, 0.0f});
+  request.startIndex = 20;
+  request.tunnels[0].startIndex = 20;
+  // A short route inside the window: the target is its last point.
+  request.routeCount = 60;
+  request.tunnels[0].count = 60;
+  ReferencePlanResult result;
+  ASSERT_EQ(planner.planAlongReference(request, &result), 2);
+  EXPECT_EQ(result.joinIndex, 59);
+
+  // Ending 0.25 m before the last point leaves room ahead for the curve.
+  request.routeCount = 62;
+  request.tunnels[0].count = 62;
+  request.secondaryTargetNoDetourRadius = 0.25f;
+  ASSERT_EQ(planner.planAlongReference(request, &result), 2);
+  const int32_t target = result.joinIndex;
+  EXPECT_EQ(target, 58);
+  const kivo::Pose2 end = result.endPose.value;
+
+  request.secondaryJointSmoothRadius = 0.15f;
+  const int32_t count = planner.planAlongReference(request, &result);
+  ASSERT_GT(count, 2);
+  EXPECT_EQ(count, int32_t(result.path.size()));
+  // The first route point after the old join at least 0.15 m from the
+  // path's old end.
+  EXPECT_EQ(result.joinIndex, 60);
+  EXPECT_GE(std::hypot(route[60].x - end.x, route[60].y - end.y), 0.15f);
+  EXPECT_EQ(result.path.back().x, route[60].x);
+  EXPECT_EQ(result.path.back().y, route[60].y);
+  EXPECT_EQ(result.path.front().x, 3.0f);
+}
+
+}  // namespace
+}  // namespace quor
