@@ -22,7 +22,7 @@ int32_t NavFnPlanner::generatePath(const Costmap2D* costmap, const kivo::Pose2& 
   const int32_t result = _navFn.generatePath(_useAStar, &points);
   if (result < 1)
     _setError(kPlannerErrorCalculationFailed, "Error in NavFn::generatePath().");
-  toPathPoints(points.data(), int(points.size()), path);
+  _toPathPoints(points.data(), int(points.size()), path);
 
   PlannerDebugInfo* debug = debugInfo();
   if (debug && costmap && _navFn.potentials()) {

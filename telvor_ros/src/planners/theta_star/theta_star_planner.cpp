@@ -29,7 +29,7 @@ int32_t ThetaStarPlanner::generatePath(const Costmap2D* costmap, const kivo::Pos
   const int32_t result = _thetaStar.generatePath(&points);
   if (result < 1)
     _setError(kPlannerErrorCalculationFailed, "Error in ThetaStar::generatePath().");
-  toPathPoints(points.data(), int(points.size()), path);
+  _toPathPoints(points.data(), int(points.size()), path);
   return result;
 }
 
