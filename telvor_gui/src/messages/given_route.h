@@ -1,0 +1,20 @@
+#pragma once
+// The route that a move command ("/planning/move_to") asks the robot to
+// follow, as route points: its `given_route` is one flat list x0, y0, x1,
+// y1, ... in map metres.
+
+#include <vector>
+
+#include "geometry/pose2.h"
+#include "messages/message_fwd.h"
+
+namespace telvor_gui {
+
+// Clears `points`, then appends one pose per (x, y) pair of the message's
+// `given_route`, in order, each with a NaN heading (the route carries none).
+// False, with `points` empty, for a null message, an empty route or an odd
+// number of values.
+bool routeCoordinatesToPoints(const planning_ros::MoveTo* message,
+                              std::vector<kivo::Pose2>& points);
+
+}  // namespace telvor_gui
