@@ -68,6 +68,7 @@ void NavFn::resize(int32_t nx, int32_t ny) {
   }
   _nx = nx;
   _ny = ny;
+  _inverseNx = nx > 0 ? 1.0 / double(nx) : 0.0;
   const int32_t ns = nx * ny;
   if (ns != _ns) {
     _costs.reset();
@@ -164,8 +165,14 @@ inline __attribute__((always_inline)) float NavFn::_update(int32_t n) {
   // wave runs ahead towards it; the stored potential stays the plain one.
   float key = value;
   if (kAStar) {
-    const int32_t x = n % _nx;
-    const int32_t y = n / _nx;
+    // Row by a multiplication with the inverse width, corrected to the
+    // exact integer quotient (the estimate is off by at most one).
+    int32_t y = int32_t(double(n) * _inverseNx);
+    if (int64_t(y) * _nx > n)
+      --y;
+    else if (int64_t(y + 1) * _nx <= n)
+      ++y;
+    const int32_t x = n - y * _nx;
     key = value + kHeuristicFactor * cellHypot(x - _targetCell.x, y - _targetCell.y);
   }
   const float le = kDiagonalFactor * float(costs[n - 1]);

@@ -140,6 +140,7 @@ class NavFn {
   int32_t _nx = 0;
   int32_t _ny = 0;
   int32_t _ns = 0;
+  double _inverseNx = 0.0;
   HugePageArray<uint8_t> _costs;
   HugePageArray<float> _potentials;
   HugePageArray<bool> _pending;

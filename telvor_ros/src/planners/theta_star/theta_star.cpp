@@ -201,15 +201,29 @@ void ThetaStar::_expand(Node* node) {
   const int32_t sizeX = _gridSizeX;
   const int32_t sizeY = _gridSizeY;
   const uint8_t* costs = _costmap->costs();
+  // First the usable neighbours, with a prefetch of each existing node so
+  // the node reads below overlap instead of waiting one after the other.
+  size_t indices[8];
+  int32_t steps[8];
+  int32_t usable = 0;
   for (int32_t i = 0; i < _neighbourCount; ++i) {
     const kivo::Point2i cell = node->cell + kNeighbours[i];
     if (cell.x < 0 || cell.y < 0 || cell.x >= sizeX || cell.y >= sizeY)
       continue;
     const size_t index = size_t(cell.y) * size_t(sizeX) + size_t(cell.x);
-    const uint8_t cost = costs[index];
-    if (cost >= kBlockingCost)
+    if (costs[index] >= kBlockingCost)
       continue;
-    const float g = _traversalCosts[cost] + kStepLengths[i] * _euclideanWeight + node->g;
+    if (const Node* existing = _cellNodes[index])
+      __builtin_prefetch(existing, 1);
+    indices[usable] = index;
+    steps[usable] = i;
+    ++usable;
+  }
+  for (int32_t k = 0; k < usable; ++k) {
+    const int32_t i = steps[k];
+    const size_t index = indices[k];
+    const kivo::Point2i cell = node->cell + kNeighbours[i];
+    const float g = _traversalCosts[costs[index]] + kStepLengths[i] * _euclideanWeight + node->g;
     Node*& slot = _cellNodes[index];
     if (!slot)
       slot = _takeNode();
