@@ -236,5 +236,39 @@ TEST_F(PlanAlongReference, JointRadiusEndsThePathOnACurveIntoTheRoute) {
   EXPECT_EQ(result.path.front().x, 3.0f);
 }
 
+TEST_F(PlanAlongReference, DodgeDistanceLowersTheGivenRouteThreshold) {
+  // A dodge distance of 0.1 m with the default inscribed radius 0.248 m and
+  // scaling factor 7.0 makes route cells from trunc(252 exp(-0.7)) = 125 on
+  // count as close to an obstacle.
+  const std::vector<kivo::Point2> route = straightRoute();
+  struct Case {
+    uint8_t cost;
+    float dodge;
+    bool cleared;
+  };
+  const Case cases[] = {{130, 0.0f, false}, {130, 0.1f, true}, {124, 0.1f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.cost) << " dodging " << c.dodge);
+    auto data = inputs();
+    data->staticCostmap->setCost(80, 100, c.cost);  // the route cell at x = 4 m
+    planner.mapCenter()->setCustomData(data);
+    ReferencePlanRequest request = requestAlong(route, 15, {3.0f, 4.6f, 0.0f});
+    request.secondaryTargetRule = kSecondaryTargetRuleGivenRoute;
+    request.givenRouteDodgeDistance = c.dodge;
+    ReferencePlanResult result;
+    ASSERT_EQ(planner.planAlongReference(request, &result), 2) << planner.errorMessage();
+    if (c.cleared) {
+      // The next target needs 0.8 m of free route after the cell.
+      EXPECT_GT(result.endPose.value.x, 4.8f);
+      EXPECT_LT(result.endPose.value.x, 4.9f);
+      EXPECT_EQ(result.joinIndex, 33);
+    } else {
+      // The second sample, 0.03 m along the route.
+      EXPECT_NEAR(result.endPose.value.x, 3.03f, 1e-5f);
+      EXPECT_EQ(result.joinIndex, 15);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quor
