@@ -27,7 +27,7 @@ void startFromV4(DetectedRackMsg& out, const Layout& in) {
   out.rack_moved_on_robot = in.rack_moved_on_robot;
 }
 
-// V6 onwards: the rack's measured spec.
+// V6 onwards: the rack's measured dimensions.
 template <class Layout>
 void startFromV6(DetectedRackMsg& out, const Layout& in) {
   startFromV4(out, in);

@@ -46,7 +46,7 @@ WireWriter& start(WireWriter& w, uint32_t seq, const std::string& rackId, bool w
   return w.boolean(true);
 }
 
-WireWriter& spec(WireWriter& w) {
+WireWriter& measuredDimensions(WireWriter& w) {
   return w.boolean(true).f32(0.03f).f32(0.05f).f32(0.1f).f32(0.2f).f32(0.3f).f32(0.4f);
 }
 
@@ -120,7 +120,7 @@ std::vector<Record> rackRecords() {
   std::vector<Record> records;
   {
     WireWriter w;
-    spec(start(w, 1, "R-7", true).boolean(true));
+    measuredDimensions(start(w, 1, "R-7", true).boolean(true));
     w.string("center").f32(0.25f).f32(0.75f);
     records.push_back({"latest", layoutIdOf<quor_msgs::DetectedRackMsg>(), w.data(), 1, 10,
                        Record::Main, expected(1, [](DetectedRackMsg& m) {
@@ -132,7 +132,7 @@ std::vector<Record> rackRecords() {
   }
   {
     WireWriter w;
-    spec(start(w, 2, "R-7", true).boolean(true));
+    measuredDimensions(start(w, 2, "R-7", true).boolean(true));
     w.string("left").f32(0.25f).f32(0.5f).f32(0.75f);
     records.push_back({"old v7", layoutIdOf<DetectedRackMsgV7>(), w.data(), 1, 9, Record::Main,
                        expected(2, [](DetectedRackMsg& m) {
@@ -145,7 +145,7 @@ std::vector<Record> rackRecords() {
   }
   {
     WireWriter w;
-    spec(start(w, 3, "R-7", true).boolean(true));
+    measuredDimensions(start(w, 3, "R-7", true).boolean(true));
     records.push_back({"old v6", layoutIdOf<DetectedRackMsgV6>(), w.data(), 1, 8, Record::Main,
                        expected(3, withSpec)});
   }
