@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -267,6 +268,48 @@ TEST_F(PlanAlongReference, DodgeDistanceLowersTheGivenRouteThreshold) {
       EXPECT_NEAR(result.endPose.value.x, 3.03f, 1e-5f);
       EXPECT_EQ(result.joinIndex, 15);
     }
+  }
+}
+
+TEST_F(PlanAlongReference, FieldOfViewOutlineBoundsTheTargetUnlessIgnored) {
+  // A view from 1 m behind to 2 m ahead and 1 m to each side in the robot
+  // frame (y ahead); placed at the start facing +x it spans x 2..5 m,
+  // y 3.6..5.6 m, and its outline crosses the route at x = 5 m.
+  const std::vector<kivo::Point2> fov = {
+      {-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 2.0f}, {-1.0f, 2.0f}};
+  // The highest cost on the route near x.
+  auto routeCostNear = [&](float x) {
+    uint8_t highest = 0;
+    for (float dx = -0.1f; dx <= 0.1f; dx += 0.05f)
+      highest = std::max(highest, planner.searched->getCostAtWorld(x + dx, 5.0f));
+    return highest;
+  };
+  const std::vector<kivo::Point2> route = straightRoute();
+  planner.mapCenter()->setCustomData(inputs());
+  for (bool unknownInside : {false, true}) {
+    SCOPED_TRACE(unknownInside);
+    ReferencePlanRequest request = requestAlong(route, 15, {3.0f, 4.6f, 0.0f});
+    request.fov = fov.data();
+    request.fovCount = int32_t(fov.size());
+    request.fovUnknownInside = unknownInside;
+    request.fovInflationEnabled = false;
+    ReferencePlanResult result;
+    ASSERT_EQ(planner.planAlongReference(request, &result), 2) << planner.errorMessage();
+    // A ring beside the outline, on its unknown side, is an obstacle in the
+    // searched corridor; the rest of the view's inside and outside is left
+    // as it was.
+    EXPECT_EQ(routeCostNear(5.0f), 253);
+    EXPECT_EQ(planner.searched->getCostAtWorld(4.0f, 5.0f), 0);
+    EXPECT_EQ(planner.searched->getCostAtWorld(6.0f, 5.0f), 0);
+    EXPECT_GT(result.endPose.value.x, 4.7f);
+    EXPECT_LT(result.endPose.value.x, 5.0f);
+
+    // Searching the target on the map without the view reaches the window's
+    // edge; the path is still searched on the corridor with the view.
+    request.secondaryTargetIgnoreFov = true;
+    ASSERT_EQ(planner.planAlongReference(request, &result), 2);
+    EXPECT_GT(result.endPose.value.x, 8.8f);
+    EXPECT_EQ(routeCostNear(5.0f), 253);
   }
 }
 
