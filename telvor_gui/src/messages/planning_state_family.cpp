@@ -25,191 +25,157 @@ void copyCommonFields(PlanningState& out, const Layout& in) {
   out.second_extra_pose = in.second_extra_pose;
 }
 
+// Each layout carries the fields of the one before it plus a few more,
+// except that V10 reuses the bytes of `moving_relatively` (V5 to V9) for
+// `unloading_rack`. So the chain below leaves `moving_relatively` and the
+// legacy byte to the converters of the layouts that have them.
+template <class Layout>
+void copyThroughStuckReason(PlanningState& out, const Layout& in) {
+  copyCommonFields(out, in);
+  out.progress_stuck_reason = in.progress_stuck_reason;
+}
+
+template <class Layout>
+void copyThroughViewport(PlanningState& out, const Layout& in) {
+  copyThroughStuckReason(out, in);
+  out.map_uid = in.map_uid;
+  out.in_elevator = in.in_elevator;
+  out.viewport_blocked = in.viewport_blocked;
+}
+
+template <class Layout>
+void copyThroughSlopeArea(PlanningState& out, const Layout& in) {
+  copyThroughViewport(out, in);
+  out.in_slope_area = in.in_slope_area;
+}
+
+template <class Layout>
+void copyThroughRackAlignment(PlanningState& out, const Layout& in) {
+  copyThroughSlopeArea(out, in);
+  out.aligning_with_rack = in.aligning_with_rack;
+}
+
+template <class Layout>
+void copyThroughLidarArea(PlanningState& out, const Layout& in) {
+  copyThroughRackAlignment(out, in);
+  out.in_lidar_deceitful_area = in.in_lidar_deceitful_area;
+}
+
+template <class Layout>
+void copyThroughFailReasons(PlanningState& out, const Layout& in) {
+  copyThroughLidarArea(out, in);
+  out.fail_reasons = in.fail_reasons;
+}
+
+template <class Layout>
+void copyThroughUnloading(PlanningState& out, const Layout& in) {
+  copyThroughFailReasons(out, in);
+  out.unloading_rack = in.unloading_rack;
+}
+
+template <class Layout>
+void copyThroughWaiting(PlanningState& out, const Layout& in) {
+  copyThroughUnloading(out, in);
+  out.docking_with_poi = in.docking_with_poi;
+  out.is_waiting_for_dest = in.is_waiting_for_dest;
+}
+
+template <class Layout>
+void copyThroughDynamicArea(PlanningState& out, const Layout& in) {
+  copyThroughWaiting(out, in);
+  out.in_dynamic_area = in.in_dynamic_area;
+}
+
+// Before the latest layout, whether the robot goes back to its charger
+// travelled in a byte of its own.
+template <class Layout>
+void copyLegacyByte(PlanningState& out, const Layout& in) {
+  out.going_back_to_charger = in.legacy_byte != 0;
+}
+
 }  // namespace
 
 void convertPlanningState(PlanningState& out, const quor_msgs::PlanningState& in) {
-  copyCommonFields(out, in);
-  out.fail_reasons = in.fail_reasons;
+  copyThroughDynamicArea(out, in);
   out.going_back_to_charger = in.going_back_to_charger;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.in_elevator = in.in_elevator;
-  out.in_slope_area = in.in_slope_area;
-  out.in_lidar_deceitful_area = in.in_lidar_deceitful_area;
-  out.in_dynamic_area = in.in_dynamic_area;
-  out.viewport_blocked = in.viewport_blocked;
-  out.aligning_with_rack = in.aligning_with_rack;
-  out.unloading_rack = in.unloading_rack;
-  out.docking_with_poi = in.docking_with_poi;
-  out.is_waiting_for_dest = in.is_waiting_for_dest;
 }
 
 void convertPlanningStateV1(PlanningState& out, const PlanningStateV1& in) {
   copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
+  copyLegacyByte(out, in);
 }
 
 void convertPlanningStateV2(PlanningState& out, const PlanningStateV2& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
+  copyThroughStuckReason(out, in);
+  copyLegacyByte(out, in);
 }
 
 void convertPlanningStateV3(PlanningState& out, const PlanningStateV3& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.in_elevator = in.in_elevator;
-  out.viewport_blocked = in.viewport_blocked;
+  copyThroughViewport(out, in);
+  copyLegacyByte(out, in);
 }
 
 void convertPlanningStateV4(PlanningState& out, const PlanningStateV4& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.in_elevator = in.in_elevator;
-  out.viewport_blocked = in.viewport_blocked;
+  copyThroughViewport(out, in);
+  copyLegacyByte(out, in);
 }
 
 void convertPlanningStateV5(PlanningState& out, const PlanningStateV5& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.in_elevator = in.in_elevator;
-  out.viewport_blocked = in.viewport_blocked;
+  copyThroughViewport(out, in);
+  copyLegacyByte(out, in);
   out.moving_relatively = in.moving_relatively;
 }
 
 void convertPlanningStateV6(PlanningState& out, const PlanningStateV6& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.in_elevator = in.in_elevator;
-  out.in_slope_area = in.in_slope_area;
-  out.viewport_blocked = in.viewport_blocked;
+  copyThroughSlopeArea(out, in);
+  copyLegacyByte(out, in);
   out.moving_relatively = in.moving_relatively;
 }
 
 void convertPlanningStateV7(PlanningState& out, const PlanningStateV7& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.in_elevator = in.in_elevator;
-  out.in_slope_area = in.in_slope_area;
-  out.viewport_blocked = in.viewport_blocked;
+  copyThroughRackAlignment(out, in);
+  copyLegacyByte(out, in);
   out.moving_relatively = in.moving_relatively;
-  out.aligning_with_rack = in.aligning_with_rack;
 }
 
 void convertPlanningStateV8(PlanningState& out, const PlanningStateV8& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.in_elevator = in.in_elevator;
-  out.in_slope_area = in.in_slope_area;
-  out.in_lidar_deceitful_area = in.in_lidar_deceitful_area;
-  out.viewport_blocked = in.viewport_blocked;
+  copyThroughLidarArea(out, in);
+  copyLegacyByte(out, in);
   out.moving_relatively = in.moving_relatively;
-  out.aligning_with_rack = in.aligning_with_rack;
 }
 
 void convertPlanningStateV9(PlanningState& out, const PlanningStateV9& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.fail_reasons = in.fail_reasons;
-  out.in_elevator = in.in_elevator;
-  out.in_slope_area = in.in_slope_area;
-  out.in_lidar_deceitful_area = in.in_lidar_deceitful_area;
-  out.viewport_blocked = in.viewport_blocked;
+  copyThroughFailReasons(out, in);
+  copyLegacyByte(out, in);
   out.moving_relatively = in.moving_relatively;
-  out.aligning_with_rack = in.aligning_with_rack;
 }
 
 void convertPlanningStateV10(PlanningState& out, const PlanningStateV10& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.fail_reasons = in.fail_reasons;
-  out.in_elevator = in.in_elevator;
-  out.in_slope_area = in.in_slope_area;
-  out.in_lidar_deceitful_area = in.in_lidar_deceitful_area;
-  out.viewport_blocked = in.viewport_blocked;
-  out.aligning_with_rack = in.aligning_with_rack;
-  out.unloading_rack = in.unloading_rack;
+  copyThroughUnloading(out, in);
+  copyLegacyByte(out, in);
 }
 
 void convertPlanningStateV11(PlanningState& out, const PlanningStateV11& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.fail_reasons = in.fail_reasons;
-  out.in_elevator = in.in_elevator;
-  out.in_slope_area = in.in_slope_area;
-  out.in_lidar_deceitful_area = in.in_lidar_deceitful_area;
-  out.viewport_blocked = in.viewport_blocked;
-  out.aligning_with_rack = in.aligning_with_rack;
-  out.unloading_rack = in.unloading_rack;
+  copyThroughUnloading(out, in);
+  copyLegacyByte(out, in);
   out.docking_with_poi = in.docking_with_poi;
 }
 
 void convertPlanningStateV12(PlanningState& out, const PlanningStateV12& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.fail_reasons = in.fail_reasons;
-  out.in_elevator = in.in_elevator;
-  out.in_slope_area = in.in_slope_area;
-  out.in_lidar_deceitful_area = in.in_lidar_deceitful_area;
-  out.viewport_blocked = in.viewport_blocked;
-  out.aligning_with_rack = in.aligning_with_rack;
-  out.unloading_rack = in.unloading_rack;
-  out.docking_with_poi = in.docking_with_poi;
-  out.is_waiting_for_dest = in.is_waiting_for_dest;
+  copyThroughWaiting(out, in);
+  copyLegacyByte(out, in);
 }
 
 void convertPlanningStateV13(PlanningState& out, const PlanningStateV13& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.fail_reasons = in.fail_reasons;
-  out.in_elevator = in.in_elevator;
-  out.in_slope_area = in.in_slope_area;
-  out.in_lidar_deceitful_area = in.in_lidar_deceitful_area;
-  out.viewport_blocked = in.viewport_blocked;
-  out.aligning_with_rack = in.aligning_with_rack;
-  out.unloading_rack = in.unloading_rack;
-  out.docking_with_poi = in.docking_with_poi;
-  out.is_waiting_for_dest = in.is_waiting_for_dest;
+  copyThroughWaiting(out, in);
+  copyLegacyByte(out, in);
 }
 
 void convertPlanningStateV14(PlanningState& out, const PlanningStateV14& in) {
-  copyCommonFields(out, in);
-  out.going_back_to_charger = in.legacy_byte != 0;
-  out.progress_stuck_reason = in.progress_stuck_reason;
-  out.map_uid = in.map_uid;
-  out.fail_reasons = in.fail_reasons;
-  out.in_elevator = in.in_elevator;
-  out.in_slope_area = in.in_slope_area;
-  out.in_lidar_deceitful_area = in.in_lidar_deceitful_area;
-  out.in_dynamic_area = in.in_dynamic_area;
-  out.viewport_blocked = in.viewport_blocked;
-  out.aligning_with_rack = in.aligning_with_rack;
-  out.unloading_rack = in.unloading_rack;
-  out.docking_with_poi = in.docking_with_poi;
-  out.is_waiting_for_dest = in.is_waiting_for_dest;
+  copyThroughDynamicArea(out, in);
+  copyLegacyByte(out, in);
 }
+
 StringSlice planningStateFormatText(MessageFormat format) {
   return messageFormatText(format, kPlanningStateFormatLatest);
 }
