@@ -9,6 +9,8 @@ export QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C
 export ROS_MASTER_URI="${TELVOR_TEST_MASTER_URI:-http://127.0.0.1:9}"
 export ROS_HOSTNAME=127.0.0.1
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1}"
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$dir" || exit 1
 "$@"

@@ -1,0 +1,165 @@
+#include "support/qt/scripted_prompter.h"
+
+#include <QDialog>
+#include <QStringList>
+
+namespace telvor_test {
+namespace {
+
+ScriptedPrompter::Question makeQuestion(ScriptedPrompter::Kind kind, const QString& title,
+                                        const QString& text = QString(),
+                                        const QString& directory = QString()) {
+  ScriptedPrompter::Question question;
+  question.kind = kind;
+  question.title = title;
+  question.text = text;
+  question.directory = directory;
+  return question;
+}
+
+}  // namespace
+
+ScriptedPrompter::ScriptedPrompter() : _previous(Prompter::install(this)) {}
+
+ScriptedPrompter::~ScriptedPrompter() {
+  Prompter::install(_previous);
+}
+
+void ScriptedPrompter::queueButton(int button) {
+  _buttons.push_back(button);
+}
+
+void ScriptedPrompter::queueFileName(const QString& path) {
+  _fileNames.push_back(path);
+}
+
+void ScriptedPrompter::queueColor(const QColor& color) {
+  _colors.push_back(color);
+}
+
+void ScriptedPrompter::queueText(bool accepted, const QString& text) {
+  _texts.emplace_back(accepted, text);
+}
+
+void ScriptedPrompter::queueDialog(std::function<int(QDialog&)> action) {
+  _dialogs.push_back(std::move(action));
+}
+
+QStringList ScriptedPrompter::askedTitles() const {
+  QStringList titles;
+  for (const Question& question : _asked) {
+    titles << question.title;
+  }
+  return titles;
+}
+
+bool ScriptedPrompter::allAnswered() const {
+  for (const Question& question : _asked) {
+    if (question.unanswered) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void ScriptedPrompter::clear() {
+  _asked.clear();
+  _buttons.clear();
+  _fileNames.clear();
+  _colors.clear();
+  _texts.clear();
+  _dialogs.clear();
+}
+
+int ScriptedPrompter::messageBox(QWidget*, BoxKind kind, const QString& title, const QString& text,
+                                 int buttons, int) {
+  Question question = makeQuestion(Kind::MessageBox, title, text);
+  question.boxKind = kind;
+  question.buttons = buttons;
+  int answer = 0;
+  if (!_buttons.empty()) {
+    answer = _buttons.front();
+    _buttons.pop_front();
+  } else {
+    question.unanswered = true;
+    answer = (buttons & prompter_buttons::kCancel) ? prompter_buttons::kCancel
+             : (buttons & prompter_buttons::kNo)   ? prompter_buttons::kNo
+                                                   : prompter_buttons::kOk;
+  }
+  _asked.push_back(question);
+  return answer;
+}
+
+QString ScriptedPrompter::openFileName(QWidget*, const QString& caption, const QString& directory,
+                                       const QString& filter) {
+  Question question = makeQuestion(Kind::OpenFile, caption, filter, directory);
+  QString answer;
+  if (!_fileNames.empty()) {
+    answer = _fileNames.front();
+    _fileNames.pop_front();
+  } else {
+    question.unanswered = true;
+  }
+  _asked.push_back(question);
+  return answer;
+}
+
+QString ScriptedPrompter::saveFileName(QWidget*, const QString& caption, const QString& directory,
+                                       const QString& filter) {
+  Question question = makeQuestion(Kind::SaveFile, caption, filter, directory);
+  QString answer;
+  if (!_fileNames.empty()) {
+    answer = _fileNames.front();
+    _fileNames.pop_front();
+  } else {
+    question.unanswered = true;
+  }
+  _asked.push_back(question);
+  return answer;
+}
+
+QColor ScriptedPrompter::color(QWidget*, const QColor&, const QString& title) {
+  Question question = makeQuestion(Kind::Color, title);
+  QColor answer;
+  if (!_colors.empty()) {
+    answer = _colors.front();
+    _colors.pop_front();
+  } else {
+    question.unanswered = true;
+  }
+  _asked.push_back(question);
+  return answer;
+}
+
+bool ScriptedPrompter::text(QWidget*, const QString& title, const QString& label, QString& text) {
+  Question question = makeQuestion(Kind::Text, title, label);
+  bool accepted = false;
+  if (!_texts.empty()) {
+    accepted = _texts.front().first;
+    if (accepted) {
+      text = _texts.front().second;
+    }
+    _texts.pop_front();
+  } else {
+    question.unanswered = true;
+  }
+  _asked.push_back(question);
+  return accepted;
+}
+
+int ScriptedPrompter::exec(QDialog& dialog) {
+  Question question = makeQuestion(Kind::Dialog, dialog.windowTitle());
+  int result = QDialog::Rejected;
+  if (!_dialogs.empty()) {
+    std::function<int(QDialog&)> action = std::move(_dialogs.front());
+    _dialogs.pop_front();
+    result = action(dialog);
+  } else {
+    question.unanswered = true;
+    dialog.reject();
+  }
+  _asked.push_back(question);
+  return result;
+}
+
+}  // namespace telvor_test
