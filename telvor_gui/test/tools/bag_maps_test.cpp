@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "log/logger.h"
+#include "support/bag_v12.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
 
@@ -127,6 +128,28 @@ TEST_P(BagMapsSummary, CountsEveryTopicAndSummarisesTheBag) {
 
 INSTANTIATE_TEST_SUITE_P(Compressions, BagMapsSummary, telvor_test::kAllBagCompressions,
                          telvor_test::bagCompressionName);
+
+TEST(BagMaps, OldFormatBagLoads) {
+  telvor_test::writeBagV12("old.bag",
+                           {{"/b", kStringLayout, ros::Time(10, 0), stringBody("one")},
+                            {"/a", kOtherLayout, ros::Time(11, 0), WireWriter().i32(1).data()},
+                            {"/b", kStringLayout, ros::Time(12, 5), stringBody("three")}});
+  std::string error;
+  sp<BagMaps> maps = BagMaps::create("old.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  const BagInfo& info = maps->info;
+  EXPECT_EQ(info.version.toStdString(), "1.2");
+  EXPECT_EQ(info.messageCount, 3u);
+  EXPECT_EQ(info.begin, ros::Time(10, 0));
+  EXPECT_EQ(info.end, ros::Time(12, 5));
+  EXPECT_EQ(info.messageDataSize, 7u + 4u + 9u);
+  ASSERT_EQ(info.topics.size(), 2u);
+  EXPECT_EQ(info.topics[0].topic.toStdString(), "/a");
+  EXPECT_EQ(info.topics[0].datatype.toStdString(), "demo/Other");
+  EXPECT_EQ(info.topics[1].topic.toStdString(), "/b");
+  EXPECT_EQ(info.topics[1].md5sum.toStdString(), kStringLayout.md5);
+  EXPECT_EQ(info.topics[1].messageCount, 2);
+}
 
 TEST(BagMaps, BagWithoutMessagesLoadsWithAnEmptySummary) {
   { TestBagWriter writer("empty.bag"); }
