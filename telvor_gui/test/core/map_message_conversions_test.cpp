@@ -14,11 +14,13 @@
 #include <boost/make_shared.hpp>
 
 #include "costmap/costmap_2d.h"
-#include "image/png_codec.h"
 #include "inflation/costmap_inflator_params.h"
 #include "inflation/inflation_cost_functions.h"
+#include "support/grey_png.h"
 
 namespace {
+
+using telvor_test::greyPng;
 
 using Rows = std::vector<std::vector<uint8_t>>;
 
@@ -46,18 +48,6 @@ Rows costRows(const quor::Costmap2D& costmap) {
     }
   }
   return rows;
-}
-
-// A grey PNG from rows of pixels, top row first.
-std::vector<uint8_t> greyPng(const Rows& rows) {
-  std::vector<uint8_t> pixels;
-  for (const auto& row : rows) {
-    pixels.insert(pixels.end(), row.begin(), row.end());
-  }
-  std::vector<uint8_t> png;
-  EXPECT_TRUE(
-      kivo::writeGrayPng(int(rows[0].size()), int(rows.size()), pixels.data(), &png, false));
-  return png;
 }
 
 quor_msgs::MapImageMsgV2ConstPtr mapImage(const Rows& topFirst, float resolution,
