@@ -50,8 +50,8 @@ void TestBagWriter::write(const std::string& topic, const LayoutId& layout,
   writeAt(ros::Time(_nextSecond++, 0), topic, layout, body);
 }
 
-void TestBagWriter::writeAt(const ros::Time& time, const std::string& topic, const LayoutId& layout,
-                            const std::vector<uint8_t>& body) {
+void TestBagWriter::writeAt(const ros::Time& time, const std::string& topic,
+                            const LayoutId& layout, const std::vector<uint8_t>& body) {
   auto header = boost::make_shared<ros::M_string>();
   (*header)["type"] = layout.dataType;
   (*header)["md5sum"] = layout.md5;
