@@ -14,6 +14,7 @@
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
+#include "tools/lidar_auxiliary_data.h"
 #include "tools/robot_id.h"
 
 namespace quor {
@@ -31,17 +32,6 @@ void logLoadError(const std::string& text) {
 }
 
 }  // namespace
-
-std::string lidarAuxPathForBag(const std::string& bagPath) {
-  static const std::string kBagSuffix = ".bag";
-  std::string result = bagPath;
-  if (result.size() >= kBagSuffix.size() &&
-      result.compare(result.size() - kBagSuffix.size(), kBagSuffix.size(), kBagSuffix) == 0) {
-    result.resize(result.size() - kBagSuffix.size());
-  }
-  result += ".lidar_aux";
-  return result;
-}
 
 sp<BagMaps> BagMaps::create(const std::string& path, std::string* errorText) {
   void* place = KivoObject::allocate(sizeof(BagMaps), true);

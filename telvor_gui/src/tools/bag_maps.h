@@ -51,8 +51,4 @@ class BagMaps : public KivoObject {
   bool _initWithFileName(const std::string& path, std::string* errorText);
 };
 
-// The side file of a bag: a final ".bag" (exact case) is replaced by
-// ".lidar_aux"; any other path gets ".lidar_aux" appended.
-std::string lidarAuxPathForBag(const std::string& bagPath);
-
 }  // namespace quor

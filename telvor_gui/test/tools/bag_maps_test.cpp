@@ -18,6 +18,7 @@
 #include "support/bag_v12.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
+#include "tools/lidar_auxiliary_data.h"
 
 namespace quor {
 namespace {
