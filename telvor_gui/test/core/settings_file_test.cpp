@@ -18,12 +18,13 @@ class SettingsFile : public testing::Test {
   void SetUp() override { QFile::remove(kSettingsFileName); }
   void TearDown() override { QFile::remove(kSettingsFileName); }
 
-  // The settings class keeps a file it read in memory until the file's size
-  // or time changes; a comment line that grows with every write makes each
-  // file differ in size from the one before.
+  // The settings class keeps a file it read in memory while the file's size
+  // and time (in milliseconds) stay the same. A leading comment that grows
+  // by more than any test's text gives each file a size of its own.
   static void writeRaw(const QByteArray& text) {
+    ASSERT_LT(text.size(), 1024);
     static int written = 0;
-    const QByteArray bytes = ";" + QByteArray(++written, '-') + "\n" + text;
+    const QByteArray bytes = ";" + QByteArray(1024 * ++written, '-') + "\n" + text;
     QFile file(kSettingsFileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
@@ -334,7 +335,7 @@ TEST_F(SettingsFile, HandEditedValuesAreCorrectedOnReading) {
 
 TEST_F(SettingsFile, UnreadableBytesGiveDefaultsAndSavingStillWorks) {
   QByteArray junk;
-  for (int i = 0; i < 4096; ++i)
+  for (int i = 0; i < 800; ++i)
     junk.append(static_cast<char>((i * 7919 + 13) & 0xff));
   junk.append("\n[display\nstaticMapStyle\n=\\\n\"unterminated");
   writeRaw(junk);
