@@ -8,13 +8,9 @@
 
 #include "tools/lidar_auxiliary_data.h"
 
-namespace {
-
-QString localPath(const std::string& path) {
+QString localFilePath(const std::string& path) {
   return QFile::decodeName(QByteArray(path.data(), int(path.size())));
 }
-
-}  // namespace
 
 bool isSameFile(const QString& a, const QString& b) {
   struct stat statA {};
@@ -28,6 +24,6 @@ bool isSameFile(const QString& a, const QString& b) {
 }
 
 bool outputWouldReplaceBag(const std::string& bagPath, const QString& outputPath) {
-  return isSameFile(localPath(bagPath), outputPath) ||
-         isSameFile(localPath(quor::lidarAuxPathForBag(bagPath)), outputPath);
+  return isSameFile(localFilePath(bagPath), outputPath) ||
+         isSameFile(localFilePath(quor::lidarAuxPathForBag(bagPath)), outputPath);
 }

@@ -12,5 +12,8 @@ class QString;
 // path included), else the same absolute, cleaned path.
 bool outputWouldReplaceBag(const std::string& bagPath, const QString& outputPath);
 
+// A path given as bytes (a bag path, a side-file path) as a QString.
+QString localFilePath(const std::string& path);
+
 // Whether two paths name the same file, as above.
 bool isSameFile(const QString& a, const QString& b);
