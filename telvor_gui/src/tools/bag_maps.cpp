@@ -16,6 +16,7 @@
 #include "log/logger.h"
 #include "tools/lidar_auxiliary_data.h"
 #include "tools/robot_id.h"
+#include "tools/tracked_pose_collector.h"
 
 namespace quor {
 namespace {
@@ -58,9 +59,17 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
     beginTime = view.getBeginTime();
 
     TopicStatistics statistics;
+    TrackedPoseCollector trackedPoseCollector;
+    trackedPoseCollector.reset(&trackedPoses);
+    lidarFrames.clear();
+    tfFinder.clear();
+
     for (const rosbag::MessageInstance& message : view) {
       const int32_t builderResult = 0;
       statistics.add(message, builderResult);
+      trackedPoseCollector.addMessage(message);
+      lidarFrames.addMessage(message);
+      tfFinder.addMessage(message);
     }
 
     info.path = StringSlice(bag.getFileName());
@@ -97,11 +106,20 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
   }
 
   lidarAuxPath = lidarAuxPathForBag(bagPath);
+  if (result) {
+    // Rebuilt from the new frames first; a missing or unreadable side file
+    // leaves no fog marks and is no error of the load.
+    lidarFrames.auxiliaryData().load(lidarAuxPath);
+  }
 
   if (errorText) {
     *errorText = error;
   }
   return result;
+}
+
+bool BagMaps::saveLidarAux() {
+  return lidarFrames.auxiliaryData().save(lidarAuxPath);
 }
 
 QString BagMaps::snapshotFileName(const ros::Time& stamp) const {
