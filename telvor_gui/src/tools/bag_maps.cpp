@@ -8,13 +8,13 @@
 #include <rosbag/exceptions.h>
 #include <rosbag/view.h>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
 #include "tools/lidar_auxiliary_data.h"
+#include "tools/output_path_guard.h"
 #include "tools/robot_id.h"
 #include "tools/tracked_pose_collector.h"
 
@@ -130,7 +130,7 @@ QString BagMaps::snapshotFileName(const ros::Time& stamp) const {
   if (!info.robotId.isEmpty()) {
     name = QString::fromUtf8(info.robotId.data(), info.robotId.length()) + QLatin1Char('_') + name;
   }
-  const QString folder = QFileInfo(QFile::decodeName(bagPath.c_str())).absolutePath();
+  const QString folder = QFileInfo(localFilePath(bagPath)).absolutePath();
   return folder + QLatin1Char('/') + name;
 }
 
