@@ -14,6 +14,8 @@
 #include <geometry_msgs/PoseStamped.h>
 #include <geometry_msgs/PoseWithCovarianceStamped.h>
 #include <geometry_msgs/Transform.h>
+#include <nav_msgs/Odometry.h>
+#include <quor_msgs/planning_state.h>
 #include <quor_msgs/quor_laser_scan.h>
 #include <sensor_msgs/PointCloud2.h>
 #include <tf2_msgs/TFMessage.h>
@@ -22,6 +24,7 @@
 
 #include "log/logger.h"
 #include "support/bag_v12.h"
+#include "support/robot_recording.h"
 #include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
@@ -465,6 +468,143 @@ TEST(BagMaps, RecordsWithAbsurdCountsAreSkipped) {
   EXPECT_TRUE(maps->trackedPoses.empty());
   geometry_msgs::Transform found;
   EXPECT_TRUE(maps->tfFinder.lookupTransform(ros::Time(5, 0), "base_link", "map", found));
+}
+
+// The robot's topics through the frame builder: per-topic parse states, the
+// topics of unknown layout, the frames with their stamps, the move tasks,
+// and transforms at the frames' times.
+TEST(BagMapsFrames, FramesParseStatesAndMoveTasksOfARobotBag) {
+  const LayoutId tf = layoutIdOf<tf2_msgs::TFMessage>();
+  const LayoutId pose = layoutIdOf<geometry_msgs::PoseStamped>();
+  const LayoutId planning = layoutIdOf<quor_msgs::PlanningState>();
+  const LayoutId unknownPlanning{planning.dataType, std::string(32, 'e'), ""};
+  const LayoutId unknownOdom{"nav_msgs/Odometry", std::string(32, 'f'), ""};
+  auto at = [](double seconds) { return ros::Time(seconds); };
+  telvor_test::PlanningStateFields moving{7, 3, 2, 0, false};
+  telvor_test::PlanningStateFields failed{7, 3, 5, 11, false};
+  {
+    TestBagWriter writer("R7_robot.bag");
+    writer.writeAt(at(1), "/tf_static", tf,
+                   telvor_test::tfMessageBody({{"map", "odom", 10, 0, 0}}, 1, 0));
+    writer.writeAt(at(1), "/tracked_pose", pose, poseStampedBody(0, 0));
+    writer.writeAt(at(1.5), "/odom", unknownOdom, WireWriter().i32(1).data());
+    for (int i = 1; i <= 4; ++i) {
+      writer.writeAt(at(i), "/tf", tf,
+                     telvor_test::tfMessageBody({{"odom", "base_link", double(i), 0, 0}}, i, 0));
+    }
+    writer.writeAt(at(2), "/tracked_pose", pose, poseStampedBody(1, 0));
+    writer.writeAt(at(2.5), "/planning_state", planning, telvor_test::planningStateBody(moving));
+    writer.writeAt(at(3), "/tracked_pose", pose, poseStampedBody(2, 0));
+    writer.writeAt(at(3.5), "/planning_state", planning, telvor_test::planningStateBody(failed));
+    writer.writeAt(at(3.75), "/planning_state", unknownPlanning, WireWriter().i32(7).data());
+    writer.writeAt(at(4), "/tracked_pose", pose, poseStampedBody(3, 0));
+  }
+  std::string error;
+  sp<BagMaps> maps = BagMaps::create("R7_robot.bag", &error);
+  ASSERT_TRUE(maps) << error;
+
+  struct State {
+    const char* topic;
+    int32_t parseState;
+  };
+  const State states[] = {{"/odom", kTopicParseFailed},
+                          {"/planning_state", kTopicParsePartlyOk},
+                          {"/tf", kTopicParseNone},
+                          {"/tf_static", kTopicParseNone},
+                          {"/tracked_pose", kTopicParseOk}};
+  ASSERT_EQ(maps->info.topics.size(), std::size(states));
+  for (size_t i = 0; i < std::size(states); ++i) {
+    SCOPED_TRACE(states[i].topic);
+    EXPECT_EQ(maps->info.topics[i].topic.toStdString(), states[i].topic);
+    EXPECT_EQ(maps->info.topics[i].parseState, states[i].parseState);
+  }
+  EXPECT_EQ(maps->info.topics[1].md5sum.toStdString(), planning.md5);
+  ASSERT_EQ(maps->incompatibleTopics.size(), 2u);
+  EXPECT_EQ(maps->incompatibleTopics[0].toStdString(), "/odom");
+  EXPECT_EQ(maps->incompatibleTopics[1].toStdString(), "/planning_state");
+
+  // The tracked poses complete frames; so do planning states, even one of
+  // unknown layout. The first tracked pose lies at the bag's begin.
+  const std::vector<double> stamps = {2, 2.5, 3, 3.5, 3.75, 4};
+  ASSERT_EQ(maps->naviFrames.size(), stamps.size());
+  for (size_t i = 0; i < stamps.size(); ++i) {
+    SCOPED_TRACE(stamps[i]);
+    ros::Time stamp;
+    ASSERT_TRUE(maps->stampAt(int(i), &stamp));
+    EXPECT_EQ(stamp, at(stamps[i]));
+    EXPECT_DOUBLE_EQ(maps->naviFrames[i].relativeStamp, stamps[i] - 1);
+    geometry_msgs::Transform found;
+    ASSERT_TRUE(maps->tfFinder.lookupTransform(stamp, "base_link", "map", found));
+    EXPECT_DOUBLE_EQ(found.translation.x, 10 + stamps[i]);
+  }
+  ros::Time untouched(77, 0);
+  EXPECT_FALSE(maps->stampAt(-1, &untouched));
+  EXPECT_FALSE(maps->stampAt(int(stamps.size()), &untouched));
+  EXPECT_EQ(untouched, ros::Time(77, 0));
+
+  ASSERT_EQ(maps->moveTasks.size(), 1u);
+  const MoveTaskRecord& task = maps->moveTasks[0];
+  EXPECT_EQ(task.actionId, 7u);
+  EXPECT_EQ(task.actionType, 3);
+  EXPECT_EQ(task.startTime, at(2.5));
+  EXPECT_EQ(task.startFlag, kMoveTaskTimeExact);
+  EXPECT_EQ(task.endTime, at(3.5));
+  EXPECT_EQ(task.endFlag, kMoveTaskTimeExact);
+  EXPECT_EQ(task.finalState, 5);
+  EXPECT_EQ(task.failReason, 11);
+}
+
+TEST(BagMapsFrames, BagWithoutRobotTopicsHasNoFrames) {
+  {
+    TestBagWriter writer("other.bag");
+    writer.write("/chatter", kStringLayout, stringBody("hi"));
+    writer.write("/other", kOtherLayout, WireWriter().i32(1).data());
+  }
+  sp<BagMaps> maps = BagMaps::create("other.bag");
+  ASSERT_TRUE(maps);
+  EXPECT_TRUE(maps->naviFrames.empty());
+  EXPECT_EQ(maps->lidarFrames.count(), 0);
+  EXPECT_TRUE(maps->moveTasks.empty());
+  EXPECT_EQ(maps->info.topics.size(), 2u);
+  EXPECT_TRUE(maps->incompatibleTopics.empty());
+}
+
+// A short recording of every usual topic: each topic the frame builder
+// handles decodes, and every frame's time has the robot's transform.
+TEST_P(BagMapsPass, RobotRecordingDecodesEveryTopic) {
+  telvor_test::RecordingOptions options;
+  options.seconds = 3;
+  options.scanBeams = 90;
+  options.mapSide = 64;
+  options.cloudPoints = 10;
+  const telvor_test::RecordingFigures figures =
+      telvor_test::writeRobotRecording("R7_recording.bag", GetParam(), options);
+  std::string error;
+  sp<BagMaps> maps = BagMaps::create("R7_recording.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  EXPECT_EQ(maps->info.messageCount, figures.messages);
+  EXPECT_EQ(maps->info.messageDataSize, figures.bodyBytes);
+  EXPECT_TRUE(maps->incompatibleTopics.empty());
+  for (const TopicInfo& topic : maps->info.topics) {
+    SCOPED_TRACE(topic.topic.toStdString());
+    const std::string name = topic.topic.toStdString();
+    const bool handledElsewhere = name == "/tf" || name == "/tf_static" || name == "/rosout" ||
+                                  name == "/horizontal_laser_2d/scan";
+    EXPECT_EQ(topic.parseState, handledElsewhere ? kTopicParseNone : kTopicParseOk);
+  }
+  EXPECT_EQ(maps->lidarFrames.count(), 45);
+  EXPECT_EQ(maps->trackedPoses.size(), 60u);
+  ASSERT_FALSE(maps->naviFrames.empty());
+  for (const NaviFrame& frame : maps->naviFrames) {
+    geometry_msgs::Transform found;
+    EXPECT_TRUE(maps->tfFinder.lookupTransform(frame.stamp, "base_link", "map", found))
+        << frame.stamp;
+  }
+  // The first planning state comes after the first frame's tracked pose.
+  ASSERT_EQ(maps->moveTasks.size(), 1u);
+  EXPECT_EQ(maps->moveTasks[0].actionId, 100u);
+  EXPECT_EQ(maps->moveTasks[0].startFlag, kMoveTaskTimeExact);
+  EXPECT_EQ(maps->moveTasks[0].endFlag, kMoveTaskTimeAfter);
 }
 
 }  // namespace
