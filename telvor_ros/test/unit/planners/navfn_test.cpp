@@ -270,6 +270,31 @@ TEST(NavFn, CycleLimitStopsLongDetourOnSmallMap) {
   }
 }
 
+TEST(NavFn, CycleLimitIsExclusive) {
+  // The corridor above rows of lethal cells: on 10 x h cells the limit is
+  // 10 + h cycles. A* reaches the goal in its 29th cycle, Dijkstra's goal
+  // region settles in its 30th (see the larger map below); a run succeeds
+  // only when that cycle lies below the limit.
+  struct Case {
+    bool useAStar;
+    int height;
+    bool succeeds;
+  };
+  const Case cases[] = {{true, 19, false}, {true, 20, true}, {false, 20, false}, {false, 21, true}};
+  NavFn navfn;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "A*: " << c.useAStar << ", height " << c.height);
+    Rows rows = kSerpentine;
+    rows.resize(size_t(c.height), std::string(10, '#'));
+    const Costmap2D grid = plannerGrid(rows);
+    const float top = float(c.height);
+    const Outcome run =
+        runNavFn(&navfn, grid, {1.5f, top - 1.5f, 0.0f}, {1.5f, top - 8.5f, 0.0f}, c.useAStar);
+    EXPECT_EQ(run.result, c.succeeds ? (c.useAStar ? 29 : 30) : -1);
+    EXPECT_EQ(run.points.size(), c.succeeds ? 24u : 0u);
+  }
+}
+
 TEST(NavFn, SameDetourSucceedsOnLargerMap) {
   // The corridor in the corner of a 40 x 40 lethal map: limit 80 cycles.
   Rows rows(40, std::string(40, '#'));
