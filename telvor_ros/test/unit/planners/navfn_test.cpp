@@ -315,6 +315,60 @@ TEST(NavFn, SameDetourSucceedsOnLargerMap) {
   EXPECT_EQ(aStar.points, expected);
 }
 
+TEST(NavFn, DescentEndsWithTheMidpointToTheStart) {
+  // The descent stops within one cell of the start; the last point it took
+  // lies more than half a cell away, so the midpoint between it and the
+  // start closes the path rather than one more gradient step.
+  const Costmap2D grid = uniformGrid(20, 20, 0);
+  const kivo::Point2 start{3.5f, 4.5f};
+  NavFn navfn;
+  for (bool useAStar : {false, true}) {
+    SCOPED_TRACE(useAStar);
+    const Outcome run =
+        runNavFn(&navfn, grid, {start.x, start.y, 0.0f}, {15.2f, 11.7f, 0.0f}, useAStar);
+    ASSERT_GE(run.points.size(), 3u);
+    EXPECT_EQ(run.points[0], start);
+    const kivo::Point2 last = run.points[2];
+    EXPECT_GT(std::fabs(last.x - start.x), 0.5f);
+    EXPECT_EQ(run.points[1], (kivo::Point2{(last.x + start.x) * 0.5f, (last.y + start.y) * 0.5f}));
+    EXPECT_GT(std::hypot(last.x - run.points[1].x, last.y - run.points[1].y), 0.6f);
+  }
+}
+
+TEST(NavFn, OscillatingDescentStepsToTheLowestNeighbour) {
+  // On this graded map Dijkstra's descent swings between two points near
+  // (6.76, 9.6) and (7.26, 9.62); where a point repeats the one two steps
+  // before it exactly, the descent moves to the lowest neighbouring cell and
+  // goes on from there to the start.
+  const Rows rows = {
+      "..........59.",  //
+      ".....8....3..",  //
+      ".7..a.773...6",  //
+      "8...1....2...",  //
+      ".....a......5",  //
+      "..5..........",  //
+      "6......4.....",  //
+      "....8........",  //
+      "..367.#......",  //
+      "...8........9",  //
+      "........8....",  //
+      "a..4.4..7a...",  //
+      ".....29...1..",  //
+      "..3...#...#39",  //
+  };
+  const Costmap2D grid = plannerGrid(rows);
+  NavFn navfn;
+  const Outcome run = runNavFn(&navfn, grid, {2.5f, 9.5f, 0.0f}, {11.7f, 11.4f, 0.0f}, false);
+  EXPECT_EQ(run.result, 22);
+  ASSERT_EQ(run.points.size(), 42u);
+  EXPECT_EQ(run.points.front(), (kivo::Point2{2.5f, 9.5f}));
+  EXPECT_EQ(run.points.back(), roundTrip(grid, {11.7f, 11.4f, 0.0f}));
+  // The step to the lowest neighbour keeps the offsets inside the cell: a
+  // jump of one whole cell on each axis.
+  EXPECT_EQ(run.points[9], (kivo::Point2{7.25932407f, 9.61738491f}));
+  EXPECT_EQ(run.points[8], (kivo::Point2{6.25932407f, 10.6173849f}));
+}
+
 TEST(NavFn, StartAndGoalInOneCell) {
   const Costmap2D grid = uniformGrid(10, 10, 0, 0.05f, -1.0f, 2.0f);
   const kivo::Pose2 start{-0.78f, 2.21f, 0.0f};
