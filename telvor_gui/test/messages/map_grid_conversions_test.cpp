@@ -9,23 +9,13 @@
 #include <quor_msgs/map_image_msg_v2.h>
 #include <quor_msgs/map_msg.h>
 
-#include "image/png_codec.h"
+#include "support/grey_png.h"
 #include "support/process_memory.h"
 
 namespace telvor_gui {
 namespace {
 
-// A grey PNG from rows of pixel values, top row first.
-std::vector<uint8_t> greyPng(const std::vector<std::vector<uint8_t>>& rows) {
-  std::vector<uint8_t> pixels;
-  for (const auto& row : rows) {
-    pixels.insert(pixels.end(), row.begin(), row.end());
-  }
-  std::vector<uint8_t> png;
-  EXPECT_TRUE(
-      kivo::writeGrayPng(int(rows[0].size()), int(rows.size()), pixels.data(), &png, false));
-  return png;
-}
+using telvor_test::greyPng;
 
 uint32_t crc32(const uint8_t* bytes, size_t length) {
   uint32_t crc = 0xffffffffu;
