@@ -37,21 +37,18 @@ QList<QVariant> ListSelectDialog::checkedData() const {
 }
 
 QStringList ListSelectDialog::checkedTexts() const {
-  QStringList texts;
-  for (int i = 0; i < _ui->listWidget->count(); ++i) {
-    const QListWidgetItem* item = _ui->listWidget->item(i);
-    if (item->checkState() == Qt::Checked) {
-      texts << item->text();
-    }
-  }
-  return texts;
+  return _textsInState(Qt::Checked);
 }
 
 QStringList ListSelectDialog::uncheckedTexts() const {
+  return _textsInState(Qt::Unchecked);
+}
+
+QStringList ListSelectDialog::_textsInState(Qt::CheckState state) const {
   QStringList texts;
   for (int i = 0; i < _ui->listWidget->count(); ++i) {
     const QListWidgetItem* item = _ui->listWidget->item(i);
-    if (item->checkState() == Qt::Unchecked) {
+    if (item->checkState() == state) {
       texts << item->text();
     }
   }

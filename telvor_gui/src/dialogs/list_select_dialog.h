@@ -52,5 +52,7 @@ class ListSelectDialog : public QDialog {
   void syncCheckBox();
 
  private:
+  QStringList _textsInState(Qt::CheckState state) const;
+
   std::unique_ptr<Ui::ListSelectDialog> _ui;
 };
