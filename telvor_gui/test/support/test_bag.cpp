@@ -47,6 +47,11 @@ TestBagWriter::~TestBagWriter() {
 
 void TestBagWriter::write(const std::string& topic, const LayoutId& layout,
                           const std::vector<uint8_t>& body) {
+  writeAt(ros::Time(_nextSecond++, 0), topic, layout, body);
+}
+
+void TestBagWriter::writeAt(const ros::Time& time, const std::string& topic,
+                            const LayoutId& layout, const std::vector<uint8_t>& body) {
   auto header = boost::make_shared<ros::M_string>();
   (*header)["type"] = layout.dataType;
   (*header)["md5sum"] = layout.md5;
@@ -54,7 +59,7 @@ void TestBagWriter::write(const std::string& topic, const LayoutId& layout,
   (*header)["callerid"] = "/telvor_test";
   (*header)["latching"] = "0";
   RawMessage message{layout, body};
-  _bag->write(topic, ros::Time(_nextSecond++, 0), message, header);
+  _bag->write(topic, time, message, header);
 }
 
 void TestBagWriter::close() {

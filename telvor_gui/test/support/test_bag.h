@@ -41,6 +41,10 @@ class TestBagWriter {
   ~TestBagWriter();  // closes the bag
 
   void write(const std::string& topic, const LayoutId& layout, const std::vector<uint8_t>& body);
+  // Writes at the given receive time; later write() calls go on counting
+  // whole seconds where they left off.
+  void writeAt(const ros::Time& time, const std::string& topic, const LayoutId& layout,
+               const std::vector<uint8_t>& body);
   void close();
 
  private:

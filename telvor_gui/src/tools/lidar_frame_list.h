@@ -1,0 +1,110 @@
+#pragma once
+// LidarFrameList: the horizontal lidar data of one loaded bag, one frame per
+// message of "/horizontal_laser_2d/points2" (sensor_msgs/PointCloud2) or
+// "/horizontal_laser_2d/scan" (the robot's compact scan, converted to a
+// cloud by scanToPointCloud), in bag order, with the bag's fog marks.
+//
+// Two stamps are kept apart: the frame stamp (the bag's receive time of the
+// message) serves the time look-ups (indexAt, stampAt, beginStamp); the cloud
+// stamp (the cloud's header stamp) serves the 0.1 s groups that the lidar
+// page shows and steps over (nextIndex, previousIndex, cloudsAt). Stamp
+// arithmetic is done in 64-bit nanoseconds, so no stamp of a bag can make a
+// look-up throw.
+//
+// Clouds are immutable and shared with every user; nothing here copies point
+// data. The loaded bag owns one list, clears it before its pass and offers
+// it every message. GUI thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <ros/time.h>
+#include <boost/shared_ptr.hpp>
+
+#include "tools/lidar_auxiliary_data.h"
+
+namespace rosbag {
+class MessageInstance;
+}  // namespace rosbag
+
+namespace sensor_msgs {
+template <class ContainerAllocator>
+struct PointCloud2_;
+using PointCloud2 = PointCloud2_<std::allocator<void>>;
+using PointCloud2ConstPtr = boost::shared_ptr<const PointCloud2>;
+}  // namespace sensor_msgs
+
+namespace quor_msgs {
+struct QuorLaserScan;
+}  // namespace quor_msgs
+
+struct LidarFrame {
+  ros::Time stamp;  // the bag's receive time
+  sensor_msgs::PointCloud2ConstPtr cloud;
+};
+
+// The clouds shown together for one frame.
+struct LidarCloudGroup {
+  ros::Time stamp;  // the frame's receive time
+  // The frame's own cloud, then the directly preceding clouds whose cloud
+  // stamps lie at most 0.1 s before it, newest first.
+  std::vector<sensor_msgs::PointCloud2ConstPtr> clouds;
+};
+
+class LidarFrameList {
+ public:
+  LidarFrameList();
+  ~LidarFrameList();
+  LidarFrameList(const LidarFrameList&) = delete;
+  LidarFrameList& operator=(const LidarFrameList&) = delete;
+
+  // One message of the bag pass. A lidar message whose MD5 sum is not its
+  // topic's type, or whose record is too short for its layout, is skipped;
+  // the bag library's read errors pass out unchanged.
+  void addMessage(const rosbag::MessageInstance& message);
+  // Removes every frame; the fog marks are rebuilt at their next use.
+  void clear();
+
+  int count() const { return int(_frames.size()); }
+  const std::vector<LidarFrame>& frames() const { return _frames; }
+
+  // Frame stamp of the first frame; zero time when empty.
+  ros::Time beginStamp() const;
+  // False for an invalid index, leaving `stamp` untouched.
+  bool stampAt(int index, ros::Time& stamp) const;
+  // The last frame whose stamp is not later than `time`; 0 when there is
+  // none (empty list, or `time` before the first frame).
+  int indexAt(const ros::Time& time) const;
+  // The last frame of the run that starts right after `index` and stays
+  // less than 0.1 s after that run's first cloud stamp; `index` itself when
+  // it is negative or the last one.
+  int nextIndex(int index) const;
+  // The nearest earlier frame whose cloud stamp is at least 0.1 s before the
+  // cloud stamp at `index`, else 0; `index` itself when it is 0 or less or
+  // invalid.
+  int previousIndex(int index) const;
+  // False for an invalid index, leaving `group` untouched.
+  bool cloudsAt(int index, LidarCloudGroup& group) const;
+  // Replaces `clouds` with every frame's cloud, in list order.
+  void allClouds(std::vector<sensor_msgs::PointCloud2ConstPtr>& clouds) const;
+
+  // The bag's fog-mark record, first rebuilt from the frames when they
+  // changed since its last rebuild (which clears every mark and state).
+  LidarAuxiliaryData& auxiliaryData();
+  bool isDirty() const { return _dirty; }
+
+ private:
+  bool _valid(int index) const { return index >= 0 && size_t(index) < _frames.size(); }
+  int64_t _cloudStampNs(int index) const;
+
+  std::vector<LidarFrame> _frames;
+  LidarAuxiliaryData _auxiliaryData;
+  bool _dirty = false;
+};
+
+// The compact scan as a cloud of width N (the shortest of the scan's four
+// lists) and height 1: five native-order float32 fields per point, "x", "y",
+// "z" (metres in the scan's frame, z 0), "time" (seconds after the header
+// stamp) and "intensity" (0 to 1); header copied from the scan.
+sensor_msgs::PointCloud2ConstPtr scanToPointCloud(const quor_msgs::QuorLaserScan& scan);

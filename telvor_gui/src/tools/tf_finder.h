@@ -1,0 +1,72 @@
+#pragma once
+// TfFinder: every transform of a bag's "/tf" and "/tf_static" messages in a
+// tf2 buffer that keeps one day of history, and frame-to-frame lookups on it.
+// The buffer has no ROS subscription and no debugging service, so it needs
+// neither a node handle nor a master: only addMessage fills it.
+//
+// Lookups give the transform that takes coordinates in the source frame into
+// the target frame (translation in metres, rotation as a unit quaternion).
+// Every tf2 failure (unknown frame, frames not connected, a time outside the
+// buffered range) is a false result; nothing here throws.
+//
+// The loaded bag owns one and fills it during its pass; the lidar point
+// export fills its own. GUI thread only.
+
+#include <memory>
+#include <string>
+
+#include "geometry/quaternion.h"
+#include "geometry/vec3.h"
+
+namespace ros {
+class Time;
+}  // namespace ros
+
+namespace rosbag {
+class MessageInstance;
+}  // namespace rosbag
+
+namespace geometry_msgs {
+template <class ContainerAllocator>
+struct Transform_;
+using Transform = Transform_<std::allocator<void>>;
+}  // namespace geometry_msgs
+
+namespace tf2_ros {
+class Buffer;
+}  // namespace tf2_ros
+
+// The float form of a lookup result. Callers start it as the identity.
+struct Transform3f {
+  kivo::Vec3T<float> translation;
+  kivo::QuaternionT<float> rotation;
+};
+
+class TfFinder {
+ public:
+  TfFinder();
+  TfFinder(const TfFinder&) = delete;
+  TfFinder& operator=(const TfFinder&) = delete;
+  virtual ~TfFinder();
+
+  // Forgets every transform.
+  void clear();
+
+  // Takes the transforms of a tf2_msgs/TFMessage on "/tf" (time-stamped) or
+  // "/tf_static" (static), in list order, with the authority
+  // "default_authority". Any other topic or MD5 sum is ignored without
+  // decoding; a record too short for its layout adds nothing. Transforms the
+  // buffer rejects are reported by tf2's own logging.
+  void addMessage(const rosbag::MessageInstance& message);
+
+  // The transform from `sourceFrame` into `targetFrame` at `time`; a zero
+  // time asks for the latest time both frames are known. False leaves `out`
+  // untouched.
+  bool lookupTransform(const ros::Time& time, const std::string& sourceFrame,
+                       const std::string& targetFrame, geometry_msgs::Transform& out) const;
+  bool lookupTransform3f(const ros::Time& time, const std::string& sourceFrame,
+                         const std::string& targetFrame, Transform3f& out) const;
+
+ private:
+  std::unique_ptr<tf2_ros::Buffer> buffer;
+};

@@ -1,0 +1,116 @@
+#include "tools/tf_finder.h"
+
+#include <geometry_msgs/Transform.h>
+#include <gtest/gtest.h>
+#include <ros/time.h>
+
+#include "support/test_bag.h"
+#include "tools/lidar_bag_records.h"
+
+namespace {
+
+using telvor_test::layoutIdOf;
+using telvor_test::planarTransform;
+using telvor_test::serializedBody;
+using telvor_test::TestBagReader;
+using telvor_test::TestBagWriter;
+
+const telvor_test::LayoutId kTf = layoutIdOf<tf2_msgs::TFMessage>();
+
+class TfFinderTest : public testing::Test {
+ protected:
+  // Offers every record of the bag at `path` to the finder.
+  void fill(const std::string& path) {
+    TestBagReader reader(path);
+    for (const rosbag::MessageInstance& record : reader.records()) {
+      finder.addMessage(record);
+    }
+  }
+
+  TfFinder finder;
+};
+
+TEST_F(TfFinderTest, ChainsStaticAndTimedTransforms) {
+  {
+    TestBagWriter writer("tf.bag");
+    writer.write("/tf_static", kTf,
+                 serializedBody(planarTransform("base_link", "laser", 0.2, 0.0, M_PI / 2)));
+    writer.write("/tf", kTf, serializedBody(planarTransform("map", "base_link", 1.0, 2.0, 0, 10)));
+    writer.write("/tf", kTf, serializedBody(planarTransform("map", "base_link", 3.0, 2.0, 0, 20)));
+  }
+  fill("tf.bag");
+
+  geometry_msgs::Transform transform;
+  ASSERT_TRUE(finder.lookupTransform(ros::Time(15, 0), "laser", "map", transform));
+  EXPECT_NEAR(transform.translation.x, 2.2, 1e-9);
+  EXPECT_NEAR(transform.translation.y, 2.0, 1e-9);
+  EXPECT_NEAR(transform.rotation.z, std::sin(M_PI / 4), 1e-9);
+  EXPECT_NEAR(transform.rotation.w, std::cos(M_PI / 4), 1e-9);
+
+  // Time zero: the latest time both frames are known.
+  Transform3f latest;
+  ASSERT_TRUE(finder.lookupTransform3f(ros::Time(), "laser", "map", latest));
+  EXPECT_FLOAT_EQ(latest.translation.x, 3.2f);
+  EXPECT_FLOAT_EQ(latest.translation.y, 2.0f);
+  EXPECT_FLOAT_EQ(latest.translation.z, 0.0f);
+  EXPECT_FLOAT_EQ(latest.rotation.z, float(std::sin(M_PI / 4)));
+  EXPECT_FLOAT_EQ(latest.rotation.w, float(std::cos(M_PI / 4)));
+
+  finder.clear();
+  EXPECT_FALSE(finder.lookupTransform3f(ros::Time(), "laser", "map", latest));
+}
+
+TEST_F(TfFinderTest, StaticTransformsHoldAtAnyTimeTimedOnesOnlyInTheirRange) {
+  {
+    TestBagWriter writer("tf.bag");
+    writer.write("/tf_static", kTf,
+                 serializedBody(planarTransform("s_parent", "s_child", 1, 0, 0, 10)));
+    writer.write("/tf", kTf, serializedBody(planarTransform("d_parent", "d_child", 1, 0, 0, 10)));
+  }
+  fill("tf.bag");
+
+  geometry_msgs::Transform transform;
+  EXPECT_TRUE(finder.lookupTransform(ros::Time(500, 0), "s_child", "s_parent", transform));
+  EXPECT_TRUE(finder.lookupTransform(ros::Time(10, 0), "d_child", "d_parent", transform));
+  EXPECT_FALSE(finder.lookupTransform(ros::Time(500, 0), "d_child", "d_parent", transform));
+}
+
+TEST_F(TfFinderTest, IgnoresOtherTopicsTypesAndShortRecords) {
+  telvor_test::LayoutId otherMd5 = kTf;
+  otherMd5.md5 = "00000000000000000000000000000000";
+  const std::vector<uint8_t> body = serializedBody(planarTransform("map", "base_link", 1, 2, 0));
+  std::vector<uint8_t> shortBody = body;
+  shortBody.resize(body.size() - 3);
+  {
+    TestBagWriter writer("tf.bag");
+    writer.write("/tf", otherMd5, body);
+    writer.write("/tf_other", kTf, body);
+    writer.write("/TF", kTf, body);
+    writer.write("/tf", kTf, shortBody);
+  }
+  fill("tf.bag");
+
+  geometry_msgs::Transform untouched;
+  untouched.translation.x = 7;
+  EXPECT_FALSE(finder.lookupTransform(ros::Time(), "base_link", "map", untouched));
+  EXPECT_EQ(untouched.translation.x, 7);
+}
+
+TEST_F(TfFinderTest, UnconnectedFramesFailAndLeaveTheOutput) {
+  {
+    TestBagWriter writer("tf.bag");
+    writer.write("/tf", kTf, serializedBody(planarTransform("map", "odom", 1, 0, 0, 1)));
+    writer.write("/tf", kTf, serializedBody(planarTransform("base_link", "laser", 1, 0, 0, 1)));
+  }
+  fill("tf.bag");
+
+  Transform3f out;
+  out.translation = {5, 6, 7};
+  EXPECT_FALSE(finder.lookupTransform3f(ros::Time(1, 0), "laser", "map", out));
+  EXPECT_FALSE(finder.lookupTransform3f(ros::Time(1, 0), "nowhere", "map", out));
+  EXPECT_FALSE(finder.lookupTransform3f(ros::Time(1, 0), "", "map", out));
+  EXPECT_EQ(out.translation, (kivo::Vec3T<float>{5, 6, 7}));
+  EXPECT_EQ(out.rotation, kivo::QuaternionT<float>());
+}
+
+}  // namespace
