@@ -17,6 +17,7 @@
 #include <rosbag/view.h>
 
 #include "messages/alerts_reader.h"
+#include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
 
@@ -39,26 +40,6 @@ const std::string& benchFolder() {
   return *folder;
 }
 
-// A scan of `beams` beams with deterministic values.
-std::vector<uint8_t> scanBody(int beams, uint32_t seq) {
-  telvor_test::WireWriter w;
-  w.header(seq, 1700000000 + seq, 0, "laser");
-  w.count(uint32_t(beams));
-  for (int i = 0; i < beams; ++i)
-    w.u16(uint16_t(500 + (i * 37) % 20000));
-  w.count(uint32_t(beams));
-  for (int i = 0; i < beams; ++i)
-    w.i16(int16_t(-32768 + i * (65536 / beams)));
-  w.count(uint32_t(beams));
-  for (int i = 0; i < beams; ++i)
-    w.u16(uint16_t(i % 1000));
-  w.count(uint32_t(beams));
-  for (int i = 0; i < beams; ++i)
-    w.u8(uint8_t(i * 7));
-  w.u32(0);
-  return w.data();
-}
-
 template <class Body>
 std::string writeBag(const std::string& name, const telvor_test::LayoutId& layout, Body body,
                      uint64_t* totalBytes) {
@@ -78,7 +59,10 @@ void BM_DecodeLaserScan(benchmark::State& state) {
   uint64_t totalBytes = 0;
   std::string path = writeBag(
       "scan" + std::to_string(beams), telvor_test::layoutIdOf<quor_msgs::QuorLaserScan>(),
-      [beams](uint32_t seq) { return scanBody(beams, seq); }, &totalBytes);
+      [beams](uint32_t seq) {
+        return telvor_test::quorLaserScanBody(beams, seq, 1700000000 + seq, 0);
+      },
+      &totalBytes);
   rosbag::Bag bag(path, rosbag::bagmode::Read);
   for (auto _ : state) {
     rosbag::View view(bag);

@@ -80,6 +80,9 @@ using DetectedRackMsgV1ConstPtr = boost::shared_ptr<const DetectedRackMsgV1>;
 // Motion, localisation and planning families.
 namespace geometry_msgs {
 template <class ContainerAllocator>
+struct Point_;
+using Point = Point_<std::allocator<void>>;
+template <class ContainerAllocator>
 struct Twist_;
 using Twist = Twist_<std::allocator<void>>;
 }  // namespace geometry_msgs

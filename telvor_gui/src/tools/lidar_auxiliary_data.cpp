@@ -84,7 +84,10 @@ QString backupName(const QString& path) {
 
 }  // namespace
 
-LidarAuxiliaryData::LidarAuxiliaryData() = default;
+LidarAuxiliaryData::LidarAuxiliaryData() {
+  // Lets spies and queued connections carry the state argument by name.
+  qRegisterMetaType<LidarAuxiliaryData::MsgMarkingState>("LidarAuxiliaryData::MsgMarkingState");
+}
 LidarAuxiliaryData::~LidarAuxiliaryData() = default;
 
 size_t LidarAuxiliaryData::_counterIndex(int32_t state) {
@@ -348,9 +351,11 @@ bool LidarAuxiliaryData::save(const std::string& path) {
   }
   const QByteArray bytes(text);
   free(text);
+  // Unbuffered, so a short write (a full disk) shows in write()'s count;
+  // the buffered flush inside commit() would let it pass.
   QSaveFile output(file);
-  if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() ||
-      !output.commit()) {
+  if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+      output.write(bytes) != bytes.size() || !output.commit()) {
     return false;
   }
   _setModified(false);

@@ -1,0 +1,191 @@
+// Loading a realistic ten-minute recording (see support/robot_recording.h)
+// with quor::BagMaps::create, beside a bare pass of a rosbag::View over the
+// same bag that instantiates the same messages and keeps none of them.
+//
+//   bag_maps_bench                 writes the BZ2 and LZ4 recordings into a
+//                                  temporary folder and measures each in a
+//                                  process of its own
+//   bag_maps_bench measure <bag>   measures one bag: bare pass first, then
+//                                  the load, in this process
+//
+// Each measurement prints the wall time of the bare pass and of the load,
+// the process's peak resident memory after each, and the decoded payload the
+// loaded bag keeps. Targets: load at most 1.3 times the bare pass; peak
+// resident memory at most 1.5 times the payload kept.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <geometry_msgs/PoseStamped.h>
+#include <nav_msgs/Odometry.h>
+#include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/map_msg.h>
+#include <quor_msgs/path2d.h>
+#include <quor_msgs/planning_state.h>
+#include <quor_msgs/quor_laser_scan.h>
+#include <quor_msgs/twist_with_acc.h>
+#include <quor_msgs/wheel_state.h>
+#include <ros/time.h>
+#include <rosbag/bag.h>
+#include <rosbag/view.h>
+#include <rosgraph_msgs/Log.h>
+#include <sensor_msgs/BatteryState.h>
+#include <sensor_msgs/PointCloud2.h>
+#include <std_msgs/Bool.h>
+#include <tf2_msgs/TFMessage.h>
+
+#include "support/process_memory.h"
+#include "support/robot_recording.h"
+#include "tools/bag_maps.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double megabytes(uint64_t bytes) {
+  return double(bytes) / (1024.0 * 1024.0);
+}
+
+// Instantiates a record as the type the load gives its topic; the result
+// is dropped at once.
+using Instantiate = std::function<bool(const rosbag::MessageInstance&)>;
+
+template <class T>
+Instantiate instantiateAs() {
+  return [](const rosbag::MessageInstance& m) { return bool(m.instantiate<T>()); };
+}
+
+const std::map<std::string, Instantiate>& instantiators() {
+  static const std::map<std::string, Instantiate> table = {
+      {"/map", instantiateAs<quor_msgs::MapMsg>()},
+      {"/tf", instantiateAs<tf2_msgs::TFMessage>()},
+      {"/tf_static", instantiateAs<tf2_msgs::TFMessage>()},
+      {"/horizontal_laser_2d/scan", instantiateAs<quor_msgs::QuorLaserScan>()},
+      {"/odom", instantiateAs<nav_msgs::Odometry>()},
+      {"/wheel_control/twist", instantiateAs<quor_msgs::TwistWithAcc>()},
+      {"/tracked_pose", instantiateAs<geometry_msgs::PoseStamped>()},
+      {"/wheel_control/wheel_state", instantiateAs<quor_msgs::WheelState>()},
+      {"/planning_state", instantiateAs<quor_msgs::PlanningState>()},
+      {"/costmap/high_res", instantiateAs<quor_msgs::CostmapMsg>()},
+      {"/costmap/low_res", instantiateAs<quor_msgs::CostmapMsg>()},
+      {"/local_path", instantiateAs<quor_msgs::Path2D>()},
+      {"/path", instantiateAs<quor_msgs::Path2D>()},
+      {"/scan_matched_points2", instantiateAs<sensor_msgs::PointCloud2>()},
+      {"/battery_state", instantiateAs<sensor_msgs::BatteryState>()},
+      {"/battery_contact_touched", instantiateAs<std_msgs::Bool>()},
+  };
+  return table;
+}
+
+// The bare pass: every record whose topic the load decodes is instantiated.
+uint64_t barePass(const std::string& path) {
+  rosbag::Bag bag;
+  bag.open(path, rosbag::bagmode::Read);
+  rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
+  uint64_t decoded = 0;
+  for (const rosbag::MessageInstance& m : view) {
+    auto found = instantiators().find(m.getTopic());
+    if (found != instantiators().end() && found->second(m)) {
+      decoded += 1;
+    }
+  }
+  return decoded;
+}
+
+int measure(const std::string& path) {
+  const uint64_t startPeak = telvor_test::peakResidentBytes();
+  const Clock::time_point bareStart = Clock::now();
+  const uint64_t decoded = barePass(path);
+  const double bareSeconds = secondsSince(bareStart);
+  const uint64_t barePeak = telvor_test::peakResidentBytes();
+
+  const Clock::time_point loadStart = Clock::now();
+  std::string error;
+  sp<quor::BagMaps> maps = quor::BagMaps::create(path, &error);
+  const double loadSeconds = secondsSince(loadStart);
+  const uint64_t loadPeak = telvor_test::peakResidentBytes();
+  if (!maps) {
+    std::printf("load failed: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", path.c_str());
+  std::printf("  messages %u, bodies %.1f MB, decoded by the bare pass %llu\n",
+              maps->info.messageCount, megabytes(maps->info.messageDataSize),
+              (unsigned long long)decoded);
+  std::printf("  bare pass %.3f s, load %.3f s, ratio %.2f (target <= 1.30)\n", bareSeconds,
+              loadSeconds, loadSeconds / bareSeconds);
+  std::printf("  peak resident: at start %.1f MB, after bare pass %.1f MB, after load %.1f MB\n",
+              megabytes(startPeak), megabytes(barePeak), megabytes(loadPeak));
+  return 0;
+}
+
+int spawnMeasure(const char* self, const std::string& path) {
+  std::vector<std::string> args = {self, "measure", path};
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) {
+    std::perror("posix_spawn");
+    return 1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ros::Time::init();
+  if (argc == 3 && std::strcmp(argv[1], "measure") == 0) {
+    return measure(argv[2]);
+  }
+
+  char pattern[] = "/tmp/telvor-bag-maps-bench.XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string folder = pattern;
+  struct Variant {
+    const char* name;
+    telvor_test::BagCompression compression;
+  };
+  const Variant variants[] = {{"bz2", telvor_test::BagCompression::Bz2},
+                              {"lz4", telvor_test::BagCompression::Lz4}};
+  int result = 0;
+  for (const Variant& variant : variants) {
+    const std::string path = folder + "/R7_recording_" + variant.name + ".bag";
+    const Clock::time_point writeStart = Clock::now();
+    const telvor_test::RecordingFigures figures =
+        telvor_test::writeRobotRecording(path, variant.compression);
+    std::printf("wrote %s: %llu messages, %.1f MB of bodies, %.1f MB on disk, %.1f s\n",
+                variant.name, (unsigned long long)figures.messages, megabytes(figures.bodyBytes),
+                megabytes(std::filesystem::file_size(path)), secondsSince(writeStart));
+    std::fflush(stdout);
+    result |= spawnMeasure("/proc/self/exe", path);
+    std::filesystem::remove(path);
+  }
+  std::filesystem::remove_all(folder);
+  return result;
+}

@@ -1,0 +1,119 @@
+#include "tools/bag_maps.h"
+
+#include <cstdint>
+#include <exception>
+#include <new>
+
+#include <rosbag/bag.h>
+#include <rosbag/exceptions.h>
+#include <rosbag/view.h>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <pluginlib/exceptions.hpp>
+
+#include "log/logger.h"
+#include "tools/lidar_auxiliary_data.h"
+#include "tools/robot_id.h"
+
+namespace quor {
+namespace {
+
+constexpr char kNoError[] = "No error.";
+
+void logLoadError(const std::string& text) {
+  if (kivo::gLogThreshold <= kivo::kLogError) {
+    // The text comes from outside (exception texts hold paths): data, never
+    // a format.
+    kivo::logPrintf(kivo::kLogError, __FILE__, __LINE__, "quor::BagMaps::_initWithFileName", "%s",
+                    text.c_str());
+  }
+}
+
+}  // namespace
+
+sp<BagMaps> BagMaps::create(const std::string& path, std::string* errorText) {
+  void* place = KivoObject::allocate(sizeof(BagMaps), true);
+  sp<BagMaps> maps = sp<BagMaps>::adopt(new (place) BagMaps());
+  if (!maps->_initWithFileName(path, errorText)) {
+    return nullptr;
+  }
+  return maps;
+}
+
+BagMaps::~BagMaps() = default;
+
+bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText) {
+  bagPath = path;
+  std::string error = kNoError;
+  bool result = true;
+  info = BagInfo();
+  incompatibleTopics.clear();
+
+  try {
+    rosbag::Bag bag;
+    bag.open(path, rosbag::bagmode::Read);
+    rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
+    beginTime = view.getBeginTime();
+
+    TopicStatistics statistics;
+    for (const rosbag::MessageInstance& message : view) {
+      const int32_t builderResult = 0;
+      statistics.add(message, builderResult);
+    }
+
+    info.path = StringSlice(bag.getFileName());
+    info.fileName = fileNameFromBagPath(info.path);
+    info.robotId = robotIdFromBagFileName(info.fileName);
+    info.version =
+        StringSlice::makeWithFormat("%u.%u", bag.getMajorVersion(), bag.getMinorVersion());
+    info.begin = view.getBeginTime();
+    info.end = view.getEndTime();
+    info.duration = bagDuration(info.begin, info.end);
+    info.fileSize = bag.getSize();
+    info.messageCount = view.size();
+    info.topics = statistics.topics();
+    for (const TopicInfo& topic : info.topics) {
+      info.messageDataSize += topic.dataSize;
+      if (topic.parseState == kTopicParseFailed || topic.parseState == kTopicParsePartlyOk) {
+        incompatibleTopics.push_back(topic.topic);
+      }
+    }
+  } catch (const rosbag::BagException& e) {
+    error = std::string("rosbag::BagException: ") + e.what();
+    result = false;
+  } catch (const pluginlib::ClassLoaderException& e) {
+    error = std::string("pluginlib::ClassLoaderException: ") + e.what();
+    result = false;
+  } catch (const std::exception& e) {
+    // Anything else the reader or a decoder raises (a body shorter than its
+    // layout, storage that cannot be had) ends the load the same way.
+    error = std::string("std::exception: ") + e.what();
+    result = false;
+  }
+  if (!result) {
+    logLoadError(error);
+  }
+
+  lidarAuxPath = lidarAuxPathForBag(bagPath);
+
+  if (errorText) {
+    *errorText = error;
+  }
+  return result;
+}
+
+QString BagMaps::snapshotFileName(const ros::Time& stamp) const {
+  const int64_t millis = int64_t((double(stamp.sec) + double(stamp.nsec) * 1e-9) * 1000.0 + 0.5);
+  const QString date =
+      QDateTime::fromMSecsSinceEpoch(millis).toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"));
+  QString name = QStringLiteral("snapshot_%1.bag").arg(date);
+  if (!info.robotId.isEmpty()) {
+    name = QString::fromUtf8(info.robotId.data(), info.robotId.length()) + QLatin1Char('_') + name;
+  }
+  const QString folder = QFileInfo(QFile::decodeName(bagPath.c_str())).absolutePath();
+  return folder + QLatin1Char('/') + name;
+}
+
+}  // namespace quor

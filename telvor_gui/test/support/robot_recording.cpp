@@ -1,0 +1,237 @@
+#include "support/robot_recording.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <geometry_msgs/PoseStamped.h>
+#include <nav_msgs/Odometry.h>
+#include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/map_msg.h>
+#include <quor_msgs/path2d.h>
+#include <quor_msgs/planning_state.h>
+#include <quor_msgs/quor_laser_scan.h>
+#include <quor_msgs/twist_with_acc.h>
+#include <quor_msgs/wheel_state.h>
+#include <rosgraph_msgs/Log.h>
+#include <sensor_msgs/BatteryState.h>
+#include <sensor_msgs/PointCloud2.h>
+#include <std_msgs/Bool.h>
+#include <tf2_msgs/TFMessage.h>
+
+#include "support/raw_message.h"
+#include "support/robot_records.h"
+
+namespace telvor_test {
+namespace {
+
+constexpr uint32_t kStartSecond = 1700000000;
+constexpr int64_t kNanosPerSecond = 1000000000;
+constexpr double kRadius = 5.0;  // metres
+constexpr double kSpeed = 0.5;   // metres per second
+
+// The robot's pose on its circle at `t` seconds.
+struct Place {
+  double x, y, yaw;
+};
+Place placeAt(double t) {
+  const double angle = kSpeed * t / kRadius;
+  return {kRadius * std::cos(angle), kRadius * std::sin(angle), angle + M_PI / 2};
+}
+
+// One topic written every 1/rate seconds from `offset` on; `body` makes the
+// body of message number k at time t (seconds from the start).
+struct Family {
+  std::string topic;
+  LayoutId layout;
+  double rate;
+  int64_t offsetNanos;
+  std::function<std::vector<uint8_t>(uint32_t k, double t, uint32_t sec, uint32_t nsec)> body;
+  uint32_t next = 0;
+
+  int64_t nanosOf(uint32_t k) const { return offsetNanos + int64_t(double(k) / rate * 1e9); }
+};
+
+geometry_msgs::Pose poseOf(const Place& place) {
+  geometry_msgs::Pose pose;
+  pose.position.x = place.x;
+  pose.position.y = place.y;
+  pose.orientation.z = std::sin(0.5 * place.yaw);
+  pose.orientation.w = std::cos(0.5 * place.yaw);
+  return pose;
+}
+
+std::vector<uint8_t> cloudBody(int points, uint32_t seq, uint32_t sec, uint32_t nsec) {
+  sensor_msgs::PointCloud2 cloud;
+  cloud.header.seq = seq;
+  cloud.header.stamp = ros::Time(sec, nsec);
+  cloud.header.frame_id = "map";
+  cloud.height = 1;
+  cloud.width = uint32_t(points);
+  const char* names[] = {"x", "y", "z"};
+  for (int i = 0; i < 3; ++i) {
+    sensor_msgs::PointField field;
+    field.name = names[i];
+    field.offset = uint32_t(4 * i);
+    field.datatype = sensor_msgs::PointField::FLOAT32;
+    field.count = 1;
+    cloud.fields.push_back(field);
+  }
+  cloud.point_step = 12;
+  cloud.row_step = 12 * uint32_t(points);
+  cloud.is_dense = true;
+  cloud.data.resize(cloud.row_step);
+  for (int i = 0; i < points; ++i) {
+    float xyz[3] = {std::cos(0.01f * float(i)) * 4.0f, std::sin(0.01f * float(i)) * 4.0f, 0.0f};
+    std::memcpy(cloud.data.data() + 12 * i, xyz, sizeof(xyz));
+  }
+  return serializedBody(cloud);
+}
+
+}  // namespace
+
+RecordingFigures writeRobotRecording(const std::string& path, BagCompression compression,
+                                     const RecordingOptions& options) {
+  const RecordingOptions o = options;
+  std::vector<Family> families;
+  families.push_back({"/map", layoutIdOf<quor_msgs::MapMsg>(), 1e-9, 0,
+                      [o](uint32_t, double, uint32_t sec, uint32_t) {
+                        return mapMsgBody(o.mapSide, o.mapSide, sec);
+                      }});
+  families.push_back({"/tf_static", layoutIdOf<tf2_msgs::TFMessage>(), 1e-9, 100000,
+                      [](uint32_t, double, uint32_t sec, uint32_t nsec) {
+                        return tfMessageBody({{"base_link", "laser", 0.2, 0.0, 0.0}}, sec, nsec);
+                      }});
+  families.push_back({"/tf", layoutIdOf<tf2_msgs::TFMessage>(), 100, 200000,
+                      [](uint32_t, double t, uint32_t sec, uint32_t nsec) {
+                        const Place p = placeAt(t);
+                        return tfMessageBody({{"map", "odom", 0.5, -0.25, 0.01},
+                                              {"odom", "base_link", p.x, p.y, p.yaw}},
+                                             sec, nsec);
+                      }});
+  families.push_back({"/horizontal_laser_2d/scan", layoutIdOf<quor_msgs::QuorLaserScan>(), 15,
+                      300000, [o](uint32_t k, double, uint32_t sec, uint32_t nsec) {
+                        return quorLaserScanBody(o.scanBeams, k, sec, nsec);
+                      }});
+  families.push_back({"/odom", layoutIdOf<nav_msgs::Odometry>(), 50, 400000,
+                      [](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+                        nav_msgs::Odometry odom;
+                        odom.header.seq = k;
+                        odom.header.stamp = ros::Time(sec, nsec);
+                        odom.header.frame_id = "odom";
+                        odom.child_frame_id = "base_link";
+                        odom.pose.pose = poseOf(placeAt(t));
+                        odom.twist.twist.linear.x = kSpeed;
+                        odom.twist.twist.angular.z = kSpeed / kRadius;
+                        return serializedBody(odom);
+                      }});
+  families.push_back({"/wheel_control/twist", layoutIdOf<quor_msgs::TwistWithAcc>(), 50, 500000,
+                      [](uint32_t, double, uint32_t, uint32_t) {
+                        return twistWithAccBody(kSpeed, kSpeed / kRadius);
+                      }});
+  families.push_back({"/tracked_pose", layoutIdOf<geometry_msgs::PoseStamped>(), 20, 600000,
+                      [](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+                        geometry_msgs::PoseStamped pose;
+                        pose.header.seq = k;
+                        pose.header.stamp = ros::Time(sec, nsec);
+                        pose.header.frame_id = "map";
+                        pose.pose = poseOf(placeAt(t));
+                        return serializedBody(pose);
+                      }});
+  families.push_back({"/wheel_control/wheel_state", layoutIdOf<quor_msgs::WheelState>(), 20, 700000,
+                      [](uint32_t k, double, uint32_t, uint32_t) { return wheelStateBody(k); }});
+  families.push_back({"/planning_state", layoutIdOf<quor_msgs::PlanningState>(), 10, 800000,
+                      [](uint32_t, double t, uint32_t, uint32_t) {
+                        PlanningStateFields fields;
+                        const int action = int(t / 60.0);
+                        const double inAction = t - 60.0 * action;
+                        fields.actionId = 100 + action;
+                        fields.actionType = 1 + action % 5;
+                        fields.moveState = inAction < 55.0 ? 2 : 4;  // MOVING, SUCCEEDED
+                        fields.viewportBlocked = std::fmod(t, 20.0) >= 18.0;
+                        return planningStateBody(fields);
+                      }});
+  families.push_back({"/costmap/high_res", layoutIdOf<quor_msgs::CostmapMsg>(), 5, 900000,
+                      [o](uint32_t k, double, uint32_t sec, uint32_t nsec) {
+                        return costmapBody(o.highResCostmapSide, 0.02f, k, sec, nsec);
+                      }});
+  families.push_back({"/costmap/low_res", layoutIdOf<quor_msgs::CostmapMsg>(), 5, 1000000,
+                      [o](uint32_t k, double, uint32_t sec, uint32_t nsec) {
+                        return costmapBody(o.lowResCostmapSide, 0.05f, k, sec, nsec);
+                      }});
+  families.push_back({"/local_path", layoutIdOf<quor_msgs::Path2D>(), 5, 1100000,
+                      [](uint32_t k, double, uint32_t sec, uint32_t nsec) {
+                        return path2dBody(60, k, sec, nsec);
+                      }});
+  families.push_back({"/scan_matched_points2", layoutIdOf<sensor_msgs::PointCloud2>(), 5, 1200000,
+                      [o](uint32_t k, double, uint32_t sec, uint32_t nsec) {
+                        return cloudBody(o.cloudPoints, k, sec, nsec);
+                      }});
+  families.push_back({"/rosout", layoutIdOf<rosgraph_msgs::Log>(), 2, 1300000,
+                      [](uint32_t k, double, uint32_t sec, uint32_t nsec) {
+                        rosgraph_msgs::Log log;
+                        log.header.seq = k;
+                        log.header.stamp = ros::Time(sec, nsec);
+                        log.level = rosgraph_msgs::Log::INFO;
+                        log.name = "/planner";
+                        log.msg = "replanned route " + std::to_string(k);
+                        log.file = "planner.cpp";
+                        log.function = "plan";
+                        log.line = 42;
+                        log.topics = {"/planning_state"};
+                        return serializedBody(log);
+                      }});
+  families.push_back({"/path", layoutIdOf<quor_msgs::Path2D>(), 1, 1400000,
+                      [](uint32_t k, double, uint32_t sec, uint32_t nsec) {
+                        return path2dBody(400, k, sec, nsec);
+                      }});
+  families.push_back({"/battery_state", layoutIdOf<sensor_msgs::BatteryState>(), 1, 1500000,
+                      [](uint32_t k, double, uint32_t sec, uint32_t nsec) {
+                        sensor_msgs::BatteryState battery;
+                        battery.header.seq = k;
+                        battery.header.stamp = ros::Time(sec, nsec);
+                        battery.voltage = 48.0f;
+                        battery.percentage = 0.8f - 0.0001f * float(k);
+                        battery.cell_voltage.assign(13, 3.7f);
+                        return serializedBody(battery);
+                      }});
+  families.push_back({"/battery_contact_touched", layoutIdOf<std_msgs::Bool>(), 1, 1600000,
+                      [](uint32_t, double, uint32_t, uint32_t) {
+                        std_msgs::Bool touched;
+                        touched.data = false;
+                        return serializedBody(touched);
+                      }});
+
+  RecordingFigures figures;
+  TestBagWriter writer(path, compression);
+  const int64_t endNanos = int64_t(options.seconds * 1e9);
+  while (true) {
+    Family* due = nullptr;
+    for (Family& family : families) {
+      // Families at the 1e-9 rate write once.
+      const bool once = family.rate < 1e-6;
+      if ((once && family.next > 0) || family.nanosOf(family.next) >= endNanos) {
+        continue;
+      }
+      if (!due || family.nanosOf(family.next) < due->nanosOf(due->next)) {
+        due = &family;
+      }
+    }
+    if (!due) {
+      break;
+    }
+    const int64_t nanos = due->nanosOf(due->next);
+    const uint32_t sec = kStartSecond + uint32_t(nanos / kNanosPerSecond);
+    const uint32_t nsec = uint32_t(nanos % kNanosPerSecond);
+    const std::vector<uint8_t> body = due->body(due->next, double(nanos) * 1e-9, sec, nsec);
+    writer.writeAt(ros::Time(sec, nsec), due->topic, due->layout, body);
+    figures.messages += 1;
+    figures.bodyBytes += body.size();
+    due->next += 1;
+  }
+  writer.close();
+  return figures;
+}
+
+}  // namespace telvor_test

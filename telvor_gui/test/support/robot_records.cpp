@@ -1,0 +1,152 @@
+#include "support/robot_records.h"
+
+#include <cmath>
+
+#include <tf2_msgs/TFMessage.h>
+
+#include "support/wire_writer.h"
+
+namespace telvor_test {
+
+std::vector<uint8_t> quorLaserScanBody(int beams, uint32_t seq, uint32_t sec, uint32_t nsec) {
+  WireWriter w;
+  w.header(seq, sec, nsec, "laser");
+  w.count(uint32_t(beams));
+  for (int i = 0; i < beams; ++i) {
+    w.u16(uint16_t(500 + (i * 37 + int(seq)) % 20000));
+  }
+  w.count(uint32_t(beams));
+  for (int i = 0; i < beams; ++i) {
+    w.i16(int16_t(-32768 + int64_t(i) * 65536 / beams));
+  }
+  w.count(uint32_t(beams));
+  for (int i = 0; i < beams; ++i) {
+    w.u16(uint16_t(i % 1000));
+  }
+  w.count(uint32_t(beams));
+  for (int i = 0; i < beams; ++i) {
+    w.u8(uint8_t(i * 7));
+  }
+  w.u32(0);
+  return w.data();
+}
+
+std::vector<uint8_t> planningStateBody(const PlanningStateFields& fields) {
+  WireWriter w;
+  w.i32(fields.actionId).i32(fields.actionType).i32(fields.moveState).i32(fields.failReason);
+  w.count(1).i32(fields.failReason);
+  w.f32(4.5f);  // remaining distance
+  w.count(1).pose(3, 4, 0, 0, 0, 0, 1);
+  w.u32(0);
+  w.pose(0, 0, 0, 0, 0, 0, 1).i32(0).pose(0, 0, 0, 0, 0, 0, 1).i32(0);
+  w.string("map-1");
+  // in_elevator, in_slope_area, in_lidar_deceitful_area, in_dynamic_area,
+  // viewport_blocked, then five more flags.
+  w.boolean(false).boolean(false).boolean(false).boolean(false);
+  w.boolean(fields.viewportBlocked);
+  for (int i = 0; i < 5; ++i) {
+    w.boolean(false);
+  }
+  return w.data();
+}
+
+namespace {
+
+// quor_msgs/MapGridInfo.
+void gridInfo(WireWriter& w, uint32_t loadSec, float resolution, int width, int height) {
+  w.time(loadSec, 0).f32(resolution).i32(width).i32(height).boolean(false);
+  w.pose(-0.5 * width * resolution, -0.5 * height * resolution, 0, 0, 0, 0, 1);
+}
+
+}  // namespace
+
+std::vector<uint8_t> costmapBody(int side, float resolution, uint32_t seq, uint32_t sec,
+                                 uint32_t nsec) {
+  WireWriter w;
+  w.header(seq, sec, nsec, "map");
+  gridInfo(w, sec, resolution, side, side);
+  w.count(uint32_t(side) * uint32_t(side));
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const int dx = x - side / 2;
+      const int dy = y - side / 2;
+      const int distance = int(std::sqrt(double(dx * dx + dy * dy)));
+      w.u16(uint16_t(distance < side / 8 ? 0 : (distance * 7 + int(seq)) % 256));
+    }
+  }
+  return w.data();
+}
+
+std::vector<uint8_t> mapMsgBody(int width, int height, uint32_t sec) {
+  WireWriter w;
+  w.header(0, sec, 0, "map");
+  gridInfo(w, sec, 0.05f, width, height);
+  w.f32(0.65f).f32(0.196f);
+  std::vector<uint8_t> cells(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      cells[size_t(y) * size_t(width) + size_t(x)] = (x % 64 == 0 || y % 64 == 0) ? 0 : 254;
+    }
+  }
+  w.count(uint32_t(cells.size())).bytes(cells);
+  return w.data();
+}
+
+std::vector<uint8_t> path2dBody(int points, uint32_t seq, uint32_t sec, uint32_t nsec) {
+  WireWriter w;
+  w.header(seq, sec, nsec, "map");
+  w.i32(0).f32(0.2f).f32(0.6f).f32(1.0f).f32(1.0f);  // carried word, colour
+  w.count(uint32_t(points));
+  for (int i = 0; i < points; ++i) {
+    const float s = 0.05f * float(i);
+    w.f32(s).f32(0.5f * std::sin(0.1f * s)).f32(0.05f * std::cos(0.1f * s));
+  }
+  return w.data();
+}
+
+std::vector<uint8_t> twistWithAccBody(double linear, double angular) {
+  WireWriter w;
+  w.f64(linear).f64(0).f64(0);
+  w.f64(0).f64(0).f64(angular);
+  for (int i = 0; i < 6; ++i) {
+    w.f64(0);  // two carried vectors
+  }
+  w.f32(0.1f).f32(0.05f).boolean(false);
+  for (int i = 0; i < 6; ++i) {
+    w.f64(0);  // two more carried vectors
+  }
+  w.u32(0);
+  return w.data();
+}
+
+std::vector<uint8_t> wheelStateBody(uint32_t tick) {
+  WireWriter w;
+  for (int i = 0; i < 8; ++i) {
+    w.u32(tick + uint32_t(i));
+  }
+  w.u8(1).u8(0);
+  for (int i = 0; i < 6; ++i) {
+    w.u32(tick * 2 + uint32_t(i));
+  }
+  w.u8(1).boolean(true).string("auto").u32(0).boolean(false).boolean(false).string("");
+  return w.data();
+}
+
+std::vector<uint8_t> tfMessageBody(const std::vector<PlanarTransform>& transforms, uint32_t sec,
+                                   uint32_t nsec) {
+  tf2_msgs::TFMessage message;
+  for (const PlanarTransform& t : transforms) {
+    geometry_msgs::TransformStamped stamped;
+    stamped.header.stamp = ros::Time(sec, nsec);
+    stamped.header.frame_id = t.parent;
+    stamped.child_frame_id = t.child;
+    stamped.transform.translation.x = t.x;
+    stamped.transform.translation.y = t.y;
+    stamped.transform.rotation.z = std::sin(0.5 * t.yaw);
+    stamped.transform.rotation.w = std::cos(0.5 * t.yaw);
+    message.transforms.push_back(stamped);
+  }
+  return serializedBody(message);
+}
+
+}  // namespace telvor_test
