@@ -145,3 +145,52 @@ struct WheelStateV2;
 using OdomStateConstPtr = boost::shared_ptr<const OdomState>;
 using PlanningStateConstPtr = boost::shared_ptr<const PlanningState>;
 }  // namespace telvor_gui
+
+// Public ROS types held by the navigation frames.
+namespace geometry_msgs {
+template <class ContainerAllocator>
+struct Pose_;
+template <class ContainerAllocator>
+struct PoseStamped_;
+template <class ContainerAllocator>
+struct PoseWithCovarianceStamped_;
+using Pose = Pose_<std::allocator<void>>;
+using PoseStamped = PoseStamped_<std::allocator<void>>;
+using PoseWithCovarianceStamped = PoseWithCovarianceStamped_<std::allocator<void>>;
+}  // namespace geometry_msgs
+
+namespace nav_msgs {
+template <class ContainerAllocator>
+struct OccupancyGrid_;
+template <class ContainerAllocator>
+struct Odometry_;
+using OccupancyGrid = OccupancyGrid_<std::allocator<void>>;
+using Odometry = Odometry_<std::allocator<void>>;
+}  // namespace nav_msgs
+
+namespace sensor_msgs {
+template <class ContainerAllocator>
+struct BatteryState_;
+template <class ContainerAllocator>
+struct CompressedImage_;
+template <class ContainerAllocator>
+struct Image_;
+template <class ContainerAllocator>
+struct PointCloud2_;
+using BatteryState = BatteryState_<std::allocator<void>>;
+using CompressedImage = CompressedImage_<std::allocator<void>>;
+using Image = Image_<std::allocator<void>>;
+using PointCloud2 = PointCloud2_<std::allocator<void>>;
+}  // namespace sensor_msgs
+
+namespace std_msgs {
+template <class ContainerAllocator>
+struct Bool_;
+using Bool = Bool_<std::allocator<void>>;
+}  // namespace std_msgs
+
+namespace visualization_msgs {
+template <class ContainerAllocator>
+struct MarkerArray_;
+using MarkerArray = MarkerArray_<std::allocator<void>>;
+}  // namespace visualization_msgs

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include "tools/lidar_frame_list.h"
+#include "tools/output_path_guard.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ struct JsonDeleter {
   void operator()(json_t* value) const { json_decref(value); }
 };
 using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
-
-QString localPath(const std::string& path) {
-  return QFile::decodeName(QByteArray(path.data(), int(path.size())));
-}
 
 // The file's integers are taken as signed 32-bit values.
 int32_t fileInt(const json_t* value) {
@@ -311,7 +308,7 @@ bool LidarAuxiliaryData::fromJson(const json_t* root) {
 }
 
 bool LidarAuxiliaryData::load(const std::string& path) {
-  const QString file = localPath(path);
+  const QString file = localFilePath(path);
   JsonPtr root;
   QFile input(file);
   // Only a regular file is read: a pipe or device by that name could block
@@ -335,7 +332,7 @@ bool LidarAuxiliaryData::load(const std::string& path) {
 }
 
 bool LidarAuxiliaryData::save(const std::string& path) {
-  const QString file = localPath(path);
+  const QString file = localFilePath(path);
   if (!_unreadableSideFile.empty() && _unreadableSideFile == path && QFileInfo::exists(file)) {
     // The file did not load, so the record does not hold its marks: keep it
     // before it is replaced.

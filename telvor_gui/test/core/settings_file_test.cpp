@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -366,6 +367,35 @@ TEST_F(SettingsFile, SavingKeepsUnknownKeysAndWritesOnlyTheWorkingFolder) {
   EXPECT_EQ(loadHiddenModeCodeSha256(), QString(64, 'a'));
   load();
   EXPECT_EQ(recent, QStringList{"/x.bag"});
+}
+
+TEST_F(SettingsFile, ValuesOutsideAnEnumerationAreWrittenAsUnknown) {
+  DisplayOptions d;
+  d.staticMapStyle = static_cast<StaticMapStyle>(42);
+  d.fovKind = static_cast<FovKind>(-1);
+  PlanningOptions p;
+  p.secondaryTargetRule = static_cast<SecondaryTargetRule>(3);
+  saveSettings({}, d, p);
+  const QString text = readRaw();
+  EXPECT_TRUE(text.contains("staticMapStyle=[unknown]\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("fovKind=[unknown]\n"));
+  EXPECT_TRUE(text.contains("secondaryTargetRule=[unknown]\n"));
+  load();
+  EXPECT_EQ(display.staticMapStyle, StaticMapStyle::webColorRaw);
+  EXPECT_EQ(display.fovKind, FovKind::none);
+  EXPECT_EQ(planning.secondaryTargetRule, SecondaryTargetRule::normal);
+}
+
+TEST_F(SettingsFile, AFolderInThePlaceOfTheFileGivesDefaultsAndIsLeftAlone) {
+  ASSERT_TRUE(QDir::current().mkdir(kSettingsFileName));
+  load();
+  EXPECT_EQ(planning.tunnelRadius, 1.5f);
+  EXPECT_EQ(display.currentToolBoxPage, "Bag");
+  saveSettings({"/z.bag"}, DisplayOptions(), PlanningOptions());
+  EXPECT_TRUE(QFileInfo(kSettingsFileName).isDir());
+  load();
+  EXPECT_TRUE(recent.isEmpty());
+  EXPECT_TRUE(QDir::current().rmdir(kSettingsFileName));
 }
 
 TEST_F(SettingsFile, HiddenModeDigestIsEmptyUnlessWellFormed) {

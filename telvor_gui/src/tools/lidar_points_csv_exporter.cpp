@@ -1,0 +1,169 @@
+#include "tools/lidar_points_csv_exporter.h"
+
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include <ros/time.h>
+#include <rosbag/bag.h>
+#include <rosbag/exceptions.h>
+#include <rosbag/query.h>
+#include <rosbag/view.h>
+#include <QSaveFile>
+#include <QString>
+#include <pluginlib/exceptions.hpp>
+
+#include <quor_msgs/quor_laser_scan.h>
+
+#include "messages/laser_scan.h"
+#include "tools/output_path_guard.h"
+#include "tools/scan_beam.h"
+
+namespace {
+
+constexpr const char* kScanTopic = "/horizontal_laser_2d/scan";
+constexpr const char* kQuorLaserScanMd5 = "39ddcf769f7e1dcbcc8c43f769851443";
+constexpr const char* kTargetFrame = "base_link";
+
+// Lines are gathered and written in blocks of about this size.
+constexpr size_t kWriteBlockBytes = 1 << 20;
+
+bool isScanConnection(const rosbag::ConnectionInfo* connection) {
+  return connection->topic == kScanTopic && connection->md5sum == kQuorLaserScanMd5;
+}
+
+// The CSV file being written: a temporary file beside the target, renamed
+// over it by commit(). Unbuffered, so a short write (a full disk) shows.
+class CsvOutput {
+ public:
+  explicit CsvOutput(const QString& path) : _file(path) {}
+
+  bool open() { return _file.open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+  void append(const char* text, size_t length) {
+    _block.append(text, length);
+    if (_block.size() >= kWriteBlockBytes) {
+      flush();
+    }
+  }
+  void flush() {
+    if (_ok && !_block.empty()) {
+      _ok = _file.write(_block.data(), qint64(_block.size())) == qint64(_block.size());
+    }
+    _block.clear();
+  }
+  bool commit() {
+    flush();
+    return _ok && _file.commit();
+  }
+
+ private:
+  QSaveFile _file;  // discarded unless committed
+  std::string _block;
+  bool _ok = true;
+};
+
+}  // namespace
+
+bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath) {
+  tfFinder.clear();
+  errorText = "No error.";
+  const std::string bagFile = bagPath ? bagPath : "";
+  const std::string csvFile = csvPath ? csvPath : "";
+  const QString csvName = QString::fromUtf8(csvFile.c_str());
+  if (outputWouldReplaceBag(bagFile, csvName)) {
+    errorText = "Refused to write the csv file over the bag or its side file: " + csvFile;
+    return false;
+  }
+
+  try {
+    rosbag::Bag bag;
+    bag.open(bagFile, rosbag::bagmode::Read);
+
+    // First the transforms, and whether the bag has any scan at all.
+    size_t scanCount = 0;
+    {
+      rosbag::View view(bag, rosbag::TopicQuery({"/tf", "/tf_static", kScanTopic}), ros::TIME_MIN,
+                        ros::TIME_MAX);
+      for (const rosbag::MessageInstance& message : view) {
+        if (message.getTopic() == kScanTopic) {
+          scanCount += message.getMD5Sum() == kQuorLaserScanMd5 ? 1 : 0;
+        } else {
+          tfFinder.addMessage(message);
+        }
+      }
+    }
+    if (scanCount == 0) {
+      errorText = "No `/horizontal_laser_2d/scan` message found.";
+      return false;
+    }
+
+    CsvOutput output(csvName);
+    if (!output.open()) {
+      errorText = "Fail to open csv file for write: " + csvFile;
+      return false;
+    }
+    static const char kHeader[] = "x,y,intensity\n";
+    output.append(kHeader, sizeof(kHeader) - 1);
+
+    // Time zero asks for the latest transform the buffer holds, so every
+    // scan of one frame takes the same one: looked up once per frame.
+    std::map<std::string, std::optional<Transform3f>> transforms;
+    rosbag::View scans(bag, &isScanConnection, ros::TIME_MIN, ros::TIME_MAX);
+    // Three "%f" floats of any size fit: at most 48 characters each.
+    char line[256];
+    for (const rosbag::MessageInstance& message : scans) {
+      boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
+          message.instantiate<quor_msgs::QuorLaserScan>();
+      if (!scan) {
+        continue;
+      }
+      auto found = transforms.find(scan->header.frame_id);
+      if (found == transforms.end()) {
+        Transform3f transform;
+        std::optional<Transform3f> result;
+        if (tfFinder.lookupTransform3f(ros::Time(), scan->header.frame_id, kTargetFrame,
+                                       transform)) {
+          result = transform;
+        }
+        found = transforms.emplace(scan->header.frame_id, result).first;
+      }
+      if (!found->second) {
+        continue;
+      }
+      const Transform3f& transform = *found->second;
+      const uint32_t count = telvor_gui::laserScanPointCount(*scan);
+      for (uint32_t i = 0; i < count; ++i) {
+        const ScanBeamPoint beam = scanBeamPoint(scan->ranges[i], scan->angles[i]);
+        const kivo::Vec3T<float> point =
+            transform.rotation.rotate({beam.x, beam.y, 0.0f}) + transform.translation;
+        const bool inside = minX <= point.x && point.x < maxX && minY <= point.y && point.y < maxY;
+        if (!inside) {
+          continue;
+        }
+        const float intensity = float(scan->intensities[i]) / 255.0f;
+        const int length = std::snprintf(line, sizeof(line), "%f, %f, %f\n", double(point.x),
+                                         double(point.y), double(intensity));
+        output.append(line, size_t(length));
+      }
+    }
+    bag.close();
+    if (!output.commit()) {
+      errorText = "Fail to write csv file: " + csvFile;
+      return false;
+    }
+  } catch (const rosbag::BagException& e) {
+    errorText = std::string("rosbag::BagException, e.what()") + e.what();
+    return false;
+  } catch (const pluginlib::PluginlibException& e) {
+    errorText = std::string("pluginlib::ClassLoaderException, e.what()") + e.what();
+    return false;
+  } catch (const ros::serialization::StreamOverrunException& e) {
+    errorText = std::string("A `/horizontal_laser_2d/scan` message is shorter than its layout: ") +
+                e.what();
+    return false;
+  } catch (const std::exception& e) {
+    errorText = std::string("Failed to read the bag: ") + e.what();
+    return false;
+  }
+  return true;
+}

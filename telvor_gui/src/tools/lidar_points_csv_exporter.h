@@ -1,0 +1,43 @@
+#pragma once
+// LidarPointsCsvExporter: writes every point of every compact horizontal
+// laser scan ("/horizontal_laser_2d/scan") of a bag that falls inside a
+// rectangle around the robot, in the robot's "base_link" frame, as a CSV
+// file: the lidar returns that land on or next to the robot body.
+//
+//   x,y,intensity
+//   -0.550000, 0.012000, 0.200000
+//
+// x and y in metres, intensity 0 to 1, printf "%f" with a blank after each
+// comma. Each scan's points are moved into "base_link" with the latest
+// transform of its frame that the bag holds (all scans of one frame share
+// it); a scan whose frame cannot be transformed is skipped.
+//
+// The export reads the bag by itself, with its own transform buffer: first
+// the transforms, then the scans one at a time, so memory does not grow with
+// the bag. The file is written to a temporary file and renamed over the
+// target only when complete. Made by the caller for one export; runs
+// synchronously on the GUI thread.
+
+#include <string>
+
+#include "tools/tf_finder.h"
+
+class LidarPointsCsvExporter {
+ public:
+  // True when the file was written. On false `errorText` says why and no
+  // file was created or replaced: the bag cannot be read, it holds no scan,
+  // the CSV path is the bag or its side file, or the file cannot be written.
+  // `bagPath` is bytes as given; `csvPath` is UTF-8.
+  bool exportCsv(const char* bagPath, const char* csvPath);
+
+  // Filled from the exported bag.
+  TfFinder tfFinder;
+  // The rectangle in "base_link", metres; lower bounds inclusive, upper
+  // bounds exclusive.
+  float minX = -0.55f;
+  float minY = -0.75f;
+  float maxX = 0.55f;
+  float maxY = 0.75f;
+  // "No error." after a successful export.
+  std::string errorText = "No error.";
+};
