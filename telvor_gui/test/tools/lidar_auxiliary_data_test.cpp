@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -409,6 +410,24 @@ TEST_F(LidarAuxiliaryDataTest, AFailedSaveKeepsThePreviousFileAndTheModifiedFlag
   EXPECT_TRUE(data.isModified());
   EXPECT_EQ(readText("run.lidar_aux"), previous);
   EXPECT_EQ(QDir(".").entryList({"run.lidar_aux*"}), QStringList{"run.lidar_aux"});
+}
+
+TEST_F(LidarAuxiliaryDataTest, ASaveIntoAReadOnlyFolderFails) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "folder permissions do not hold for root";
+  }
+  LidarAuxiliaryData& data = fill({{12, 10}});
+  QDir().mkdir("locked");
+  data.setFogMark(12, 0, true);
+  ASSERT_TRUE(data.save("locked/run.lidar_aux"));
+  const std::string previous = readText("locked/run.lidar_aux");
+  data.setFogMark(12, 1, true);
+  QFile::setPermissions("locked", QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_FALSE(data.save("locked/run.lidar_aux"));
+  QFile::setPermissions("locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_TRUE(data.isModified());
+  EXPECT_EQ(readText("locked/run.lidar_aux"), previous);
+  EXPECT_EQ(QDir("locked").entryList(QDir::Files), QStringList{"run.lidar_aux"});
 }
 
 TEST(LidarAuxPathForBag, ReplacesAFinalBagSuffix) {
