@@ -7,6 +7,8 @@
 //                                  process of its own
 //   bag_maps_bench measure <bag>   measures one bag: bare pass first, then
 //                                  the load, in this process
+//   bag_maps_bench write <bag> bz2|lz4|none
+//                                  only writes the recording, for profiling
 //
 // Each measurement prints the wall time of the bare pass and of the load,
 // the process's peak resident memory after each, and the decoded payload the
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,22 @@ uint64_t barePass(const std::string& path) {
   return decoded;
 }
 
+// The decoded payload the loaded bag keeps: the bytes of every distinct
+// message its frames hold (point data for clouds, cells for grids), and the
+// tracked poses.
+uint64_t keptPayload(const quor::BagMaps& maps) {
+  std::set<const void*> seen;
+  uint64_t bytes = 0;
+  for (const LidarFrame& frame : maps.lidarFrames.frames()) {
+    if (frame.cloud && seen.insert(frame.cloud.get()).second) {
+      bytes += sizeof(*frame.cloud) + frame.cloud->data.size() +
+               frame.cloud->fields.size() * sizeof(sensor_msgs::PointField);
+    }
+  }
+  bytes += maps.trackedPoses.size() * sizeof(kivo::Pose2);
+  return bytes;
+}
+
 int measure(const std::string& path) {
   const uint64_t startPeak = telvor_test::peakResidentBytes();
   const Clock::time_point bareStart = Clock::now();
@@ -131,8 +150,14 @@ int measure(const std::string& path) {
               (unsigned long long)decoded);
   std::printf("  bare pass %.3f s, load %.3f s, ratio %.2f (target <= 1.30)\n", bareSeconds,
               loadSeconds, loadSeconds / bareSeconds);
+  const uint64_t payload = keptPayload(*maps);
   std::printf("  peak resident: at start %.1f MB, after bare pass %.1f MB, after load %.1f MB\n",
               megabytes(startPeak), megabytes(barePeak), megabytes(loadPeak));
+  std::printf(
+      "  decoded payload kept %.1f MB; peak after load / payload %.2f, growth during "
+      "load / payload %.2f (target <= 1.50)\n",
+      megabytes(payload), double(loadPeak) / double(payload),
+      double(loadPeak - barePeak) / double(payload));
   return 0;
 }
 
@@ -159,6 +184,13 @@ int main(int argc, char** argv) {
   ros::Time::init();
   if (argc == 3 && std::strcmp(argv[1], "measure") == 0) {
     return measure(argv[2]);
+  }
+  if (argc == 4 && std::strcmp(argv[1], "write") == 0) {
+    const std::string kind = argv[3];
+    telvor_test::writeRobotRecording(argv[2], kind == "bz2"   ? telvor_test::BagCompression::Bz2
+                                              : kind == "lz4" ? telvor_test::BagCompression::Lz4
+                                                              : telvor_test::BagCompression::None);
+    return 0;
   }
 
   char pattern[] = "/tmp/telvor-bag-maps-bench.XXXXXX";
