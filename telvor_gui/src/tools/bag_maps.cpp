@@ -98,7 +98,9 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
   } catch (const rosbag::BagException& e) {
     error = std::string("rosbag::BagException: ") + e.what();
     result = false;
-  } catch (const pluginlib::ClassLoaderException& e) {
+  } catch (const pluginlib::PluginlibException& e) {
+    // A bag naming an encryptor plugin that cannot be loaded. Every kind of
+    // the plugin loader's failure reads the same to the user.
     error = std::string("pluginlib::ClassLoaderException: ") + e.what();
     result = false;
   } catch (const std::exception& e) {

@@ -260,6 +260,93 @@ TEST(BagMaps, UnreadableBagsGiveNullAndTheReadersText) {
   }
 }
 
+// The bag with one more field in its file header record, taken from the
+// record's padding.
+std::vector<char> withFileHeaderField(const std::vector<char>& bag, const std::string& field) {
+  constexpr size_t kHeaderAt = 13;  // after "#ROSBAG V2.0\n"
+  auto u32At = [&](size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, bag.data() + at, 4);
+    return value;
+  };
+  auto appendU32 = [](std::vector<char>& out, uint32_t value) {
+    const char* bytes = reinterpret_cast<const char*>(&value);
+    out.insert(out.end(), bytes, bytes + 4);
+  };
+  const uint32_t headerLength = u32At(kHeaderAt);
+  const size_t fieldsAt = kHeaderAt + 4;
+  const uint32_t dataLength = u32At(fieldsAt + headerLength);
+  const size_t dataAt = fieldsAt + headerLength + 4;
+  const uint32_t added = 4 + uint32_t(field.size());
+
+  std::vector<char> out(bag.begin(), bag.begin() + kHeaderAt);
+  appendU32(out, headerLength + added);
+  out.insert(out.end(), bag.begin() + fieldsAt, bag.begin() + fieldsAt + headerLength);
+  appendU32(out, uint32_t(field.size()));
+  out.insert(out.end(), field.begin(), field.end());
+  appendU32(out, dataLength - added);
+  out.insert(out.end(), bag.begin() + dataAt, bag.begin() + dataAt + (dataLength - added));
+  out.insert(out.end(), bag.begin() + dataAt + dataLength, bag.end());
+  return out;
+}
+
+TEST(BagMaps, EncryptorThatCannotBeLoadedGivesThePluginLoadersText) {
+  const std::vector<char> bag = chunkedBag("plain.bag");
+  const std::vector<char> encrypted = withFileHeaderField(bag, "encryptor=rosbag/NoSuchEncryptor");
+  writeFile("encrypted.bag", encrypted.data(), encrypted.size());
+  LogCapture log;
+  std::string error;
+  EXPECT_FALSE(BagMaps::create("encrypted.bag", &error));
+  const std::string prefix = "pluginlib::ClassLoaderException: ";
+  EXPECT_EQ(error.substr(0, prefix.size()), prefix) << error;
+  EXPECT_NE(error.find("rosbag/NoSuchEncryptor"), std::string::npos) << error;
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find(error), std::string::npos);
+
+  // The header field itself is read right: the one encryptor that needs no
+  // key loads the bag.
+  const std::vector<char> unencrypted = withFileHeaderField(bag, "encryptor=rosbag/NoEncryptor");
+  writeFile("unencrypted.bag", unencrypted.data(), unencrypted.size());
+  sp<BagMaps> maps = BagMaps::create("unencrypted.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  EXPECT_EQ(maps->info.messageCount, 20u);
+}
+
+// A compressed chunk whose bytes were damaged after writing: the failure of
+// its decompression ends the load in order.
+TEST(BagMaps, DamagedCompressedChunkGivesTheReadersText) {
+  struct Case {
+    BagCompression compression;
+    const char* text;
+  };
+  const Case cases[] = {
+      {BagCompression::Bz2,
+       "rosbag::BagException: data integrity error was detected in the compressed data"},
+      {BagCompression::Lz4,
+       "rosbag::BagException: ROSLZ4_OUTPUT_SMALL: output buffer is too small"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    {
+      TestBagWriter writer("damaged.bag", c.compression);
+      for (int i = 0; i < 50; ++i) {
+        writer.write("/a", kStringLayout, stringBody(std::string(100, char('a' + i % 26))));
+      }
+    }
+    std::vector<char> bytes = readFile("damaged.bag");
+    // The first chunk's data starts after the file header (4096 + 13 bytes)
+    // and the chunk's own header.
+    for (size_t i = 4096 + 13 + 120; i < 4096 + 13 + 200; ++i) {
+      bytes[i] = char(bytes[i] ^ 0x5a);
+    }
+    writeFile("damaged.bag", bytes.data(), bytes.size());
+    LogCapture log;
+    std::string error;
+    EXPECT_FALSE(BagMaps::create("damaged.bag", &error));
+    EXPECT_EQ(error, c.text);
+  }
+}
+
 TEST(BagMaps, MissingFileGivesTheOpenErrorAndLogsIt) {
   const std::string path = workingFolder() + "/missing.bag";
   LogCapture log;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nav_msgs/OccupancyGrid.h>
 #include <nav_msgs/Odometry.h>
+#include <quor_msgs/map_image_msg_v2.h>
 #include <quor_msgs/map_msg.h>
 #include <quor_msgs/path2d.h>
 #include <quor_msgs/planning_state.h>
@@ -21,9 +22,11 @@
 #include "messages/detected_rack_family.h"
 #include "messages/detected_rack_layouts.h"
 #include "messages/detected_rack_msg.h"
+#include "messages/map_image_family.h"
 #include "messages/twist_with_acc_family.h"
 #include "navi_test_bags.h"
 #include "support/family_records.h"
+#include "support/grey_png.h"
 #include "support/wire_writer.h"
 
 namespace {
@@ -348,6 +351,39 @@ TEST(NaviFrameBuilder, OneHertzGridsEmptyTheirSlotOnARecordTheyCannotRead) {
   EXPECT_FALSE(pass.frames[1].lowResObstacleGrid);
   EXPECT_FALSE(pass.frames[2].lowResObstacleGrid);
   EXPECT_TRUE(pass.frames[2].highResObstacleGrid);
+}
+
+TEST(NaviFrameBuilder, OneHertzGridsAndTheMapImageTakeMapImages) {
+  telvor_test::WireWriter image;
+  image.header(3, 50, 0, "map")
+      .boolean(false)
+      .time(50, 0)
+      .f32(0.05f)
+      .u32(2)
+      .u32(2)
+      .pose(1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 1.0)
+      .u32(0)
+      .count(0);
+  const std::vector<uint8_t> png = telvor_test::greyPng({{10, 20}, {30, 40}});
+  std::vector<uint8_t> body = image.data();
+  body.resize(body.size() - 4);
+  telvor_test::WireWriter tail;
+  tail.count(uint32_t(png.size())).bytes(png);
+  body.insert(body.end(), tail.data().begin(), tail.data().end());
+  const telvor_test::LayoutId layout = telvor_test::layoutIdOf<quor_msgs::MapImageMsgV2>();
+
+  const NaviPass pass =
+      telvor_test::runNaviPass({{"/map_image", layout, body}, {"/maps/1cm/1hz", layout, body}});
+  EXPECT_EQ(pass.results, (std::vector<int>{kDecoded, kDecoded}));
+  ASSERT_EQ(pass.frames.size(), 1u);
+  const NaviFrame& frame = pass.frames[0];
+  ASSERT_TRUE(frame.mapImage);
+  EXPECT_EQ(frame.mapImageFormat, telvor_gui::kMapImageFormatLatest);
+  ASSERT_TRUE(frame.highResObstacleGrid);
+  EXPECT_EQ(frame.highResObstacleGrid->info.width, 2u);
+  EXPECT_EQ(frame.highResObstacleGrid->info.origin.position.y, 2.0);
+  // The image's top row is the grid's last row.
+  EXPECT_EQ(frame.highResObstacleGrid->data, (std::vector<int8_t>{30, 40, 10, 20}));
 }
 
 TEST(NaviFrameBuilder, LayoutChangesMidBagShowInTheFormats) {
