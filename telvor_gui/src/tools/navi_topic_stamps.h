@@ -47,6 +47,8 @@ class NaviTopicStamps {
       const Entry* operator->() const { return &entry; }
     };
 
+    const_iterator() = default;
+
     Entry operator*() const;
     pointer operator->() const { return pointer{**this}; }
     const_iterator& operator++();
