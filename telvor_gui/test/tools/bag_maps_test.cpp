@@ -568,7 +568,7 @@ TEST(BagMapsFrames, FramesParseStatesAndMoveTasksOfARobotBag) {
   const LayoutId unknownOdom{"nav_msgs/Odometry", std::string(32, 'f'), ""};
   auto at = [](double seconds) { return ros::Time(seconds); };
   telvor_test::PlanningStateFields moving{7, 3, 2, 0, false};
-  telvor_test::PlanningStateFields failed{7, 3, 5, 11, false};
+  telvor_test::PlanningStateFields failed{7, 3, 5, 11, true};
   {
     TestBagWriter writer("R7_robot.bag");
     writer.writeAt(at(1), "/tf_static", tf,
@@ -639,6 +639,11 @@ TEST(BagMapsFrames, FramesParseStatesAndMoveTasksOfARobotBag) {
   EXPECT_EQ(task.endFlag, kMoveTaskTimeExact);
   EXPECT_EQ(task.finalState, 5);
   EXPECT_EQ(task.failReason, 11);
+
+  // The blocked message is followed by one of unknown layout, which leaves
+  // the frame without a planning state and so ends the period.
+  EXPECT_EQ(viewportBlockedPeriodsText(maps->naviFrames),
+            "1970-01-01 00:00:03.500 ~ 1970-01-01 00:00:03.750, 0.2500s (0m00.25s), 1 message(s)");
 }
 
 TEST(BagMapsFrames, OldFormatBagGivesFramesAndTransforms) {
