@@ -107,9 +107,11 @@ bool writeJson(const std::string& path) {
 
 // Written by a child, so the parent's peak stays the baseline.
 bool writeFiles() {
+  // The folder is made here, before the child inherits its name.
+  const std::string path = folder();
   const pid_t child = fork();
   if (child == 0)
-    _exit(writeImage(folder() + "/map.png") && writeJson(folder() + "/map.json") ? 0 : 1);
+    _exit(writeImage(path + "/map.png") && writeJson(path + "/map.json") ? 0 : 1);
   int status = 0;
   return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
