@@ -17,37 +17,17 @@
 #include "inflation/costmap_inflator_params.h"
 #include "inflation/inflation_cost_functions.h"
 #include "support/grey_png.h"
+#include "support/map_grids.h"
 
 namespace {
 
 using telvor_test::greyPng;
 
-using Rows = std::vector<std::vector<uint8_t>>;
+using Rows = telvor_test::GridRows;
+using telvor_test::costRows;
 
-// A map message from rows of grey levels, row 0 at the origin.
 quor_msgs::MapMsgConstPtr mapMsg(const Rows& rows, float resolution, bool dynamic = false) {
-  auto map = boost::make_shared<quor_msgs::MapMsg>();
-  map->metadata.resolution = resolution;
-  map->metadata.width = rows.empty() ? 0 : int32_t(rows[0].size());
-  map->metadata.height = int32_t(rows.size());
-  map->metadata.is_dynamic = dynamic;
-  map->metadata.origin.position.x = 1.25;
-  map->metadata.origin.position.y = -2.1;
-  for (const auto& row : rows) {
-    map->data.insert(map->data.end(), row.begin(), row.end());
-  }
-  return map;
-}
-
-// The costs of a costmap as rows, row 0 at the origin.
-Rows costRows(const quor::Costmap2D& costmap) {
-  Rows rows(size_t(costmap.sizeY()));
-  for (int y = 0; y < costmap.sizeY(); ++y) {
-    for (int x = 0; x < costmap.sizeX(); ++x) {
-      rows[size_t(y)].push_back(costmap.getCost(x, y));
-    }
-  }
-  return rows;
+  return telvor_test::greyMapMsg(rows, resolution, dynamic);
 }
 
 quor_msgs::MapImageMsgV2ConstPtr mapImage(const Rows& topFirst, float resolution,
