@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "costmap/costmap_2d.h"
 #include "graphics/cell_grid_overlay.h"
 #include "graphics/grid_image_converter.h"
 
@@ -68,6 +69,31 @@ void GridPixmapItem::showGrid(int width, int height, const TileMaker& makeTile) 
   prepareGeometryChange();
   _tiles = std::move(tiles);
   _tiledSize = QSize(width, height);
+}
+
+void GridPixmapItem::showCells(const uint8_t* data, size_t size, int width, int height,
+                               int32_t kind) {
+  if (data == nullptr || !GridImageConverter::holdsGrid(size, width, height)) {
+    clearGrid();
+    return;
+  }
+  const GridImageConverter converter(kind);
+  showGrid(width, height, [&](const QRect& cells) {
+    return converter.convertRegion(data, size, width, height, cells);
+  });
+}
+
+void GridPixmapItem::showCostmap(const quor::Costmap2D* costmap, int32_t kind) {
+  if (costmap == nullptr) {
+    clearGrid();
+    return;
+  }
+  if (costmap->resolution() > 0.0f) {
+    setPos(costmap->originX(), costmap->originY());
+    setScale(costmap->resolution());
+  }
+  showCells(costmap->costs(), costmap->costs() ? size_t(costmap->cellCount()) : 0, costmap->sizeX(),
+            costmap->sizeY(), kind);
 }
 
 void GridPixmapItem::paintGrid(QPainter* painter) const {

@@ -20,8 +20,14 @@
 #include <QGraphicsPixmapItem>
 #include <QPixmap>
 #include <QPoint>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
+
+namespace quor {
+class Costmap2D;
+}  // namespace quor
 
 class GridPixmapItem : public QGraphicsPixmapItem {
  public:
@@ -48,6 +54,12 @@ class GridPixmapItem : public QGraphicsPixmapItem {
   // Shows a width × height grid, made one window at a time by `makeTile`;
   // counts one conversion. A width or height not above 0 shows nothing.
   void showGrid(int width, int height, const TileMaker& makeTile);
+  // Shows `size` bytes as a width × height grid in the palette `kind`
+  // (grid_image_converter.h); nothing for a short or empty grid.
+  void showCells(const uint8_t* data, size_t size, int width, int height, int32_t kind);
+  // Moves the item to the costmap's origin scaled by its resolution (when
+  // above 0) and shows its costs in the palette `kind`; nothing for null.
+  void showCostmap(const quor::Costmap2D* costmap, int32_t kind);
   // Shows nothing (empty pixmap, no tiles); not a conversion.
   void clearGrid();
   // Draws the pixmap or the tiles that the painter's window shows.

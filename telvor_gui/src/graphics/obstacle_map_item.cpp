@@ -30,20 +30,9 @@ void ObstacleMapItem::_show(const quor::Costmap2D* costmap) {
     _outline = QRectF();
     return;
   }
-  if (costmap->resolution() > 0.0f) {
-    setPos(costmap->originX(), costmap->originY());
-    setScale(costmap->resolution());
-  }
-  const GridImageConverter converter(kImageKindObstacleOverlay);
-  const uint8_t* costs = costmap->costs();
-  const size_t size = costs ? size_t(costmap->cellCount()) : 0;
-  const int width = costmap->sizeX();
-  const int height = costmap->sizeY();
-  showGrid(width, height, [&](const QRect& cells) {
-    return converter.convertRegion(costs, size, width, height, cells);
-  });
+  showCostmap(costmap, kImageKindObstacleOverlay);
   _overlay.setFromCostmap(costmap);
-  _outline = QRectF(0, 0, width, height);
+  _outline = QRectF(0, 0, costmap->sizeX(), costmap->sizeY());
   update();
 }
 

@@ -98,21 +98,13 @@ void StaticMapItem::_showNothing() {
   clearGrid();
   _overlay.setGeometry(nullptr);
   // Every source is let go, so the next style draws its source anew.
-  _drawnStaticMap.reset();
-  _drawnRawStaticMap.reset();
-  _drawnInflatedStaticCostmap.reset();
-  _drawnCombinedCostmap.reset();
-  _drawnInflatedRawStaticCostmap.reset();
+  _forgetSources();
   _drawnStyle = int32_t(StaticMapStyle::none);
 }
 
 void StaticMapItem::_showMap(const quor_msgs::MapMsgConstPtr& map, int32_t kind) {
   // Only the source of the style shown is held.
-  _drawnStaticMap.reset();
-  _drawnRawStaticMap.reset();
-  _drawnInflatedStaticCostmap.reset();
-  _drawnCombinedCostmap.reset();
-  _drawnInflatedRawStaticCostmap.reset();
+  _forgetSources();
   const int width = map ? map->metadata.width : 0;
   const int height = map ? map->metadata.height : 0;
   if (!map || !GridImageConverter::holdsGrid(map->data.size(), width, height)) {
@@ -127,38 +119,21 @@ void StaticMapItem::_showMap(const quor_msgs::MapMsgConstPtr& map, int32_t kind)
     setScale(geometry.resolution);
   }
   _overlay.setGeometry(&geometry);
-  const GridImageConverter converter(kind);
-  const uint8_t* data = map->data.data();
-  const size_t size = map->data.size();
-  showGrid(width, height, [&](const QRect& cells) {
-    return converter.convertRegion(data, size, width, height, cells);
-  });
+  showCells(map->data.data(), map->data.size(), width, height, kind);
 }
 
 void StaticMapItem::_showCostmap(const CostmapPtr& costmap) {
+  _forgetSources();
+  showCostmap(costmap.get(), kImageKindCostmap);
+  _overlay.setFromCostmap(costmap.get());
+}
+
+void StaticMapItem::_forgetSources() {
   _drawnStaticMap.reset();
   _drawnRawStaticMap.reset();
   _drawnInflatedStaticCostmap.reset();
   _drawnCombinedCostmap.reset();
   _drawnInflatedRawStaticCostmap.reset();
-  if (!costmap || costmap->costs() == nullptr) {
-    clearGrid();
-    _overlay.setGeometry(nullptr);
-    return;
-  }
-  if (costmap->resolution() > 0.0f) {
-    setPos(costmap->originX(), costmap->originY());
-    setScale(costmap->resolution());
-  }
-  _overlay.setFromCostmap(costmap.get());
-  const GridImageConverter converter(kImageKindCostmap);
-  const uint8_t* costs = costmap->costs();
-  const size_t size = size_t(costmap->cellCount());
-  const int width = costmap->sizeX();
-  const int height = costmap->sizeY();
-  showGrid(width, height, [&](const QRect& cells) {
-    return converter.convertRegion(costs, size, width, height, cells);
-  });
 }
 
 void StaticMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

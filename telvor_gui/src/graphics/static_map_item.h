@@ -62,6 +62,7 @@ class StaticMapItem : public GridPixmapItem {
   void _showNothing();
   void _showMap(const quor_msgs::MapMsgConstPtr& map, int32_t kind);
   void _showCostmap(const CostmapPtr& costmap);
+  void _forgetSources();
 
   sp<RouterAtlas> _routerAtlas;
   int32_t _style = int32_t(StaticMapStyle::grayscale);

@@ -11,22 +11,7 @@ void ZeroStaticCostZoneItem::setCostmap(const std::shared_ptr<const quor::Costma
   if (costmap == _costmap)
     return;
   _costmap = costmap;
-  if (!costmap) {
-    clearGrid();
-    return;
-  }
-  if (costmap->resolution() > 0.0f) {
-    setPos(costmap->originX(), costmap->originY());
-    setScale(costmap->resolution());
-  }
-  const GridImageConverter converter(kImageKindZoneMask);
-  const uint8_t* costs = costmap->costs();
-  const size_t size = costs ? size_t(costmap->cellCount()) : 0;
-  const int width = costmap->sizeX();
-  const int height = costmap->sizeY();
-  showGrid(width, height, [&](const QRect& cells) {
-    return converter.convertRegion(costs, size, width, height, cells);
-  });
+  showCostmap(costmap.get(), kImageKindZoneMask);
 }
 
 void ZeroStaticCostZoneItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
