@@ -17,6 +17,8 @@ constexpr qreal kSquareSide = 0.05;
 constexpr qreal kSquarePixels = 8.0;
 // Squares and lines go to the painter in batches of this many.
 constexpr size_t kBatch = 4096;
+// Below this side in pixels the outline of a square covers all of it.
+constexpr qreal kSmallSquarePixels = 2.0;
 
 // The x and y of every point of the cloud, or nothing for a malformed one.
 void readCloudPoints(const sensor_msgs::PointCloud2& cloud, std::vector<kivo::Point2>* out) {
@@ -154,6 +156,11 @@ void PointCloud2Item::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     painter->setRenderHint(QPainter::Antialiasing, antialiased);
   }
 
+  const QTransform& transform = painter->worldTransform();
+  if (side * lod < kSmallSquarePixels && transform.type() <= QTransform::TxScale) {
+    _paintSmallSquares(painter, area, side * lod);
+    return;
+  }
   _squares.clear();
   const qreal left = area.left();
   const qreal right = area.right();
@@ -172,4 +179,42 @@ void PointCloud2Item::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
   }
   if (!_squares.empty())
     painter->drawRects(_squares.data(), int(_squares.size()));
+}
+
+void PointCloud2Item::_paintSmallSquares(QPainter* painter, const QRectF& area, qreal sidePixels) {
+  // A square under two pixels wide shows only its outline: every pixel it
+  // touches is drawn in the pen colour. Filling those pixel blocks in
+  // device coordinates looks the same and costs a fraction of stroking and
+  // filling each square, which matters for a whole cloud seen from afar.
+  const QTransform transform = painter->worldTransform();
+  const QColor outline = painter->pen().color();
+  painter->save();
+  painter->resetTransform();
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(outline);
+  const qreal half = sidePixels / 2.0;
+  const qreal left = area.left();
+  const qreal right = area.right();
+  const qreal top = area.top();
+  const qreal bottom = area.bottom();
+  _blocks.clear();
+  for (const kivo::Point2& p : _points) {
+    const qreal x = qreal(p.x);
+    const qreal y = qreal(p.y);
+    if (x < left || x > right || y < top || y > bottom)
+      continue;
+    const QPointF centre = transform.map(QPointF(x, y));
+    const int x0 = int(std::floor(centre.x() - half));
+    const int y0 = int(std::floor(centre.y() - half));
+    const int x1 = int(std::floor(centre.x() + half));
+    const int y1 = int(std::floor(centre.y() + half));
+    _blocks.emplace_back(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    if (_blocks.size() == kBatch) {
+      painter->drawRects(_blocks.data(), int(_blocks.size()));
+      _blocks.clear();
+    }
+  }
+  if (!_blocks.empty())
+    painter->drawRects(_blocks.data(), int(_blocks.size()));
+  painter->restore();
 }

@@ -13,6 +13,7 @@
 // are left out. GUI thread only.
 
 #include <QGraphicsItem>
+#include <QRect>
 #include <QRectF>
 #include <vector>
 
@@ -49,6 +50,8 @@ class PointCloud2Item : public QGraphicsItem {
              QWidget* widget = nullptr) override;
 
  private:
+  void _paintSmallSquares(QPainter* painter, const QRectF& area, qreal sidePixels);
+
   bool _showConnectingLines = false;
   std::vector<kivo::Point2> _points;
   QRectF _pointsRect;
@@ -57,4 +60,5 @@ class PointCloud2Item : public QGraphicsItem {
   // Paint scratch, kept so that repaints allocate nothing.
   std::vector<QRectF> _squares;
   std::vector<QLineF> _lines;
+  std::vector<QRect> _blocks;
 };

@@ -103,10 +103,10 @@ void RouteResultItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
 }
 
 void RouteResultItem::_paintPath(QPainter* painter, const QRectF& area, qreal levelOfDetail) {
-  // Points nearer than half a pixel to the last drawn one add nothing that
-  // can be seen; dropping them keeps a zoomed-out route of many thousand
-  // poses cheap.
-  const float merge = float(0.5 / levelOfDetail);
+  // A point less than a pixel (along each axis) from the last drawn one
+  // moves the line by less than a pixel; dropping such points keeps a
+  // zoomed-out route of many thousand poses cheap.
+  const float merge = float(1.0 / levelOfDetail);
   _points.clear();
   auto flush = [&]() {
     if (_points.size() >= 2)

@@ -7,7 +7,7 @@
 // The item stays at the scene origin. Routes can be long (a recorded path
 // of tens of thousands of poses), so the item keeps the bounds of runs of
 // 64 poses and paints only the runs that meet the exposed rectangle; points
-// closer together than half a pixel are merged while drawing. Its shape is
+// less than a pixel apart are merged while drawing. Its shape is
 // the path itself, not a stroked outline: stroking every segment on each
 // hit test would stall the view, and nothing picks routes by a thick hit
 // area.

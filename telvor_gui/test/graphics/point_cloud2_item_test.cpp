@@ -179,6 +179,22 @@ TEST(PointCloud2Item, SquaresAreFiveCentimetresButAtMostEightPixels) {
   }
 }
 
+TEST(PointCloud2Item, SquaresOfAPixelOrTwoShowAsTheirOutline) {
+  QGraphicsScene scene;
+  auto* item = new PointCloud2Item;
+  scene.addItem(item);
+  item->setCloud(makeCloud({{0.0f, 0.0f}, {0.5f, 0.5f}}));
+  auto dark = [](const QColor& c) { return c == QColor(32, 32, 32); };
+  // 20 pixels per metre: squares of 0.05 m are one pixel wide.
+  const QRectF world(-1, -1, 2, 2);
+  const auto image = graphics_test::renderWorld(&scene, world, 20);
+  EXPECT_GE(image.count(QRectF(-0.1, -0.1, 0.2, 0.2), dark), 1);
+  EXPECT_LE(image.count(QRectF(-0.1, -0.1, 0.2, 0.2), dark), 4);
+  EXPECT_GE(image.count(QRectF(0.4, 0.4, 0.2, 0.2), dark), 1);
+  EXPECT_EQ(image.inkIn(world), image.count(world, dark));
+  EXPECT_LE(image.inkIn(world), 8);
+}
+
 TEST(PointCloud2Item, ConnectingLinesOnlyWhenSwitchedOnWithARobotPose) {
   QGraphicsScene scene;
   auto* item = new PointCloud2Item;
