@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QGraphicsItem>
+#include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -41,6 +42,14 @@ void drawHeadingArrow(QPainter* painter, qreal levelOfDetail) {
       {0.0, m},
   };
   painter->drawPolyline(points, 6);
+}
+
+void paintPoseOutline(QPainter* painter, const QGraphicsPolygonItem& item, bool withArrow) {
+  painter->setPen(item.pen());
+  painter->setBrush(item.brush());
+  painter->drawPolygon(item.polygon());
+  if (withArrow)
+    drawHeadingArrow(painter, levelOfDetail(painter));
 }
 
 QPolygonF toPolygonF(const std::vector<kivo::Point2>& points) {

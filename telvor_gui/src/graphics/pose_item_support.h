@@ -14,6 +14,7 @@
 
 class QColor;
 class QGraphicsItem;
+class QGraphicsPolygonItem;
 class QGraphicsScene;
 class QPainter;
 
@@ -36,6 +37,10 @@ qreal levelOfDetail(const QPainter* painter);
 // current pen: a shaft of 2m along +y and a head at +y, m = min(50 pixels,
 // 0.2 m).
 void drawHeadingArrow(QPainter* painter, qreal levelOfDetail);
+
+// Paints a pose item's polygon with its pen and brush and, when asked, the
+// heading arrow.
+void paintPoseOutline(QPainter* painter, const QGraphicsPolygonItem& item, bool withArrow);
 
 QPolygonF toPolygonF(const std::vector<kivo::Point2>& points);
 

@@ -88,11 +88,7 @@ void PrePlacedFootprintDebugItem::paint(QPainter* painter, const QStyleOptionGra
                                         QWidget* widget) {
   Q_UNUSED(option);
   Q_UNUSED(widget);
-  painter->setPen(pen());
-  painter->setBrush(brush());
-  painter->drawPolygon(polygon());
-  if (_showsFootprint())
-    drawHeadingArrow(painter, levelOfDetail(painter));
+  paintPoseOutline(painter, *this, _showsFootprint());
 }
 
 QVariant PrePlacedFootprintDebugItem::itemChange(GraphicsItemChange change, const QVariant& value) {

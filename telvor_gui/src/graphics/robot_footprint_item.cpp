@@ -117,11 +117,7 @@ void RobotFootprintItem::paint(QPainter* painter, const QStyleOptionGraphicsItem
                                QWidget* widget) {
   Q_UNUSED(option);
   Q_UNUSED(widget);
-  painter->setPen(pen());
-  painter->setBrush(brush());
-  painter->drawPolygon(polygon());
-  if (_pose.hasValue)
-    drawHeadingArrow(painter, levelOfDetail(painter));
+  paintPoseOutline(painter, *this, _pose.hasValue);
 }
 
 QVariant RobotFootprintItem::itemChange(GraphicsItemChange change, const QVariant& value) {
