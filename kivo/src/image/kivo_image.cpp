@@ -1,10 +1,10 @@
 #include "image/kivo_image.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstring>
 
+#include "image/stb_image_loader.h"
 #include "string/string_slice.h"
 
 sp<KivoImage> KivoImage::make() {
@@ -38,16 +38,12 @@ bool KivoImage::initWithSize(int32_t width, int32_t height) {
 bool KivoImage::initWithContentsOfFile(StringSlice path) {
   if (!_isEmpty())
     return false;
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+  int32_t width = 0;
+  int32_t height = 0;
+  void* pixels =
+      kivo::loadStbImage(path, kBytesPerPixel, kivo::StbSampleDepth::k8, &width, &height);
   if (!pixels)
     return false;
-  if (checkedByteCount(width, height, kBytesPerPixel) < 0) {
-    stbi_image_free(pixels);
-    return false;
-  }
   // stb_image allocates with malloc, so the block is freed like any other.
   _adoptPixels(pixels, width, height);
   return true;

@@ -26,7 +26,9 @@ class KivoImage : public KivoImageBase {
   }
   // An owned copy of every pixel, the size and the user values.
   static sp<KivoImage> makeCopy(const KivoImage& source);
-  // Any file stb_image reads, converted to four channels; null on failure.
+  // An 8-bit file stb_image reads (stb_image_loader.h tells which),
+  // converted to four channels; null on failure or when the file is
+  // refused.
   static sp<KivoImage> makeWithContentsOfFile(StringSlice path);
 
   // In-place forms for an image that is still 0 x 0 without pixels; false

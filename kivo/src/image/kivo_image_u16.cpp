@@ -1,12 +1,12 @@
 #include "image/kivo_image_u16.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "image/stb_image_loader.h"
 #include "string/string_slice.h"
 
 sp<KivoImageU16> KivoImageU16::make() {
@@ -41,16 +41,11 @@ bool KivoImageU16::initWithSize(int32_t width, int32_t height) {
 bool KivoImageU16::initWithContentsOfFile(StringSlice path) {
   if (!_isEmpty())
     return false;
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  stbi_us* pixels = stbi_load_16(path.c_str(), &width, &height, &channels, 1);
+  int32_t width = 0;
+  int32_t height = 0;
+  void* pixels = kivo::loadStbImage(path, 1, kivo::StbSampleDepth::k16, &width, &height);
   if (!pixels)
     return false;
-  if (checkedByteCount(width, height, kBytesPerPixel) < 0) {
-    stbi_image_free(pixels);
-    return false;
-  }
   // stb_image allocates with malloc, so the block is freed like any other.
   _adoptPixels(pixels, width, height);
   return true;

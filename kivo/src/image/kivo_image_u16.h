@@ -26,8 +26,9 @@ class KivoImageU16 : public KivoImageBase {
   }
   // An owned copy of every pixel byte, the size and the user values.
   static sp<KivoImageU16> makeCopy(const KivoImageU16& source);
-  // Any file stb_image reads, as 16-bit samples of one channel (8-bit files
-  // are widened by stb_image); null on failure.
+  // A grey file stb_image reads (stb_image_loader.h tells which), as 16-bit
+  // samples (8-bit files are widened to v * 257); null on failure or when
+  // the file is refused.
   static sp<KivoImageU16> makeWithContentsOfFile(StringSlice path);
 
   // In-place forms for an image that is still 0 x 0 without pixels; false

@@ -20,6 +20,8 @@ namespace kivo {
 namespace {
 
 constexpr char kPngVersion[] = "1.6.37";
+// The most memory one ancillary chunk may take while a PNG is read.
+constexpr png_alloc_size_t kChunkMallocMax = 8 * 1024 * 1024;
 
 struct MemoryInput {
   const uint8_t* data;
@@ -182,6 +184,13 @@ void* readPng(const char* path, const void* data, size_t size, int pngColorType,
     std::printf("Error creating PNG info struct\n");
     return nullptr;
   }
+  // A damaged file must end the read, not be worked around: libpng's benign
+  // errors include an ancillary chunk whose length runs past the data, and
+  // tolerating it first allocates and clears whatever length the chunk
+  // claims. Ancillary chunks (text, profiles) are kept to a few megabytes;
+  // the pixels stream through and are bounded by the header check instead.
+  png_set_benign_errors(job.png, 0);
+  png_set_chunk_malloc_max(job.png, kChunkMallocMax);
   if (job.file)
     png_init_io(job.png, job.file);
   else

@@ -14,6 +14,10 @@ namespace {
 // A dotted path is split in a working copy of this size.
 constexpr size_t kPathBufferSize = 512;
 
+// Where a parse failure's log line says it comes from.
+constexpr char kParseFailureSource[] = "src/json_node";
+constexpr int kParseFailureLine = 27;
+
 json_t* parse(const char* bytes, size_t length) {
   json_error_t error;
   return json_loadb(bytes, length, 0, &error);
@@ -23,8 +27,12 @@ json_t* parse(const char* bytes, size_t length) {
 
 JsonNode JsonNode::makeWithStringSlice(const StringSlice& text) {
   json_t* value = parse(text.data() ? text.data() : "", size_t(text.length()));
-  if (!value)
-    KIVO_LOG_ERROR("Failed to load JsonConfig from buffer.");
+  // The line names the handle by its place in the library and a fixed line
+  // number rather than by the compiler's path to this file, so the text is
+  // the same wherever the program was built and log filters can match it.
+  if (!value && kivo::gLogThreshold <= kivo::kLogError)
+    kivo::logPrintf(kivo::kLogError, kParseFailureSource, kParseFailureLine,
+                    "JsonNode::makeWithStringSlice", "Failed to load JsonConfig from buffer.");
   return JsonNode(value);
 }
 

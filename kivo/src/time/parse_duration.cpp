@@ -1,31 +1,36 @@
 #include "time/parse_duration.h"
 
+#include <cstddef>
 #include <cstdlib>
-
-// GCC 12 reports a false maybe-uninitialized inside <regex>'s own
-// std::function members when optimising with sanitizers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
-#pragma GCC diagnostic pop
 
 namespace kivo {
 
 namespace {
 
-// Each unit group is optional, so a search always matches at the first
-// character: text that does not start with a duration yields an empty match.
-const std::regex& durationPattern() {
-  static const std::regex pattern(
-      "(([0-9]*[.])?[0-9]+d)?(([0-9]*[.])?[0-9]+h)?(([0-9]*[.])?[0-9]+m)?(([0-9]*[.])?[0-9]+s)?");
-  return pattern;
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
-double groupValue(const std::cmatch& match, int group) {
-  if (!match[group].matched)
-    return 0.0;
-  // atof stops at the unit letter.
-  return std::atof(match[group].str().c_str());
+// The length of "<number><unit>" at the start of `text`, the number being
+// digits with at most one '.' and at least one digit after it ("5", "1.5",
+// ".25"); 0 when the text does not start so. This is the language of the
+// duration grammar's "([0-9]*[.])?[0-9]+<unit>": a number ends at the first
+// character that is neither a digit nor its one '.', so at most one match
+// exists. Iterative, so a text of any length costs no stack.
+size_t numberWithUnit(const char* text, char unit) {
+  size_t i = 0;
+  while (isDigit(text[i]))
+    ++i;
+  if (text[i] == '.') {
+    const size_t fraction = ++i;
+    while (isDigit(text[i]))
+      ++i;
+    if (i == fraction)
+      return 0;
+  } else if (i == 0) {
+    return 0;
+  }
+  return text[i] == unit ? i + 1 : 0;
 }
 
 }  // namespace
@@ -33,14 +38,21 @@ double groupValue(const std::cmatch& match, int group) {
 int64_t parseDuration(const char* text) {
   if (!text)
     return 0;
-  std::cmatch match;
-  if (!std::regex_search(text, match, durationPattern()))
-    return 0;
-  const double days = groupValue(match, 1);
-  const double hours = groupValue(match, 3);
-  const double minutes = groupValue(match, 5);
-  const double seconds = groupValue(match, 7);
-  const double ns = ((days * 24 + hours) * 3600 + minutes * 60 + seconds) * 1e9;
+  // Days, hours, minutes and seconds, each optional, in this order, from
+  // the first character on: the first unit that does not follow stops the
+  // reading, and a text that starts with anything else reads as 0.
+  static const char kUnits[] = {'d', 'h', 'm', 's'};
+  double values[4] = {0.0, 0.0, 0.0, 0.0};
+  const char* at = text;
+  for (int unit = 0; unit < 4; ++unit) {
+    const size_t length = numberWithUnit(at, kUnits[unit]);
+    if (length == 0)
+      continue;
+    // strtod stops at the unit letter.
+    values[unit] = std::strtod(at, nullptr);
+    at += length;
+  }
+  const double ns = ((values[0] * 24 + values[1]) * 3600 + values[2] * 60 + values[3]) * 1e9;
   // A double at or beyond 2^63 does not convert to int64.
   if (!(ns < 9223372036854775808.0))
     return INT64_MAX;

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -260,6 +261,29 @@ TEST(PngCodec, HugeClaimedSizeIsRefusedBeforeAllocation) {
     kivo_test::writeFile("liar.png", liar);
     EXPECT_FALSE(KivoImageU8::makeWithPngFile("liar.png"));
   }
+}
+
+TEST(PngCodec, ChunkClaimingGigabytesIsRefusedWithoutTakingMemory) {
+  // The signature and header of a 1 x 1 grey PNG, then a text chunk that
+  // claims about 1.9 GiB and holds four bytes: 45 bytes in all.
+  const Bytes png = kivo_test::makePng(1, 1, 0, 8, {{0}});
+  Bytes liar(png.begin(), png.begin() + 33);
+  liar.insert(liar.end(), {0x79, 0x99, 0x99, 0x99, 't', 'E', 'X', 't', 'a', 'b', 0, 'c'});
+  ASSERT_EQ(liar.size(), 45u);
+  kivo_test::writeFile("liar.png", liar);
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const long peakBeforeKb = usage.ru_maxrss;
+  int width = 0, height = 0;
+  std::string printed = stdoutOf([&] {
+    EXPECT_EQ(kivo::readGrayPngFromMemory(liar.data(), liar.size(), &width, &height), nullptr);
+    EXPECT_FALSE(KivoImageU8::makeWithPngData(liar.data(), int(liar.size())));
+    EXPECT_FALSE(KivoImageU8::makeWithPngFile("liar.png"));
+  });
+  EXPECT_EQ(printed, "Error during PNG read\nError during PNG read\nError during PNG read\n");
+  getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss - peakBeforeKb, 32 * 1024);
 }
 
 TEST(PngCodec, HeaderSizeIsReadWithoutDecoding) {

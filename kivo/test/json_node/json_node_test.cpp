@@ -149,10 +149,8 @@ TEST_F(JsonNodeTest, ParseFailuresAreLoggedAndGiveNull) {
     EXPECT_FALSE(JsonNode::makeWithCString(text));
     EXPECT_FALSE(JsonNode::makeWithStringSlice(StringSlice(text)));
     ASSERT_EQ(lines.size(), 2u);
-    const std::string& line = lines[0];
-    EXPECT_NE(line.find("json_node"), std::string::npos) << line;
-    EXPECT_NE(line.find("(27): error: Failed to load JsonConfig from buffer.\n"), std::string::npos)
-        << line;
+    for (const std::string& line : lines)
+      EXPECT_EQ(line, "src/json_node(27): error: Failed to load JsonConfig from buffer.\n");
   }
   // A slice is parsed over its own bytes, not up to a NUL.
   EXPECT_TRUE(JsonNode::makeWithStringSlice(StringSlice::makeUnowned("[1]xyz", 3, false)));

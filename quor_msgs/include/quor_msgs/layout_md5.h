@@ -2,9 +2,9 @@
 // The MD5 texts of every layout of the robot's message families, in one
 // place. A record is decoded as a layout only when its MD5 text equals the
 // layout's text here, all 32 lower-case hex characters, byte for byte; no two
-// layouts share a text. The two public ROS types that serve as older layouts
-// (geometry_msgs/Twist, nav_msgs/Path) are listed with the texts their own
-// headers carry.
+// layouts share a text. The public ROS types that serve as layouts
+// (geometry_msgs/Twist, nav_msgs/Path, nav_msgs/OccupancyGrid) are listed
+// with the texts their own headers carry.
 
 namespace quor_msgs {
 namespace layout_md5 {
@@ -152,6 +152,8 @@ inline constexpr char kElevatorOccupancyStatus[] =
 
 // Map
 inline constexpr char kMapMsg[] = "a3825c1555b72914b0be2678fc2ad319";  // quor_msgs::MapMsg
+inline constexpr char kNavMsgsOccupancyGrid[] =
+    "3381f2d731d4076ec5c71b0759edbe4e";  // nav_msgs::OccupancyGrid
 
 // Costmap
 inline constexpr char kCostmapMsg[] = "fcd9ff2c292b4865e3fdefbbedc1f8cb";  // quor_msgs::CostmapMsg
@@ -258,6 +260,7 @@ inline constexpr LayoutMd5Entry kLayoutMd5Table[] = {
     {"elevator occupancy", "quor_msgs::ElevatorOccupancyStatus",
      layout_md5::kElevatorOccupancyStatus},
     {"map", "quor_msgs::MapMsg", layout_md5::kMapMsg},
+    {"map", "nav_msgs::OccupancyGrid", layout_md5::kNavMsgsOccupancyGrid},
     {"costmap", "quor_msgs::CostmapMsg", layout_md5::kCostmapMsg},
     {"map image", "quor_msgs::MapImageMsg", layout_md5::kMapImageMsg},
     {"map image", "quor_msgs::MapImageMsgV2", layout_md5::kMapImageMsgV2},

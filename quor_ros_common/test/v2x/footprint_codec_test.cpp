@@ -74,6 +74,21 @@ TEST(FootprintBlock, DecodesHandAssembledBlocks) {
   EXPECT_EQ(points[0].y, float(64 * 0.001));
 }
 
+TEST(FootprintBlock, DecodesXInSingleAndYInDoublePrecision) {
+  // -3000 and -2998 mm are millimetre counts whose metres differ between
+  // float(mm) * 0.001f and float(mm * 0.001).
+  BitWriter writer;
+  ASSERT_TRUE(encodeFootprintPoints({{-3.0f, -2.998f}}, writer));
+  BitReader reader(writer.data(), writer.byteLength());
+  Points points;
+  ASSERT_TRUE(decodeFootprintPoints(reader, &points));
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].x, float(-3000) * 0.001f);
+  EXPECT_NE(points[0].x, float(-3000 * 0.001));
+  EXPECT_EQ(points[0].y, float(-2998 * 0.001));
+  EXPECT_NE(points[0].y, float(-2998) * 0.001f);
+}
+
 TEST(FootprintBlock, SinglePointHasWidthZero) {
   BitWriter writer;
   ASSERT_TRUE(encodeFootprintPoints({{-0.003f, 0.064f}}, writer));

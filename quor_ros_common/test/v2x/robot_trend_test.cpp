@@ -106,6 +106,29 @@ TEST(RobotTrend, CutPayloadsFailBeforeTheTailAndEndTheTailEarlyAfterIt) {
   }
 }
 
+TEST(RobotTrend, PathCutAfterWholePointsIsLeftEmpty) {
+  sp<quor::RobotTrend> full = quor::RobotTrend::make();
+  ASSERT_TRUE(full->setUid("r07"));
+  full->trend = {{1.0f, 2.0f}};
+  full->heading = 1.0f;
+  full->path = {{1.0f, 2.0f}, {1.5f, 2.5f}, {2.0f, 3.0f}};
+  sp<KivoData> withoutDigest = full->encode();
+  ASSERT_TRUE(full->setFootprintDigest("72388000"));
+  sp<KivoData> data = full->encode();
+  const auto* bytes = static_cast<const uint8_t*>(data->bytes());
+  // The path's three points take 6 + 4 + 4 bytes and end where the payload
+  // without a digest ends.
+  const size_t pathEnd = size_t(withoutDigest->length());
+  const size_t pathStart = pathEnd - 14;
+  for (size_t length = pathStart; length <= size_t(data->length()); ++length) {
+    SCOPED_TRACE(length);
+    sp<quor::RobotTrend> trend = quor::RobotTrend::makeWithBytes(bytes, int32_t(length));
+    ASSERT_TRUE(trend);
+    EXPECT_EQ(trend->path.size(), length >= pathEnd ? 3u : 0u);
+    EXPECT_TRUE(trend->footprint_digest.empty() || length == size_t(data->length()));
+  }
+}
+
 TEST(RobotTrend, RefusesOtherPayloads) {
   const Bytes wrongMagic = {'R', 'I', 0x01, 0x00, 0xF4, 0x01};
   EXPECT_FALSE(decode(wrongMagic));

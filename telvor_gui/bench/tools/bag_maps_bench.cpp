@@ -7,6 +7,8 @@
 //                                  process of its own
 //   bag_maps_bench measure <bag>   measures one bag: bare pass first, then
 //                                  the load, in this process
+//   bag_maps_bench write <bag> bz2|lz4|none
+//                                  only writes the recording, for profiling
 //
 // Each measurement prints the wall time of the bare pass and of the load,
 // the process's peak resident memory after each, and the decoded payload the
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,7 @@
 #include <std_msgs/Bool.h>
 #include <tf2_msgs/TFMessage.h>
 
+#include "messages/planning_state.h"
 #include "support/process_memory.h"
 #include "support/robot_recording.h"
 #include "tools/bag_maps.h"
@@ -63,13 +67,13 @@ double megabytes(uint64_t bytes) {
   return double(bytes) / (1024.0 * 1024.0);
 }
 
-// Instantiates a record as the type the load gives its topic; the result
-// is dropped at once.
-using Instantiate = std::function<bool(const rosbag::MessageInstance&)>;
+// Instantiates a record as the type the load gives its topic.
+using Instantiate = std::function<boost::shared_ptr<void>(const rosbag::MessageInstance&)>;
 
 template <class T>
 Instantiate instantiateAs() {
-  return [](const rosbag::MessageInstance& m) { return bool(m.instantiate<T>()); };
+  return
+      [](const rosbag::MessageInstance& m) { return boost::shared_ptr<void>(m.instantiate<T>()); };
 }
 
 const std::map<std::string, Instantiate>& instantiators() {
@@ -94,19 +98,82 @@ const std::map<std::string, Instantiate>& instantiators() {
   return table;
 }
 
-// The bare pass: every record whose topic the load decodes is instantiated.
-uint64_t barePass(const std::string& path) {
+// The bare pass: every record whose topic the load decodes is instantiated,
+// and dropped at once unless `keep` is given.
+uint64_t barePass(const std::string& path, std::vector<boost::shared_ptr<void>>* keep = nullptr) {
   rosbag::Bag bag;
   bag.open(path, rosbag::bagmode::Read);
   rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
   uint64_t decoded = 0;
   for (const rosbag::MessageInstance& m : view) {
     auto found = instantiators().find(m.getTopic());
-    if (found != instantiators().end() && found->second(m)) {
+    if (found == instantiators().end()) {
+      continue;
+    }
+    boost::shared_ptr<void> message = found->second(m);
+    if (message) {
       decoded += 1;
+      if (keep) {
+        keep->push_back(std::move(message));
+      }
     }
   }
   return decoded;
+}
+
+// The decoded payload the loaded bag keeps: the bytes of every distinct
+// message its frames and lidar frames hold (the record plus its point data,
+// cells or points), and the tracked poses. The frame records themselves and
+// their per-topic times are bookkeeping, not payload.
+class PayloadCounter {
+ public:
+  template <class T>
+  void add(const boost::shared_ptr<const T>& message, size_t extra = 0) {
+    if (message && _seen.insert(message.get()).second) {
+      bytes += sizeof(T) + extra;
+    }
+  }
+  uint64_t bytes = 0;
+
+ private:
+  std::set<const void*> _seen;
+};
+
+uint64_t keptPayload(const quor::BagMaps& maps) {
+  PayloadCounter payload;
+  for (const LidarFrame& frame : maps.lidarFrames.frames()) {
+    if (frame.cloud) {
+      payload.add(frame.cloud, frame.cloud->data.size());
+    }
+  }
+  for (const quor::NaviFrame& f : maps.naviFrames) {
+    if (f.staticMap) {
+      payload.add(f.staticMap, f.staticMap->data.size());
+    }
+    for (const auto* costmap : {&f.highResCostmap, &f.lowResCostmap}) {
+      if (*costmap) {
+        payload.add(*costmap, (*costmap)->data.size() * sizeof(uint16_t));
+      }
+    }
+    for (const auto* path : {&f.path, &f.localPath}) {
+      if (*path) {
+        payload.add(*path, (*path)->points.size() * sizeof(quor_msgs::PlanarPose));
+      }
+    }
+    if (f.scanMatchedPoints) {
+      payload.add(f.scanMatchedPoints, f.scanMatchedPoints->data.size());
+    }
+    if (f.batteryState) {
+      payload.add(f.batteryState, f.batteryState->cell_voltage.size() * sizeof(float));
+    }
+    payload.add(f.trackedPose);
+    payload.add(f.odom);
+    payload.add(f.twist);
+    payload.add(f.wheelState);
+    payload.add(f.planningState);
+    payload.add(f.batteryContactTouched);
+  }
+  return payload.bytes + maps.trackedPoses.size() * sizeof(kivo::Pose2);
 }
 
 int measure(const std::string& path) {
@@ -126,13 +193,31 @@ int measure(const std::string& path) {
     return 1;
   }
   std::printf("%s\n", path.c_str());
+  std::printf("  navigation frames %zu, lidar frames %d, tracked poses %zu, move tasks %zu\n",
+              maps->naviFrames.size(), maps->lidarFrames.count(), maps->trackedPoses.size(),
+              maps->moveTasks.size());
   std::printf("  messages %u, bodies %.1f MB, decoded by the bare pass %llu\n",
               maps->info.messageCount, megabytes(maps->info.messageDataSize),
               (unsigned long long)decoded);
   std::printf("  bare pass %.3f s, load %.3f s, ratio %.2f (target <= 1.30)\n", bareSeconds,
               loadSeconds, loadSeconds / bareSeconds);
+  const uint64_t payload = keptPayload(*maps);
+  maps.reset();
+  // For comparison: the bare pass holding on to every message it made, so
+  // that it pays for fresh memory as the load does.
+  std::vector<boost::shared_ptr<void>> kept;
+  const Clock::time_point keepingStart = Clock::now();
+  barePass(path, &kept);
+  const double keepingSeconds = secondsSince(keepingStart);
+  std::printf("  bare pass keeping every message %.3f s, load / that %.2f\n", keepingSeconds,
+              loadSeconds / keepingSeconds);
   std::printf("  peak resident: at start %.1f MB, after bare pass %.1f MB, after load %.1f MB\n",
               megabytes(startPeak), megabytes(barePeak), megabytes(loadPeak));
+  std::printf(
+      "  decoded payload kept %.1f MB; peak after load / payload %.2f, growth during "
+      "load / payload %.2f (target <= 1.50)\n",
+      megabytes(payload), double(loadPeak) / double(payload),
+      double(loadPeak - barePeak) / double(payload));
   return 0;
 }
 
@@ -159,6 +244,13 @@ int main(int argc, char** argv) {
   ros::Time::init();
   if (argc == 3 && std::strcmp(argv[1], "measure") == 0) {
     return measure(argv[2]);
+  }
+  if (argc == 4 && std::strcmp(argv[1], "write") == 0) {
+    const std::string kind = argv[3];
+    telvor_test::writeRobotRecording(argv[2], kind == "bz2"   ? telvor_test::BagCompression::Bz2
+                                              : kind == "lz4" ? telvor_test::BagCompression::Lz4
+                                                              : telvor_test::BagCompression::None);
+    return 0;
   }
 
   char pattern[] = "/tmp/telvor-bag-maps-bench.XXXXXX";

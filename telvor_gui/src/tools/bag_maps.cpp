@@ -8,14 +8,16 @@
 #include <rosbag/exceptions.h>
 #include <rosbag/view.h>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
 #include "tools/lidar_auxiliary_data.h"
+#include "tools/navi_frame_builder.h"
+#include "tools/output_path_guard.h"
 #include "tools/robot_id.h"
+#include "tools/tracked_pose_collector.h"
 
 namespace quor {
 namespace {
@@ -50,6 +52,7 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
   bool result = true;
   info = BagInfo();
   incompatibleTopics.clear();
+  naviFrames.clear();
 
   try {
     rosbag::Bag bag;
@@ -58,10 +61,22 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
     beginTime = view.getBeginTime();
 
     TopicStatistics statistics;
+    NaviFrameBuilder builder;
+    builder.reset();
+    builder.beginBag(view);
+    TrackedPoseCollector trackedPoseCollector;
+    trackedPoseCollector.reset(&trackedPoses);
+    lidarFrames.clear();
+    tfFinder.clear();
+
     for (const rosbag::MessageInstance& message : view) {
-      const int32_t builderResult = 0;
+      const int32_t builderResult = builder.applyMessage(message, &naviFrames);
       statistics.add(message, builderResult);
+      trackedPoseCollector.addMessage(message);
+      lidarFrames.addMessage(message);
+      tfFinder.addMessage(message);
     }
+    builder.finishBag(&naviFrames);
 
     info.path = StringSlice(bag.getFileName());
     info.fileName = fileNameFromBagPath(info.path);
@@ -83,7 +98,9 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
   } catch (const rosbag::BagException& e) {
     error = std::string("rosbag::BagException: ") + e.what();
     result = false;
-  } catch (const pluginlib::ClassLoaderException& e) {
+  } catch (const pluginlib::PluginlibException& e) {
+    // A bag naming an encryptor plugin that cannot be loaded. Every kind of
+    // the plugin loader's failure reads the same to the user.
     error = std::string("pluginlib::ClassLoaderException: ") + e.what();
     result = false;
   } catch (const std::exception& e) {
@@ -97,11 +114,29 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
   }
 
   lidarAuxPath = lidarAuxPathForBag(bagPath);
+  if (result) {
+    // Rebuilt from the new frames first; a missing or unreadable side file
+    // leaves no fog marks and is no error of the load.
+    lidarFrames.auxiliaryData().load(lidarAuxPath);
+    buildMoveTaskList(naviFrames, &moveTasks);
+  }
 
   if (errorText) {
     *errorText = error;
   }
   return result;
+}
+
+bool BagMaps::stampAt(int index, ros::Time* stamp) const {
+  if (index < 0 || size_t(index) >= naviFrames.size()) {
+    return false;
+  }
+  *stamp = naviFrames[size_t(index)].stamp;
+  return true;
+}
+
+bool BagMaps::saveLidarAux() {
+  return lidarFrames.auxiliaryData().save(lidarAuxPath);
 }
 
 QString BagMaps::snapshotFileName(const ros::Time& stamp) const {
@@ -112,7 +147,7 @@ QString BagMaps::snapshotFileName(const ros::Time& stamp) const {
   if (!info.robotId.isEmpty()) {
     name = QString::fromUtf8(info.robotId.data(), info.robotId.length()) + QLatin1Char('_') + name;
   }
-  const QString folder = QFileInfo(QFile::decodeName(bagPath.c_str())).absolutePath();
+  const QString folder = QFileInfo(localFilePath(bagPath)).absolutePath();
   return folder + QLatin1Char('/') + name;
 }
 

@@ -1,7 +1,15 @@
 #pragma once
 // quor::BagMaps: one recorded bag read into memory in a single pass over a
-// view of the whole bag, in time order. Holds the bag summary with its topic
-// statistics and the topics whose layout no reader knows.
+// view of the whole bag, in time order: every message is offered to the
+// navigation frame builder, the per-topic statistics, the tracked-pose
+// collector, the lidar frame list and the transform buffer, each of which
+// decodes only what it wants. Holds the bag summary with its topic
+// statistics, the topics whose layout no reader knows, the navigation
+// frames, the tracked poses, the lidar frames with their fog marks (loaded
+// from the bag's side file), the transform buffer and the move tasks.
+//
+// A bag that loads but holds none of the robot's topics is no failure: it
+// has no frames, and its topics are all listed in `info`.
 //
 // Made only by `create`; a bag that cannot be read gives null and an error
 // text. Shared read-only through `sp` on the GUI thread: apart from the fog
@@ -13,9 +21,14 @@
 
 #include <ros/time.h>
 
+#include "geometry/pose2.h"
 #include "object/kivo_object.h"
 #include "string/string_slice.h"
 #include "tools/bag_info.h"
+#include "tools/lidar_frame_list.h"
+#include "tools/move_task_list.h"
+#include "tools/navi_frame.h"
+#include "tools/tf_finder.h"
 
 class QString;
 
@@ -35,6 +48,14 @@ class BagMaps : public KivoObject {
   // the nearest millisecond).
   QString snapshotFileName(const ros::Time& stamp) const;
 
+  // The stamp of navigation frame `index`; false, leaving `stamp` untouched,
+  // for an index outside the frames.
+  bool stampAt(int index, ros::Time* stamp) const;
+
+  // Saves the fog marks to `lidarAuxPath`; false when the file could not be
+  // written.
+  bool saveLidarAux();
+
   ~BagMaps() override;
 
   BagInfo info;
@@ -42,9 +63,14 @@ class BagMaps : public KivoObject {
   std::vector<StringSlice> incompatibleTopics;
   std::string bagPath;
   ros::Time beginTime;  // the view's begin, as `info.begin`
-  // The bag's side file of fog marks: `bagPath` without a final ".bag",
-  // then ".lidar_aux".
+  // "/tracked_pose" poses in bag order, else the low-frequency ones.
+  std::vector<kivo::Pose2> trackedPoses;
+  std::vector<NaviFrame> naviFrames;  // in bag order
+  LidarFrameList lidarFrames;
+  TfFinder tfFinder;
+  // The bag's side file of fog marks (lidarAuxPathForBag).
   std::string lidarAuxPath;
+  std::vector<MoveTaskRecord> moveTasks;
 
  private:
   BagMaps() = default;

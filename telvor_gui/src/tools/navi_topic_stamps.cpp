@@ -1,6 +1,7 @@
 #include "tools/navi_topic_stamps.h"
 
 #include <bitset>
+#include <stdexcept>
 
 namespace quor {
 
@@ -66,6 +67,27 @@ std::optional<ros::Time> NaviTopicStamps::get(std::string_view topic) const {
     return std::nullopt;
   }
   return get(NaviTopic(row));
+}
+
+NaviTopicStamps::const_iterator NaviTopicStamps::find(std::string_view topic) const {
+  const int row = naviTopicRow(topic);
+  if (row < 0 || (_present & (uint64_t(1) << row)) == 0) {
+    return end();
+  }
+  const NaviTopic* order = naviTopicsByName();
+  int position = 0;
+  while (int(order[position]) != row) {
+    ++position;
+  }
+  return const_iterator(this, position);
+}
+
+ros::Time NaviTopicStamps::at(std::string_view topic) const {
+  const std::optional<ros::Time> time = get(topic);
+  if (!time) {
+    throw std::out_of_range("no time for topic " + std::string(topic));
+  }
+  return *time;
 }
 
 bool NaviTopicStamps::set(std::string_view topic, ros::Time time) {

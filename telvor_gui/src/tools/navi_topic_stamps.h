@@ -47,6 +47,8 @@ class NaviTopicStamps {
       const Entry* operator->() const { return &entry; }
     };
 
+    const_iterator() = default;
+
     Entry operator*() const;
     pointer operator->() const { return pointer{**this}; }
     const_iterator& operator++();
@@ -84,6 +86,10 @@ class NaviTopicStamps {
   std::optional<ros::Time> get(NaviTopic topic) const;
   // 1 when the topic has a time, else 0.
   size_t count(std::string_view topic) const { return get(topic) ? 1 : 0; }
+  // The entry of a topic, end() when it has no time.
+  const_iterator find(std::string_view topic) const;
+  // The time of a topic; throws std::out_of_range when it has none.
+  ros::Time at(std::string_view topic) const;
 
   // Sets (or adds) a topic's time. False, and nothing stored, for a topic
   // outside the table.

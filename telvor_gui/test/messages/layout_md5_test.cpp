@@ -8,9 +8,11 @@
 #include <string>
 
 #include <geometry_msgs/Twist.h>
+#include <nav_msgs/OccupancyGrid.h>
 #include <nav_msgs/Path.h>
 #include <quor_msgs/alerts.h>
 #include <quor_msgs/baseboard_state.h>
+#include <quor_msgs/bounded_public_layout.h>
 #include <quor_msgs/nearby_robot_footprints.h>
 #include <quor_msgs/path2d.h>
 #include <quor_msgs/quor_laser_scan.h>
@@ -113,6 +115,7 @@ TEST(LayoutMd5Table, HoldsEveryFamilyLayoutWithItsText) {
       {"quor_msgs::GateFeatures", "9a6e1ab9a3050ea43c2a6c34cfd9ca13"},
       {"quor_msgs::ElevatorOccupancyStatus", "b6d5e3f585659ae2a24ad356b9fc0d61"},
       {"quor_msgs::MapMsg", "a3825c1555b72914b0be2678fc2ad319"},
+      {"nav_msgs::OccupancyGrid", "3381f2d731d4076ec5c71b0759edbe4e"},
       {"quor_msgs::CostmapMsg", "fcd9ff2c292b4865e3fdefbbedc1f8cb"},
       {"quor_msgs::MapImageMsg", "c027eb798e1656744ebedb8e19cc63a2"},
       {"quor_msgs::MapImageMsgV2", "f37fb90a1fe8be8ea5259ee7fc0a2f8f"},
@@ -156,6 +159,13 @@ TEST(LayoutMd5Table, LayoutTraitsUseTheirOwnEntry) {
       // Public types serving as older layouts: their own headers' texts.
       {"geometry_msgs::Twist", ros::message_traits::MD5Sum<geometry_msgs::Twist>::value()},
       {"nav_msgs::Path", ros::message_traits::MD5Sum<nav_msgs::Path>::value()},
+      {"nav_msgs::OccupancyGrid", ros::message_traits::MD5Sum<nav_msgs::OccupancyGrid>::value()},
+      // The bounded readers of the public types match the same texts.
+      {"nav_msgs::Path",
+       ros::message_traits::MD5Sum<quor_msgs::BoundedPublicLayout<nav_msgs::Path>>::value()},
+      {"nav_msgs::OccupancyGrid",
+       ros::message_traits::MD5Sum<
+           quor_msgs::BoundedPublicLayout<nav_msgs::OccupancyGrid>>::value()},
   };
   for (const auto& [layout, md5] : traits) {
     SCOPED_TRACE(layout);

@@ -11,11 +11,21 @@
 #include <string>
 #include <vector>
 
+#include <geometry_msgs/PoseStamped.h>
+#include <geometry_msgs/PoseWithCovarianceStamped.h>
+#include <geometry_msgs/Transform.h>
+#include <nav_msgs/Odometry.h>
+#include <quor_msgs/planning_state.h>
+#include <quor_msgs/quor_laser_scan.h>
+#include <sensor_msgs/PointCloud2.h>
+#include <tf2_msgs/TFMessage.h>
 #include <QDir>
 #include <QString>
 
 #include "log/logger.h"
 #include "support/bag_v12.h"
+#include "support/robot_recording.h"
+#include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
 #include "tools/lidar_auxiliary_data.h"
@@ -25,6 +35,7 @@ namespace {
 
 using telvor_test::BagCompression;
 using telvor_test::LayoutId;
+using telvor_test::layoutIdOf;
 using telvor_test::TestBagWriter;
 using telvor_test::WireWriter;
 
@@ -64,9 +75,9 @@ class LogCapture {
   std::vector<std::string> _lines;
 };
 
-class BagMapsSummary : public testing::TestWithParam<BagCompression> {};
+class BagMapsPass : public testing::TestWithParam<BagCompression> {};
 
-TEST_P(BagMapsSummary, CountsEveryTopicAndSummarisesTheBag) {
+TEST_P(BagMapsPass, CountsEveryTopicAndSummarisesTheBag) {
   const std::string path = "R7_run.bag";
   {
     TestBagWriter writer(path, GetParam(), 256);
@@ -127,7 +138,7 @@ TEST_P(BagMapsSummary, CountsEveryTopicAndSummarisesTheBag) {
   EXPECT_EQ(maps->lidarAuxPath, "R7_run.lidar_aux");
 }
 
-INSTANTIATE_TEST_SUITE_P(Compressions, BagMapsSummary, telvor_test::kAllBagCompressions,
+INSTANTIATE_TEST_SUITE_P(Compressions, BagMapsPass, telvor_test::kAllBagCompressions,
                          telvor_test::bagCompressionName);
 
 TEST(BagMaps, OldFormatBagLoads) {
@@ -173,6 +184,7 @@ TEST(BagMaps, BagWithoutMessagesLoadsWithAnEmptySummary) {
 TEST(BagMaps, CreateWithoutErrorTextPointer) {
   { TestBagWriter writer("x.bag"); }
   EXPECT_TRUE(BagMaps::create("x.bag"));
+  LogCapture log;
   EXPECT_FALSE(BagMaps::create("missing.bag"));
 }
 
@@ -245,6 +257,93 @@ TEST(BagMaps, UnreadableBagsGiveNullAndTheReadersText) {
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("): error: " + c.text + "\n"), std::string::npos)
         << log.lines()[0];
+  }
+}
+
+// The bag with one more field in its file header record, taken from the
+// record's padding.
+std::vector<char> withFileHeaderField(const std::vector<char>& bag, const std::string& field) {
+  constexpr size_t kHeaderAt = 13;  // after "#ROSBAG V2.0\n"
+  auto u32At = [&](size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, bag.data() + at, 4);
+    return value;
+  };
+  auto appendU32 = [](std::vector<char>& out, uint32_t value) {
+    const char* bytes = reinterpret_cast<const char*>(&value);
+    out.insert(out.end(), bytes, bytes + 4);
+  };
+  const uint32_t headerLength = u32At(kHeaderAt);
+  const size_t fieldsAt = kHeaderAt + 4;
+  const uint32_t dataLength = u32At(fieldsAt + headerLength);
+  const size_t dataAt = fieldsAt + headerLength + 4;
+  const uint32_t added = 4 + uint32_t(field.size());
+
+  std::vector<char> out(bag.begin(), bag.begin() + kHeaderAt);
+  appendU32(out, headerLength + added);
+  out.insert(out.end(), bag.begin() + fieldsAt, bag.begin() + fieldsAt + headerLength);
+  appendU32(out, uint32_t(field.size()));
+  out.insert(out.end(), field.begin(), field.end());
+  appendU32(out, dataLength - added);
+  out.insert(out.end(), bag.begin() + dataAt, bag.begin() + dataAt + (dataLength - added));
+  out.insert(out.end(), bag.begin() + dataAt + dataLength, bag.end());
+  return out;
+}
+
+TEST(BagMaps, EncryptorThatCannotBeLoadedGivesThePluginLoadersText) {
+  const std::vector<char> bag = chunkedBag("plain.bag");
+  const std::vector<char> encrypted = withFileHeaderField(bag, "encryptor=rosbag/NoSuchEncryptor");
+  writeFile("encrypted.bag", encrypted.data(), encrypted.size());
+  LogCapture log;
+  std::string error;
+  EXPECT_FALSE(BagMaps::create("encrypted.bag", &error));
+  const std::string prefix = "pluginlib::ClassLoaderException: ";
+  EXPECT_EQ(error.substr(0, prefix.size()), prefix) << error;
+  EXPECT_NE(error.find("rosbag/NoSuchEncryptor"), std::string::npos) << error;
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find(error), std::string::npos);
+
+  // The header field itself is read right: the one encryptor that needs no
+  // key loads the bag.
+  const std::vector<char> unencrypted = withFileHeaderField(bag, "encryptor=rosbag/NoEncryptor");
+  writeFile("unencrypted.bag", unencrypted.data(), unencrypted.size());
+  sp<BagMaps> maps = BagMaps::create("unencrypted.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  EXPECT_EQ(maps->info.messageCount, 20u);
+}
+
+// A compressed chunk whose bytes were damaged after writing: the failure of
+// its decompression ends the load in order.
+TEST(BagMaps, DamagedCompressedChunkGivesTheReadersText) {
+  struct Case {
+    BagCompression compression;
+    const char* text;
+  };
+  const Case cases[] = {
+      {BagCompression::Bz2,
+       "rosbag::BagException: data integrity error was detected in the compressed data"},
+      {BagCompression::Lz4,
+       "rosbag::BagException: ROSLZ4_OUTPUT_SMALL: output buffer is too small"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    {
+      TestBagWriter writer("damaged.bag", c.compression);
+      for (int i = 0; i < 50; ++i) {
+        writer.write("/a", kStringLayout, stringBody(std::string(100, char('a' + i % 26))));
+      }
+    }
+    std::vector<char> bytes = readFile("damaged.bag");
+    // The first chunk's data starts after the file header (4096 + 13 bytes)
+    // and the chunk's own header.
+    for (size_t i = 4096 + 13 + 120; i < 4096 + 13 + 200; ++i) {
+      bytes[i] = char(bytes[i] ^ 0x5a);
+    }
+    writeFile("damaged.bag", bytes.data(), bytes.size());
+    LogCapture log;
+    std::string error;
+    EXPECT_FALSE(BagMaps::create("damaged.bag", &error));
+    EXPECT_EQ(error, c.text);
   }
 }
 
@@ -327,6 +426,272 @@ TEST(BagMapsSnapshot, NamesTheFileAfterTheRobotAndTheRoundedLocalTime) {
             folder + "/R7_snapshot_2023_11_14_22_13_20_000.bag");
   EXPECT_EQ(plain->snapshotFileName(ros::Time(1700000000, 123400000)),
             folder + "/snapshot_2023_11_14_22_13_20_123.bag");
+}
+
+std::vector<uint8_t> poseStampedBody(double x, double y) {
+  geometry_msgs::PoseStamped pose;
+  pose.header.frame_id = "map";
+  pose.pose.position.x = x;
+  pose.pose.position.y = y;
+  pose.pose.orientation.w = 1;
+  return telvor_test::serializedBody(pose);
+}
+
+// Transforms, poses and lidar scans of one bag reach the loaded bag's
+// transform buffer, tracked poses and lidar frames in the one pass.
+TEST_P(BagMapsPass, FillsTransformsPosesAndLidarFramesInOnePass) {
+  const LayoutId tf = layoutIdOf<tf2_msgs::TFMessage>();
+  const LayoutId scan = layoutIdOf<quor_msgs::QuorLaserScan>();
+  const LayoutId pose = layoutIdOf<geometry_msgs::PoseStamped>();
+  {
+    TestBagWriter writer("R7_run.bag", GetParam(), 512);
+    // A chain map -> odom (static) -> base_link (time-stamped).
+    writer.writeAt(ros::Time(10, 0), "/tf_static", tf,
+                   telvor_test::tfMessageBody({{"map", "odom", 10, 0, 0}}, 10, 0));
+    writer.writeAt(ros::Time(10, 100), "/tracked_pose/low_frequency", pose,
+                   poseStampedBody(-1, -1));
+    for (uint32_t i = 0; i < 3; ++i) {
+      const ros::Time t(11 + i, 0);
+      writer.writeAt(
+          t, "/tf", tf,
+          telvor_test::tfMessageBody({{"odom", "base_link", double(i), 2, 0}}, t.sec, 0));
+      writer.writeAt(t, "/horizontal_laser_2d/scan", scan,
+                     telvor_test::quorLaserScanBody(4 + int(i), 40 + i, t.sec, 0));
+      writer.writeAt(t, "/tracked_pose", pose, poseStampedBody(i, 0.5));
+    }
+  }
+  sp<BagMaps> maps = BagMaps::create("R7_run.bag");
+  ASSERT_TRUE(maps);
+
+  struct Lookup {
+    ros::Time time;
+    double x;
+  };
+  for (const Lookup& l : {Lookup{ros::Time(11, 0), 10}, Lookup{ros::Time(12, 500000000), 11.5},
+                          Lookup{ros::Time(13, 0), 12}}) {
+    SCOPED_TRACE(l.time.toSec());
+    geometry_msgs::Transform found;
+    ASSERT_TRUE(maps->tfFinder.lookupTransform(l.time, "base_link", "map", found));
+    EXPECT_DOUBLE_EQ(found.translation.x, l.x);
+    EXPECT_DOUBLE_EQ(found.translation.y, 2);
+  }
+  geometry_msgs::Transform untouched;
+  untouched.translation.x = 7;
+  EXPECT_FALSE(maps->tfFinder.lookupTransform(ros::Time(12, 0), "laser", "map", untouched));
+  EXPECT_FALSE(maps->tfFinder.lookupTransform(ros::Time(20, 0), "base_link", "map", untouched));
+  EXPECT_EQ(untouched.translation.x, 7);
+
+  // The low-frequency pose gave way to the tracked ones.
+  ASSERT_EQ(maps->trackedPoses.size(), 3u);
+  EXPECT_EQ(maps->trackedPoses[2].x, 2);
+  EXPECT_EQ(maps->trackedPoses[2].y, 0.5);
+
+  ASSERT_EQ(maps->lidarFrames.count(), 3);
+  ros::Time stamp;
+  ASSERT_TRUE(maps->lidarFrames.stampAt(2, stamp));
+  EXPECT_EQ(stamp, ros::Time(13, 0));
+  EXPECT_EQ(maps->lidarFrames.frames()[2].cloud->width, 6u);
+}
+
+TEST(BagMapsFogMarks, LoadsTheSideFileAndSavesItBack) {
+  const LayoutId scan = layoutIdOf<quor_msgs::QuorLaserScan>();
+  {
+    TestBagWriter writer("fog.bag");
+    writer.write("/horizontal_laser_2d/scan", scan, telvor_test::quorLaserScanBody(8, 5, 1, 0));
+    writer.write("/horizontal_laser_2d/scan", scan, telvor_test::quorLaserScanBody(8, 6, 2, 0));
+  }
+  const std::string side =
+      R"({"msg_fog_marks": [{"seq": 6, "marks": [2, 3]}], "ready_msgs": [5, 1]})";
+  writeFile("fog.lidar_aux", side.data(), side.size());
+
+  sp<BagMaps> maps = BagMaps::create("fog.bag");
+  ASSERT_TRUE(maps);
+  EXPECT_EQ(maps->lidarAuxPath, "fog.lidar_aux");
+  LidarAuxiliaryData& marks = maps->lidarFrames.auxiliaryData();
+  EXPECT_FALSE(marks.fogMark(6, 1));
+  EXPECT_TRUE(marks.fogMark(6, 2));
+  EXPECT_TRUE(marks.fogMark(6, 4));
+  EXPECT_EQ(marks.msgMarkingState(5), LidarAuxiliaryData::Ready);
+  EXPECT_FALSE(marks.isModified());
+
+  marks.setFogMark(5, 7, true);
+  ASSERT_TRUE(maps->saveLidarAux());
+  EXPECT_FALSE(marks.isModified());
+  sp<BagMaps> reloaded = BagMaps::create("fog.bag");
+  ASSERT_TRUE(reloaded);
+  EXPECT_TRUE(reloaded->lidarFrames.auxiliaryData().fogMark(5, 7));
+  EXPECT_TRUE(reloaded->lidarFrames.auxiliaryData().fogMark(6, 3));
+}
+
+TEST(BagMapsFogMarks, UnreadableSideFileIsNoLoadError) {
+  { TestBagWriter writer("fog.bag"); }
+  writeFile("fog.lidar_aux", "{not json", 9);
+  std::string error;
+  EXPECT_TRUE(BagMaps::create("fog.bag", &error));
+  EXPECT_EQ(error, "No error.");
+}
+
+// Records whose array counts claim far more elements than their bytes hold
+// are passed over; the rest of the bag loads.
+TEST(BagMaps, RecordsWithAbsurdCountsAreSkipped) {
+  const LayoutId tf = layoutIdOf<tf2_msgs::TFMessage>();
+  const LayoutId scan = layoutIdOf<quor_msgs::QuorLaserScan>();
+  const LayoutId pose = layoutIdOf<geometry_msgs::PoseWithCovarianceStamped>();
+  std::vector<uint8_t> hugeScan = WireWriter().header(1, 1, 0, "laser").count(0xffffffffu).data();
+  std::vector<uint8_t> hugeTf = WireWriter().count(0x7fffffffu).data();
+  {
+    TestBagWriter writer("absurd.bag");
+    writer.write("/horizontal_laser_2d/scan", scan, hugeScan);
+    writer.write("/tf", tf, hugeTf);
+    writer.write("/tracked_pose/low_frequency", pose, WireWriter().header(1, 1, 0, "map").data());
+    writer.write("/horizontal_laser_2d/scan", scan, telvor_test::quorLaserScanBody(3, 2, 4, 0));
+    writer.write("/tf", tf, telvor_test::tfMessageBody({{"map", "base_link", 1, 2, 0}}, 5, 0));
+  }
+  std::string error;
+  sp<BagMaps> maps = BagMaps::create("absurd.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  EXPECT_EQ(maps->info.messageCount, 5u);
+  EXPECT_EQ(maps->lidarFrames.count(), 1);
+  EXPECT_TRUE(maps->trackedPoses.empty());
+  geometry_msgs::Transform found;
+  EXPECT_TRUE(maps->tfFinder.lookupTransform(ros::Time(5, 0), "base_link", "map", found));
+}
+
+// The robot's topics through the frame builder: per-topic parse states, the
+// topics of unknown layout, the frames with their stamps, the move tasks,
+// and transforms at the frames' times.
+TEST(BagMapsFrames, FramesParseStatesAndMoveTasksOfARobotBag) {
+  const LayoutId tf = layoutIdOf<tf2_msgs::TFMessage>();
+  const LayoutId pose = layoutIdOf<geometry_msgs::PoseStamped>();
+  const LayoutId planning = layoutIdOf<quor_msgs::PlanningState>();
+  const LayoutId unknownPlanning{planning.dataType, std::string(32, 'e'), ""};
+  const LayoutId unknownOdom{"nav_msgs/Odometry", std::string(32, 'f'), ""};
+  auto at = [](double seconds) { return ros::Time(seconds); };
+  telvor_test::PlanningStateFields moving{7, 3, 2, 0, false};
+  telvor_test::PlanningStateFields failed{7, 3, 5, 11, false};
+  {
+    TestBagWriter writer("R7_robot.bag");
+    writer.writeAt(at(1), "/tf_static", tf,
+                   telvor_test::tfMessageBody({{"map", "odom", 10, 0, 0}}, 1, 0));
+    writer.writeAt(at(1), "/tracked_pose", pose, poseStampedBody(0, 0));
+    writer.writeAt(at(1.5), "/odom", unknownOdom, WireWriter().i32(1).data());
+    for (int i = 1; i <= 4; ++i) {
+      writer.writeAt(at(i), "/tf", tf,
+                     telvor_test::tfMessageBody({{"odom", "base_link", double(i), 0, 0}}, i, 0));
+    }
+    writer.writeAt(at(2), "/tracked_pose", pose, poseStampedBody(1, 0));
+    writer.writeAt(at(2.5), "/planning_state", planning, telvor_test::planningStateBody(moving));
+    writer.writeAt(at(3), "/tracked_pose", pose, poseStampedBody(2, 0));
+    writer.writeAt(at(3.5), "/planning_state", planning, telvor_test::planningStateBody(failed));
+    writer.writeAt(at(3.75), "/planning_state", unknownPlanning, WireWriter().i32(7).data());
+    writer.writeAt(at(4), "/tracked_pose", pose, poseStampedBody(3, 0));
+  }
+  std::string error;
+  sp<BagMaps> maps = BagMaps::create("R7_robot.bag", &error);
+  ASSERT_TRUE(maps) << error;
+
+  struct State {
+    const char* topic;
+    int32_t parseState;
+  };
+  const State states[] = {{"/odom", kTopicParseFailed},
+                          {"/planning_state", kTopicParsePartlyOk},
+                          {"/tf", kTopicParseNone},
+                          {"/tf_static", kTopicParseNone},
+                          {"/tracked_pose", kTopicParseOk}};
+  ASSERT_EQ(maps->info.topics.size(), std::size(states));
+  for (size_t i = 0; i < std::size(states); ++i) {
+    SCOPED_TRACE(states[i].topic);
+    EXPECT_EQ(maps->info.topics[i].topic.toStdString(), states[i].topic);
+    EXPECT_EQ(maps->info.topics[i].parseState, states[i].parseState);
+  }
+  EXPECT_EQ(maps->info.topics[1].md5sum.toStdString(), planning.md5);
+  ASSERT_EQ(maps->incompatibleTopics.size(), 2u);
+  EXPECT_EQ(maps->incompatibleTopics[0].toStdString(), "/odom");
+  EXPECT_EQ(maps->incompatibleTopics[1].toStdString(), "/planning_state");
+
+  // The tracked poses complete frames; so do planning states, even one of
+  // unknown layout. The first tracked pose lies at the bag's begin.
+  const std::vector<double> stamps = {2, 2.5, 3, 3.5, 3.75, 4};
+  ASSERT_EQ(maps->naviFrames.size(), stamps.size());
+  for (size_t i = 0; i < stamps.size(); ++i) {
+    SCOPED_TRACE(stamps[i]);
+    ros::Time stamp;
+    ASSERT_TRUE(maps->stampAt(int(i), &stamp));
+    EXPECT_EQ(stamp, at(stamps[i]));
+    EXPECT_DOUBLE_EQ(maps->naviFrames[i].relativeStamp, stamps[i] - 1);
+    geometry_msgs::Transform found;
+    ASSERT_TRUE(maps->tfFinder.lookupTransform(stamp, "base_link", "map", found));
+    EXPECT_DOUBLE_EQ(found.translation.x, 10 + stamps[i]);
+  }
+  ros::Time untouched(77, 0);
+  EXPECT_FALSE(maps->stampAt(-1, &untouched));
+  EXPECT_FALSE(maps->stampAt(int(stamps.size()), &untouched));
+  EXPECT_EQ(untouched, ros::Time(77, 0));
+
+  ASSERT_EQ(maps->moveTasks.size(), 1u);
+  const MoveTaskRecord& task = maps->moveTasks[0];
+  EXPECT_EQ(task.actionId, 7u);
+  EXPECT_EQ(task.actionType, 3);
+  EXPECT_EQ(task.startTime, at(2.5));
+  EXPECT_EQ(task.startFlag, kMoveTaskTimeExact);
+  EXPECT_EQ(task.endTime, at(3.5));
+  EXPECT_EQ(task.endFlag, kMoveTaskTimeExact);
+  EXPECT_EQ(task.finalState, 5);
+  EXPECT_EQ(task.failReason, 11);
+}
+
+TEST(BagMapsFrames, BagWithoutRobotTopicsHasNoFrames) {
+  {
+    TestBagWriter writer("other.bag");
+    writer.write("/chatter", kStringLayout, stringBody("hi"));
+    writer.write("/other", kOtherLayout, WireWriter().i32(1).data());
+  }
+  sp<BagMaps> maps = BagMaps::create("other.bag");
+  ASSERT_TRUE(maps);
+  EXPECT_TRUE(maps->naviFrames.empty());
+  EXPECT_EQ(maps->lidarFrames.count(), 0);
+  EXPECT_TRUE(maps->moveTasks.empty());
+  EXPECT_EQ(maps->info.topics.size(), 2u);
+  EXPECT_TRUE(maps->incompatibleTopics.empty());
+}
+
+// A short recording of every usual topic: each topic the frame builder
+// handles decodes, and every frame's time has the robot's transform.
+TEST_P(BagMapsPass, RobotRecordingDecodesEveryTopic) {
+  telvor_test::RecordingOptions options;
+  options.seconds = 3;
+  options.scanBeams = 90;
+  options.mapSide = 64;
+  options.cloudPoints = 10;
+  const telvor_test::RecordingFigures figures =
+      telvor_test::writeRobotRecording("R7_recording.bag", GetParam(), options);
+  std::string error;
+  sp<BagMaps> maps = BagMaps::create("R7_recording.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  EXPECT_EQ(maps->info.messageCount, figures.messages);
+  EXPECT_EQ(maps->info.messageDataSize, figures.bodyBytes);
+  EXPECT_TRUE(maps->incompatibleTopics.empty());
+  for (const TopicInfo& topic : maps->info.topics) {
+    SCOPED_TRACE(topic.topic.toStdString());
+    const std::string name = topic.topic.toStdString();
+    const bool handledElsewhere = name == "/tf" || name == "/tf_static" || name == "/rosout" ||
+                                  name == "/horizontal_laser_2d/scan";
+    EXPECT_EQ(topic.parseState, handledElsewhere ? kTopicParseNone : kTopicParseOk);
+  }
+  EXPECT_EQ(maps->lidarFrames.count(), 45);
+  EXPECT_EQ(maps->trackedPoses.size(), 60u);
+  ASSERT_FALSE(maps->naviFrames.empty());
+  for (const NaviFrame& frame : maps->naviFrames) {
+    geometry_msgs::Transform found;
+    EXPECT_TRUE(maps->tfFinder.lookupTransform(frame.stamp, "base_link", "map", found))
+        << frame.stamp;
+  }
+  // The first planning state comes after the first frame's tracked pose.
+  ASSERT_EQ(maps->moveTasks.size(), 1u);
+  EXPECT_EQ(maps->moveTasks[0].actionId, 100u);
+  EXPECT_EQ(maps->moveTasks[0].startFlag, kMoveTaskTimeExact);
+  EXPECT_EQ(maps->moveTasks[0].endFlag, kMoveTaskTimeAfter);
 }
 
 }  // namespace

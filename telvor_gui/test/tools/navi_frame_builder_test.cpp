@@ -9,17 +9,24 @@
 #include <gtest/gtest.h>
 #include <nav_msgs/OccupancyGrid.h>
 #include <nav_msgs/Odometry.h>
+#include <quor_msgs/map_image_msg_v2.h>
 #include <quor_msgs/map_msg.h>
 #include <quor_msgs/path2d.h>
+#include <quor_msgs/planning_state.h>
 #include <quor_msgs/twist_with_acc.h>
 #include <quor_msgs/uint8_array.h>
 #include <sensor_msgs/Image.h>
 #include <sensor_msgs/PointCloud2.h>
 #include <visualization_msgs/MarkerArray.h>
 
+#include "messages/detected_rack_family.h"
+#include "messages/detected_rack_layouts.h"
+#include "messages/detected_rack_msg.h"
+#include "messages/map_image_family.h"
 #include "messages/twist_with_acc_family.h"
 #include "navi_test_bags.h"
 #include "support/family_records.h"
+#include "support/grey_png.h"
 #include "support/wire_writer.h"
 
 namespace {
@@ -346,6 +353,39 @@ TEST(NaviFrameBuilder, OneHertzGridsEmptyTheirSlotOnARecordTheyCannotRead) {
   EXPECT_TRUE(pass.frames[2].highResObstacleGrid);
 }
 
+TEST(NaviFrameBuilder, OneHertzGridsAndTheMapImageTakeMapImages) {
+  telvor_test::WireWriter image;
+  image.header(3, 50, 0, "map")
+      .boolean(false)
+      .time(50, 0)
+      .f32(0.05f)
+      .u32(2)
+      .u32(2)
+      .pose(1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 1.0)
+      .u32(0)
+      .count(0);
+  const std::vector<uint8_t> png = telvor_test::greyPng({{10, 20}, {30, 40}});
+  std::vector<uint8_t> body = image.data();
+  body.resize(body.size() - 4);
+  telvor_test::WireWriter tail;
+  tail.count(uint32_t(png.size())).bytes(png);
+  body.insert(body.end(), tail.data().begin(), tail.data().end());
+  const telvor_test::LayoutId layout = telvor_test::layoutIdOf<quor_msgs::MapImageMsgV2>();
+
+  const NaviPass pass =
+      telvor_test::runNaviPass({{"/map_image", layout, body}, {"/maps/1cm/1hz", layout, body}});
+  EXPECT_EQ(pass.results, (std::vector<int>{kDecoded, kDecoded}));
+  ASSERT_EQ(pass.frames.size(), 1u);
+  const NaviFrame& frame = pass.frames[0];
+  ASSERT_TRUE(frame.mapImage);
+  EXPECT_EQ(frame.mapImageFormat, telvor_gui::kMapImageFormatLatest);
+  ASSERT_TRUE(frame.highResObstacleGrid);
+  EXPECT_EQ(frame.highResObstacleGrid->info.width, 2u);
+  EXPECT_EQ(frame.highResObstacleGrid->info.origin.position.y, 2.0);
+  // The image's top row is the grid's last row.
+  EXPECT_EQ(frame.highResObstacleGrid->data, (std::vector<int8_t>{30, 40, 10, 20}));
+}
+
 TEST(NaviFrameBuilder, LayoutChangesMidBagShowInTheFormats) {
   geometry_msgs::Twist twist;
   twist.angular.z = 0.25;
@@ -492,6 +532,102 @@ TEST(NaviFrameBuilder, ResetForgetsTheBag) {
   std::vector<NaviFrame> frames;
   builder.finishBag(&frames);
   EXPECT_TRUE(frames.empty());
+}
+
+namespace rack_layouts {
+
+using telvor_test::WireWriter;
+
+WireWriter& box(WireWriter& w, float x) {
+  return w.f32(x).f32(0.0f).f32(0.0f).f32(0.8f).f32(1.2f);
+}
+
+// The oldest layout: rack, aligned rack, should_avoid_rack.
+NaviRecord v1(float x) {
+  WireWriter w;
+  box(box(w, x), x).boolean(true);
+  return {"/detected_features/racks_v2", telvor_test::layoutIdOf<telvor_gui::DetectedRackMsgV1>(),
+          w.data()};
+}
+
+// V3_1: header, action_id, rack_detected, rack, aligned rack,
+// should_avoid_rack, rack_moved_on_robot.
+NaviRecord v3_1(int32_t actionId) {
+  WireWriter w;
+  w.header(1, 5, 0, "map").i32(actionId).boolean(true);
+  box(box(w, 1.0f), 1.0f).boolean(false).boolean(true);
+  return {"/detected_features/racks_v2", telvor_test::layoutIdOf<telvor_gui::DetectedRackMsgV3_1>(),
+          w.data()};
+}
+
+}  // namespace rack_layouts
+
+TEST(NaviFrameBuilder, RackRecordsOfTheOldestLayoutKeepTheirOwnSlot) {
+  const NaviPass pass = telvor_test::runNaviPass({
+      telvor_test::poseRecord(0.0),                               // 1 s
+      rack_layouts::v3_1(42),                                     // 2 s: frame
+      rack_layouts::v1(3.0f),                                     // 3 s: frame
+      telvor_test::unknownRecord("/detected_features/racks_v2"),  // 4 s: frame
+      rack_layouts::v3_1(43),                                     // 5 s: frame
+  });
+  EXPECT_EQ(pass.results, (std::vector<int>{kDecoded, kDecoded, kDecoded, kNoLayout, kDecoded}));
+  ASSERT_EQ(stampsOf(pass.frames), (std::vector<ros::Time>{sec(2), sec(3), sec(4), sec(5)}));
+
+  const NaviFrame& converted = pass.frames[0];
+  EXPECT_EQ(converted.racksV2Format, telvor_gui::kDetectedRackFormatV3_1);
+  ASSERT_TRUE(converted.racksV2);
+  EXPECT_EQ(converted.racksV2->action_id, 42u);
+  EXPECT_EQ(converted.racksV2Stamp, sec(2));
+  EXPECT_FALSE(converted.racksV2Old);
+
+  // The oldest layout fills its own slot; the converted message stays.
+  const NaviFrame& old = pass.frames[1];
+  EXPECT_EQ(old.racksV2Format, telvor_gui::kDetectedRackFormatV1);
+  ASSERT_TRUE(old.racksV2Old);
+  EXPECT_EQ(old.racksV2Old->rack_in_map.pose.x, 3.0f);
+  EXPECT_EQ(old.racksV2OldStamp, sec(3));
+  EXPECT_EQ(old.racksV2.get(), converted.racksV2.get());
+  EXPECT_EQ(old.racksV2Stamp, sec(2));
+
+  // A record of no known layout changes nothing of the family.
+  const NaviFrame& unknown = pass.frames[2];
+  EXPECT_EQ(unknown.racksV2Format, telvor_gui::kDetectedRackFormatV1);
+  EXPECT_EQ(unknown.racksV2Old.get(), old.racksV2Old.get());
+  EXPECT_EQ(unknown.racksV2.get(), converted.racksV2.get());
+  EXPECT_EQ(unknown.topicStamps.get("/detected_features/racks_v2"), sec(4));
+
+  const NaviFrame& both = pass.frames[3];
+  EXPECT_EQ(both.racksV2Format, telvor_gui::kDetectedRackFormatV3_1);
+  EXPECT_EQ(both.racksV2->action_id, 43u);
+  EXPECT_EQ(both.racksV2Stamp, sec(5));
+  EXPECT_EQ(both.racksV2Old.get(), old.racksV2Old.get());
+  EXPECT_EQ(both.racksV2OldStamp, sec(3));
+}
+
+TEST(NaviFrameBuilder, VersionedFamiliesShowIncompatibleAfterAnUnreadableRecord) {
+  // The latest planning state's identity with a body far too short for it,
+  // and a record of no known layout: both leave the slot empty and marked
+  // incompatible, and both still complete their frame.
+  NaviRecord shortState{
+      "/planning_state", telvor_test::layoutIdOf<quor_msgs::PlanningState>(), {1, 2, 3}};
+  const NaviPass pass = telvor_test::runNaviPass({
+      telvor_test::poseRecord(0.0),
+      shortState,
+      telvor_test::unknownRecord("/internal/planning_state"),
+      telvor_test::unknownRecord("/map/info"),
+  });
+  EXPECT_EQ(pass.results, (std::vector<int>{kDecoded, kNoLayout, kNoLayout, kNoLayout}));
+  EXPECT_EQ(pass.undecodableRecords, 1);
+  ASSERT_EQ(stampsOf(pass.frames), (std::vector<ros::Time>{sec(2), sec(3), sec(4)}));
+  const NaviFrame& last = pass.frames.back();
+  EXPECT_FALSE(last.planningState);
+  EXPECT_EQ(last.planningStateFormat, telvor_gui::kMessageFormatIncompatible);
+  EXPECT_FALSE(last.internalPlanningState);
+  EXPECT_EQ(last.internalPlanningStateFormat, telvor_gui::kMessageFormatIncompatible);
+  EXPECT_FALSE(last.mapInfo);
+  EXPECT_EQ(last.mapInfoFormat, telvor_gui::kMessageFormatIncompatible);
+  EXPECT_EQ(last.topicStamps.get("/planning_state"), sec(2));
+  EXPECT_EQ(last.moveToFormat, telvor_gui::kMessageFormatNone);
 }
 
 }  // namespace

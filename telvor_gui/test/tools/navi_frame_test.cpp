@@ -1,5 +1,6 @@
 #include "tools/navi_frame.h"
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,13 @@ TEST(NaviTopicStamps, ListsTopicsInByteOrderOfTheirNames) {
   EXPECT_EQ(stamps.get("/tracked_pose"), ros::Time(3, 0));
   EXPECT_FALSE(stamps.get("/tf").has_value());
   EXPECT_EQ(stamps.begin()->first, "/adjusted_pose");
+  ASSERT_NE(stamps.find("/map/info"), stamps.end());
+  EXPECT_EQ(stamps.find("/map/info")->second, ros::Time(2, 0));
+  EXPECT_EQ((++stamps.find("/map/info"))->first, "/tracked_pose");
+  EXPECT_EQ(stamps.find("/odom"), stamps.end());
+  EXPECT_EQ(stamps.find("/tf"), stamps.end());
+  EXPECT_EQ(stamps.at("/map"), ros::Time(5, 0));
+  EXPECT_THROW(stamps.at("/odom"), std::out_of_range);
 }
 
 TEST(NaviTopicStamps, EveryTableTopicHasASlot) {

@@ -270,6 +270,31 @@ TEST(NavFn, CycleLimitStopsLongDetourOnSmallMap) {
   }
 }
 
+TEST(NavFn, CycleLimitIsExclusive) {
+  // The corridor above rows of lethal cells: on 10 x h cells the limit is
+  // 10 + h cycles. A* reaches the goal in its 29th cycle, Dijkstra's goal
+  // region settles in its 30th (see the larger map below); a run succeeds
+  // only when that cycle lies below the limit.
+  struct Case {
+    bool useAStar;
+    int height;
+    bool succeeds;
+  };
+  const Case cases[] = {{true, 19, false}, {true, 20, true}, {false, 20, false}, {false, 21, true}};
+  NavFn navfn;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "A*: " << c.useAStar << ", height " << c.height);
+    Rows rows = kSerpentine;
+    rows.resize(size_t(c.height), std::string(10, '#'));
+    const Costmap2D grid = plannerGrid(rows);
+    const float top = float(c.height);
+    const Outcome run =
+        runNavFn(&navfn, grid, {1.5f, top - 1.5f, 0.0f}, {1.5f, top - 8.5f, 0.0f}, c.useAStar);
+    EXPECT_EQ(run.result, c.succeeds ? (c.useAStar ? 29 : 30) : -1);
+    EXPECT_EQ(run.points.size(), c.succeeds ? 24u : 0u);
+  }
+}
+
 TEST(NavFn, SameDetourSucceedsOnLargerMap) {
   // The corridor in the corner of a 40 x 40 lethal map: limit 80 cycles.
   Rows rows(40, std::string(40, '#'));
@@ -288,6 +313,60 @@ TEST(NavFn, SameDetourSucceedsOnLargerMap) {
   const Outcome aStar = runNavFn(&navfn, grid, {1.5f, 38.5f, 0.0f}, {1.5f, 31.5f, 0.0f}, true);
   EXPECT_EQ(aStar.result, 29);
   EXPECT_EQ(aStar.points, expected);
+}
+
+TEST(NavFn, DescentEndsWithTheMidpointToTheStart) {
+  // The descent stops within one cell of the start; the last point it took
+  // lies more than half a cell away, so the midpoint between it and the
+  // start closes the path rather than one more gradient step.
+  const Costmap2D grid = uniformGrid(20, 20, 0);
+  const kivo::Point2 start{3.5f, 4.5f};
+  NavFn navfn;
+  for (bool useAStar : {false, true}) {
+    SCOPED_TRACE(useAStar);
+    const Outcome run =
+        runNavFn(&navfn, grid, {start.x, start.y, 0.0f}, {15.2f, 11.7f, 0.0f}, useAStar);
+    ASSERT_GE(run.points.size(), 3u);
+    EXPECT_EQ(run.points[0], start);
+    const kivo::Point2 last = run.points[2];
+    EXPECT_GT(std::fabs(last.x - start.x), 0.5f);
+    EXPECT_EQ(run.points[1], (kivo::Point2{(last.x + start.x) * 0.5f, (last.y + start.y) * 0.5f}));
+    EXPECT_GT(std::hypot(last.x - run.points[1].x, last.y - run.points[1].y), 0.6f);
+  }
+}
+
+TEST(NavFn, OscillatingDescentStepsToTheLowestNeighbour) {
+  // On this graded map Dijkstra's descent swings between two points near
+  // (6.76, 9.6) and (7.26, 9.62); where a point repeats the one two steps
+  // before it exactly, the descent moves to the lowest neighbouring cell and
+  // goes on from there to the start.
+  const Rows rows = {
+      "..........59.",  //
+      ".....8....3..",  //
+      ".7..a.773...6",  //
+      "8...1....2...",  //
+      ".....a......5",  //
+      "..5..........",  //
+      "6......4.....",  //
+      "....8........",  //
+      "..367.#......",  //
+      "...8........9",  //
+      "........8....",  //
+      "a..4.4..7a...",  //
+      ".....29...1..",  //
+      "..3...#...#39",  //
+  };
+  const Costmap2D grid = plannerGrid(rows);
+  NavFn navfn;
+  const Outcome run = runNavFn(&navfn, grid, {2.5f, 9.5f, 0.0f}, {11.7f, 11.4f, 0.0f}, false);
+  EXPECT_EQ(run.result, 22);
+  ASSERT_EQ(run.points.size(), 42u);
+  EXPECT_EQ(run.points.front(), (kivo::Point2{2.5f, 9.5f}));
+  EXPECT_EQ(run.points.back(), roundTrip(grid, {11.7f, 11.4f, 0.0f}));
+  // The step to the lowest neighbour keeps the offsets inside the cell: a
+  // jump of one whole cell on each axis.
+  EXPECT_EQ(run.points[9], (kivo::Point2{7.25932407f, 9.61738491f}));
+  EXPECT_EQ(run.points[8], (kivo::Point2{6.25932407f, 10.6173849f}));
 }
 
 TEST(NavFn, StartAndGoalInOneCell) {

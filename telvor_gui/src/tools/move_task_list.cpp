@@ -1,0 +1,58 @@
+#include "tools/move_task_list.h"
+
+#include "messages/planning_state.h"
+#include "tools/navi_frame.h"
+
+namespace quor {
+namespace {
+
+// Move states of the planning state that the list tells apart.
+constexpr int32_t kMoveStateMoving = 2;
+constexpr int32_t kMoveStateFailed = 5;
+
+}  // namespace
+
+void buildMoveTaskList(const std::vector<NaviFrame>& frames, std::vector<MoveTaskRecord>* tasks) {
+  tasks->clear();
+  if (frames.empty()) {
+    return;
+  }
+  const telvor_gui::PlanningState* previous = nullptr;
+  for (const NaviFrame& frame : frames) {
+    const telvor_gui::PlanningState* state = frame.planningState.get();
+    const bool seen = state == previous;
+    previous = state;
+    if (!state || seen || state->action_id == 0) {
+      continue;
+    }
+    const uint32_t actionId = uint32_t(state->action_id);
+    if (tasks->empty() || tasks->back().actionId != actionId) {
+      MoveTaskRecord task;
+      task.actionId = actionId;
+      task.actionType = state->action_type;
+      task.startTime = frame.stamp;
+      tasks->push_back(task);
+    }
+    MoveTaskRecord& task = tasks->back();
+    task.endTime = frame.stamp;
+    task.finalState = state->move_state;
+    if (state->move_state == kMoveStateFailed) {
+      task.failReason = state->fail_reason;
+    }
+  }
+  if (tasks->empty()) {
+    return;
+  }
+  const ros::Time& firstStamp = frames.front().stamp;
+  if (tasks->front().startTime == firstStamp) {
+    tasks->front().startFlag = kMoveTaskTimeBefore;
+  }
+  if (tasks->front().endTime == firstStamp) {
+    tasks->front().endFlag = kMoveTaskTimeBefore;
+  }
+  if (tasks->back().finalState == kMoveStateMoving) {
+    tasks->back().endFlag = kMoveTaskTimeAfter;
+  }
+}
+
+}  // namespace quor

@@ -1,0 +1,48 @@
+#pragma once
+// The move tasks read off the planning states that a bag's navigation frames
+// carry: one record per move action, with when it was first and last seen
+// and how it ended.
+//
+// The frames are walked in order and each planning-state message counts once:
+// consecutive frames share the same decoded message until a new one arrives,
+// and messages are compared by identity, never by content. Times are frame
+// stamps (receive times). Plain values; GUI thread.
+
+#include <cstdint>
+#include <vector>
+
+#include <ros/time.h>
+
+namespace quor {
+
+struct NaviFrame;
+
+// How a move task's time relates to the recording.
+enum MoveTaskTimeFlag : int32_t {
+  kMoveTaskTimeExact = 0,
+  // The time is the first frame's stamp: the real moment lies at or before
+  // the beginning of the recording.
+  kMoveTaskTimeBefore = 2,
+  // The action was still moving at its last message: it ended after the
+  // recording.
+  kMoveTaskTimeAfter = 3,
+};
+
+struct MoveTaskRecord {
+  uint32_t actionId = 0;   // never 0 in a list
+  int32_t actionType = 0;  // of the action's first message
+  ros::Time startTime;     // frame of the action's first message
+  int32_t startFlag = kMoveTaskTimeExact;
+  ros::Time endTime;  // frame of the action's last message
+  int32_t endFlag = kMoveTaskTimeExact;
+  int32_t finalState = 0;  // move state of the last message
+  // Fail reason of the last message whose move state was FAILED; 0 when none.
+  int32_t failReason = 0;
+};
+
+// Empties `tasks`, then appends one record per run of messages with the same
+// non-zero action id (messages with action id 0 in between do not split a
+// run; an action that comes back after another starts a new record).
+void buildMoveTaskList(const std::vector<NaviFrame>& frames, std::vector<MoveTaskRecord>* tasks);
+
+}  // namespace quor
