@@ -17,37 +17,17 @@
 #include "inflation/costmap_inflator_params.h"
 #include "inflation/inflation_cost_functions.h"
 #include "support/grey_png.h"
+#include "support/map_grids.h"
 
 namespace {
 
 using telvor_test::greyPng;
 
-using Rows = std::vector<std::vector<uint8_t>>;
+using Rows = telvor_test::GridRows;
+using telvor_test::costRows;
 
-// A map message from rows of grey levels, row 0 at the origin.
 quor_msgs::MapMsgConstPtr mapMsg(const Rows& rows, float resolution, bool dynamic = false) {
-  auto map = boost::make_shared<quor_msgs::MapMsg>();
-  map->metadata.resolution = resolution;
-  map->metadata.width = rows.empty() ? 0 : int32_t(rows[0].size());
-  map->metadata.height = int32_t(rows.size());
-  map->metadata.is_dynamic = dynamic;
-  map->metadata.origin.position.x = 1.25;
-  map->metadata.origin.position.y = -2.1;
-  for (const auto& row : rows) {
-    map->data.insert(map->data.end(), row.begin(), row.end());
-  }
-  return map;
-}
-
-// The costs of a costmap as rows, row 0 at the origin.
-Rows costRows(const quor::Costmap2D& costmap) {
-  Rows rows(size_t(costmap.sizeY()));
-  for (int y = 0; y < costmap.sizeY(); ++y) {
-    for (int x = 0; x < costmap.sizeX(); ++x) {
-      rows[size_t(y)].push_back(costmap.getCost(x, y));
-    }
-  }
-  return rows;
+  return telvor_test::greyMapMsg(rows, resolution, dynamic);
 }
 
 quor_msgs::MapImageMsgV2ConstPtr mapImage(const Rows& topFirst, float resolution,
@@ -109,11 +89,11 @@ TEST(CostmapFromMapMsg, UnusableMapsGiveAnEmptyCostmap) {
   const Case cases[] = {
       {"no map", nullptr, ""},
       {"resolution 0", mapMsg({{0}}, 0.0f),
-       "Map resolution 0 is not a positive number; the map is not converted."},
+       "Map resolution 0 is not a positive number; it is not converted."},
       {"negative resolution", mapMsg({{0}}, -0.05f),
-       "Map resolution -0.05 is not a positive number; the map is not converted."},
+       "Map resolution -0.05 is not a positive number; it is not converted."},
       {"resolution not a number", mapMsg({{0}}, std::numeric_limits<float>::quiet_NaN()),
-       "Map resolution nan is not a positive number; the map is not converted."},
+       "Map resolution nan is not a positive number; it is not converted."},
       {"short data", shortMap,
        "Map of 2 x 2 cells holds only 3 cell values; it is taken as empty."},
       {"negative height", negative, ""},
@@ -230,7 +210,7 @@ TEST(MapMsgFromMapImage, RefusesUnusableImages) {
   const Case cases[] = {
       {"no image", nullptr, ""},
       {"resolution 0", mapImage({{1}}, 0.0f),
-       "Map image resolution 0 is not a positive number; the image is not converted."},
+       "Map image resolution 0 is not a positive number; it is not converted."},
       {"PNG of another size", wrongSize,
        "Map image is no grey PNG of 3 x 1 pixels; it is not converted."},
       {"truncated PNG", notPng, "Map image is no grey PNG of 2 x 1 pixels; it is not converted."},
@@ -272,6 +252,12 @@ TEST(CostmapFromCostmapMsg, SplitsEachValueIntoCostAndAuxBits) {
   ASSERT_TRUE(shortCostmap);
   EXPECT_EQ(shortCostmap->cellCount(), 0);
   EXPECT_EQ(error, "Costmap of 2 x 2 cells holds only 3 cell values; it is taken as empty.");
+  msg->data.resize(4);
+  msg->metadata.resolution = 0.0f;
+  const auto noResolution = costmapFromCostmapMsg(msg, &error);
+  ASSERT_TRUE(noResolution);
+  EXPECT_EQ(noResolution->cellCount(), 0);
+  EXPECT_EQ(error, "Costmap resolution 0 is not a positive number; it is not converted.");
 }
 
 TEST(CostmapFromOccupancyGrid, CopiesOccupancyBytesAsCosts) {

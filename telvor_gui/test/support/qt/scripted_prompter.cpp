@@ -150,6 +150,9 @@ bool ScriptedPrompter::text(QWidget*, const QString& title, const QString& label
 int ScriptedPrompter::exec(QDialog& dialog) {
   Question question = makeQuestion(Kind::Dialog, dialog.windowTitle());
   int result = QDialog::Rejected;
+  // Shown as exec would show it, so that its show event runs; closed again
+  // whatever the action did, as exec returns only once it is closed.
+  dialog.show();
   if (!_dialogs.empty()) {
     std::function<int(QDialog&)> action = std::move(_dialogs.front());
     _dialogs.pop_front();
@@ -158,6 +161,7 @@ int ScriptedPrompter::exec(QDialog& dialog) {
     question.unanswered = true;
     dialog.reject();
   }
+  dialog.hide();
   _asked.push_back(question);
   return result;
 }

@@ -14,7 +14,8 @@
 // text dialogs, Rejected for dialogs) and is recorded with `unanswered`
 // set, so a test can insist that every question was scripted.
 // A queued dialog action runs on the dialog before its result is returned
-// (to fill fields, then accept or reject it).
+// (to fill fields, then accept or reject it). The dialog is shown (offscreen)
+// while the action runs, as exec would show it, and hidden afterwards.
 
 #include <deque>
 #include <functional>

@@ -15,7 +15,8 @@ namespace quor {
 namespace {
 
 // A planner whose search records the map and poses it is given and answers
-// with the straight two-point path between them.
+// with the straight path between them: two points, or with a point spacing
+// points that far apart counted back from the goal, the start first.
 class RecordingPlanner : public TelvorPlanner {
  public:
   int32_t generatePath(const Costmap2D* costmap, const kivo::Pose2& start, const kivo::Pose2& goal,
@@ -24,13 +25,24 @@ class RecordingPlanner : public TelvorPlanner {
     searchStart = start;
     searchGoal = goal;
     const float heading = std::atan2(goal.y - start.y, goal.x - start.x);
-    *path = {PathPoint{start.x, start.y, heading}, PathPoint{goal.x, goal.y, heading}};
+    *path = {PathPoint{goal.x, goal.y, heading}};
+    const float length = std::hypot(goal.x - start.x, goal.y - start.y);
+    for (int k = 1; pointSpacing > 0.0f && float(k) * pointSpacing < length; ++k) {
+      const float back = float(k) * pointSpacing;
+      path->push_back(
+          PathPoint{goal.x - back * std::cos(heading), goal.y - back * std::sin(heading), heading});
+    }
+    path->push_back(PathPoint{start.x, start.y, heading});
+    std::reverse(path->begin(), path->end());
+    searchedPath = *path;
     return 7;
   }
 
+  float pointSpacing = 0.0f;
   std::shared_ptr<Costmap2D> searched;
   kivo::Pose2 searchStart;
   kivo::Pose2 searchGoal;
+  std::vector<PathPoint> searchedPath;
 };
 
 // A free 10 m x 10 m static map at 0.05 m; the obstacle window covers
@@ -235,6 +247,96 @@ TEST_F(PlanAlongReference, JointRadiusEndsThePathOnACurveIntoTheRoute) {
   EXPECT_EQ(result.path.back().x, route[60].x);
   EXPECT_EQ(result.path.back().y, route[60].y);
   EXPECT_EQ(result.path.front().x, 3.0f);
+}
+
+TEST_F(PlanAlongReference, JointCurveFollowsTheKeptPathWithoutRepeatingAPoint) {
+  const std::vector<kivo::Point2> route = straightRoute();
+  planner.mapCenter()->setCustomData(inputs());
+  planner.pointSpacing = 0.05f;
+  ReferencePlanRequest request = requestAlong(route, 20, {3.0f, 4.6f, 0.0f});
+  request.routeCount = 62;
+  request.tunnels[0].count = 62;
+  request.secondaryTargetNoDetourRadius = 0.25f;
+  request.secondaryJointSmoothRadius = 0.12f;
+  ReferencePlanResult result;
+  ASSERT_GT(planner.planAlongReference(request, &result), 2) << planner.errorMessage();
+  // The searched path's points 0.05 m and 0.10 m before its end lie within
+  // the radius; the curve starts on the one 0.15 m before it.
+  const std::vector<PathPoint>& searched = planner.searchedPath;
+  ASSERT_GT(searched.size(), 10u);
+  const size_t i = searched.size() - 4;
+  ASSERT_GT(result.path.size(), i + 2);
+  for (size_t j = 0; j <= i; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_EQ(result.path[j].x, searched[j].x);
+    EXPECT_EQ(result.path[j].y, searched[j].y);
+  }
+  for (size_t j = i - 1; j <= i + 1; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_GT(std::hypot(result.path[j + 1].x - result.path[j].x,
+                         result.path[j + 1].y - result.path[j].y),
+              0.001f);
+  }
+  EXPECT_EQ(result.path.back().x, route[60].x);
+}
+
+TEST_F(PlanAlongReference, SearchStartsFromTheGroundAdjustedStart) {
+  // The start's cell (60, 92) is lethal on the static map; the nearest free
+  // cell centre is that of (60, 91).
+  auto data = inputs();
+  data->staticCostmap->setCost(60, 92, 254);
+  planner.mapCenter()->setCustomData(data);
+  const std::vector<kivo::Point2> route = straightRoute();
+  const ReferencePlanRequest request = requestAlong(route, 15, {3.02f, 4.61f, 0.25f});
+  ReferencePlanResult result;
+  ASSERT_EQ(planner.planAlongReference(request, &result), 2) << planner.errorMessage();
+  EXPECT_NEAR(planner.searchStart.x, 3.025f, 1e-5f);
+  EXPECT_NEAR(planner.searchStart.y, 4.575f, 1e-5f);
+  EXPECT_EQ(planner.searchStart.theta, 0.25f);
+  EXPECT_EQ(result.path.front().x, planner.searchStart.x);
+}
+
+TEST_F(PlanAlongReference, CorridorTakesOneRoutePointBeyondTheWindowAheadAndNoneBehind) {
+  // The route comes into the window (x 1..9 m) from (0.5, 7), runs along
+  // y = 5 m and leaves it towards (9.5, 5), then turns to (9.5, 7).
+  const std::vector<kivo::Point2> route = {{0.5f, 7.0f}, {1.5f, 5.0f}, {2.0f, 5.0f}, {2.5f, 5.0f},
+                                           {3.0f, 5.0f}, {4.0f, 5.0f}, {5.0f, 5.0f}, {6.0f, 5.0f},
+                                           {7.0f, 5.0f}, {8.0f, 5.0f}, {9.5f, 5.0f}, {9.5f, 7.0f}};
+  planner.mapCenter()->setCustomData(inputs());
+  ReferencePlanResult result;
+  ASSERT_EQ(planner.planAlongReference(requestAlong(route, 4, {3.0f, 4.6f, 0.0f}), &result), 2)
+      << planner.errorMessage();
+  const Costmap2D& corridor = *planner.searched;
+  // Beyond the last point inside, 0.95 m past (8, 5): still on the
+  // corridor's free band because (9.5, 5) carries it to the window's edge.
+  EXPECT_EQ(corridor.getCostAtWorld(8.95f, 5.0f), 0);
+  // Near the turn to (9.5, 7) and near the segment from (0.5, 7), both
+  // more than 0.9 m from the corridor's polyline: neither belongs to it.
+  EXPECT_GT(corridor.getCostAtWorld(8.8f, 6.4f), 0);
+  EXPECT_GT(corridor.getCostAtWorld(1.1f, 6.2f), 0);
+}
+
+TEST_F(PlanAlongReference, CorridorIsFreeWithinTheRadiusLessSixTenthsOfAMetre) {
+  const std::vector<kivo::Point2> route = straightRoute();
+  planner.mapCenter()->setCustomData(inputs());
+  struct Case {
+    float radius;
+    float free;
+  };
+  for (const Case& c : {Case{1.5f, 0.9f}, Case{1.0f, 0.4f}}) {
+    SCOPED_TRACE(c.radius);
+    ReferencePlanRequest request = requestAlong(route, 15, {3.0f, 4.8f, 0.0f});
+    request.tunnels[0].tunnelRadius = c.radius;
+    ReferencePlanResult result;
+    ASSERT_EQ(planner.planAlongReference(request, &result), 2) << planner.errorMessage();
+    const Costmap2D& corridor = *planner.searched;
+    // The route runs along the lower edge of the cells at y = 5 m; the cell
+    // centres 0.025 m inside and outside the free band above it.
+    EXPECT_EQ(corridor.getCostAtWorld(4.0f, 5.0f + c.free - 0.025f), 0);
+    const uint8_t rising = corridor.getCostAtWorld(4.0f, 5.0f + c.free + 0.025f);
+    EXPECT_GT(rising, 0);
+    EXPECT_LT(rising, 253);
+  }
 }
 
 TEST_F(PlanAlongReference, DodgeDistanceLowersTheGivenRouteThreshold) {

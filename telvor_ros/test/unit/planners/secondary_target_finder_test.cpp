@@ -143,6 +143,85 @@ TEST(SecondaryTargetFinder, NoDetourRadiusDropsPointsNearTheEnd) {
   EXPECT_EQ(target.index, 5);
 }
 
+TEST(SecondaryTargetFinder, EndCircleDropsOnlyPointsStrictlyInsideIt) {
+  const Costmap2D grid = test::uniformGrid(40, 20, 0, 0.1f);
+  SecondaryTargetFinder finder;
+  SecondaryTarget target;
+  SecondaryTargetQuery query = queryOn(grid, kRoute, 1);
+  // 2.05 m lies exactly 1.5 m from the end at 3.55 m and stays.
+  query.noDetourRadius = 1.5f;
+  ASSERT_TRUE(finder.find(query, &target));
+  EXPECT_EQ(finder.candidates(), (Points{{2.05f, 1.05f}, {1.55f, 1.05f}, {1.05f, 1.05f}}));
+  EXPECT_EQ(target.index, 3);
+}
+
+TEST(SecondaryTargetFinder, RouteEndHeadingIsNotGivenToGivenRouteTargets) {
+  // The last segment is 0.035 m long: the target, 0.03 m along it, lies
+  // within 0.01 m of the route's last point and takes its index.
+  const Costmap2D grid = test::uniformGrid(40, 20, 0, 0.1f);
+  const Points route = {{1.05f, 1.05f}, {2.05f, 1.05f}, {2.085f, 1.05f}};
+  SecondaryTargetFinder finder;
+  SecondaryTarget target;
+  SecondaryTargetQuery query = queryOn(grid, route, 1);
+  query.routeEndHeading = 1.25f;
+  query.rule = kSecondaryTargetRuleGivenRoute;
+  ASSERT_TRUE(finder.find(query, &target));
+  EXPECT_EQ(target.index, 2);
+  EXPECT_NEAR(target.x, 2.08f, 1e-5f);
+  EXPECT_NEAR(target.heading, 0.0f, 1e-6f);
+
+  query.rule = kSecondaryTargetRuleNormal;
+  ASSERT_TRUE(finder.find(query, &target));
+  EXPECT_EQ(target.index, 2);
+  EXPECT_EQ(target.heading, 1.25f);
+}
+
+TEST(SecondaryTargetFinder, GivenRouteFreeRunMustExceedTheRequiredLength) {
+  // After the graded cell 22 the required run is exactly the length of
+  // three samples: the target is the fourth free sample, not the third.
+  Costmap2D grid = test::uniformGrid(40, 20, 0, 0.1f);
+  grid.setCost(22, 10, 200);
+  float threeSamples = 0.0f;
+  for (int i = 0; i < 3; ++i)
+    threeSamples += SecondaryTargetFinder::kSampleStep;
+  SecondaryTargetFinder finder;
+  SecondaryTarget target;
+  SecondaryTargetQuery query = queryOn(grid, kRoute, 1);
+  query.rule = kSecondaryTargetRuleGivenRoute;
+  query.costThreshold = 150;
+  query.freeDistanceAfterObstacle = threeSamples;
+  ASSERT_TRUE(finder.find(query, &target));
+  // The first free sample after the cell lies at 2.31 m.
+  EXPECT_NEAR(target.x, 2.31f + 0.09f, 2e-3f);
+  EXPECT_EQ(target.index, 3);
+}
+
+TEST(SecondaryTargetFinder, GivenRouteFallsBackToThePointAtTheDriftDistance) {
+  // The start lies 0.2 m from the route; a drift ratio of 2.5 gives 0.5 m.
+  // A graded cell right after the start index asks for a free run longer
+  // than the whole route, so no point ends one; the fallback is the last
+  // free sample before 0.5 m have been walked: the 16th, 0.45 m along.
+  Costmap2D grid = test::uniformGrid(40, 20, 0, 0.1f);
+  grid.setCost(11, 10, 200);
+  SecondaryTargetFinder finder;
+  SecondaryTarget target;
+  SecondaryTargetQuery query = queryOn(grid, kRoute, 1);
+  query.rule = kSecondaryTargetRuleGivenRoute;
+  query.costThreshold = 150;
+  query.freeDistanceAfterObstacle = 10.0f;
+  query.advanceDriftRatio = 2.5f;
+  ASSERT_TRUE(finder.find(query, &target));
+  EXPECT_NEAR(target.x, 1.05f + 0.45f, 2e-3f);
+  EXPECT_EQ(target.y, 1.05f);
+  EXPECT_EQ(target.index, 1);
+
+  // Without drift the fallback is the last sample on the graded cell, at
+  // just below 1.2 m.
+  query.advanceDriftRatio = 0.0f;
+  ASSERT_TRUE(finder.find(query, &target));
+  EXPECT_NEAR(target.x, 1.2f, 2e-3f);
+}
+
 TEST(SecondaryTargetFinder, GivenRuleTakesTheFirstPointAfterAFreeRun) {
   Costmap2D grid = test::uniformGrid(40, 20, 0, 0.1f);
   SecondaryTargetFinder finder;

@@ -150,6 +150,35 @@ TEST_F(TelvorPlannerTest, StartOnTheOriginAndWallClearanceJustAboveTouchDistance
   ASSERT_EQ(planner.calls.size(), 2u);
 }
 
+TEST_F(TelvorPlannerTest, FeatureBoundsHoldTheirMinimumEdgesAndNotTheirMaximumEdges) {
+  // The wall's bounds are its box grown by 0.05 m: x from -1.05 m to
+  // 1.05 m, y from -0.05 m to 0.05 m. Every start below lies within the
+  // touch distance of the wall or inside the zone (its left edge counts as
+  // inside), so only the bounds decide.
+  const std::string walls = lineFeature(int(MapPolylineType::virtualWall), "[[-1,0],[1,0]]");
+  const std::string zone =
+      polygonFeature(int(MapPolygonType::noPassingZone), "[[1,1],[1.5,1],[1.5,1.5],[1,1.5],[1,1]]");
+  planner.mapCenter()->setCustomData(inputFor(freeMap(), mapInfoWith({walls, zone})));
+  struct Case {
+    const char* why;
+    float x;
+    float y;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"wall, minimum x", -1.05f, 0.0f, true}, {"wall, minimum y", 0.5f, -0.05f, true},
+      {"wall, maximum x", 1.05f, 0.0f, false}, {"wall, maximum y", 0.5f, 0.05f, false},
+      {"zone, minimum x", 1.0f, 1.25f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const int32_t result = run(request(c.x, c.y, -1.0f, -1.0f));
+    EXPECT_EQ(result, c.refused ? -1 : 1);
+    EXPECT_EQ(planner.errorMessage(),
+              c.refused ? "Start point in virtual wall or no passing zone." : "No error.");
+  }
+}
+
 TEST_F(TelvorPlannerTest, GoalInsideANoPassingZoneIsPlannedTo) {
   const std::string zone =
       polygonFeature(int(MapPolygonType::noPassingZone), "[[1,1],[1.5,1],[1.5,1.5],[1,1.5],[1,1]]");

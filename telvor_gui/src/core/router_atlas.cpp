@@ -1,0 +1,321 @@
+#include "core/router_atlas.h"
+
+#include <nav_msgs/OccupancyGrid.h>
+#include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/map_image_msg_v2.h>
+#include <quor_msgs/map_info.h>
+#include <quor_msgs/map_msg.h>
+#include <boost/make_shared.hpp>
+
+#include "core/map_message_conversions.h"
+#include "costmap/costmap_2d.h"
+#include "map_info/map_info.h"
+#include "tools/map_overlay_painter.h"
+
+namespace {
+
+quor::CostmapInflatorParams defaultParams() {
+  quor::CostmapInflatorParams params;
+  params.resolution = 0.05f;
+  params.inflationRadius = 0.6f;
+  params.inscribedRadius = 0.248f;
+  params.costScalingFactor = 7.0f;
+  return params;
+}
+
+// The whole grid as a merge window.
+quor::CellWindow wholeGrid(const quor::Costmap2D& costmap) {
+  return {0, 0, costmap.sizeX(), costmap.sizeY()};
+}
+
+// Whether a static-chain product holds a map: it may be null while its own
+// inputs were never set, and is empty (resolution 0) without a static map.
+bool hasCells(const RouterAtlas::CostmapPtr& costmap) {
+  return costmap && costmap->resolution() > 0.0f;
+}
+
+}  // namespace
+
+sp<RouterAtlas> RouterAtlas::create() {
+  return kivo::makeObject<RouterAtlas>();
+}
+
+RouterAtlas::RouterAtlas() : _params(defaultParams()) {}
+
+RouterAtlas::~RouterAtlas() = default;
+
+void RouterAtlas::setParams(const quor::CostmapInflatorParams& params) {
+  if (params.inflationRadius == _params.inflationRadius &&
+      params.inscribedRadius == _params.inscribedRadius &&
+      params.costScalingFactor == _params.costScalingFactor) {
+    return;
+  }
+  _params = params;
+  _inflatedStaticCostmap.dirty = true;
+  _combinedCostmap.dirty = true;
+  _inflatedRawStaticCostmap.dirty = true;
+  _alignedObstacleCostmap.dirty = true;
+}
+
+void RouterAtlas::setStaticMap(const quor_msgs::MapMsgConstPtr& map) {
+  if (map == _staticMapMsg) {
+    return;
+  }
+  _staticMapMsg = map;
+  _markStaticChain();
+}
+
+void RouterAtlas::setMapInfo(const quor_msgs::MapInfoConstPtr& mapInfo) {
+  if (mapInfo == _mapInfoMsg) {
+    return;
+  }
+  _mapInfoMsg = mapInfo;
+  _mapInfo.dirty = true;
+  // The overlays are painted into the static map only when it is derived
+  // from the raw static map.
+  if (!_staticMapMsg) {
+    _markStaticChain();
+  }
+}
+
+void RouterAtlas::setRawStaticMap(const quor_msgs::MapMsgConstPtr& map) {
+  if (map == _rawStaticMapMsg) {
+    return;
+  }
+  _rawStaticMapMsg = map;
+  _rawStaticMap.dirty = true;
+  _inflatedRawStaticCostmap.dirty = true;
+  if (!_staticMapMsg) {
+    _markStaticChain();
+  }
+}
+
+void RouterAtlas::setMapImage(const quor_msgs::MapImageMsgV2ConstPtr& image) {
+  if (image == _mapImageMsg) {
+    return;
+  }
+  _mapImageMsg = image;
+  // The image only stands in for a missing raw static map.
+  if (_rawStaticMapMsg) {
+    return;
+  }
+  _rawStaticMap.dirty = true;
+  _inflatedRawStaticCostmap.dirty = true;
+  if (!_staticMapMsg) {
+    _markStaticChain();
+  }
+}
+
+void RouterAtlas::setLowResCostmap(const quor_msgs::CostmapMsgConstPtr& costmap) {
+  if (costmap == _lowResCostmapMsg) {
+    return;
+  }
+  _lowResCostmapMsg = costmap;
+  _lowResGrid.reset();
+  _markLowResProducts();
+}
+
+void RouterAtlas::setLowResObstacleGrid(const OccupancyGridConstPtr& grid) {
+  _lowResGrid = grid;
+  _lowResCostmapMsg.reset();
+  _markLowResProducts();
+}
+
+void RouterAtlas::setHighResCostmap(const quor_msgs::CostmapMsgConstPtr& costmap) {
+  if (costmap == _highResCostmapMsg) {
+    return;
+  }
+  _highResCostmapMsg = costmap;
+  _highResGrid.reset();
+  _highResObstacleCostmap.dirty = true;
+}
+
+void RouterAtlas::setHighResObstacleGrid(const OccupancyGridConstPtr& grid) {
+  _highResGrid = grid;
+  _highResCostmapMsg.reset();
+  _highResObstacleCostmap.dirty = true;
+}
+
+void RouterAtlas::clear() {
+  _staticMapMsg.reset();
+  _mapInfoMsg.reset();
+  _rawStaticMapMsg.reset();
+  _mapImageMsg.reset();
+  _lowResGrid.reset();
+  _lowResCostmapMsg.reset();
+  _highResGrid.reset();
+  _highResCostmapMsg.reset();
+  _rawStaticMap.dirty = true;
+  _staticMap.dirty = true;
+  _lowResObstacleCostmap.dirty = true;
+  _highResObstacleCostmap.dirty = true;
+  _staticCostmap.dirty = true;
+  _inflatedStaticCostmap.dirty = true;
+  _combinedCostmap.dirty = true;
+  _inflatedRawStaticCostmap.dirty = true;
+  _alignedObstacleCostmap.dirty = true;
+  _mapInfo.dirty = true;
+}
+
+quor_msgs::MapMsgConstPtr RouterAtlas::rawStaticMap() {
+  if (_rawStaticMap.dirty) {
+    _rawStaticMap.dirty = false;
+    _countBuild(Product::rawStaticMap);
+    _rawStaticMap.value = _rawStaticMapMsg ? _rawStaticMapMsg : mapMsgFromMapImage(_mapImageMsg);
+  }
+  return _rawStaticMap.value;
+}
+
+sp<quor::MapInfo> RouterAtlas::mapInfo() {
+  if (_mapInfo.dirty) {
+    _mapInfo.dirty = false;
+    _countBuild(Product::mapInfo);
+    _mapInfo.value = nullptr;
+    if (_mapInfoMsg && !_mapInfoMsg->overlays.empty()) {
+      _mapInfo.value = quor::MapInfo::makeWithStringSlice(StringSlice(_mapInfoMsg->overlays));
+    }
+  }
+  return _mapInfo.value;
+}
+
+quor_msgs::MapMsgConstPtr RouterAtlas::staticMap() {
+  if (_staticMap.dirty) {
+    _staticMap.dirty = false;
+    _countBuild(Product::staticMap);
+    if (_staticMapMsg) {
+      _staticMap.value = _staticMapMsg;
+    } else {
+      const quor_msgs::MapMsgConstPtr raw = rawStaticMap();
+      const sp<quor::MapInfo> overlays = mapInfo();
+      if (raw && overlays) {
+        auto painted = boost::make_shared<quor_msgs::MapMsg>(*raw);
+        quor::drawMapInfoOverlays(*painted, *overlays);
+        _staticMap.value = painted;
+      } else {
+        _staticMap.value = raw;
+      }
+    }
+  }
+  return _staticMap.value;
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::lowResObstacleCostmap() {
+  if (_lowResObstacleCostmap.dirty) {
+    _lowResObstacleCostmap.dirty = false;
+    _countBuild(Product::lowResObstacleCostmap);
+    _lowResObstacleCostmap.value = _lowResCostmapMsg ? costmapFromCostmapMsg(_lowResCostmapMsg)
+                                                     : costmapFromOccupancyGrid(_lowResGrid);
+  }
+  return _lowResObstacleCostmap.value;
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::highResObstacleCostmap() {
+  if (_highResObstacleCostmap.dirty) {
+    _highResObstacleCostmap.dirty = false;
+    _countBuild(Product::highResObstacleCostmap);
+    _highResObstacleCostmap.value = _highResCostmapMsg ? costmapFromCostmapMsg(_highResCostmapMsg)
+                                                       : costmapFromOccupancyGrid(_highResGrid);
+  }
+  return _highResObstacleCostmap.value;
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::staticCostmap() {
+  if (_staticCostmap.dirty) {
+    _staticCostmap.dirty = false;
+    _countBuild(Product::staticCostmap);
+    _staticCostmap.value = costmapFromMapMsg(staticMap());
+  }
+  return _staticCostmap.value;
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::inflatedStaticCostmap() {
+  if (_inflatedStaticCostmap.dirty) {
+    _inflatedStaticCostmap.dirty = false;
+    _countBuild(Product::inflatedStaticCostmap);
+    const CostmapPtr plain = staticCostmap();
+    if (hasCells(plain)) {
+      auto inflated = std::make_shared<quor::Costmap2D>(*plain);
+      inflateCostmapInPlace(inflated.get(), _params);
+      _inflatedStaticCostmap.value = inflated;
+    } else {
+      _inflatedStaticCostmap.value = std::make_shared<quor::Costmap2D>();
+    }
+  }
+  return _inflatedStaticCostmap.value;
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::combinedCostmap() {
+  if (_combinedCostmap.dirty) {
+    _combinedCostmap.dirty = false;
+    _countBuild(Product::combinedCostmap);
+    const CostmapPtr inflated = inflatedStaticCostmap();
+    const CostmapPtr obstacles = lowResObstacleCostmap();
+    if (hasCells(inflated)) {
+      auto combined = std::make_shared<quor::Costmap2D>(*inflated);
+      if (obstacles) {
+        obstacles->mergeInto(*combined, wholeGrid(*combined),
+                             quor::Costmap2D::kMergeObstaclesOverUnknown);
+      }
+      _combinedCostmap.value = combined;
+    } else if (obstacles) {
+      _combinedCostmap.value = obstacles;
+    } else {
+      _combinedCostmap.value = std::make_shared<quor::Costmap2D>();
+    }
+  }
+  return _combinedCostmap.value;
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::inflatedRawStaticCostmap() {
+  if (_inflatedRawStaticCostmap.dirty) {
+    _inflatedRawStaticCostmap.dirty = false;
+    _countBuild(Product::inflatedRawStaticCostmap);
+    _inflatedRawStaticCostmap.value = makeInflatedCostmap(rawStaticMap());
+  }
+  return _inflatedRawStaticCostmap.value;
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::alignedObstacleCostmap() {
+  if (_alignedObstacleCostmap.dirty) {
+    _alignedObstacleCostmap.dirty = false;
+    _countBuild(Product::alignedObstacleCostmap);
+    const CostmapPtr obstacles = lowResObstacleCostmap();
+    if (!obstacles) {
+      _alignedObstacleCostmap.value = nullptr;
+      return nullptr;
+    }
+    const CostmapPtr inflated = inflatedStaticCostmap();
+    if (hasCells(inflated) && inflated->resolution() == obstacles->resolution()) {
+      auto aligned = std::make_shared<quor::Costmap2D>(*inflated, obstacles->sizeX(),
+                                                       obstacles->sizeY(), obstacles->originX(),
+                                                       obstacles->originY(), quor::kUnknownCost);
+      obstacles->mergeInto(*aligned, wholeGrid(*aligned),
+                           quor::Costmap2D::kMergeObstaclesOverUnknown);
+      _alignedObstacleCostmap.value = aligned;
+    } else {
+      _alignedObstacleCostmap.value = obstacles;
+    }
+  }
+  return _alignedObstacleCostmap.value;
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::makeInflatedCostmap(
+    const quor_msgs::MapMsgConstPtr& map) const {
+  CostmapPtr costmap = costmapFromMapMsg(map);
+  inflateCostmapInPlace(costmap.get(), _params);
+  return costmap;
+}
+
+void RouterAtlas::_markStaticChain() {
+  _staticMap.dirty = true;
+  _staticCostmap.dirty = true;
+  _inflatedStaticCostmap.dirty = true;
+  _combinedCostmap.dirty = true;
+  _alignedObstacleCostmap.dirty = true;
+}
+
+void RouterAtlas::_markLowResProducts() {
+  _lowResObstacleCostmap.dirty = true;
+  _combinedCostmap.dirty = true;
+  _alignedObstacleCostmap.dirty = true;
+}

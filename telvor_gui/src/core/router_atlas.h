@@ -1,0 +1,168 @@
+#pragma once
+// RouterAtlas: the cache of the maps that planning and display work on.
+// The model feeds it the map messages of the current navigation frame, or
+// the three messages of an opened static map file; everything else asks it
+// for derived maps: the static map as a map message, the static costmap
+// plain and inflated, the obstacle costmaps, the static costmap with the
+// obstacles merged in, and the parsed map overlays.
+//
+// Setters only store their input and mark the products that hang on it
+// dirty; a getter rebuilds its product on the first call after that, so
+// switching frames costs nothing until somebody looks at a map, and each
+// inflation runs once per change. Inputs are compared by identity, never by
+// content: the cache holds a strong reference to every input it compares,
+// so a new message can never arrive at the address of one it still takes
+// for current. Feeding the same frame again therefore costs nothing, except
+// through the two grid setters, which always mark their products dirty.
+//
+// The static chain (static map, static costmap, inflated static costmap)
+// hangs on the static map message, or on the raw static map and the map
+// overlays when the frame has no static map; the merged products also hang
+// on the low-resolution obstacle inputs, and the inflated and merged ones on
+// the inflation parameters. When only the obstacle costmaps of a frame
+// change, the static chain is kept.
+//
+// Every costmap of the static chain has cells of 0.05 m (maps of another
+// resolution are resampled, see map_message_conversions.h). Products are
+// shared with their callers: one handed out stays valid, unchanged, after
+// the cache replaces it, and a product may be the very object of another
+// product or of an input. Callers never change a product.
+//
+// A KivoObject made by create(); GUI thread only, no locking.
+
+#include <array>
+#include <boost/shared_ptr.hpp>
+#include <memory>
+
+#include "inflation/costmap_inflator_params.h"
+#include "messages/map_grid_conversions.h"
+#include "messages/message_fwd.h"
+#include "object/kivo_object.h"
+
+namespace quor {
+class Costmap2D;
+class MapInfo;
+}  // namespace quor
+
+class RouterAtlas : public KivoObject {
+ public:
+  using CostmapPtr = std::shared_ptr<quor::Costmap2D>;
+  using OccupancyGridConstPtr = boost::shared_ptr<const nav_msgs::OccupancyGrid>;
+
+  // The products, for buildCount.
+  enum class Product {
+    rawStaticMap,
+    staticMap,
+    lowResObstacleCostmap,
+    highResObstacleCostmap,
+    staticCostmap,
+    inflatedStaticCostmap,
+    combinedCostmap,
+    inflatedRawStaticCostmap,
+    alignedObstacleCostmap,
+    mapInfo,
+  };
+
+  // No inputs, every product null and clean; parameters 0.05 m, inflation
+  // radius 0.6 m, inscribed radius 0.248 m, cost scaling factor 7.
+  static sp<RouterAtlas> create();
+  ~RouterAtlas() override;
+
+  const quor::CostmapInflatorParams& params() const { return _params; }
+  // Stores new parameters when the inflation radius, the inscribed radius
+  // or the cost scaling factor differ (exact comparison; the resolution is
+  // not compared: every inflation uses the resolution of its own map).
+  void setParams(const quor::CostmapInflatorParams& params);
+
+  // The input setters; each ignores the message it already holds (null
+  // included), except the two grid setters.
+  void setStaticMap(const quor_msgs::MapMsgConstPtr& map);
+  void setMapInfo(const quor_msgs::MapInfoConstPtr& mapInfo);
+  void setRawStaticMap(const quor_msgs::MapMsgConstPtr& map);
+  // Ignored for the products while a raw static map is held.
+  void setMapImage(const quor_msgs::MapImageMsgV2ConstPtr& image);
+  // The low-resolution obstacles come either as a costmap message or as an
+  // occupancy grid; setting one drops the other.
+  void setLowResCostmap(const quor_msgs::CostmapMsgConstPtr& costmap);
+  void setLowResObstacleGrid(const OccupancyGridConstPtr& grid);
+  void setHighResCostmap(const quor_msgs::CostmapMsgConstPtr& costmap);
+  void setHighResObstacleGrid(const OccupancyGridConstPtr& grid);
+  // Drops every input and marks every product dirty: afterwards the static
+  // costmaps and the combined costmap are empty costmaps, the rest null.
+  void clear();
+
+  // The raw static map message, else the map image turned into a map
+  // message; null without either.
+  quor_msgs::MapMsgConstPtr rawStaticMap();
+  // The static map message, else a copy of the raw static map with the
+  // map's no-passing zones and virtual walls painted in, else the raw
+  // static map itself.
+  quor_msgs::MapMsgConstPtr staticMap();
+  // From the costmap message, else the occupancy grid; null without either.
+  CostmapPtr lowResObstacleCostmap();
+  CostmapPtr highResObstacleCostmap();
+  // Never null once built: empty without a static map.
+  CostmapPtr staticCostmap();
+  CostmapPtr inflatedStaticCostmap();
+  // A copy of the inflated static costmap with the low-resolution obstacles
+  // merged in (known obstacle cells raise costs; a costmap of another
+  // resolution changes nothing); without a static map the low-resolution
+  // obstacle costmap itself, else an empty costmap.
+  CostmapPtr combinedCostmap();
+  CostmapPtr inflatedRawStaticCostmap();
+  // The inflated static costmap cut to the low-resolution obstacle
+  // costmap's cells (255 beyond the static map) with the obstacles merged
+  // in; the obstacle costmap itself when the resolutions differ or there is
+  // no static map; null without obstacles.
+  CostmapPtr alignedObstacleCostmap();
+  // The overlays of the map-info message; null without one, for an empty
+  // text or a text that does not parse.
+  sp<quor::MapInfo> mapInfo();
+
+  // The map as a costmap inflated with these parameters (an empty costmap
+  // stays empty).
+  CostmapPtr makeInflatedCostmap(const quor_msgs::MapMsgConstPtr& map) const;
+
+  // How many times a product has been rebuilt since creation: what the
+  // tests and the benchmark watch to see that only what changed is redone.
+  int buildCount(Product product) const { return _buildCounts[size_t(product)]; }
+
+ private:
+  template <class T, class... Args>
+  friend sp<T> kivo::makeObject(Args&&... args);
+  RouterAtlas();
+
+  template <class T>
+  struct Slot {
+    T value;
+    bool dirty = false;
+  };
+
+  void _markStaticChain();
+  void _markLowResProducts();
+  void _countBuild(Product product) { ++_buildCounts[size_t(product)]; }
+
+  quor::CostmapInflatorParams _params;
+
+  quor_msgs::MapMsgConstPtr _staticMapMsg;
+  quor_msgs::MapInfoConstPtr _mapInfoMsg;
+  quor_msgs::MapMsgConstPtr _rawStaticMapMsg;
+  quor_msgs::MapImageMsgV2ConstPtr _mapImageMsg;
+  OccupancyGridConstPtr _lowResGrid;
+  quor_msgs::CostmapMsgConstPtr _lowResCostmapMsg;
+  OccupancyGridConstPtr _highResGrid;
+  quor_msgs::CostmapMsgConstPtr _highResCostmapMsg;
+
+  Slot<quor_msgs::MapMsgConstPtr> _rawStaticMap;
+  Slot<quor_msgs::MapMsgConstPtr> _staticMap;
+  Slot<CostmapPtr> _lowResObstacleCostmap;
+  Slot<CostmapPtr> _highResObstacleCostmap;
+  Slot<CostmapPtr> _staticCostmap;
+  Slot<CostmapPtr> _inflatedStaticCostmap;
+  Slot<CostmapPtr> _combinedCostmap;
+  Slot<CostmapPtr> _inflatedRawStaticCostmap;
+  Slot<CostmapPtr> _alignedObstacleCostmap;
+  Slot<sp<quor::MapInfo>> _mapInfo;
+
+  std::array<int, 10> _buildCounts{};
+};

@@ -1,0 +1,23 @@
+#include "dialogs/text_dialog.h"
+
+#include "core/prompter.h"
+#include "ui_text_dialog.h"
+
+TextDialog::TextDialog(QWidget* parent) : QDialog(parent), _ui(std::make_unique<Ui::TextDialog>()) {
+  _ui->setupUi(this);
+  connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+TextDialog::~TextDialog() = default;
+
+int TextDialog::showText(QWidget* parent, const QString& text) {
+  auto* dialog = new TextDialog(parent);
+  // setText decides between rich and plain text by Qt::mightBeRichText.
+  dialog->_ui->textBrowser->setText(text);
+  const int result = Prompter::instance().exec(*dialog);
+  if (parent == nullptr) {
+    delete dialog;
+  }
+  return result;
+}

@@ -1,0 +1,163 @@
+#include "dialogs/tree_helpers.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointF>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+// The single-precision 180/pi behind every degree text of the program.
+constexpr float kDegreesPerRadian = 57.295776f;
+
+void copyToClipboard(const QString& text) {
+  QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+// `item` when it is still a row of `tree`, null when the tree or the row
+// is gone.
+QTreeWidgetItem* liveItem(const QPointer<QTreeWidget>& tree, QTreeWidgetItem* item) {
+  if (tree.isNull()) {
+    return nullptr;
+  }
+  for (QTreeWidgetItemIterator it(tree.data()); *it != nullptr; ++it) {
+    if (*it == item) {
+      return item;
+    }
+  }
+  return nullptr;
+}
+
+QString fixed(double value, int decimals) {
+  return QString::number(value, 'f', decimals);
+}
+
+}  // namespace
+
+void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column) {
+  // The entries read the row when triggered. The tree may have rebuilt its
+  // rows meanwhile (the player keeps refreshing while the menu is open), so
+  // the row is looked up again first and a row that is gone copies nothing.
+  // A row outside any tree belongs to the caller, who keeps it alive.
+  const QPointer<QTreeWidget> tree(item->treeWidget());
+  const bool inTree = !tree.isNull();
+  const auto addEntry = [menu, item, tree, inTree](const QString& title,
+                                                   QString (*clipboardText)(QTreeWidgetItem*)) {
+    QObject::connect(menu->addAction(title), &QAction::triggered,
+                     [item, tree, inTree, clipboardText] {
+                       QTreeWidgetItem* row = inTree ? liveItem(tree, item) : item;
+                       if (row != nullptr) {
+                         copyToClipboard(clipboardText(row));
+                       }
+                     });
+  };
+  if (column == 0) {
+    if (!item->text(0).isEmpty()) {
+      if (!item->text(1).isEmpty()) {
+        addEntry(QObject::tr("Copy field=value"), [](QTreeWidgetItem* row) {
+          return QStringLiteral("%1=%2").arg(row->text(0), row->text(1));
+        });
+      }
+      addEntry(QObject::tr("Copy field name"), [](QTreeWidgetItem* row) { return row->text(0); });
+    }
+    if (item->childCount() > 0) {
+      addEntry(QObject::tr("Copy all children"), [](QTreeWidgetItem* row) {
+        QStringList lines;
+        collectChildrenText(row, &lines, QString());
+        return lines.join('\n');
+      });
+    }
+  } else if (column == 1) {
+    if (!item->text(1).isEmpty()) {
+      addEntry(QObject::tr("Copy value"), [](QTreeWidgetItem* row) { return row->text(1); });
+    }
+  }
+}
+
+void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QString& indent) {
+  if (!item->text(1).isEmpty()) {
+    lines->append(QStringLiteral("%1%2: %3").arg(indent, item->text(0), item->text(1)));
+  } else {
+    lines->append(indent + item->text(0));
+  }
+  const QString childIndent = indent + QStringLiteral("  ");
+  for (int i = 0; i < item->childCount(); ++i) {
+    collectChildrenText(item->child(i), lines, childIndent);
+  }
+}
+
+void setBoolCell(QTreeWidgetItem* item, Some<bool> value) {
+  if (!value.hasValue) {
+    item->setText(1, QStringLiteral("N/A"));
+    item->setData(1, Qt::ForegroundRole, QVariant());
+  } else if (value.value) {
+    item->setText(1, QStringLiteral("TRUE"));
+    item->setForeground(1, QBrush(Qt::darkGreen));
+  } else {
+    item->setText(1, QStringLiteral("FALSE"));
+    item->setForeground(1, QBrush(Qt::red));
+  }
+}
+
+void setPoseCell(QTreeWidgetItem* item, const Some<kivo::Pose2>& pose) {
+  if (!pose.hasValue) {
+    item->setText(1, QStringLiteral("N/A"));
+    item->setData(1, PoseRole, QVariant());
+    return;
+  }
+  const kivo::Pose2& p = pose.value;
+  const float degrees = p.theta * kDegreesPerRadian;
+  item->setText(1, QStringLiteral("(%1, %2), ori=%3(%4\u00b0)")
+                       .arg(fixed(p.x, 3), fixed(p.y, 3), fixed(p.theta, 3), fixed(degrees, 1)));
+  item->setData(1, PoseRole, QPointF(p.x, p.y));
+}
+
+void clearTreeWidgetItemChildren(QTreeWidgetItem* item) {
+  const QList<QTreeWidgetItem*> children = item->takeChildren();
+  qDeleteAll(children);
+}
+
+void fillComboBox(QComboBox* box, const ComboBoxEntry* table, int count, int selected) {
+  const QSignalBlocker blocker(box);
+  for (int i = 0; i < count; ++i) {
+    box->addItem(QString::fromLatin1(table[i].text), QVariant(table[i].value));
+    if (table[i].value == selected) {
+      box->setCurrentIndex(box->count() - 1);
+    }
+  }
+}
+
+std::unique_ptr<QMenu> makeTreeContextMenu(QTreeWidget* tree, const QPoint& position,
+                                           QTreeWidgetItem** item, int* column) {
+  QTreeWidgetItem* clicked = tree->itemAt(position);
+  if (clicked == nullptr) {
+    return nullptr;
+  }
+  const int clickedColumn = tree->columnAt(position.x());
+  auto menu = std::make_unique<QMenu>();
+  addCopyActions(menu.get(), clicked, clickedColumn);
+  if (item != nullptr) {
+    *item = clicked;
+  }
+  if (column != nullptr) {
+    *column = clickedColumn;
+  }
+  return menu;
+}
+
+bool popUpMenuIfAny(QMenu* menu, const QPoint& globalPosition) {
+  if (menu == nullptr || menu->actions().isEmpty()) {
+    return false;
+  }
+  menu->exec(globalPosition);
+  return true;
+}

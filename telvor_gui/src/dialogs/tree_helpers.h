@@ -1,0 +1,81 @@
+#pragma once
+// The helpers that give every inspection tree of the program (field tree,
+// bag information, move tasks, V2X messages, lidar points, map features,
+// collision results) the same look and right-click behaviour. The trees
+// have the field name in column 0 and its value text in column 1; a row
+// with an empty value text is a group row whose value lives in its
+// children.
+//
+// A tree's context menu is built by a function of its own that returns the
+// menu (makeTreeContextMenu below gives it the copy entries first), and is
+// shown only when it holds an action. Copy entries read the row's texts
+// when triggered and write to the system clipboard.
+//
+// GUI thread only; the helpers keep no state.
+
+#include <memory>
+
+#include <QPoint>
+#include <QString>
+#include <Qt>
+
+#include "geometry/pose2.h"
+#include "object/some.h"
+
+class QComboBox;
+class QMenu;
+class QStringList;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// Column-1 data roles shared by the trees: the position of a pose row
+// (QPointF, metres; a double click centres the map there) and the time of a
+// time row (QDateTime, local time of a ROS stamp).
+constexpr int PoseRole = Qt::UserRole + 4;
+constexpr int TimeRole = Qt::UserRole + 10;
+
+// Appends the copy entries that fit the clicked cell: on column 0 "Copy
+// field=value" (name and value both non-empty) and "Copy field name" (name
+// non-empty), then "Copy all children" when the row has children; on
+// column 1 "Copy value" when the value is non-empty; nothing elsewhere.
+void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column);
+
+// Appends a line for `item` ("indent name: value", or "indent name" for a
+// group row) and, depth first, for each descendant with two more spaces of
+// indent per level.
+void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QString& indent);
+
+// Column 1 of a boolean row: "TRUE" in dark green, "FALSE" in red, "N/A"
+// (absent) in the view's default colour.
+void setBoolCell(QTreeWidgetItem* item, Some<bool> value);
+
+// Column 1 of a pose row: "(x, y), ori=theta(degrees°)" with x, y and theta
+// (radians) to 3 decimals and the degrees to 1, with PoseRole set to the
+// position; "N/A" and no PoseRole for an absent pose.
+void setPoseCell(QTreeWidgetItem* item, const Some<kivo::Pose2>& pose);
+
+// Removes every child of `item` and deletes it with its subtree.
+void clearTreeWidgetItemChildren(QTreeWidgetItem* item);
+
+// One entry of a static combo-box table: an ASCII text and its value.
+struct ComboBoxEntry {
+  const char* text;
+  int value;
+};
+
+// Appends the table's entries to `box` (their values in Qt::UserRole) and
+// makes the last one whose value is `selected` current, without emitting
+// currentIndexChanged. The box is not cleared first.
+void fillComboBox(QComboBox* box, const ComboBoxEntry* table, int count, int selected);
+
+// The context menu of a tree row for a click at `position` (viewport
+// coordinates): the copy entries of the clicked cell, ready for the
+// caller's own entries. Null when no row is at the position. `item` and
+// `column`, when given, receive the clicked row and column.
+std::unique_ptr<QMenu> makeTreeContextMenu(QTreeWidget* tree, const QPoint& position,
+                                           QTreeWidgetItem** item = nullptr, int* column = nullptr);
+
+// Shows `menu` at `globalPosition` when it holds at least one action; false
+// when there was nothing to show.
+bool popUpMenuIfAny(QMenu* menu, const QPoint& globalPosition);

@@ -1,0 +1,412 @@
+#include "core/router_atlas.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nav_msgs/OccupancyGrid.h>
+#include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/map_image_msg_v2.h>
+#include <quor_msgs/map_info.h>
+#include <quor_msgs/map_msg.h>
+#include <boost/make_shared.hpp>
+
+#include "costmap/costmap_2d.h"
+#include "map_info/map_info.h"
+#include "support/grey_png.h"
+#include "support/map_grids.h"
+
+namespace {
+
+using Product = RouterAtlas::Product;
+using telvor_test::costRows;
+using telvor_test::GridRows;
+
+constexpr uint8_t kWhite = 255;
+
+// A white 20 x 20 map of 0.05 m cells at the origin (0, 0), with one black
+// cell at (5, 5).
+boost::shared_ptr<quor_msgs::MapMsg> roomMap() {
+  auto map = telvor_test::greyMapMsg(GridRows(20, std::vector<uint8_t>(20, kWhite)), 0.05f);
+  map->metadata.origin.position.x = 0.0;
+  map->metadata.origin.position.y = 0.0;
+  map->data[5 * 20 + 5] = 0;
+  return map;
+}
+
+// Map info whose overlays hold one no-passing zone over cells 10 to 13 of
+// columns and rows (0.5 m to 0.7 m, inside the cells' borders).
+quor_msgs::MapInfoConstPtr noPassingZone() {
+  auto info = boost::make_shared<quor_msgs::MapInfo>();
+  info->overlays =
+      R"({"name": "room", "overlays": {"type": "FeatureCollection", "features": [)"
+      R"({"id": "z", "properties": {"regionType": "1"}, "geometry": {"type": "Polygon", )"
+      R"("coordinates": [[[0.51, 0.51], [0.51, 0.69], [0.69, 0.69], [0.69, 0.51]]]}}]}})";
+  return info;
+}
+
+quor_msgs::MapImageMsgV2ConstPtr mapImage() {
+  auto image = boost::make_shared<quor_msgs::MapImageMsgV2>();
+  image->metadata.resolution = 0.1f;
+  image->metadata.width = 2;
+  image->metadata.height = 2;
+  image->data = telvor_test::greyPng({{0, 255}, {255, 255}});
+  return image;
+}
+
+// Obstacles of `size` x `size` cells at `origin`, one lethal cell at (1, 1).
+quor_msgs::CostmapMsgConstPtr obstacles(int size, float resolution, double origin) {
+  auto costmap = boost::make_shared<quor_msgs::CostmapMsg>();
+  costmap->metadata.resolution = resolution;
+  costmap->metadata.width = size;
+  costmap->metadata.height = size;
+  costmap->metadata.origin.position.x = origin;
+  costmap->metadata.origin.position.y = origin;
+  costmap->data.assign(size_t(size * size), 0);
+  costmap->data[size_t(size + 1)] = 254;
+  return costmap;
+}
+
+RouterAtlas::OccupancyGridConstPtr obstacleGrid() {
+  auto grid = boost::make_shared<nav_msgs::OccupancyGrid>();
+  grid->info.resolution = 0.05f;
+  grid->info.width = 2;
+  grid->info.height = 2;
+  grid->data = {0, 100, -1, 0};
+  return grid;
+}
+
+// Reads every product, so that each dirty one is rebuilt.
+void readAll(RouterAtlas& atlas) {
+  atlas.rawStaticMap();
+  atlas.staticMap();
+  atlas.lowResObstacleCostmap();
+  atlas.highResObstacleCostmap();
+  atlas.staticCostmap();
+  atlas.inflatedStaticCostmap();
+  atlas.combinedCostmap();
+  atlas.inflatedRawStaticCostmap();
+  atlas.alignedObstacleCostmap();
+  atlas.mapInfo();
+}
+
+const Product kProducts[] = {
+    Product::rawStaticMap,           Product::staticMap,
+    Product::lowResObstacleCostmap,  Product::highResObstacleCostmap,
+    Product::staticCostmap,          Product::inflatedStaticCostmap,
+    Product::combinedCostmap,        Product::inflatedRawStaticCostmap,
+    Product::alignedObstacleCostmap, Product::mapInfo,
+};
+
+std::set<Product> rebuiltBy(RouterAtlas& atlas, const std::function<void(RouterAtlas&)>& action) {
+  readAll(atlas);
+  std::vector<int> before;
+  for (Product product : kProducts) {
+    before.push_back(atlas.buildCount(product));
+  }
+  action(atlas);
+  readAll(atlas);
+  std::set<Product> rebuilt;
+  for (size_t i = 0; i < before.size(); ++i) {
+    const int builds = atlas.buildCount(kProducts[i]) - before[i];
+    if (builds > 0) {
+      rebuilt.insert(kProducts[i]);
+    }
+  }
+  return rebuilt;
+}
+
+TEST(RouterAtlas, StartsEmptyAndClearsToEmptyCostmaps) {
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  EXPECT_FALSE(atlas->rawStaticMap());
+  EXPECT_FALSE(atlas->staticMap());
+  EXPECT_FALSE(atlas->lowResObstacleCostmap());
+  EXPECT_FALSE(atlas->highResObstacleCostmap());
+  EXPECT_FALSE(atlas->staticCostmap());
+  EXPECT_FALSE(atlas->inflatedStaticCostmap());
+  EXPECT_FALSE(atlas->combinedCostmap());
+  EXPECT_FALSE(atlas->inflatedRawStaticCostmap());
+  EXPECT_FALSE(atlas->alignedObstacleCostmap());
+  EXPECT_FALSE(atlas->mapInfo());
+  EXPECT_EQ(atlas->params().inflationRadius, 0.6f);
+  EXPECT_EQ(atlas->params().inscribedRadius, 0.248f);
+  EXPECT_EQ(atlas->params().costScalingFactor, 7.0f);
+
+  atlas->setStaticMap(roomMap());
+  atlas->setLowResCostmap(obstacles(4, 0.05f, 0.0));
+  readAll(*atlas);
+  atlas->clear();
+  for (const RouterAtlas::CostmapPtr& costmap :
+       {atlas->staticCostmap(), atlas->inflatedStaticCostmap(), atlas->combinedCostmap(),
+        atlas->inflatedRawStaticCostmap()}) {
+    ASSERT_TRUE(costmap);
+    EXPECT_EQ(costmap->cellCount(), 0);
+    EXPECT_EQ(costmap->resolution(), 0.0f);
+  }
+  EXPECT_FALSE(atlas->rawStaticMap());
+  EXPECT_FALSE(atlas->staticMap());
+  EXPECT_FALSE(atlas->lowResObstacleCostmap());
+  EXPECT_FALSE(atlas->highResObstacleCostmap());
+  EXPECT_FALSE(atlas->alignedObstacleCostmap());
+  EXPECT_FALSE(atlas->mapInfo());
+}
+
+TEST(RouterAtlas, RebuildsOnlyWhatASetterChanged) {
+  const std::set<Product> staticChain = {Product::staticMap, Product::staticCostmap,
+                                         Product::inflatedStaticCostmap, Product::combinedCostmap,
+                                         Product::alignedObstacleCostmap};
+  const std::set<Product> lowRes = {Product::lowResObstacleCostmap, Product::combinedCostmap,
+                                    Product::alignedObstacleCostmap};
+  const auto plus = [](std::set<Product> a, const std::set<Product>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* why;
+    bool withStaticMap;
+    bool withRawStaticMap;
+    std::function<void(RouterAtlas&)> action;
+    std::set<Product> rebuilt;
+  };
+  quor::CostmapInflatorParams wider;
+  wider.resolution = 0.05f;
+  wider.inflationRadius = 0.7f;
+  wider.inscribedRadius = 0.248f;
+  wider.costScalingFactor = 7.0f;
+  quor::CostmapInflatorParams otherResolution = wider;
+  otherResolution.inflationRadius = 0.6f;
+  otherResolution.resolution = 0.1f;
+  const auto grid = obstacleGrid();
+  const auto lowResMsg = obstacles(4, 0.05f, 0.0);
+
+  const Case cases[] = {
+      {"new static map", true, true, [](RouterAtlas& a) { a.setStaticMap(roomMap()); },
+       staticChain},
+      {"the same static map",
+       true,
+       true,
+       [](RouterAtlas& a) { a.setStaticMap(a.staticMap()); },
+       {}},
+      {"static map removed", true, true, [](RouterAtlas& a) { a.setStaticMap(nullptr); },
+       staticChain},
+      {"map info beside a static map",
+       true,
+       true,
+       [](RouterAtlas& a) { a.setMapInfo(noPassingZone()); },
+       {Product::mapInfo}},
+      {"map info without a static map", false, true,
+       [](RouterAtlas& a) { a.setMapInfo(noPassingZone()); },
+       plus(staticChain, {Product::mapInfo})},
+      {"raw static map beside a static map",
+       true,
+       true,
+       [](RouterAtlas& a) { a.setRawStaticMap(roomMap()); },
+       {Product::rawStaticMap, Product::inflatedRawStaticCostmap}},
+      {"raw static map without a static map", false, true,
+       [](RouterAtlas& a) { a.setRawStaticMap(roomMap()); },
+       plus(staticChain, {Product::rawStaticMap, Product::inflatedRawStaticCostmap})},
+      {"map image beside a raw static map",
+       false,
+       true,
+       [](RouterAtlas& a) { a.setMapImage(mapImage()); },
+       {}},
+      {"map image beside a static map only",
+       true,
+       false,
+       [](RouterAtlas& a) { a.setMapImage(mapImage()); },
+       {Product::rawStaticMap, Product::inflatedRawStaticCostmap}},
+      {"map image alone", false, false, [](RouterAtlas& a) { a.setMapImage(mapImage()); },
+       plus(staticChain, {Product::rawStaticMap, Product::inflatedRawStaticCostmap})},
+      {"new low-resolution costmap", true, true,
+       [](RouterAtlas& a) { a.setLowResCostmap(obstacles(4, 0.05f, 0.1)); }, lowRes},
+      {"the same low-resolution costmap",
+       true,
+       true,
+       [lowResMsg](RouterAtlas& a) { a.setLowResCostmap(lowResMsg); },
+       {}},
+      {"a low-resolution grid in place of the costmap", true, true,
+       [grid](RouterAtlas& a) { a.setLowResObstacleGrid(grid); }, lowRes},
+      {"the same low-resolution grid again", true, true,
+       [grid](RouterAtlas& a) {
+         a.setLowResObstacleGrid(grid);
+         a.combinedCostmap();
+         a.setLowResObstacleGrid(grid);
+       },
+       lowRes},
+      {"new high-resolution costmap",
+       true,
+       true,
+       [](RouterAtlas& a) { a.setHighResCostmap(obstacles(4, 0.02f, 0.0)); },
+       {Product::highResObstacleCostmap}},
+      {"high-resolution grid",
+       true,
+       true,
+       [grid](RouterAtlas& a) { a.setHighResObstacleGrid(grid); },
+       {Product::highResObstacleCostmap}},
+      {"wider inflation",
+       true,
+       true,
+       [wider](RouterAtlas& a) { a.setParams(wider); },
+       {Product::inflatedStaticCostmap, Product::combinedCostmap, Product::inflatedRawStaticCostmap,
+        Product::alignedObstacleCostmap}},
+      {"the same radii at another resolution",
+       true,
+       true,
+       [otherResolution](RouterAtlas& a) { a.setParams(otherResolution); },
+       {}},
+      {"clear",
+       true,
+       true,
+       [](RouterAtlas& a) { a.clear(); },
+       {Product::rawStaticMap, Product::staticMap, Product::lowResObstacleCostmap,
+        Product::highResObstacleCostmap, Product::staticCostmap, Product::inflatedStaticCostmap,
+        Product::combinedCostmap, Product::inflatedRawStaticCostmap,
+        Product::alignedObstacleCostmap, Product::mapInfo}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    sp<RouterAtlas> atlas = RouterAtlas::create();
+    // The feeding order of a frame.
+    atlas->setHighResCostmap(obstacles(4, 0.02f, 0.0));
+    atlas->setLowResCostmap(lowResMsg);
+    if (c.withStaticMap) {
+      atlas->setStaticMap(roomMap());
+    }
+    atlas->setMapInfo(noPassingZone());
+    if (c.withRawStaticMap) {
+      atlas->setRawStaticMap(roomMap());
+    }
+    EXPECT_EQ(rebuiltBy(*atlas, c.action), c.rebuilt);
+  }
+}
+
+TEST(RouterAtlas, PaintsTheOverlaysIntoTheRawStaticMapOnlyWithoutAStaticMap) {
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  const auto raw = roomMap();
+  atlas->setRawStaticMap(raw);
+  EXPECT_EQ(atlas->staticMap(), raw) << "no overlays yet: the raw map itself";
+
+  atlas->setMapInfo(noPassingZone());
+  ASSERT_TRUE(atlas->mapInfo());
+  EXPECT_EQ(atlas->mapInfo()->polygons.size(), 1u);
+  const quor_msgs::MapMsgConstPtr painted = atlas->staticMap();
+  ASSERT_TRUE(painted);
+  EXPECT_NE(painted, raw);
+  EXPECT_EQ(painted->metadata.width, 20);
+  EXPECT_EQ(painted->data[10 * 20 + 10], 0) << "inside the no-passing zone";
+  EXPECT_EQ(painted->data[13 * 20 + 13], 0);
+  EXPECT_EQ(painted->data[14 * 20 + 14], kWhite) << "outside it";
+  EXPECT_EQ(raw->data[10 * 20 + 10], kWhite) << "the raw map is not touched";
+  EXPECT_EQ(atlas->staticCostmap()->getCost(10, 10), 254);
+  EXPECT_EQ(atlas->staticCostmap()->getCost(15, 15), 0);
+
+  const auto map = roomMap();
+  atlas->setStaticMap(map);
+  atlas->setMapInfo(noPassingZone());
+  EXPECT_EQ(atlas->staticMap(), map) << "a static map message is taken as it is";
+  EXPECT_EQ(atlas->staticCostmap()->getCost(10, 10), 0);
+}
+
+TEST(RouterAtlas, TakesTheRawStaticMapOverTheMapImage) {
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  atlas->setMapImage(mapImage());
+  const quor_msgs::MapMsgConstPtr fromImage = atlas->rawStaticMap();
+  ASSERT_TRUE(fromImage);
+  EXPECT_EQ(fromImage->metadata.width, 4);
+  EXPECT_EQ(fromImage->data[2 * 4 + 0], 0) << "the image's top-left pixel, map rows 2 and 3";
+  EXPECT_EQ(atlas->staticMap(), fromImage);
+
+  const auto raw = roomMap();
+  atlas->setRawStaticMap(raw);
+  atlas->setMapImage(mapImage());
+  EXPECT_EQ(atlas->rawStaticMap(), raw);
+  EXPECT_EQ(atlas->inflatedRawStaticCostmap()->sizeX(), 20);
+}
+
+TEST(RouterAtlas, MergesTheObstaclesIntoTheInflatedStaticCostmap) {
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  atlas->setStaticMap(roomMap());
+  // Obstacles over cells 16 to 23 of the 20-cell map: their lethal cell
+  // lies at (17, 17), their last four columns beyond the map.
+  atlas->setLowResCostmap(obstacles(8, 0.05f, 0.8));
+
+  const RouterAtlas::CostmapPtr inflated = atlas->inflatedStaticCostmap();
+  EXPECT_EQ(inflated->getCost(5, 5), 254);
+  EXPECT_EQ(inflated->getCost(6, 5), 253) << "within the inscribed radius";
+  EXPECT_EQ(inflated->getCost(17, 17), 0);
+
+  const RouterAtlas::CostmapPtr combined = atlas->combinedCostmap();
+  EXPECT_EQ(combined->sizeX(), 20);
+  EXPECT_EQ(combined->getCost(17, 17), 254);
+  EXPECT_EQ(combined->getCost(5, 5), 254);
+  EXPECT_EQ(inflated->getCost(17, 17), 0) << "the inflated static costmap is not changed";
+
+  const RouterAtlas::CostmapPtr aligned = atlas->alignedObstacleCostmap();
+  ASSERT_EQ(aligned->sizeX(), 8);
+  EXPECT_EQ(aligned->originX(), 0.8f);
+  EXPECT_EQ(aligned->getCost(1, 1), 254) << "the obstacle";
+  EXPECT_EQ(aligned->getCost(0, 0), 0) << "free on both";
+  EXPECT_EQ(aligned->getCost(5, 5), 255) << "beyond the static map";
+
+  // A product handed out stays as it was when the cache replaces it.
+  atlas->setLowResCostmap(obstacles(8, 0.05f, 0.0));
+  EXPECT_NE(atlas->combinedCostmap(), combined);
+  EXPECT_EQ(combined->getCost(17, 17), 254);
+  EXPECT_EQ(atlas->combinedCostmap()->getCost(17, 17), 0);
+}
+
+TEST(RouterAtlas, HandsOutTheObstacleCostmapItselfWhenThereIsNothingToMergeWith) {
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  atlas->setLowResCostmap(obstacles(4, 0.05f, 0.0));
+  const RouterAtlas::CostmapPtr obstacleCostmap = atlas->lowResObstacleCostmap();
+  ASSERT_TRUE(obstacleCostmap);
+  EXPECT_EQ(atlas->combinedCostmap(), obstacleCostmap);
+  EXPECT_EQ(atlas->alignedObstacleCostmap(), obstacleCostmap);
+
+  // Obstacles of another resolution are not merged.
+  atlas->setStaticMap(roomMap());
+  atlas->setLowResCostmap(obstacles(4, 0.1f, 0.0));
+  const RouterAtlas::CostmapPtr coarse = atlas->lowResObstacleCostmap();
+  EXPECT_EQ(atlas->alignedObstacleCostmap(), coarse);
+  const RouterAtlas::CostmapPtr combined = atlas->combinedCostmap();
+  EXPECT_NE(combined, atlas->inflatedStaticCostmap());
+  EXPECT_EQ(costRows(*combined), costRows(*atlas->inflatedStaticCostmap()));
+}
+
+TEST(RouterAtlas, ComparesInputsByIdentityAndKeepsThem) {
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  auto map = roomMap();
+  const quor_msgs::MapMsg* address = map.get();
+  atlas->setStaticMap(map);
+  map.reset();
+  // The cache holds the message: no new message can take its address.
+  EXPECT_EQ(atlas->staticMap().get(), address);
+  EXPECT_EQ(atlas->staticMap()->data.size(), 400u);
+
+  // An equal copy is another message: the chain is rebuilt.
+  const int builds = atlas->buildCount(Product::staticCostmap);
+  atlas->staticCostmap();
+  atlas->setStaticMap(boost::make_shared<quor_msgs::MapMsg>(*atlas->staticMap()));
+  atlas->staticCostmap();
+  EXPECT_EQ(atlas->buildCount(Product::staticCostmap), builds + 2);
+}
+
+TEST(RouterAtlas, InflatesAMapWithItsParameters) {
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  const RouterAtlas::CostmapPtr empty = atlas->makeInflatedCostmap(nullptr);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->cellCount(), 0);
+
+  const RouterAtlas::CostmapPtr inflated = atlas->makeInflatedCostmap(roomMap());
+  EXPECT_EQ(inflated->getCost(5, 5), 254);
+  EXPECT_EQ(inflated->getCost(9, 5), 253) << "0.2 m: within the 0.248 m inscribed radius";
+  EXPECT_EQ(inflated->getCost(10, 5), 248) << "0.25 m: 252 exp(-7 (0.25 - 0.248))";
+  EXPECT_EQ(inflated->getCost(18, 5), 0) << "0.65 m: beyond the 0.6 m inflation radius";
+  EXPECT_GT(inflated->getCost(15, 5), 0);
+  EXPECT_LT(inflated->getCost(15, 5), 253);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// Small map messages and costmaps written as rows, for the tests of the map
+// conversions and the planning-map cache.
+
+#include <cstdint>
+#include <vector>
+
+#include <quor_msgs/map_msg.h>
+#include <boost/make_shared.hpp>
+
+#include "costmap/costmap_2d.h"
+
+namespace telvor_test {
+
+using GridRows = std::vector<std::vector<uint8_t>>;
+
+// A map message of grey levels, row 0 at the origin (1.25, -2.1).
+inline boost::shared_ptr<quor_msgs::MapMsg> greyMapMsg(const GridRows& rows, float resolution,
+                                                       bool dynamic = false) {
+  auto map = boost::make_shared<quor_msgs::MapMsg>();
+  map->metadata.resolution = resolution;
+  map->metadata.width = rows.empty() ? 0 : int32_t(rows[0].size());
+  map->metadata.height = int32_t(rows.size());
+  map->metadata.is_dynamic = dynamic;
+  map->metadata.origin.position.x = 1.25;
+  map->metadata.origin.position.y = -2.1;
+  map->metadata.origin.orientation.w = 1.0;
+  for (const auto& row : rows) {
+    map->data.insert(map->data.end(), row.begin(), row.end());
+  }
+  return map;
+}
+
+// The costs of a costmap as rows, row 0 at the origin.
+inline GridRows costRows(const quor::Costmap2D& costmap) {
+  GridRows rows(size_t(costmap.sizeY()));
+  for (int y = 0; y < costmap.sizeY(); ++y) {
+    for (int x = 0; x < costmap.sizeX(); ++x) {
+      rows[size_t(y)].push_back(costmap.getCost(x, y));
+    }
+  }
+  return rows;
+}
+
+}  // namespace telvor_test
