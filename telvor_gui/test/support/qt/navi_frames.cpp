@@ -38,6 +38,16 @@ int32_t rowWidth(const std::vector<std::vector<Cell>>& rows) {
   return rows.empty() ? 0 : int32_t(rows[0].size());
 }
 
+// The cells of `rows`, row 0 first, into `data`; every row must have the
+// first one's width.
+template <class Cell, class Data>
+void appendRows(const std::vector<std::vector<Cell>>& rows, Data* data) {
+  for (const auto& row : rows) {
+    EXPECT_EQ(int32_t(row.size()), rowWidth(rows)) << "rows of one width";
+    data->insert(data->end(), row.begin(), row.end());
+  }
+}
+
 }  // namespace
 
 boost::shared_ptr<const sensor_msgs::PointCloud2> pointCloudMsg(
@@ -132,10 +142,7 @@ boost::shared_ptr<const quor_msgs::CostmapMsg> costmapMsg(
   costmap.metadata.width = rowWidth(rows);
   costmap.metadata.height = int32_t(rows.size());
   setOrigin(costmap.metadata.origin, originX, originY);
-  for (const auto& row : rows) {
-    EXPECT_EQ(int32_t(row.size()), costmap.metadata.width) << "rows of one width";
-    costmap.data.insert(costmap.data.end(), row.begin(), row.end());
-  }
+  appendRows(rows, &costmap.data);
   return share(std::move(costmap));
 }
 
@@ -148,10 +155,7 @@ boost::shared_ptr<const nav_msgs::OccupancyGrid> occupancyGridMsg(
   grid.info.width = uint32_t(rowWidth(rows));
   grid.info.height = uint32_t(rows.size());
   setOrigin(grid.info.origin, originX, originY);
-  for (const auto& row : rows) {
-    EXPECT_EQ(row.size(), size_t(grid.info.width)) << "rows of one width";
-    grid.data.insert(grid.data.end(), row.begin(), row.end());
-  }
+  appendRows(rows, &grid.data);
   return share(std::move(grid));
 }
 
