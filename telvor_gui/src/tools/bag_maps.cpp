@@ -1,6 +1,5 @@
 #include "tools/bag_maps.h"
 
-#include <cstdint>
 #include <exception>
 #include <new>
 
@@ -17,6 +16,7 @@
 #include "tools/navi_frame_builder.h"
 #include "tools/output_path_guard.h"
 #include "tools/robot_id.h"
+#include "tools/time_text.h"
 #include "tools/tracked_pose_collector.h"
 
 namespace quor {
@@ -140,9 +140,7 @@ bool BagMaps::saveLidarAux() {
 }
 
 QString BagMaps::snapshotFileName(const ros::Time& stamp) const {
-  const int64_t millis = int64_t((double(stamp.sec) + double(stamp.nsec) * 1e-9) * 1000.0 + 0.5);
-  const QString date =
-      QDateTime::fromMSecsSinceEpoch(millis).toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"));
+  const QString date = dateTimeFromStamp(stamp).toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"));
   QString name = QStringLiteral("snapshot_%1.bag").arg(date);
   if (!info.robotId.isEmpty()) {
     name = QString::fromUtf8(info.robotId.data(), info.robotId.length()) + QLatin1Char('_') + name;

@@ -1,7 +1,11 @@
 #include "tools/move_task_list.h"
 
+#include <QString>
+#include <QStringList>
+
 #include "messages/planning_state.h"
 #include "tools/navi_frame.h"
+#include "tools/time_text.h"
 
 namespace quor {
 namespace {
@@ -53,6 +57,48 @@ void buildMoveTaskList(const std::vector<NaviFrame>& frames, std::vector<MoveTas
   if (tasks->back().finalState == kMoveStateMoving) {
     tasks->back().endFlag = kMoveTaskTimeAfter;
   }
+}
+
+QString ViewportBlockedPeriod::text() const {
+  const ros::Time begin = start.value_or(ros::Time());
+  if (!end) {
+    return QStringLiteral("%1 ~ , %4 message(s)").arg(formatStamp(begin)).arg(messageCount);
+  }
+  // Stamps from a bag are subtracted in nanoseconds: the time operators throw.
+  const double seconds = double(int64_t(end->toNSec()) - int64_t(begin.toNSec())) * 1e-9;
+  return QStringLiteral("%1 ~ %2, %3, %4 message(s)")
+      .arg(formatStamp(begin), formatStamp(*end), formatDurationSeconds(seconds))
+      .arg(messageCount);
+}
+
+QString viewportBlockedPeriodsText(const std::vector<NaviFrame>& frames) {
+  QStringList lines;
+  ViewportBlockedPeriod period;
+  const telvor_gui::PlanningState* previous = nullptr;
+  for (const NaviFrame& frame : frames) {
+    const telvor_gui::PlanningState* state = frame.planningState.get();
+    if (state == previous) {
+      continue;
+    }
+    previous = state;
+    if (state && state->viewport_blocked) {
+      if (!period.start) {
+        period.start = frame.stamp;
+      }
+      period.messageCount += 1;
+    } else if (period.start) {
+      period.end = frame.stamp;
+      lines.append(period.text());
+      period = ViewportBlockedPeriod();
+    }
+  }
+  if (period.start) {
+    lines.append(period.text());
+  }
+  if (lines.isEmpty()) {
+    return QStringLiteral("No viewport blocked period.");
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace quor

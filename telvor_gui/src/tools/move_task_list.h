@@ -1,17 +1,21 @@
 #pragma once
-// The move tasks read off the planning states that a bag's navigation frames
-// carry: one record per move action, with when it was first and last seen
-// and how it ended.
+// Two summaries read off the planning states that a bag's navigation frames
+// carry: the move tasks (one record per move action, with when it was first
+// and last seen and how it ended) and the text of the periods in which the
+// planner reported its viewport as blocked.
 //
-// The frames are walked in order and each planning-state message counts once:
+// Both walk the frames in order and count each planning-state message once:
 // consecutive frames share the same decoded message until a new one arrives,
 // and messages are compared by identity, never by content. Times are frame
 // stamps (receive times). Plain values; GUI thread.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <ros/time.h>
+
+class QString;
 
 namespace quor {
 
@@ -44,5 +48,21 @@ struct MoveTaskRecord {
 // non-zero action id (messages with action id 0 in between do not split a
 // run; an action that comes back after another starts a new record).
 void buildMoveTaskList(const std::vector<NaviFrame>& frames, std::vector<MoveTaskRecord>* tasks);
+
+// A stretch of frames whose planning state reported the viewport blocked.
+struct ViewportBlockedPeriod {
+  std::optional<ros::Time> start;  // absent while no period is open
+  std::optional<ros::Time> end;    // absent while the period is open
+  int32_t messageCount = 0;        // distinct blocked messages
+
+  // "<start> ~ <end>, <duration>, <count> message(s)" with stamp and
+  // duration texts, or "<start> ~ , <count> message(s)" without an end.
+  QString text() const;
+};
+
+// One line per period, joined by "\n"; "No viewport blocked period." when
+// there is none. A frame whose planning state is absent (none yet, or the
+// newest failed to decode) ends an open period like an unblocked message.
+QString viewportBlockedPeriodsText(const std::vector<NaviFrame>& frames);
 
 }  // namespace quor

@@ -568,7 +568,7 @@ TEST(BagMapsFrames, FramesParseStatesAndMoveTasksOfARobotBag) {
   const LayoutId unknownOdom{"nav_msgs/Odometry", std::string(32, 'f'), ""};
   auto at = [](double seconds) { return ros::Time(seconds); };
   telvor_test::PlanningStateFields moving{7, 3, 2, 0, false};
-  telvor_test::PlanningStateFields failed{7, 3, 5, 11, false};
+  telvor_test::PlanningStateFields failed{7, 3, 5, 11, true};
   {
     TestBagWriter writer("R7_robot.bag");
     writer.writeAt(at(1), "/tf_static", tf,
@@ -639,6 +639,34 @@ TEST(BagMapsFrames, FramesParseStatesAndMoveTasksOfARobotBag) {
   EXPECT_EQ(task.endFlag, kMoveTaskTimeExact);
   EXPECT_EQ(task.finalState, 5);
   EXPECT_EQ(task.failReason, 11);
+
+  // The blocked message is followed by one of unknown layout, which leaves
+  // the frame without a planning state and so ends the period.
+  EXPECT_EQ(viewportBlockedPeriodsText(maps->naviFrames),
+            "1970-01-01 00:00:03.500 ~ 1970-01-01 00:00:03.750, 0.2500s (0m00.25s), 1 message(s)");
+}
+
+TEST(BagMapsFrames, OldFormatBagGivesFramesAndTransforms) {
+  const LayoutId pose = layoutIdOf<geometry_msgs::PoseStamped>();
+  const LayoutId tf = layoutIdOf<tf2_msgs::TFMessage>();
+  std::vector<telvor_test::V12Record> records;
+  for (uint32_t second = 10; second <= 12; ++second) {
+    records.push_back(
+        {"/tf", tf, ros::Time(second, 0),
+         telvor_test::tfMessageBody({{"map", "base_link", double(second), 0, 0}}, second, 0)});
+    records.push_back({"/tracked_pose", pose, ros::Time(second, 0), poseStampedBody(second, 1)});
+  }
+  telvor_test::writeBagV12("old.bag", records);
+  std::string error;
+  sp<BagMaps> maps = BagMaps::create("old.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  EXPECT_EQ(maps->trackedPoses.size(), 3u);
+  // The first pose lies at the bag's begin and completes no frame.
+  ASSERT_EQ(maps->naviFrames.size(), 2u);
+  EXPECT_EQ(maps->naviFrames[1].stamp, ros::Time(12, 0));
+  geometry_msgs::Transform found;
+  ASSERT_TRUE(maps->tfFinder.lookupTransform(ros::Time(11, 0), "base_link", "map", found));
+  EXPECT_EQ(found.translation.x, 11);
 }
 
 TEST(BagMapsFrames, BagWithoutRobotTopicsHasNoFrames) {

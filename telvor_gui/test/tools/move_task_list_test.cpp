@@ -4,6 +4,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <QString>
+
 #include "messages/planning_state.h"
 #include "tools/navi_frame.h"
 
@@ -22,6 +24,12 @@ StatePtr state(int32_t actionId, int32_t moveState, int32_t failReason = 0, int3
   s->action_type = type;
   s->move_state = moveState;
   s->fail_reason = failReason;
+  return s;
+}
+
+StatePtr blocked(bool isBlocked) {
+  auto s = boost::make_shared<telvor_gui::PlanningState>();
+  s->viewport_blocked = isBlocked;
   return s;
 }
 
@@ -110,6 +118,33 @@ TEST(MoveTaskList, ActionSeenOnlyInTheFirstFrame) {
     EXPECT_EQ(tasks[0].startFlag, c.startFlag);
     EXPECT_EQ(tasks[0].endFlag, c.endFlag);
   }
+}
+
+TEST(ViewportBlockedPeriods, NoPeriodText) {
+  EXPECT_EQ(viewportBlockedPeriodsText({}), "No viewport blocked period.");
+  EXPECT_EQ(viewportBlockedPeriodsText(framesOf({nullptr, blocked(false)})),
+            "No viewport blocked period.");
+}
+
+TEST(ViewportBlockedPeriods, OneLinePerPeriodWithItsDistinctMessages) {
+  const StatePtr repeated = blocked(true);
+  const std::vector<NaviFrame> frames = framesOf({
+      blocked(false),  // 100
+      blocked(true),   // 101: opens
+      repeated,        // 102
+      repeated,        // 103: the same message, counted once
+      blocked(true),   // 104
+      blocked(false),  // 105: closes with 3 messages
+      blocked(true),   // 106: opens
+      nullptr,         // 107: a failed decode closes like an unblocked one
+      blocked(true),   // 108: opens, still open at the end
+      blocked(true),   // 109
+  });
+  // TZ is UTC in tests.
+  EXPECT_EQ(viewportBlockedPeriodsText(frames),
+            "1970-01-01 00:01:41.000 ~ 1970-01-01 00:01:45.000, 4.0000s (0m04.00s), 3 message(s)\n"
+            "1970-01-01 00:01:46.000 ~ 1970-01-01 00:01:47.000, 1.0000s (0m01.00s), 1 message(s)\n"
+            "1970-01-01 00:01:48.000 ~ , 2 message(s)");
 }
 
 }  // namespace
