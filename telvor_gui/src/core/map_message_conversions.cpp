@@ -128,6 +128,17 @@ bool isUsableResolution(float resolution) {
   return std::isfinite(resolution) && resolution > 0.0f;
 }
 
+// False, with the refusal logged, for a resolution that is not a positive
+// finite number: no cell size can be derived from it.
+bool checkResolution(float resolution, const char* what, std::string* error) {
+  if (isUsableResolution(resolution)) {
+    return true;
+  }
+  refuse(error, "%s resolution %g is not a positive number; it is not converted.", what,
+         double(resolution));
+  return false;
+}
+
 // The cells of a message grid that may be walked; false, with the refusal
 // logged, for a short grid or one above kMaxPlanningMapCells cells. A grid
 // with no cells (a zero or negative size) is simply empty.
@@ -172,13 +183,9 @@ std::shared_ptr<quor::Costmap2D> costmapFromMapMsg(const quor_msgs::MapMsgConstP
   }
   const int64_t sourceWidth = map->metadata.width;
   const int64_t sourceHeight = map->metadata.height;
-  if (!isUsableResolution(map->metadata.resolution)) {
-    refuse(error, "Map resolution %g is not a positive number; the map is not converted.",
-           double(map->metadata.resolution));
-    return emptyCostmapWithoutAux();
-  }
   Resampling resampling;
-  if (!checkGrid(sourceWidth, sourceHeight, map->data.size(), "Map", error) ||
+  if (!checkResolution(map->metadata.resolution, "Map", error) ||
+      !checkGrid(sourceWidth, sourceHeight, map->data.size(), "Map", error) ||
       !planResampling(sourceWidth, sourceHeight, map->metadata.resolution, &resampling, error)) {
     return emptyCostmapWithoutAux();
   }
@@ -213,9 +220,7 @@ quor_msgs::MapMsgConstPtr mapMsgFromMapImage(const quor_msgs::MapImageMsgV2Const
     return nullptr;
   }
   const nav_msgs::MapMetaData& info = image->metadata;
-  if (!isUsableResolution(info.resolution)) {
-    refuse(error, "Map image resolution %g is not a positive number; the image is not converted.",
-           double(info.resolution));
+  if (!checkResolution(info.resolution, "Map image", error)) {
     return nullptr;
   }
   const int64_t width = info.width;
@@ -284,7 +289,8 @@ std::shared_ptr<quor::Costmap2D> costmapFromCostmapMsg(const quor_msgs::CostmapM
   }
   const int64_t width = msg->metadata.width;
   const int64_t height = msg->metadata.height;
-  if (!checkGrid(width, height, msg->data.size(), "Costmap", error)) {
+  if (!checkResolution(msg->metadata.resolution, "Costmap", error) ||
+      !checkGrid(width, height, msg->data.size(), "Costmap", error)) {
     return std::make_shared<quor::Costmap2D>();
   }
   auto costmap = std::make_shared<quor::Costmap2D>(
@@ -308,7 +314,8 @@ std::shared_ptr<quor::Costmap2D> costmapFromOccupancyGrid(
   }
   const int64_t width = grid->info.width;
   const int64_t height = grid->info.height;
-  if (!checkGrid(width, height, grid->data.size(), "Occupancy grid", error)) {
+  if (!checkResolution(grid->info.resolution, "Occupancy grid", error) ||
+      !checkGrid(width, height, grid->data.size(), "Occupancy grid", error)) {
     return std::make_shared<quor::Costmap2D>();
   }
   auto costmap = std::make_shared<quor::Costmap2D>(

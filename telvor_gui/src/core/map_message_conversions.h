@@ -64,13 +64,15 @@ quor_msgs::MapMsgConstPtr mapMsgFromMapImage(const quor_msgs::MapImageMsgV2Const
 
 // Cost from the low byte and aux value from the high byte of each 16-bit
 // cell; resolution and origin from the message. Null for a null message; a
-// costmap without cells for a short grid or a refused size.
+// costmap without cells for a resolution that is not a positive finite
+// number, a short grid or a refused size.
 std::shared_ptr<quor::Costmap2D> costmapFromCostmapMsg(const quor_msgs::CostmapMsgConstPtr& msg,
                                                        std::string* error = nullptr);
 
 // The grid's signed bytes as costs (-1 becomes 255), aux layer all 0;
 // resolution and origin from the grid. Null for a null grid; a costmap
-// without cells for a short grid or a refused size.
+// without cells for a resolution that is not a positive finite number, a
+// short grid or a refused size.
 std::shared_ptr<quor::Costmap2D> costmapFromOccupancyGrid(
     const boost::shared_ptr<const nav_msgs::OccupancyGrid>& grid, std::string* error = nullptr);
 

@@ -89,11 +89,11 @@ TEST(CostmapFromMapMsg, UnusableMapsGiveAnEmptyCostmap) {
   const Case cases[] = {
       {"no map", nullptr, ""},
       {"resolution 0", mapMsg({{0}}, 0.0f),
-       "Map resolution 0 is not a positive number; the map is not converted."},
+       "Map resolution 0 is not a positive number; it is not converted."},
       {"negative resolution", mapMsg({{0}}, -0.05f),
-       "Map resolution -0.05 is not a positive number; the map is not converted."},
+       "Map resolution -0.05 is not a positive number; it is not converted."},
       {"resolution not a number", mapMsg({{0}}, std::numeric_limits<float>::quiet_NaN()),
-       "Map resolution nan is not a positive number; the map is not converted."},
+       "Map resolution nan is not a positive number; it is not converted."},
       {"short data", shortMap,
        "Map of 2 x 2 cells holds only 3 cell values; it is taken as empty."},
       {"negative height", negative, ""},
@@ -210,7 +210,7 @@ TEST(MapMsgFromMapImage, RefusesUnusableImages) {
   const Case cases[] = {
       {"no image", nullptr, ""},
       {"resolution 0", mapImage({{1}}, 0.0f),
-       "Map image resolution 0 is not a positive number; the image is not converted."},
+       "Map image resolution 0 is not a positive number; it is not converted."},
       {"PNG of another size", wrongSize,
        "Map image is no grey PNG of 3 x 1 pixels; it is not converted."},
       {"truncated PNG", notPng, "Map image is no grey PNG of 2 x 1 pixels; it is not converted."},
@@ -252,6 +252,12 @@ TEST(CostmapFromCostmapMsg, SplitsEachValueIntoCostAndAuxBits) {
   ASSERT_TRUE(shortCostmap);
   EXPECT_EQ(shortCostmap->cellCount(), 0);
   EXPECT_EQ(error, "Costmap of 2 x 2 cells holds only 3 cell values; it is taken as empty.");
+  msg->data.resize(4);
+  msg->metadata.resolution = 0.0f;
+  const auto noResolution = costmapFromCostmapMsg(msg, &error);
+  ASSERT_TRUE(noResolution);
+  EXPECT_EQ(noResolution->cellCount(), 0);
+  EXPECT_EQ(error, "Costmap resolution 0 is not a positive number; it is not converted.");
 }
 
 TEST(CostmapFromOccupancyGrid, CopiesOccupancyBytesAsCosts) {
