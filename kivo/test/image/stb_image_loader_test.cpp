@@ -1,6 +1,7 @@
 #include "image/stb_image_loader.h"
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -177,6 +178,34 @@ TEST_F(StbImageLoader, LoadsWhatTheImagesHoldExactly) {
   EXPECT_EQ(grey16->height(), 1);
   EXPECT_EQ(std::vector<uint16_t>(grey16->pixels(), grey16->pixels() + 2),
             (std::vector<uint16_t>{0x1234, 0xFEDC}));
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(StbImageLoader, LoadsBitmapsAndJpegsWrittenByStb) {
+  // 16 x 8 pixels of a horizontal ramp, red to green.
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      rgb.insert(rgb.end(), {uint8_t(255 - 16 * x), uint8_t(16 * x), 40});
+  ASSERT_NE(stbi_write_bmp("ramp.bmp", 16, 8, 3, rgb.data()), 0);
+  ASSERT_NE(stbi_write_jpg("ramp.jpg", 16, 8, 3, rgb.data(), 95), 0);
+
+  const sp<KivoImage> bitmap = KivoImage::makeWithContentsOfFile("ramp.bmp");
+  ASSERT_TRUE(bitmap);
+  ASSERT_EQ(bitmap->byteCount(), 16u * 8u * 4u);
+  for (size_t i = 0; i < 16 * 8; ++i) {
+    EXPECT_EQ(Bytes(bitmap->pixels() + 4 * i, bitmap->pixels() + 4 * i + 3),
+              Bytes(rgb.begin() + long(3 * i), rgb.begin() + long(3 * i + 3)));
+    EXPECT_EQ(bitmap->pixels()[4 * i + 3], 255);
+  }
+
+  // Lossy, so only close to the ramp.
+  const sp<KivoImage> jpeg = KivoImage::makeWithContentsOfFile("ramp.jpg");
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ(jpeg->width(), 16);
+  EXPECT_EQ(jpeg->height(), 8);
+  EXPECT_NEAR(jpeg->pixels()[4 * 17 + 0], rgb[3 * 17 + 0], 24);
+  EXPECT_NEAR(jpeg->pixels()[4 * 17 + 1], rgb[3 * 17 + 1], 24);
   EXPECT_TRUE(lines.empty());
 }
 

@@ -138,6 +138,19 @@ TEST(MapImageToOccupancyGrid, RefusesHugeGridsWithoutAllocating) {
   }
 }
 
+// A map image of a few bytes whose text chunk claims about 1.9 GiB is
+// refused without the reader taking that memory.
+TEST(MapImageToOccupancyGrid, ChunkClaimingGigabytesIsRefusedWithoutAllocating) {
+  const auto png = greyPng({{7}});
+  std::vector<uint8_t> liar(png.begin(), png.begin() + 33);  // signature and header
+  liar.insert(liar.end(), {0x79, 0x99, 0x99, 0x99, 't', 'E', 'X', 't', 'a', 'b', 0, 'c'});
+  const uint64_t before = telvor_test::peakResidentBytes();
+  nav_msgs::OccupancyGrid grid;
+  convertMapImageMsgV2ToOccupancyGrid(grid, mapImage(1, 1, liar));
+  EXPECT_LT(telvor_test::peakResidentBytes() - before, 64u << 20);
+  EXPECT_EQ(grid.data, std::vector<int8_t>(1, 0));
+}
+
 TEST(OccupancyGridToMapMsg, TurnsOccupancyIntoGreyLevels) {
   nav_msgs::OccupancyGrid grid;
   grid.header.seq = 5;
