@@ -7,7 +7,9 @@
 // Errors never escape: a libpng error ends the call with a null or false
 // result and a line on stdout or stderr. Images whose pixels would exceed
 // INT32_MAX bytes are refused before any pixel memory is taken, so a small
-// file that claims a huge size costs nothing.
+// file that claims a huge size costs nothing. libpng's benign errors (such
+// as an ancillary chunk longer than the data) end a read like any other
+// error, and one ancillary chunk may take at most 8 MiB.
 
 #include <cstddef>
 #include <cstdint>
