@@ -9,8 +9,10 @@
 
 #include "builders/keep_side_costmap_builder.h"
 #include "core/data_center.h"
+#include "core/ros_parameter_server.h"
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
+#include "log/logger.h"
 #include "map_info/map_info.h"
 
 namespace {
@@ -124,8 +126,7 @@ void NearbyRobotCenter::setV2xRobots(quor::V2xNearbyRobotSnapshot records) {
   _v2xRecords = std::move(records);
 }
 
-void NearbyRobotCenter::setNearbyRobotFootprints(
-    quor_msgs::NearbyRobotFootprintsConstPtr message) {
+void NearbyRobotCenter::setNearbyRobotFootprints(quor_msgs::NearbyRobotFootprintsConstPtr message) {
   if (message == _nearbyRobotFootprints)
     return;
   _nearbyRobotFootprints = std::move(message);
@@ -139,7 +140,8 @@ void NearbyRobotCenter::setCurrentMapUid(const quor_msgs::MapInfo* mapInfo) {
   Some<std::string> uid;
   if (mapInfo)
     uid = Some<std::string>(mapInfo->uid);
-  if (uid.hasValue == _currentMapUid.hasValue && (!uid.hasValue || uid.value == _currentMapUid.value))
+  if (uid.hasValue == _currentMapUid.hasValue &&
+      (!uid.hasValue || uid.value == _currentMapUid.value))
     return;
   _currentMapUid = std::move(uid);
   const std::vector<sp<DisplayRobot>> robots = _v2xRobots;
@@ -185,7 +187,17 @@ void NearbyRobotCenter::notifyRobotChanged(DisplayRobot* robot) {
 
 std::shared_ptr<quor::Costmap2D> NearbyRobotCenter::buildKeepSideCostmap(bool useV2) {
   KeepSideCostmapParams params;
-  params.loadFromParamServer();
+  if (params.loadFromParamServer()) {
+    _parameterFallbackReported = false;
+  } else if (!_parameterFallbackReported) {
+    // Once until a master answers again: the user rebuilds often while
+    // tuning, and the message would only repeat itself.
+    _parameterFallbackReported = true;
+    const std::string uri = ros_parameters::masterUri();
+    KIVO_LOG(kivo::kLogWarning,
+             "No ROS master answers at %s: the keep-side costmap uses the default parameters.",
+             uri.c_str());
+  }
   return buildKeepSideCostmap(useV2, params);
 }
 

@@ -96,7 +96,8 @@ class NearbyRobotCenter : public QObject {
   // A new keep-side costmap (V1, or V2 when `useV2`) at the resolution of
   // the planning-map cache's inflated static costmap, from the reference
   // pose, every listed robot and the parameters read from the parameter
-  // server (defaults for absent ones, or all of them without a master).
+  // server (defaults for absent ones, or all of them without a master,
+  // which is logged as a warning once until a master answers again).
   // Null without an inflated static costmap of positive resolution, without
   // a reference pose, or when no robot comes towards the reference robot.
   std::shared_ptr<quor::Costmap2D> buildKeepSideCostmap(bool useV2);
@@ -125,4 +126,7 @@ class NearbyRobotCenter : public QObject {
   quor::V2xNearbyRobotSnapshot _v2xRecords;
   std::vector<sp<DisplayRobot>> _v2xRobots;
   quor_msgs::NearbyRobotFootprintsConstPtr _nearbyRobotFootprints;
+  // Whether the use of the default parameters for want of a master has
+  // been reported since a master last answered.
+  bool _parameterFallbackReported = false;
 };

@@ -6,14 +6,15 @@
 
 #include <QSignalSpy>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <ros/param.h>
 #include <quor_msgs/uint8_array.h>
+#include <ros/param.h>
 
 #include "builders/keep_side_costmap_builder.h"
 #include "core/data_center.h"
@@ -22,6 +23,7 @@
 #include "costmap/costmap_2d.h"
 #include "data/kivo_data.h"
 #include "geometry/angle.h"
+#include "support/log_capture.h"
 #include "support/map_grids.h"
 #include "support/qt/test_ros_master.h"
 #include "tools/v2x_nearby_robot_tracker.h"
@@ -128,20 +130,26 @@ TEST(NearbyRobotCenterKeepSide, WithoutMasterBothVersionsUseTheDefaults) {
   KeepSideScene scene;
   NearbyRobotCenter& center = scene.center();
   const kivo::Pose2 oncoming{8.0f, 0.3f, kivo::kPiF};
-  center.addCustomRobot(oncoming, Qt::black)->setFootprintKind(FootprintKind::kasto);
+  // Wider than the recorded robot, so its anchor lies elsewhere.
+  center.addCustomRobot(oncoming, Qt::black)
+      ->setFootprint({{-0.6f, -0.4f}, {0.6f, -0.4f}, {0.6f, 0.9f}, {-0.6f, 0.9f}});
+  ASSERT_EQ(center.robots().front()->dimensions().extentX, 1.2f);
   const KeepSideCostmapParams defaults;
 
+  telvor_test::LogCapture log;
   const auto start = std::chrono::steady_clock::now();
   const std::shared_ptr<quor::Costmap2D> v1 = center.buildKeepSideCostmap(false);
   const std::shared_ptr<quor::Costmap2D> v2 = center.buildKeepSideCostmap(true);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Said once, not on every build.
+  ASSERT_EQ(log.lines().size(), 1u);
+  const std::string message = std::string("No ROS master answers at ") +
+                              std::getenv("ROS_MASTER_URI") +
+                              ": the keep-side costmap uses the default parameters.\n";
+  EXPECT_NE(log.lines()[0].find(": warning: " + message), std::string::npos) << log.lines()[0];
 
   expectSameGrid(v1, quor::makeKeepSideCostmap(inputV1({0, 0, 0}, {oncoming}, defaults)));
   expectSameGrid(v2, quor::makeKeepSideCostmapV2(inputV2(scene.model, defaults)));
-  // The oncoming robot's own width moves its anchor, so V2 differs from a
-  // robot of the fremo footprint.
-  EXPECT_NE(center.robots().front()->dimensions().extentX,
-            scene.model.robotDimension.dimensions().extentX);
 }
 
 TEST(NearbyRobotCenterKeepSide, ParametersComeFromTheParameterServerClamped) {
@@ -160,10 +168,10 @@ TEST(NearbyRobotCenterKeepSide, ParametersComeFromTheParameterServerClamped) {
   ros::param::set(kPrefix + "robot_distance_range", 1e12);  // clamped to 1000
   ros::param::set(kPrefix + "robot_angle_range", 30.0);
   ros::param::set(kPrefix + "lateral_offset", 1.5);
-  ros::param::set(kPrefix + "cost_radius", nan);         // default 1.0
-  ros::param::set(kPrefix + "pith_max_length", -3.0);    // clamped to 0
+  ros::param::set(kPrefix + "cost_radius", nan);       // default 1.0
+  ros::param::set(kPrefix + "pith_max_length", -3.0);  // clamped to 0
   ros::param::set(kPrefix + "high_potential_area_width", 0.6);
-  ros::param::set(kPrefix + "high_potential_extra_width", nan);   // default 0
+  ros::param::set(kPrefix + "high_potential_extra_width", nan);      // default 0
   ros::param::set(kPrefix + "high_potential_inflate_radius", -2.0);  // clamped to 0
   ros::param::set("/planning/planner/danger_cell_cost", 318);        // clamped to 252
 
@@ -205,21 +213,19 @@ TEST(NearbyRobotCenterKeepSide, ReferencePoseAndRobotsChooseWhatIsBuilt) {
 
   // The start pose wins over the robot pose; without it the robot pose is
   // the reference.
+  // The robot pose at (4, 0), facing +x too.
   Pose3d pose;
   pose.position = {4.0, 0.0, 0.0};
   scene.model.setRobotPose(Some<Pose3d>(pose));
   ASSERT_TRUE(scene.model.robotPose2.hasValue);
   const kivo::Pose2 robotPose = scene.model.robotPose2.value;
-  expectSameGrid(center.buildKeepSideCostmap(false, defaults),
-                 quor::makeKeepSideCostmap(inputV1({0, 0, 0}, {custom, v2x}, defaults)));
+  ASSERT_EQ(robotPose.theta, 0.0f);
+  const std::shared_ptr<quor::Costmap2D> fromStart = center.buildKeepSideCostmap(false, defaults);
+  expectSameGrid(fromStart, quor::makeKeepSideCostmap(inputV1({0, 0, 0}, {custom, v2x}, defaults)));
   scene.model.setStartPose(Some<kivo::Pose2>());
   const std::shared_ptr<quor::Costmap2D> fromRobot = center.buildKeepSideCostmap(false, defaults);
-  const std::shared_ptr<quor::Costmap2D> expected =
-      quor::makeKeepSideCostmap(inputV1(robotPose, {custom, v2x}, defaults));
-  if (expected)
-    expectSameGrid(fromRobot, expected);
-  else
-    EXPECT_EQ(fromRobot, nullptr);
+  expectSameGrid(fromRobot, quor::makeKeepSideCostmap(inputV1(robotPose, {custom, v2x}, defaults)));
+  EXPECT_NE(fromRobot->originX(), fromStart->originX());
 
   // Neither pose: nothing.
   scene.model.setRobotPose(Some<Pose3d>());

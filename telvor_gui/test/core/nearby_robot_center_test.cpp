@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 #include <quor_msgs/map_info.h>
 #include <quor_msgs/nearby_robot_footprints.h>
 #include <quor_msgs/uint8_array.h>
+#include <boost/make_shared.hpp>
 
 #include "core/data_center.h"
 #include "core/robot_dimension.h"
@@ -64,8 +64,9 @@ quor_msgs::UInt8Array trendPayload(const std::string& uid, kivo::Point2 at, floa
   trend->active = active;
   EXPECT_TRUE(trend->setUid(uid));
   EXPECT_TRUE(trend->setMapUid(mapUid));
-  if (!digest.empty())
+  if (!digest.empty()) {
     EXPECT_TRUE(trend->setFootprintDigest(digest));
+  }
   trend->radius = 0.4f;
   trend->trend = {at, {at.x + 0.5f, at.y}};
   trend->heading = heading;
@@ -130,7 +131,7 @@ TEST(NearbyRobotCenter, V2xRobotsFollowTheSnapshotsWithFootprintsByDigestAndColo
   // entries: 7 values (the last one ignored) and one more point.
   const std::vector<kivo::Point2> square = {
       {-0.3f, -0.2f}, {0.3f, -0.2f}, {0.3f, 0.5f}, {-0.3f, 0.5f}};
-  const std::string digest = quor::calcFootprintDigest(square);
+  const std::string digest = calcFootprintDigest(square);
   ASSERT_EQ(digest.size(), 8u);
   auto footprints = boost::make_shared<quor_msgs::NearbyRobotFootprints>();
   footprints->footprints = {
@@ -140,8 +141,7 @@ TEST(NearbyRobotCenter, V2xRobotsFollowTheSnapshotsWithFootprintsByDigestAndColo
   };
 
   quor::V2xNearbyRobotTracker tracker;
-  const quor_msgs::UInt8Array robotA =
-      trendPayload("A1", {2.5f, 0.0f}, 1.5f, kMapUid, digest);
+  const quor_msgs::UInt8Array robotA = trendPayload("A1", {2.5f, 0.0f}, 1.5f, kMapUid, digest);
   const auto first = tracker.update(ros::Time(100.0), &robotA);
   ASSERT_TRUE(first);
   center.setCurrentMapUid(mapInfo.get());
@@ -231,10 +231,10 @@ TEST(NearbyRobotCenter, FootprintOfTheSerialRuleStaysWithoutAMatchingEntry) {
   tracker.update(ros::Time(50.0), &noDigest);
   center.setV2xRobots(tracker.update(ros::Time(50.0), &otherDigest));
   ASSERT_EQ(center.robots().size(), 2u);
-  EXPECT_TRUE(samePolygon(center.robots().front()->footprint(),
-                          builtInFootprint(FootprintKind::jolva)));
-  EXPECT_TRUE(samePolygon(center.robots().back()->footprint(),
-                          builtInFootprint(FootprintKind::kasto)));
+  EXPECT_TRUE(
+      samePolygon(center.robots().front()->footprint(), builtInFootprint(FootprintKind::jolva)));
+  EXPECT_TRUE(
+      samePolygon(center.robots().back()->footprint(), builtInFootprint(FootprintKind::kasto)));
   // Without map info in the planning-map cache no V2X robot is on the map.
   for (const sp<DisplayRobot>& robot : center.robots())
     EXPECT_EQ(robot->color(), QColor(Qt::darkGray));
@@ -298,8 +298,8 @@ TEST(DisplayRobot, SettersAnnounceRealChangesThroughTheirCenter) {
   robot->setPose({nan, 2.0f, 0.0f});
   robot->setPose({nan, 2.0f, 0.0f});
   robot->setColor(Qt::blue);
-  EXPECT_EQ(log.take(), QStringList({"changed Custom Robot", "changed Custom Robot",
-                                     "changed Custom Robot"}));
+  EXPECT_EQ(log.take(),
+            QStringList({"changed Custom Robot", "changed Custom Robot", "changed Custom Robot"}));
 
   robot->setFootprintKind(FootprintKind::kasto);
   EXPECT_EQ(robot->footprintKind(), FootprintKind::kasto);
