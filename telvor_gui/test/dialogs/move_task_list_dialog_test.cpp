@@ -21,6 +21,7 @@
 #include "core/data_center.h"
 #include "dialogs/tree_helpers.h"
 #include "messages/message_value_texts.h"
+#include "support/qt/menus.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/qt/tree_rows.h"
@@ -31,43 +32,21 @@
 
 namespace {
 
+using telvor_test::actionTexts;
 using telvor_test::childLabels;
+using telvor_test::clipboardText;
+using telvor_test::findAction;
 using telvor_test::findTreeRow;
 using telvor_test::LayoutId;
 using telvor_test::layoutIdOf;
 using telvor_test::PlanningStateFields;
 using telvor_test::ScriptedPrompter;
+using telvor_test::treeCellPoint;
 using telvor_test::WireWriter;
 
 constexpr int32_t kMoving = 2;
 constexpr int32_t kSucceeded = 4;
 constexpr int32_t kFailed = 5;
-
-QStringList actionTexts(const QMenu& menu) {
-  QStringList texts;
-  for (const QAction* action : menu.actions()) {
-    texts << action->text();
-  }
-  return texts;
-}
-
-QAction* findAction(const QMenu& menu, const QString& text) {
-  for (QAction* action : menu.actions()) {
-    if (action->text() == text) {
-      return action;
-    }
-  }
-  return nullptr;
-}
-
-QString clipboardText() {
-  return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-}
-
-QPoint cellPoint(QTreeWidget& tree, QTreeWidgetItem* item, int column) {
-  const int x = tree.header()->sectionViewportPosition(column) + 4;
-  return QPoint(x, tree.visualItemRect(item).center().y());
-}
 
 std::vector<uint8_t> poseBody() {
   geometry_msgs::PoseStamped pose;
@@ -225,7 +204,7 @@ TEST(MoveTaskListDialog, MenusOfferTheTimeSeriesAndTheTimeEntries) {
   tree->setColumnWidth(0, 120);
   QTreeWidgetItem* task = findTreeRow(*tree, {"Move tasks", "task[0]"});
 
-  std::unique_ptr<QMenu> menu = dialog.contextMenu(cellPoint(*tree, task, 0));
+  std::unique_ptr<QMenu> menu = dialog.contextMenu(treeCellPoint(*tree, task, 0));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(actionTexts(*menu),
             QStringList({"Copy field name", "Copy all children", "Copy task time series data"}));
@@ -237,14 +216,14 @@ TEST(MoveTaskListDialog, MenusOfferTheTimeSeriesAndTheTimeEntries) {
   EXPECT_EQ(clipboardText(), "time_in_bag, motor_current\n2.0000, 1.5000\n3.5000, 2.2500");
 
   // Value cell of the task row: no time series.
-  menu = dialog.contextMenu(cellPoint(*tree, task, 1));
+  menu = dialog.contextMenu(treeCellPoint(*tree, task, 1));
   EXPECT_TRUE(menu->actions().isEmpty());
 
   // A start time, either column: go there, or copy the literal.
   QTreeWidgetItem* start = findTreeRow(*task, {"start_time"});
   for (int column : {0, 1}) {
     SCOPED_TRACE(column);
-    menu = dialog.contextMenu(cellPoint(*tree, start, column));
+    menu = dialog.contextMenu(treeCellPoint(*tree, start, column));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(actionTexts(*menu).endsWith("Copy \"ros::Time(3,0)\""));
     EXPECT_NE(findAction(*menu, "Go to time: 1970-01-01 00:00:03.000"), nullptr);
@@ -255,7 +234,7 @@ TEST(MoveTaskListDialog, MenusOfferTheTimeSeriesAndTheTimeEntries) {
 
   // The failed task lasts one frame without a baseboard change.
   QTreeWidgetItem* failed = findTreeRow(*tree, {"Move tasks", "task[1]"});
-  menu = dialog.contextMenu(cellPoint(*tree, failed, 0));
+  menu = dialog.contextMenu(treeCellPoint(*tree, failed, 0));
   findAction(*menu, "Copy task time series data")->menu()->actions()[0]->trigger();
   EXPECT_EQ(clipboardText(), "time_in_bag, motor_current\n5.0000, 2.2500");
 }
@@ -273,7 +252,7 @@ TEST(MoveTaskListDialog, TaskSeenOnlyBeforeTheRecordingHasNoTimeSeries) {
   dialog.show();
   auto* tree = dialog.findChild<QTreeWidget*>("treeWidget");
   QTreeWidgetItem* row = findTreeRow(*tree, {"Move tasks", "task[0]"});
-  std::unique_ptr<QMenu> menu = dialog.contextMenu(cellPoint(*tree, row, 0));
+  std::unique_ptr<QMenu> menu = dialog.contextMenu(treeCellPoint(*tree, row, 0));
   EXPECT_EQ(findAction(*menu, "Copy task time series data"), nullptr);
 }
 
