@@ -90,26 +90,33 @@ sp<quor::BagMaps> writeTaskBag() {
   return maps;
 }
 
-struct Fixture {
-  Fixture() : model(QDir::current().absoluteFilePath("no_telvor_ros.so").toStdString()) {
+// A model without planner library (its warning goes to the prompter) and
+// the task bag.
+class MoveTaskListDialogTest : public testing::Test {
+ protected:
+  MoveTaskListDialogTest()
+      : model(QDir::current().absoluteFilePath("no_telvor_ros.so").toStdString()) {
     prompter.clear();
   }
+  void SetUp() override {
+    maps = writeTaskBag();
+    ASSERT_TRUE(maps);
+  }
+
   ScriptedPrompter prompter;
   DataCenter model;
+  sp<quor::BagMaps> maps;
 };
 
 QString typeText(int32_t type) {
   return QString("%1 (%2)").arg(telvor_gui::moveActionTypeText(type)).arg(type);
 }
 
-TEST(MoveTaskListDialog, TreeShowsEveryTaskOfAGeneratedBag) {
-  Fixture f;
-  sp<quor::BagMaps> maps = writeTaskBag();
-  ASSERT_TRUE(maps);
+TEST_F(MoveTaskListDialogTest, TreeShowsEveryTaskOfAGeneratedBag) {
   ASSERT_EQ(maps->naviFrames.size(), 8u);
   ASSERT_EQ(maps->moveTasks.size(), 3u);
-  f.model.setBagMaps(maps);
-  MoveTaskListDialog dialog(&f.model, nullptr);
+  model.setBagMaps(maps);
+  MoveTaskListDialog dialog(&model, nullptr);
   EXPECT_EQ(dialog.objectName(), "MoveTaskListDialog");
   EXPECT_EQ(dialog.windowTitle(), "Move task list");
   EXPECT_EQ(dialog.size(), QSize(400, 300));
@@ -155,10 +162,7 @@ TEST(MoveTaskListDialog, TreeShowsEveryTaskOfAGeneratedBag) {
   EXPECT_EQ(findTreeRow(*moving, {"final_state"})->foreground(1).color(), QColor(Qt::lightGray));
 }
 
-TEST(MoveTaskListDialog, TimeFlagsMarkStartsEndsAndDurations) {
-  Fixture f;
-  sp<quor::BagMaps> maps = writeTaskBag();
-  ASSERT_TRUE(maps);
+TEST_F(MoveTaskListDialogTest, TimeFlagsMarkStartsEndsAndDurations) {
   quor::MoveTaskRecord before;
   before.actionId = 0xffffffffu;  // shown signed
   before.startTime = ros::Time(2);
@@ -170,8 +174,8 @@ TEST(MoveTaskListDialog, TimeFlagsMarkStartsEndsAndDurations) {
   unknown.endTime = ros::Time(2);
   unknown.finalState = 1;
   maps->moveTasks = {before, unknown};
-  f.model.setBagMaps(maps);
-  MoveTaskListDialog dialog(&f.model, nullptr);
+  model.setBagMaps(maps);
+  MoveTaskListDialog dialog(&model, nullptr);
   auto* tree = dialog.findChild<QTreeWidget*>("treeWidget");
   QTreeWidgetItem* first = findTreeRow(*tree, {"Move tasks", "task[0]"});
   ASSERT_NE(first, nullptr);
@@ -185,20 +189,16 @@ TEST(MoveTaskListDialog, TimeFlagsMarkStartsEndsAndDurations) {
   EXPECT_EQ(findTreeRow(*second, {"duration"})->text(1), "Unknown");
 }
 
-TEST(MoveTaskListDialog, BagWithoutTasksShowsOnlyTheTopRow) {
-  Fixture f;
-  MoveTaskListDialog withoutBag(&f.model, nullptr);
+TEST_F(MoveTaskListDialogTest, BagWithoutTasksShowsOnlyTheTopRow) {
+  MoveTaskListDialog withoutBag(&model, nullptr);
   auto* tree = withoutBag.findChild<QTreeWidget*>("treeWidget");
   EXPECT_EQ(childLabels(*tree), QStringList({"Move tasks"}));
   EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
 }
 
-TEST(MoveTaskListDialog, MenusOfferTheTimeSeriesAndTheTimeEntries) {
-  Fixture f;
-  sp<quor::BagMaps> maps = writeTaskBag();
-  ASSERT_TRUE(maps);
-  f.model.setBagMaps(maps);
-  MoveTaskListDialog dialog(&f.model, nullptr);
+TEST_F(MoveTaskListDialogTest, MenusOfferTheTimeSeriesAndTheTimeEntries) {
+  model.setBagMaps(maps);
+  MoveTaskListDialog dialog(&model, nullptr);
   dialog.show();
   auto* tree = dialog.findChild<QTreeWidget*>("treeWidget");
   tree->setColumnWidth(0, 120);
@@ -228,9 +228,9 @@ TEST(MoveTaskListDialog, MenusOfferTheTimeSeriesAndTheTimeEntries) {
     EXPECT_TRUE(actionTexts(*menu).endsWith("Copy \"ros::Time(3,0)\""));
     EXPECT_NE(findAction(*menu, "Go to time: 1970-01-01 00:00:03.000"), nullptr);
   }
-  f.model.setCurrentNaviFrameIndex(6);
+  model.setCurrentNaviFrameIndex(6);
   findAction(*menu, "Go to time: 1970-01-01 00:00:03.000")->trigger();
-  EXPECT_EQ(f.model.currentNaviFrameIndex, 2);  // the frame at 3 s
+  EXPECT_EQ(model.currentNaviFrameIndex, 2);  // the frame at 3 s
 
   // The failed task lasts one frame without a baseboard change.
   QTreeWidgetItem* failed = findTreeRow(*tree, {"Move tasks", "task[1]"});
@@ -239,16 +239,13 @@ TEST(MoveTaskListDialog, MenusOfferTheTimeSeriesAndTheTimeEntries) {
   EXPECT_EQ(clipboardText(), "time_in_bag, motor_current\n5.0000, 2.2500");
 }
 
-TEST(MoveTaskListDialog, TaskSeenOnlyBeforeTheRecordingHasNoTimeSeries) {
-  Fixture f;
-  sp<quor::BagMaps> maps = writeTaskBag();
-  ASSERT_TRUE(maps);
+TEST_F(MoveTaskListDialogTest, TaskSeenOnlyBeforeTheRecordingHasNoTimeSeries) {
   quor::MoveTaskRecord task = maps->moveTasks[0];
   task.startFlag = quor::kMoveTaskTimeBefore;
   task.endFlag = quor::kMoveTaskTimeBefore;
   maps->moveTasks = {task};
-  f.model.setBagMaps(maps);
-  MoveTaskListDialog dialog(&f.model, nullptr);
+  model.setBagMaps(maps);
+  MoveTaskListDialog dialog(&model, nullptr);
   dialog.show();
   auto* tree = dialog.findChild<QTreeWidget*>("treeWidget");
   QTreeWidgetItem* row = findTreeRow(*tree, {"Move tasks", "task[0]"});
@@ -256,19 +253,16 @@ TEST(MoveTaskListDialog, TaskSeenOnlyBeforeTheRecordingHasNoTimeSeries) {
   EXPECT_EQ(findAction(*menu, "Copy task time series data"), nullptr);
 }
 
-TEST(MoveTaskListDialog, DoubleClickOnATimeValueSeeksThere) {
-  Fixture f;
-  sp<quor::BagMaps> maps = writeTaskBag();
-  ASSERT_TRUE(maps);
-  f.model.setBagMaps(maps);
-  MoveTaskListDialog dialog(&f.model, nullptr);
+TEST_F(MoveTaskListDialogTest, DoubleClickOnATimeValueSeeksThere) {
+  model.setBagMaps(maps);
+  MoveTaskListDialog dialog(&model, nullptr);
   auto* tree = dialog.findChild<QTreeWidget*>("treeWidget");
   QTreeWidgetItem* end = findTreeRow(*tree, {"Move tasks", "task[0]", "end_time"});
-  ASSERT_EQ(f.model.currentNaviFrameIndex, 0);
+  ASSERT_EQ(model.currentNaviFrameIndex, 0);
   emit tree->itemDoubleClicked(end, 0);  // the name carries no time
-  EXPECT_EQ(f.model.currentNaviFrameIndex, 0);
+  EXPECT_EQ(model.currentNaviFrameIndex, 0);
   emit tree->itemDoubleClicked(end, 1);
-  EXPECT_EQ(f.model.currentNaviFrameIndex, 5);  // the frame at 5 s
+  EXPECT_EQ(model.currentNaviFrameIndex, 5);  // the frame at 5 s
 }
 
 }  // namespace
