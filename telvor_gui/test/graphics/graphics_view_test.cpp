@@ -144,6 +144,19 @@ quor_msgs::CostmapMsgConstPtr costmapMsg(int width, int height,
   return msg;
 }
 
+// A voxel grid of 10 x 10 columns of 1 m at the origin, layers of 0.1 m,
+// all empty but column (5, 3) (world x 5..6, y 3..4).
+quor_msgs::VoxelGridMsgConstPtr voxelGrid(uint16_t column) {
+  auto grid = boost::make_shared<quor_msgs::VoxelGridMsg>();
+  grid->resolution = 1.0f;
+  grid->z_resolution = 0.1f;
+  grid->width = 10;
+  grid->height = 10;
+  grid->data.assign(100, 0);
+  grid->data[5 + 3 * 10] = column;
+  return grid;
+}
+
 // "Submenu/Entry" paths of every action, depth first, in menu order.
 QStringList menuPaths(const QMenu& menu, const QString& prefix = QString()) {
   QStringList paths;
@@ -373,14 +386,8 @@ TEST_F(GraphicsViewTest, ContextMenuEntriesFollowTheStateUnderTheCursor) {
   path[1].y = 3;
   model.pickIndex.add(1, &labelledPathRow, path);
   model.pickIndex.add(0, &pathRow, path);
-  auto voxels = boost::make_shared<quor_msgs::VoxelGridMsg>();
-  voxels->resolution = 1.0f;
-  voxels->width = 10;
-  voxels->height = 10;
-  voxels->data.assign(100, 0);
-  voxels->data[5 + 3 * 10] = 0b1101;
   quor::NaviFrame frame;
-  frame.voxelGrid1cm = voxels;
+  frame.voxelGrid1cm = voxelGrid(0b1101);
 
   const QStringList base = {"Planning/Set start", "Planning/Set end",
                             "Planning/Set secondary start", "V2X/Add nearby robot",
@@ -509,15 +516,8 @@ TEST_F(GraphicsViewTest, ContextMenuShowsGradientsAndVoxelColumn) {
     }
   }
   model.atlas->setHighResCostmap(slope);
-  auto voxels = boost::make_shared<quor_msgs::VoxelGridMsg>();
-  voxels->resolution = 1.0f;
-  voxels->z_resolution = 0.1f;
-  voxels->width = 10;
-  voxels->height = 10;
-  voxels->data.assign(100, 0);
-  voxels->data[5 + 3 * 10] = 0b11;
   quor::NaviFrame frame;
-  frame.voxelGrid1cm = voxels;
+  frame.voxelGrid1cm = voxelGrid(0b11);
   model.frame = &frame;
 
   std::unique_ptr<QMenu> menu = view.buildContextMenu(QPoint(100, 240));
