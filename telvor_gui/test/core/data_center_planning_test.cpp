@@ -385,3 +385,165 @@ TEST(DataCenterPlanning, UnchangedInputsKeepTheLibrarysPrimaryMapWithTheSameResu
 }
 
 }  // namespace
+
+// The stand-in of the planner library: a script of planners and answers,
+// and the log of what it was handed.
+class FakePlannerLibrary {
+ public:
+  explicit FakePlannerLibrary(const QString& script)
+      : _logPath(QDir::current().absoluteFilePath("fake_planner.log")),
+        _scriptPath(QDir::current().absoluteFilePath("fake_planner.script")) {
+    QFile::remove(_logPath);
+    telvor_test::writeTextFile(_scriptPath.toStdString(), script.toStdString());
+    setenv("TELVOR_FAKE_PLANNER_LOG", _logPath.toLocal8Bit().constData(), 1);
+    setenv("TELVOR_FAKE_PLANNER_SCRIPT", _scriptPath.toLocal8Bit().constData(), 1);
+  }
+  ~FakePlannerLibrary() {
+    unsetenv("TELVOR_FAKE_PLANNER_LOG");
+    unsetenv("TELVOR_FAKE_PLANNER_SCRIPT");
+  }
+  // The lines logged since the last call.
+  QStringList take() {
+    QFile file(_logPath);
+    if (!file.open(QIODevice::ReadOnly))
+      return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList fresh = lines.mid(_seen);
+    _seen = lines.size();
+    return fresh;
+  }
+
+ private:
+  QString _logPath;
+  QString _scriptPath;
+  int _seen = 0;
+};
+
+QString address(const void* pointer) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", pointer);
+  return text;
+}
+
+TEST(DataCenterPlanning, HandsTheLibraryItsInputsAndRequestsInOrder) {
+  FakePlannerLibrary library(
+      "planners nav_fn_a_star nav_fn_dijkstra theta_star\n"
+      "result 2 0 -1 No error.\n"
+      "path 1 1 0\n"
+      "path 2 1 0\n"
+      "result 0 12 -1 Start is out of tunnel.\n"
+      "result 0 11 -1 No path.\n"
+      "path 1 1 0.5\n"
+      "result 1 0 1 No error.\n"
+      "path 1.5 2.5 0\n");
+  ScriptedPrompter prompter;
+  DataCenter model(kFakeFullPath);
+  EXPECT_EQ(library.take(), QStringList({"retain", "create nav_fn_a_star",
+                                         "setDebugInfo nav_fn_a_star", "create nav_fn_dijkstra",
+                                         "setDebugInfo nav_fn_dijkstra", "create theta_star"}));
+  loadRoomsMap(model);
+  // NavFn A* runs every first stage; NavFn Dijkstra (enabled by default)
+  // and Theta* each run a pass with their second stage.
+  model.planningOptions.primaryPlannerName = "nav_fn_a_star";
+  model.planningOptions.routers[2].enabled = true;
+  model.planningOptions.primaryIsReroute = true;
+  model.planningOptions.tunnelRadius = 1.25f;
+  model.planningOptions.secondaryTargetRule = SecondaryTargetRule::givenRoute;
+  model.planningOptions.secondaryTargetNoDetourRadius = 0.5f;
+  model.planningOptions.allowAlternativeEnd = true;
+  model.planningOptions.secondaryJointSmoothRadius = 0.25f;
+  model.planningOptions.givenRouteDodgeDistance = 0.125f;
+  model.planningOptions.givenRouteAdvanceDriftRatio = 0.75f;
+  model.usePathwaysInPlanning = true;
+  model.generatePathwayCostmap({{1, 1, 0}, {3, 1, 0}});
+  model.setStartPose(pose(1, 1, 0.5f));
+  model.setEndPose(pose(2, 1));
+  model.setSecondaryStartPose(pose(1.4f, 2.4f, 1.5f));
+  model.setReferenceRoute({{1, 1, 0}, {1, 2, 0}, {1, 3, 0}});
+
+  ASSERT_TRUE(model.planRoute());
+  const std::shared_ptr<quor::Costmap2D> staticCostmap = model.routerAtlas->staticCostmap();
+  const float halfWidth = model.robotDimension.dimensions().extentX * 0.5f;
+  const QString footprint =
+      QString("setFootprint nav_fn_a_star points=%1").arg(model.robotDimension.footprint().size());
+  const QStringList log = library.take();
+  ASSERT_EQ(log.size(), 10);
+  EXPECT_TRUE(log[0].startsWith("setCustomData record="));
+  EXPECT_TRUE(log[0].endsWith(QString(" static=%1 obstacle=(nil) pathways=1 mapInfo=%2 "
+                                      "inflate=(0.352,7,%3)")
+                                  .arg(address(staticCostmap.get()))
+                                  .arg(address(model.routerAtlas->mapInfo().get()))
+                                  .arg(double(halfWidth))))
+      << log[0].toStdString();
+  const QStringList rest = log.mid(1);
+  const QString secondRequest =
+      "start=(1.4,2.4,1.5) route=(1,1),(1,2),(1,3) startIndex=1 endHeading=nan noDetour=0.5 "
+      "rule=2 ignoreFov=0 follow=0 alternativeEnd=1 tunnels=[route,3,1.25,1]";
+  const QString secondRest =
+      "  fov=0(null) unknownInside=0 fovInflation=1 smooth=0.25 maxObstacle=4 freeAfter=0.8 "
+      "dodge=0.125 drift=0.75 result=(0,-1,0,0)";
+  EXPECT_EQ(rest,
+            QStringList({"getPrimaryMap", footprint,
+                         "plan nav_fn_a_star reroute=1 start=(1,1,0.5) goal=(2,1,0)",
+                         "planAlongReference nav_fn_dijkstra " + secondRequest, secondRest,
+                         footprint, "plan nav_fn_a_star reroute=1 start=(1,1,0.5) goal=(2,1,0)",
+                         "planAlongReference theta_star " + secondRequest, secondRest}));
+
+  EXPECT_EQ(
+      linesWithoutTimes(model.planningMessage),
+      QStringList(
+          {"NavFn A*(1st): Succ (#ms)", "  Error message: No error.", "  Fail reason: NONE (0)",
+           "NavFn Dijkstra(2nd): Failed (#ms)", "  Error message: Start is out of tunnel.",
+           "  Fail reason: NOT_GRAB_START_INDEX_ON_GLOBAL_PATH (12)", "NavFn A*(1st): Failed (#ms)",
+           "  Error message: No path.", "  Fail reason: NO_GLOBAL_PATH (11)",
+           "Theta*(2nd): Succ (#ms)", "  Error message: No error.", "  Fail reason: NONE (0)"}));
+  // Each pass adds its first-stage route, failed or not; the successful
+  // second stage continues on the reference after the join index.
+  ASSERT_EQ(model.routeResults.size(), 3u);
+  EXPECT_EQ(model.routeResults[0]->name, "NavFn A*(1st)");
+  EXPECT_EQ(model.routeResults[0]->points, (std::vector<kivo::Pose2>{{1, 1, 0}, {2, 1, 0}}));
+  EXPECT_EQ(model.routeResults[1]->name, "NavFn A*(1st)");
+  EXPECT_EQ(model.routeResults[1]->points, (std::vector<kivo::Pose2>{{1, 1, 0.5f}}));
+  EXPECT_EQ(model.routeResults[2]->name, "Theta*(2nd)");
+  EXPECT_EQ(model.routeResults[2]->colour, QColor("#800000").lighter(150));
+  EXPECT_EQ(model.routeResults[2]->points, (std::vector<kivo::Pose2>{{1.5f, 2.5f, 0}, {1, 3, 0}}));
+
+  // Nothing changed: the same input record is handed over again.
+  ASSERT_TRUE(model.planRoute());
+  const QStringList again = library.take();
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(again[0].section(' ', 0, 1), log[0].section(' ', 0, 1));
+}
+
+TEST(DataCenterPlanning, SecondStageRouteIsClampedToTheReferenceAtBothEnds) {
+  struct Case {
+    const char* why;
+    int join;
+    std::vector<kivo::Pose2> expected;
+  };
+  // The path ends at (9, 9); the reference is (0, 0), (1, 0), (2, 0).
+  const Case cases[] = {
+      {"no join: the whole reference", -1, {{9, 9, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
+      {"below the route", -5, {{9, 9, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
+      {"first point", 0, {{9, 9, 0}, {1, 0, 0}, {2, 0, 0}}},
+      {"last point", 2, {{9, 9, 0}}},
+      {"past the route", 7, {{9, 9, 0}}},
+  };
+  QString script = "planners nav_fn_dijkstra\n";
+  for (const Case& c : cases)
+    script += QString("result 1 0 -1 No error.\nresult 1 0 %1 No error.\npath 9 9 0\n").arg(c.join);
+  FakePlannerLibrary library(script);
+  ScriptedPrompter prompter;
+  DataCenter model(kFakeFullPath);
+  loadRoomsMap(model);
+  model.setStartPose(pose(1, 1));
+  model.setEndPose(pose(2, 1));
+  model.setSecondaryStartPose(pose(0, 1));
+  model.setReferenceRoute({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(model.planRoute());
+    ASSERT_EQ(model.routeResults.size(), 2u);
+    EXPECT_EQ(model.routeResults[1]->points, c.expected);
+  }
+}
