@@ -10,15 +10,16 @@
 //   bag_maps_bench write <bag> bz2|lz4|none
 //                                  only writes the recording, for profiling
 //
-// Each measurement prints the wall time of the bare pass and of the load,
-// the process's peak resident memory after each, and the decoded payload the
-// loaded bag keeps. Targets: load at most 1.3 times the bare pass; peak
+// Each measurement prints the wall time of the bare pass and of the load
+// (best of three), the process's peak resident memory after each, and the
+// decoded payload the loaded bag keeps. Targets: load at most 1.3 times the bare pass; peak
 // resident memory at most 1.5 times the payload kept.
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,11 +33,16 @@
 
 #include <geometry_msgs/PoseStamped.h>
 #include <nav_msgs/Odometry.h>
+#include <quor_msgs/alerts.h>
 #include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/fused_sensor_state.h>
+#include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
 #include <quor_msgs/path2d.h>
+#include <quor_msgs/planning_intent.h>
 #include <quor_msgs/planning_state.h>
 #include <quor_msgs/quor_laser_scan.h>
+#include <quor_msgs/slam_state.h>
 #include <quor_msgs/twist_with_acc.h>
 #include <quor_msgs/wheel_state.h>
 #include <ros/time.h>
@@ -94,6 +100,13 @@ const std::map<std::string, Instantiate>& instantiators() {
       {"/scan_matched_points2", instantiateAs<sensor_msgs::PointCloud2>()},
       {"/battery_state", instantiateAs<sensor_msgs::BatteryState>()},
       {"/battery_contact_touched", instantiateAs<std_msgs::Bool>()},
+      {"/internal/planning_state", instantiateAs<quor_msgs::PlanningState>()},
+      {"/map/info", instantiateAs<quor_msgs::MapInfo>()},
+      {"/slam/state", instantiateAs<quor_msgs::SlamState>()},
+      {"/fused_sensor_state", instantiateAs<quor_msgs::FusedSensorState>()},
+      {"/planning_intent", instantiateAs<quor_msgs::PlanningIntent>()},
+      {"/alerts", instantiateAs<quor_msgs::Alerts>()},
+      {"/primary_path", instantiateAs<quor_msgs::Path2D>()},
   };
   return table;
 }
@@ -155,7 +168,7 @@ uint64_t keptPayload(const quor::BagMaps& maps) {
         payload.add(*costmap, (*costmap)->data.size() * sizeof(uint16_t));
       }
     }
-    for (const auto* path : {&f.path, &f.localPath}) {
+    for (const auto* path : {&f.path, &f.localPath, &f.primaryPath}) {
       if (*path) {
         payload.add(*path, (*path)->points.size() * sizeof(quor_msgs::PlanarPose));
       }
@@ -172,21 +185,31 @@ uint64_t keptPayload(const quor::BagMaps& maps) {
     payload.add(f.wheelState);
     payload.add(f.planningState);
     payload.add(f.batteryContactTouched);
+    payload.add(f.internalPlanningState);
+    payload.add(f.mapInfo);
+    payload.add(f.slamState);
+    payload.add(f.fusedSensorState);
+    payload.add(f.planningIntent);
+    payload.add(f.alerts);
   }
   return payload.bytes + maps.trackedPoses.size() * sizeof(kivo::Pose2);
 }
 
+// Times are the best of kRounds alternating rounds (the machine may be
+// busy); resident memory is that of the first round.
+constexpr int kRounds = 3;
+
 int measure(const std::string& path) {
   const uint64_t startPeak = telvor_test::peakResidentBytes();
-  const Clock::time_point bareStart = Clock::now();
+  Clock::time_point start = Clock::now();
   const uint64_t decoded = barePass(path);
-  const double bareSeconds = secondsSince(bareStart);
+  double bareSeconds = secondsSince(start);
   const uint64_t barePeak = telvor_test::peakResidentBytes();
 
-  const Clock::time_point loadStart = Clock::now();
+  start = Clock::now();
   std::string error;
   sp<quor::BagMaps> maps = quor::BagMaps::create(path, &error);
-  const double loadSeconds = secondsSince(loadStart);
+  double loadSeconds = secondsSince(start);
   const uint64_t loadPeak = telvor_test::peakResidentBytes();
   if (!maps) {
     std::printf("load failed: %s\n", error.c_str());
@@ -199,16 +222,25 @@ int measure(const std::string& path) {
   std::printf("  messages %u, bodies %.1f MB, decoded by the bare pass %llu\n",
               maps->info.messageCount, megabytes(maps->info.messageDataSize),
               (unsigned long long)decoded);
-  std::printf("  bare pass %.3f s, load %.3f s, ratio %.2f (target <= 1.30)\n", bareSeconds,
-              loadSeconds, loadSeconds / bareSeconds);
   const uint64_t payload = keptPayload(*maps);
   maps.reset();
-  // For comparison: the bare pass holding on to every message it made, so
-  // that it pays for fresh memory as the load does.
+
+  for (int round = 1; round < kRounds; ++round) {
+    start = Clock::now();
+    barePass(path);
+    bareSeconds = std::min(bareSeconds, secondsSince(start));
+    start = Clock::now();
+    sp<quor::BagMaps> again = quor::BagMaps::create(path, &error);
+    loadSeconds = std::min(loadSeconds, secondsSince(start));
+  }
+  // For comparison: the bare pass holding on to every message it made.
   std::vector<boost::shared_ptr<void>> kept;
-  const Clock::time_point keepingStart = Clock::now();
+  start = Clock::now();
   barePass(path, &kept);
-  const double keepingSeconds = secondsSince(keepingStart);
+  const double keepingSeconds = secondsSince(start);
+
+  std::printf("  bare pass %.3f s, load %.3f s, ratio %.2f (target <= 1.30)\n", bareSeconds,
+              loadSeconds, loadSeconds / bareSeconds);
   std::printf("  bare pass keeping every message %.3f s, load / that %.2f\n", keepingSeconds,
               loadSeconds / keepingSeconds);
   std::printf("  peak resident: at start %.1f MB, after bare pass %.1f MB, after load %.1f MB\n",

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
@@ -20,8 +21,12 @@
 #include "planner_api/planner_debug_info.h"
 #include "polyline/kivo_polyline.h"
 #include "support/qt/scripted_prompter.h"
+#include "support/wire_writer.h"
 #include "tools/bag_maps.h"
 #include "tools/navi_frame.h"
+
+#include <quor_msgs/detected_features_msg.h>
+#include <quor_msgs/robot_model.h>
 
 namespace {
 
@@ -383,6 +388,86 @@ TEST(DataCenter, RobotPoseComesFromTheFrameOrTheTransformsTurnedAQuarter) {
   model.setCurrentLidarFrameIndex(1);
   EXPECT_FALSE(model.robotPose.hasValue) << "5 s lies past the transforms";
   EXPECT_FALSE(model.robotPose2.hasValue);
+}
+
+TEST(DataCenter, FootprintFollowsTheRobotModelOfTheCurrentFrame) {
+  ScriptedPrompter prompter;
+  DataCenter model(kLibraryPath);
+  ASSERT_TRUE(model.displayOptions.useFootprintFromRobotModelTopic);
+  EXPECT_EQ(model.robotDimension.kind(), FootprintKind::fremo);
+
+  ModelBagContent content;
+  content.trackedPoses = {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}};
+  telvor_test::WireWriter square;
+  square.count(8).f32(-0.4f).f32(-0.3f).f32(0.4f).f32(-0.3f).f32(0.4f).f32(0.5f).f32(-0.4f).f32(
+      0.5f);
+  square.f32(0.8f);
+  content.records.push_back(
+      {2.5, "/robot_model", telvor_test::layoutIdOf<quor_msgs::RobotModel>(), square.data()});
+  // The first detected charger at (5, 6) facing +y; its message makes frame 1.
+  telvor_test::WireWriter chargers;
+  chargers.count(2).pose(5, 6, 0, 0, 0, std::sin(M_PI / 4), std::cos(M_PI / 4));
+  chargers.pose(9, 9, 0, 0, 0, 0, 1).count(0);
+  content.records.push_back({2.6, "/detected_features/chargers",
+                             telvor_test::layoutIdOf<quor_msgs::DetectedFeaturesMsg>(),
+                             chargers.data()});
+  sp<quor::BagMaps> bag = writeModelBag("R1_model.bag", content);
+  ASSERT_TRUE(bag);
+  model.setBagMaps(bag);
+  ASSERT_GE(bag->naviFrames.size(), 3u);
+  ASSERT_FALSE(bag->naviFrames[0].robotModel);
+  ASSERT_TRUE(bag->naviFrames[1].robotModel);
+  EXPECT_EQ(model.robotDimension.kind(), FootprintKind::fremo) << "frame 0 has no robot model";
+  EXPECT_FALSE(model.currentChargerPose().hasValue);
+
+  QSignalSpy footprints(&model.robotDimension, &RobotDimension::robotFootprintChanged);
+  model.setCurrentNaviFrameIndex(1);
+  EXPECT_EQ(footprints.count(), 1);
+  EXPECT_EQ(model.robotDimension.kind(), FootprintKind::none);
+  ASSERT_EQ(model.robotDimension.footprint().size(), 4u);
+  EXPECT_FLOAT_EQ(model.robotDimension.dimensions().extentX, 0.8f);
+  EXPECT_EQ(model.lastRobotModel.get(), bag->naviFrames[1].robotModel.get());
+  const Some<kivo::Pose2> charger = model.currentChargerPose();
+  ASSERT_TRUE(charger.hasValue);
+  EXPECT_FLOAT_EQ(charger.value.x, 5.0f);
+  EXPECT_FLOAT_EQ(charger.value.y, 6.0f);
+  EXPECT_NEAR(charger.value.theta, M_PI / 2, 1e-6);
+
+  // Frame 2 shares the message: nothing to apply.
+  model.setCurrentNaviFrameIndex(2);
+  EXPECT_EQ(footprints.count(), 1);
+  // Back to a frame without one: the footprint stays; forward again: applied again.
+  model.setCurrentNaviFrameIndex(0);
+  EXPECT_EQ(footprints.count(), 1);
+  EXPECT_EQ(model.robotDimension.kind(), FootprintKind::none);
+  EXPECT_FALSE(model.lastRobotModel);
+  model.setCurrentNaviFrameIndex(1);
+  EXPECT_EQ(footprints.count(), 2);
+
+  // Without the option the configured source decides.
+  DisplayOptions options = model.displayOptions;
+  options.useFootprintFromRobotModelTopic = false;
+  model.setDisplayOptions(options);
+  model.updateRobotFootprint();
+  EXPECT_EQ(model.robotDimension.kind(), FootprintKind::fremo);
+  model.setCurrentNaviFrameIndex(2);
+  EXPECT_EQ(model.robotDimension.kind(), FootprintKind::fremo);
+}
+
+TEST(DataCenter, PlanningMapsAreInflatedForTheRobotsWidth) {
+  ScriptedPrompter prompter;
+  DataCenter model(kLibraryPath);
+  const float halfWidth = model.robotDimension.dimensions().extentX * 0.5f;
+  ASSERT_GT(halfWidth, 0.0f);
+  const quor::CostmapInflatorParams& params = model.routerAtlas->params();
+  EXPECT_FLOAT_EQ(params.resolution, 0.05f);
+  EXPECT_FLOAT_EQ(params.inflationRadius, halfWidth + model.planningOptions.costmapPotentialRadius);
+  EXPECT_FLOAT_EQ(params.inscribedRadius, halfWidth);
+  EXPECT_FLOAT_EQ(params.costScalingFactor, model.planningOptions.costmapScalingFactor);
+
+  model.planningOptions.costmapScalingFactor = 3.0f;
+  model.updateAtlasParams();
+  EXPECT_FLOAT_EQ(model.routerAtlas->params().costScalingFactor, 3.0f);
 }
 
 TEST(DataCenter, RobotPoseIsAnnouncedOnlyWhenItChanges) {

@@ -82,6 +82,11 @@ sp<quor::BagMaps> writeModelBag(const std::string& fileName, const ModelBagConte
                              tfMessageBody({{"map", "base_link", p.x, p.y, p.yaw}}, t.sec, t.nsec));
                        }});
   }
+  for (const ModelBagRecord& r : content.records) {
+    records.push_back({r.time, [r](TestBagWriter& writer, const ros::Time& t) {
+                         writer.writeAt(t, r.topic, r.layout, r.body);
+                       }});
+  }
   uint32_t seq = 0;
   for (double time : content.scanTimes) {
     records.push_back({time, [seq](TestBagWriter& writer, const ros::Time& t) {

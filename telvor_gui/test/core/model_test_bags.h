@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "object/kivo_object.h"
+#include "support/raw_message.h"
 #include "tools/bag_maps.h"
 
 namespace telvor_test {
@@ -16,6 +17,14 @@ struct ModelBagPose {
   double x;
   double y;
   double yaw;
+};
+
+// Any other record, its body written by the test.
+struct ModelBagRecord {
+  double time;
+  std::string topic;
+  LayoutId layout;
+  std::vector<uint8_t> body;
 };
 
 struct ModelBagContent {
@@ -30,6 +39,7 @@ struct ModelBagContent {
   std::vector<double> scanTimes;
   // A "/map" message of 40 x 30 cells at this time when above 0.
   double mapTime = 0.0;
+  std::vector<ModelBagRecord> records;
   // A "/chatter" string at this time when above 0, to move the bag's
   // begin before everything else.
   double beginMarker = 0.0;

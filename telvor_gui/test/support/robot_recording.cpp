@@ -7,11 +7,16 @@
 
 #include <geometry_msgs/PoseStamped.h>
 #include <nav_msgs/Odometry.h>
+#include <quor_msgs/alerts.h>
 #include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/fused_sensor_state.h>
+#include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
 #include <quor_msgs/path2d.h>
+#include <quor_msgs/planning_intent.h>
 #include <quor_msgs/planning_state.h>
 #include <quor_msgs/quor_laser_scan.h>
+#include <quor_msgs/slam_state.h>
 #include <quor_msgs/twist_with_acc.h>
 #include <quor_msgs/wheel_state.h>
 #include <rosgraph_msgs/Log.h>
@@ -151,6 +156,36 @@ RecordingFigures writeRobotRecording(const std::string& path, BagCompression com
                         fields.moveState = inAction < 55.0 ? 2 : 4;  // MOVING, SUCCEEDED
                         fields.viewportBlocked = std::fmod(t, 20.0) >= 18.0;
                         return planningStateBody(fields);
+                      }});
+  families.push_back({"/internal/planning_state", layoutIdOf<quor_msgs::PlanningState>(), 10,
+                      850000, [](uint32_t, double t, uint32_t, uint32_t) {
+                        PlanningStateFields fields;
+                        fields.actionId = 100 + int(t / 60.0);
+                        fields.moveState = 2;
+                        return planningStateBody(fields);
+                      }});
+  families.push_back({"/map/info", layoutIdOf<quor_msgs::MapInfo>(), 1e-9, 50000,
+                      [o](uint32_t, double, uint32_t sec, uint32_t) {
+                        return mapInfoBody(o.mapSide, o.mapSide, sec);
+                      }});
+  families.push_back({"/slam/state", layoutIdOf<quor_msgs::SlamState>(), 10, 1700000,
+                      [](uint32_t k, double, uint32_t, uint32_t) { return slamStateBody(k); }});
+  families.push_back({"/fused_sensor_state", layoutIdOf<quor_msgs::FusedSensorState>(), 20, 1800000,
+                      [](uint32_t, double, uint32_t sec, uint32_t nsec) {
+                        return fusedSensorStateBody(sec, nsec);
+                      }});
+  families.push_back({"/planning_intent", layoutIdOf<quor_msgs::PlanningIntent>(), 2, 1900000,
+                      [](uint32_t, double t, uint32_t, uint32_t) {
+                        const int action = int(t / 60.0);
+                        return planningIntentBody(100 + action, 1 + action % 5, 2);
+                      }});
+  families.push_back({"/alerts", layoutIdOf<quor_msgs::Alerts>(), 1, 2000000,
+                      [](uint32_t k, double, uint32_t sec, uint32_t nsec) {
+                        return alertsBody(int(k % 3), sec, nsec);
+                      }});
+  families.push_back({"/primary_path", layoutIdOf<quor_msgs::Path2D>(), 0.2, 2100000,
+                      [](uint32_t k, double, uint32_t sec, uint32_t nsec) {
+                        return path2dBody(800, k, sec, nsec);
                       }});
   families.push_back({"/costmap/high_res", layoutIdOf<quor_msgs::CostmapMsg>(), 5, 900000,
                       [o](uint32_t k, double, uint32_t sec, uint32_t nsec) {

@@ -10,8 +10,10 @@
 //   action every 60 s, its viewport blocked for 2 s of every 20 s),
 //   "/costmap/high_res" and "/costmap/low_res" 5 Hz, "/local_path" 5 Hz,
 //   "/scan_matched_points2" 5 Hz, "/rosout" 2 Hz, "/path" 1 Hz,
-//   "/battery_state" 1 Hz, "/battery_contact_touched" 1 Hz, and one
-//   "/map" at the start.
+//   "/battery_state" 1 Hz, "/battery_contact_touched" 1 Hz,
+//   "/internal/planning_state" 10 Hz, "/slam/state" 10 Hz,
+//   "/fused_sensor_state" 20 Hz, "/planning_intent" 2 Hz, "/alerts" 1 Hz,
+//   "/primary_path" every 5 s, and one "/map" and "/map/info" at the start.
 
 #include <cstdint>
 #include <string>

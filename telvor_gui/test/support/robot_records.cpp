@@ -132,6 +132,47 @@ std::vector<uint8_t> wheelStateBody(uint32_t tick) {
   return w.data();
 }
 
+std::vector<uint8_t> mapInfoBody(int width, int height, uint32_t sec) {
+  WireWriter w;
+  w.time(sec, 0).string("floor-1").string("map-1").i32(3).i32(2);
+  w.f32(0.05f).i32(width).i32(height);
+  w.pose(-0.025 * width, -0.025 * height, 0, 0, 0, 0, 1);
+  w.string(R"({"type":"FeatureCollection","features":[]})");
+  return w.data();
+}
+
+std::vector<uint8_t> slamStateBody(uint32_t tick) {
+  WireWriter w;
+  w.i32(2).boolean(true).i32(95).boolean(false);
+  w.u32(tick).u32(0).u32(0).u32(0).u8(0).u32(0).u32(0).u8(0);
+  w.u32(0).u32(0).u32(0).u32(0).u32(0).u8(0).u32(0).boolean(false);
+  return w.data();
+}
+
+std::vector<uint8_t> alertsBody(int count, uint32_t sec, uint32_t nsec) {
+  WireWriter w;
+  w.time(sec, nsec).string(count ? "attention" : "").count(uint32_t(count));
+  for (int i = 0; i < count; ++i) {
+    w.i32(1000 + i).i32(1).string("obstacle ahead").boolean(false);
+  }
+  return w.data();
+}
+
+std::vector<uint8_t> planningIntentBody(int32_t actionId, int32_t type, int32_t state) {
+  WireWriter w;
+  w.i32(actionId).i32(type).i32(state).string("target-" + std::to_string(actionId));
+  w.pose(3, 4, 0, 0, 0, 0, 1).i32(0).i32(0).string("").boolean(false).boolean(false);
+  w.boolean(false);
+  return w.data();
+}
+
+std::vector<uint8_t> fusedSensorStateBody(uint32_t sec, uint32_t nsec) {
+  WireWriter w;
+  w.time(sec, nsec).boolean(false).boolean(false).u8(0).u32(0).i32(0).boolean(false);
+  w.u32(0).u32(0).u8(0).u8(0).u8(0);
+  return w.data();
+}
+
 std::vector<uint8_t> tfMessageBody(const std::vector<PlanarTransform>& transforms, uint32_t sec,
                                    uint32_t nsec) {
   tf2_msgs::TFMessage message;

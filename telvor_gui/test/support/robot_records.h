@@ -50,6 +50,17 @@ std::vector<uint8_t> path2dBody(int points, uint32_t seq, uint32_t sec, uint32_t
 std::vector<uint8_t> twistWithAccBody(double linear, double angular);
 std::vector<uint8_t> wheelStateBody(uint32_t tick);
 
+// quor_msgs/MapInfo of a map of width × height 0.05 m cells.
+std::vector<uint8_t> mapInfoBody(int width, int height, uint32_t sec);
+// quor_msgs/SlamState, positioning and reliable.
+std::vector<uint8_t> slamStateBody(uint32_t tick);
+// quor_msgs/Alerts with `count` alerts.
+std::vector<uint8_t> alertsBody(int count, uint32_t sec, uint32_t nsec);
+// quor_msgs/PlanningIntent of a move action.
+std::vector<uint8_t> planningIntentBody(int32_t actionId, int32_t type, int32_t state);
+// quor_msgs/FusedSensorState, nothing slipping or colliding.
+std::vector<uint8_t> fusedSensorStateBody(uint32_t sec, uint32_t nsec);
+
 // tf2_msgs/TFMessage holding one transform per (parent, child) pair, each a
 // translation (x, y) and a turn of `yaw` about z, stamped (sec, nsec).
 struct PlanarTransform {

@@ -15,6 +15,7 @@
 #include <geometry_msgs/PoseWithCovarianceStamped.h>
 #include <geometry_msgs/Transform.h>
 #include <nav_msgs/Odometry.h>
+#include <quor_msgs/costmap_msg.h>
 #include <quor_msgs/planning_state.h>
 #include <quor_msgs/quor_laser_scan.h>
 #include <sensor_msgs/PointCloud2.h>
@@ -539,10 +540,19 @@ TEST(BagMaps, RecordsWithAbsurdCountsAreSkipped) {
   const LayoutId pose = layoutIdOf<geometry_msgs::PoseWithCovarianceStamped>();
   std::vector<uint8_t> hugeScan = WireWriter().header(1, 1, 0, "laser").count(0xffffffffu).data();
   std::vector<uint8_t> hugeTf = WireWriter().count(0x7fffffffu).data();
+  std::vector<uint8_t> hugeCostmap = WireWriter().header(1, 1, 0, "map").data();
+  {
+    std::vector<uint8_t> grid = WireWriter().time(1, 0).f32(0.05f).i32(4).i32(4).u8(0).data();
+    hugeCostmap.insert(hugeCostmap.end(), grid.begin(), grid.end());
+    const std::vector<uint8_t> rest =
+        WireWriter().pose(0, 0, 0, 0, 0, 0, 1).count(0xfffffff0u).u16(1).data();
+    hugeCostmap.insert(hugeCostmap.end(), rest.begin(), rest.end());
+  }
   {
     TestBagWriter writer("absurd.bag");
     writer.write("/horizontal_laser_2d/scan", scan, hugeScan);
     writer.write("/tf", tf, hugeTf);
+    writer.write("/costmap/low_res", layoutIdOf<quor_msgs::CostmapMsg>(), hugeCostmap);
     writer.write("/tracked_pose/low_frequency", pose, WireWriter().header(1, 1, 0, "map").data());
     writer.write("/horizontal_laser_2d/scan", scan, telvor_test::quorLaserScanBody(3, 2, 4, 0));
     writer.write("/tf", tf, telvor_test::tfMessageBody({{"map", "base_link", 1, 2, 0}}, 5, 0));
@@ -550,7 +560,11 @@ TEST(BagMaps, RecordsWithAbsurdCountsAreSkipped) {
   std::string error;
   sp<BagMaps> maps = BagMaps::create("absurd.bag", &error);
   ASSERT_TRUE(maps) << error;
-  EXPECT_EQ(maps->info.messageCount, 5u);
+  EXPECT_EQ(maps->info.messageCount, 6u);
+  // The frame builder fails the costmap and the pose that stops short.
+  ASSERT_EQ(maps->incompatibleTopics.size(), 2u);
+  EXPECT_EQ(maps->incompatibleTopics[0].toStdString(), "/costmap/low_res");
+  EXPECT_EQ(maps->incompatibleTopics[1].toStdString(), "/tracked_pose/low_frequency");
   EXPECT_EQ(maps->lidarFrames.count(), 1);
   EXPECT_TRUE(maps->trackedPoses.empty());
   geometry_msgs::Transform found;

@@ -1,0 +1,24 @@
+#pragma once
+// GridGeometry: where a grid of cells lies in the map: `width` × `height`
+// cells (row after row, row 0 at the origin), the world position of the
+// lower-left corner of cell (0, 0) in metres and the cell edge in metres.
+// A resolution that is not above 0 (or not a number) means there is no
+// grid. The map items take it wherever a grid arrives without a costmap or
+// map message around it (search results, potential fields).
+
+#include <cmath>
+#include <cstdint>
+
+struct GridGeometry {
+  int32_t width = 0;
+  int32_t height = 0;
+  float originX = 0.0f;
+  float originY = 0.0f;
+  float resolution = 0.0f;
+
+  // A positive finite resolution and a finite origin.
+  bool isValid() const {
+    return resolution > 0.0f && std::isfinite(resolution) && std::isfinite(originX) &&
+           std::isfinite(originY);
+  }
+};

@@ -1,0 +1,45 @@
+#pragma once
+// NarrowPassageMarkItem: the result of the narrow-passage search over a
+// costmap: passage cells in translucent olive, the ridge cells (the middle
+// lines the search grew the passages from) in opaque olive, and from 20
+// pixels per cell the ramp value of every visible cell as a number.
+//
+// Item coordinates are cells of the searched costmap. Created hidden, with
+// the values shown; the narrow-passage dialog clears it before each search
+// and then sets the result.
+//
+// GUI thread only; owned by the scene.
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/grid_geometry.h"
+#include "graphics/grid_pixmap_item.h"
+
+namespace quor {
+struct NarrowPassageDetails;
+}  // namespace quor
+
+class NarrowPassageMarkItem : public GridPixmapItem {
+ public:
+  explicit NarrowPassageMarkItem(QGraphicsItem* parent = nullptr);
+
+  // `geometry` is the searched costmap's (null: nothing shown), `result`
+  // one bit per cell and `occupancy` the ramp values and ridge bits, row
+  // after row. Cells beyond the shorter of the lists stay unmarked; a grid
+  // of more than 2^28 cells (larger than any costmap) shows nothing.
+  void setResult(const GridGeometry* geometry, const std::vector<bool>& result,
+                 const quor::NarrowPassageDetails& occupancy);
+  void clear();
+
+  bool showOccupancyValues() const { return _showOccupancyValues; }
+  void setShowOccupancyValues(bool show);
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ private:
+  std::vector<int32_t> _occupancyValues;
+  int32_t _width = 0;
+  int32_t _height = 0;
+  bool _showOccupancyValues = true;
+};

@@ -1,0 +1,108 @@
+#include "graphics/potential_map_item.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/grid_cell_texts.h"
+#include "graphics/grid_image_converter.h"
+
+namespace {
+
+// What NavFn leaves in a cell it never reached.
+constexpr float kUnreached = 1e10f;
+constexpr qreal kValuesLevelOfDetail = 80;
+
+bool reached(float value) {
+  return value != kUnreached && std::isfinite(value);
+}
+
+}  // namespace
+
+PotentialMapItem::PotentialMapItem(QGraphicsItem* parent) : GridPixmapItem(parent) {}
+
+QRgb PotentialMapItem::colorOf(float value, float minimum, float maximum) {
+  if (minimum == maximum)
+    return qRgba(128, 0, 128, 255);
+  const double ratio = (double(value) - minimum) / (double(maximum) - minimum);
+  const int g = int(int64_t(std::clamp(ratio, 0.0, 1.0) * 255.0) & 0xff);
+  return qRgba(g, 0, 255 - g, 255);
+}
+
+bool PotentialMapItem::_isReached(size_t index) const {
+  return index < _values.size() && reached(_values[index]);
+}
+
+void PotentialMapItem::setPotentials(const std::vector<float>& values,
+                                     const GridGeometry& geometry) {
+  if (!geometry.isValid()) {
+    // The old values go too: at high zoom they would still be written.
+    _values.clear();
+    clearGrid();
+    return;
+  }
+  _width = std::max(geometry.width, 0);
+  _height = std::max(geometry.height, 0);
+  _values = values;
+  _minimum = 0.0f;
+  _maximum = -1.0f;
+  const int64_t cells = int64_t(_width) * int64_t(_height);
+  if (cells == 0 || int64_t(values.size()) < cells) {
+    _values.clear();
+    clearGrid();
+    return;
+  }
+  bool any = false;
+  float minimum = 0.0f;
+  float maximum = 0.0f;
+  for (int64_t i = 0; i < cells; ++i) {
+    const float value = values[size_t(i)];
+    if (!reached(value))
+      continue;
+    minimum = any ? std::min(minimum, value) : value;
+    maximum = any ? std::max(maximum, value) : value;
+    any = true;
+  }
+  if (!any) {
+    clearGrid();
+    return;
+  }
+  _minimum = minimum;
+  _maximum = maximum;
+  setPos(geometry.originX, geometry.originY);
+  setScale(geometry.resolution);
+  showGrid(_width, _height, [this](const QRect& window) {
+    QImage image(window.size(), QImage::Format_ARGB32);
+    if (image.isNull())
+      return image;
+    for (int row = 0; row < window.height(); ++row) {
+      QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+      const int64_t first = (int64_t(window.y()) + row) * _width + window.x();
+      for (int column = 0; column < window.width(); ++column) {
+        const float value = _values[size_t(first + column)];
+        line[column] = reached(value) ? colorOf(value, _minimum, _maximum) : qRgba(0, 0, 0, 0);
+      }
+    }
+    return image;
+  });
+}
+
+void PotentialMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  if (_values.empty() || _minimum > _maximum)
+    return;
+  if (QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()) <
+      kValuesLevelOfDetail) {
+    paintGrid(painter);
+    return;
+  }
+  const int width = _width;
+  drawGridCellTexts(painter, _width, _height, [&](int x, int y, QColor* color) {
+    const size_t index = size_t(int64_t(y) * width + x);
+    if (!_isReached(index))
+      return QString();
+    *color = QColor::fromRgba(colorOf(_values[index], _minimum, _maximum));
+    return QString::number(double(_values[index]), 'f', 2);
+  });
+}

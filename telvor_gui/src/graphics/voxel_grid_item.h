@@ -1,0 +1,48 @@
+#pragma once
+// VoxelGridItem: the occupied columns of a voxel grid message, each column
+// with at least one occupied voxel drawn as a filled square of the grid's
+// resolution in metres (scene coordinates; the item stays at the origin,
+// unscaled). The main window shows the two voxel grids of the current
+// frame with two of these, in magenta and green.
+//
+// The message is held; the same message handed over again is not walked
+// again. A grid with a negative size, fewer column values than columns or
+// a resolution that is not above 0 shows nothing.
+//
+// GUI thread only; owned by the scene.
+
+#include <QColor>
+#include <QGraphicsItem>
+#include <QRectF>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "messages/message_fwd.h"
+
+class VoxelGridItem : public QGraphicsItem {
+ public:
+  explicit VoxelGridItem(QGraphicsItem* parent = nullptr);
+  ~VoxelGridItem() override;
+
+  // Null shows nothing.
+  void setVoxelGrid(const quor_msgs::VoxelGridMsgConstPtr& grid);
+  // The fill colour; repaints.
+  void setColor(const QColor& color);
+
+  // The squares shown, metres.
+  const std::vector<QRectF>& rects() const { return _rects; }
+  // How many messages have been walked since creation.
+  int conversionCount() const { return _conversionCount; }
+
+  QRectF boundingRect() const override;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ private:
+  QColor _color = Qt::green;
+  QColor _lineColor = Qt::black;
+  std::vector<QRectF> _rects;
+  QRectF _boundingRect;
+  quor_msgs::VoxelGridMsgConstPtr _grid;
+  int _conversionCount = 0;
+};

@@ -1,0 +1,55 @@
+#include "graphics/narrow_passage_mark_item.h"
+
+#include <gtest/gtest.h>
+
+#include "graphics/item_render.h"
+#include "narrow_passage/narrow_passage_finder.h"
+
+namespace {
+
+using telvor_test::renderItem;
+using telvor_test::yUpView;
+
+bool hasDarkPixel(const QImage& image, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 100)
+        return true;
+  return false;
+}
+
+TEST(NarrowPassageMarkItem, MarksPassageAndRidgeCellsAndWritesValuesWhenZoomedIn) {
+  const GridGeometry geometry{4, 1, 0.0f, 0.0f, 0.5f};
+  quor::NarrowPassageDetails details;
+  details.occupancyValues = {5, 6, 7, 8};
+  details.ridgeCells = {false, true, false, true};
+  // Three result bits for four cells: the fourth cell stays unmarked even
+  // though its ridge bit is set.
+  NarrowPassageMarkItem item;
+  item.setResult(&geometry, {true, true, false}, details);
+
+  // 20 px per metre: 10 px per cell, no values.
+  QImage image = renderItem(&item, yUpView(20, QPointF(0, 0.5)), QSize(40, 10));
+  const QRgb passage = image.pixel(5, 5);
+  EXPECT_NEAR(qRed(passage), 191, 1);
+  EXPECT_NEAR(qGreen(passage), 191, 1);
+  EXPECT_NEAR(qBlue(passage), 127, 1);
+  EXPECT_EQ(image.pixel(15, 5), qRgb(128, 128, 0));
+  EXPECT_EQ(image.pixel(25, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(35, 5), qRgb(255, 255, 255));
+  EXPECT_FALSE(hasDarkPixel(image, QRect(20, 0, 20, 10)));
+
+  // 80 px per metre: 40 px per cell, the values appear in black.
+  image = renderItem(&item, yUpView(80, QPointF(0, 0.5)), QSize(160, 40));
+  EXPECT_TRUE(hasDarkPixel(image, QRect(80, 0, 40, 40)));
+  item.setShowOccupancyValues(false);
+  image = renderItem(&item, yUpView(80, QPointF(0, 0.5)), QSize(160, 40));
+  EXPECT_FALSE(hasDarkPixel(image, QRect(80, 0, 40, 40)));
+
+  item.clear();
+  EXPECT_TRUE(item.pixmap().isNull());
+  item.setResult(nullptr, {true}, details);
+  EXPECT_TRUE(item.pixmap().isNull());
+}
+
+}  // namespace
