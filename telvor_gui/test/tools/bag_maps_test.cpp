@@ -348,6 +348,46 @@ TEST(BagMaps, DamagedCompressedChunkGivesTheReadersText) {
   }
 }
 
+// A chunk that claims far more uncompressed bytes than it holds: the reader
+// either finds the records all the same or refuses the chunk; nothing else
+// happens.
+TEST(BagMaps, ChunkLyingAboutItsSizeLoadsOrGivesTheReadersText) {
+  struct Case {
+    BagCompression compression;
+    const char* text;
+  };
+  const Case cases[] = {
+      {BagCompression::None, "No error."},
+      {BagCompression::Bz2, "No error."},
+      {BagCompression::Lz4,
+       "rosbag::BagException: ROSLZ4_OUTPUT_SMALL: output buffer is too small"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    {
+      TestBagWriter writer("lying.bag", c.compression);
+      for (int i = 0; i < 10; ++i) {
+        writer.write("/a", kStringLayout, stringBody(std::string(100, 'x')));
+      }
+    }
+    std::vector<char> bytes = readFile("lying.bag");
+    const std::string key("size=", 5);
+    auto at = std::search(bytes.begin() + 4096, bytes.end(), key.begin(), key.end());
+    ASSERT_NE(at, bytes.end());
+    const uint32_t huge = 0xfffffff0u;
+    std::memcpy(&*(at + key.size()), &huge, 4);
+    writeFile("lying.bag", bytes.data(), bytes.size());
+    LogCapture log;
+    std::string error;
+    sp<BagMaps> maps = BagMaps::create("lying.bag", &error);
+    EXPECT_EQ(error, c.text);
+    if (maps) {
+      EXPECT_EQ(maps->info.messageCount, 10u);
+      EXPECT_EQ(maps->info.messageDataSize, 10u * 104u);
+    }
+  }
+}
+
 TEST(BagMaps, MissingFileGivesTheOpenErrorAndLogsIt) {
   const std::string path = workingFolder() + "/missing.bag";
   LogCapture log;
