@@ -19,12 +19,7 @@ constexpr int64_t kMaxMeterLines = 4096;
 }  // namespace
 
 void CellGridOverlay::setFromCostmap(const quor::Costmap2D* costmap) {
-  if (costmap == nullptr) {
-    setGeometry(nullptr);
-    return;
-  }
-  const GridGeometry geometry{costmap->sizeX(), costmap->sizeY(), costmap->originX(),
-                              costmap->originY(), costmap->resolution()};
+  const GridGeometry geometry = GridGeometry::of(costmap);
   setGeometry(&geometry);
 }
 

@@ -9,12 +9,19 @@
 #include <cmath>
 #include <cstdint>
 
+namespace quor {
+class Costmap2D;
+}  // namespace quor
+
 struct GridGeometry {
   int32_t width = 0;
   int32_t height = 0;
   float originX = 0.0f;
   float originY = 0.0f;
   float resolution = 0.0f;
+
+  // The costmap's cell counts, origin and resolution; all 0 for null.
+  static GridGeometry of(const quor::Costmap2D* costmap);
 
   // A positive finite resolution and a finite origin.
   bool isValid() const {

@@ -16,6 +16,7 @@
 // GUI thread only; owned by the scene.
 
 #include <QRectF>
+#include <cstddef>
 #include <memory>
 
 #include "graphics/cell_grid_overlay.h"
@@ -35,6 +36,8 @@ class ObstacleMapItem : public GridPixmapItem {
   void setCostmap(const std::shared_ptr<const quor::Costmap2D>& costmap);
   // Shows a costmap the caller keeps; always converts.
   void setCostmap(const quor::Costmap2D* costmap);
+  // Shows nothing.
+  void setCostmap(std::nullptr_t) { setCostmap(static_cast<const quor::Costmap2D*>(nullptr)); }
 
   bool showCellBorder() const { return _showCellBorder; }
   void setShowCellBorder(bool show);

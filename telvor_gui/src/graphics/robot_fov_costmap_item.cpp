@@ -51,7 +51,7 @@ void RobotFovCostmapItem::setFillUnknown(bool fillUnknown) {
 
 void RobotFovCostmapItem::updateCostmap() {
   if (!_pose.hasValue || _fovPolygon.empty()) {
-    setCostmap(static_cast<const quor::Costmap2D*>(nullptr));
+    setCostmap(nullptr);
     return;
   }
   std::vector<kivo::Point2> placed;

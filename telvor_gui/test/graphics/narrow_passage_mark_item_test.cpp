@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "costmap/costmap_2d.h"
 #include "graphics/item_render.h"
 #include "narrow_passage/narrow_passage_finder.h"
 
@@ -19,7 +20,8 @@ bool hasDarkPixel(const QImage& image, const QRect& area) {
 }
 
 TEST(NarrowPassageMarkItem, MarksPassageAndRidgeCellsAndWritesValuesWhenZoomedIn) {
-  const GridGeometry geometry{4, 1, 0.0f, 0.0f, 0.5f};
+  const quor::Costmap2D searched(4, 1, 0.5f, 0.0f, 0.0f, 0);
+  const GridGeometry geometry = GridGeometry::of(&searched);
   quor::NarrowPassageDetails details;
   details.occupancyValues = {5, 6, 7, 8};
   details.ridgeCells = {false, true, false, true};

@@ -76,7 +76,7 @@ TEST(ObstacleMapItem, NoCostmapShowsNothingEvenWithItsOutline) {
   // The outline runs along the grid's left edge, x = 1 m = pixel 20.
   EXPECT_NE(outlined.pixel(20, 45), qRgb(255, 255, 255));
 
-  item.setCostmap(std::shared_ptr<const quor::Costmap2D>());
+  item.setCostmap(nullptr);
   EXPECT_TRUE(item.pixmap().isNull());
   EXPECT_FALSE(item.outline().isValid());
   const QImage image = renderItem(&item, yUpView(20, QPointF(0, 5)));

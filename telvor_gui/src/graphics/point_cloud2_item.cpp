@@ -1,0 +1,220 @@
+#include "graphics/point_cloud2_item.h"
+
+#include <sensor_msgs/PointCloud2.h>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "graphics/pose_item_support.h"
+
+namespace {
+
+// The largest square side in metres; 8 pixels at high zoom.
+constexpr qreal kSquareSide = 0.05;
+constexpr qreal kSquarePixels = 8.0;
+// Squares and lines go to the painter in batches of this many.
+constexpr size_t kBatch = 4096;
+// Below this side in pixels the outline of a square covers all of it.
+constexpr qreal kSmallSquarePixels = 2.0;
+
+// The x and y of every point of the cloud, or nothing for a malformed one.
+void readCloudPoints(const sensor_msgs::PointCloud2& cloud, std::vector<kivo::Point2>* out) {
+  const sensor_msgs::PointField* xField = nullptr;
+  for (const sensor_msgs::PointField& field : cloud.fields) {
+    if (field.name == "x") {
+      xField = &field;
+      break;
+    }
+  }
+  const uint64_t step = cloud.point_step;
+  // Below 8 bytes a point cannot hold x and y, and a step of 0 would never
+  // advance.
+  if (!xField || step < 8)
+    return;
+  const uint64_t size = cloud.data.size();
+  // The cloud's own point count must fit in its data (64-bit arithmetic: a
+  // lying header must not wrap around).
+  const uint64_t declared = uint64_t(cloud.width) * uint64_t(cloud.height);
+  if (declared > size / step)
+    return;
+  const uint8_t* data = cloud.data.data();
+  out->reserve(size_t(size / step));
+  for (uint64_t at = xField->offset; at + 8 <= size; at += step) {
+    float xy[2];
+    std::memcpy(xy, data + at, sizeof(xy));
+    if (std::isfinite(xy[0]) && std::isfinite(xy[1]))
+      out->push_back({xy[0], xy[1]});
+  }
+}
+
+}  // namespace
+
+PointCloud2Item::PointCloud2Item(QGraphicsItem* parent) : QGraphicsItem(parent) {
+  setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
+}
+
+PointCloud2Item::~PointCloud2Item() = default;
+
+void PointCloud2Item::setCloud(const boost::shared_ptr<const sensor_msgs::PointCloud2>& cloud) {
+  prepareGeometryChange();
+  _points.clear();
+  if (cloud)
+    readCloudPoints(*cloud, &_points);
+
+  float minX = 0.0f;
+  float minY = 0.0f;
+  float maxX = 0.0f;
+  float maxY = 0.0f;
+  bool any = false;
+  auto include = [&](float x, float y) {
+    if (!any) {
+      minX = maxX = x;
+      minY = maxY = y;
+      any = true;
+      return;
+    }
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  };
+  for (const kivo::Point2& p : _points)
+    include(p.x, p.y);
+  if (_robotPose.hasValue && std::isfinite(_robotPose.value.x) && std::isfinite(_robotPose.value.y))
+    include(_robotPose.value.x, _robotPose.value.y);
+  _hasBounds = any;
+  _pointsRect =
+      any ? QRectF(QPointF(qreal(minX), qreal(minY)), QPointF(qreal(maxX), qreal(maxY))) : QRectF();
+  update();
+}
+
+void PointCloud2Item::setRobotPose(const Some<kivo::Pose2>& pose) {
+  _robotPose = pose;
+}
+
+void PointCloud2Item::setShowConnectingLines(bool show) {
+  if (show == _showConnectingLines)
+    return;
+  _showConnectingLines = show;
+  update();
+}
+
+QRectF PointCloud2Item::boundingRect() const {
+  if (!_hasBounds)
+    return QRectF();
+  const qreal half = kSquareSide / 2.0;
+  return _pointsRect.adjusted(-half, -half, half, half);
+}
+
+void PointCloud2Item::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                            QWidget* widget) {
+  Q_UNUSED(widget);
+  if (_points.empty())
+    return;
+  const qreal lod = levelOfDetail(painter);
+  if (!(lod > 0.0))
+    return;
+  const qreal side = std::min(kSquareSide, kSquarePixels / lod);
+  const qreal half = side / 2.0;
+  const qreal slack = 2.0 / lod + half;
+  const QRectF area = option->exposedRect.adjusted(-slack, -slack, slack, slack);
+
+  QPen pen = painter->pen();
+  pen.setCosmetic(true);
+  pen.setColor(QColor(32, 32, 32));
+  QBrush brush = painter->brush();
+  brush.setStyle(Qt::SolidPattern);
+  brush.setColor(Qt::green);
+  painter->setPen(pen);
+  painter->setBrush(brush);
+
+  // The lines go first, so that every square lies on top of them.
+  if (_showConnectingLines && _robotPose.hasValue) {
+    const QPointF robot(qreal(_robotPose.value.x), qreal(_robotPose.value.y));
+    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    _lines.clear();
+    for (const kivo::Point2& p : _points) {
+      const QPointF point(qreal(p.x), qreal(p.y));
+      // Cheap reject of lines whose box misses the exposed area.
+      if (std::max(robot.x(), point.x()) < area.left() ||
+          std::min(robot.x(), point.x()) > area.right() ||
+          std::max(robot.y(), point.y()) < area.top() ||
+          std::min(robot.y(), point.y()) > area.bottom())
+        continue;
+      _lines.emplace_back(robot, point);
+      if (_lines.size() == kBatch) {
+        painter->drawLines(_lines.data(), int(_lines.size()));
+        _lines.clear();
+      }
+    }
+    if (!_lines.empty())
+      painter->drawLines(_lines.data(), int(_lines.size()));
+    painter->setRenderHint(QPainter::Antialiasing, antialiased);
+  }
+
+  const QTransform& transform = painter->worldTransform();
+  if (side * lod < kSmallSquarePixels && transform.type() <= QTransform::TxScale) {
+    _paintSmallSquares(painter, area, side * lod);
+    return;
+  }
+  _squares.clear();
+  const qreal left = area.left();
+  const qreal right = area.right();
+  const qreal top = area.top();
+  const qreal bottom = area.bottom();
+  for (const kivo::Point2& p : _points) {
+    const qreal x = qreal(p.x);
+    const qreal y = qreal(p.y);
+    if (x < left || x > right || y < top || y > bottom)
+      continue;
+    _squares.emplace_back(x - half, y - half, side, side);
+    if (_squares.size() == kBatch) {
+      painter->drawRects(_squares.data(), int(_squares.size()));
+      _squares.clear();
+    }
+  }
+  if (!_squares.empty())
+    painter->drawRects(_squares.data(), int(_squares.size()));
+}
+
+void PointCloud2Item::_paintSmallSquares(QPainter* painter, const QRectF& area, qreal sidePixels) {
+  // A square under two pixels wide shows only its outline: every pixel it
+  // touches is drawn in the pen colour. Filling those pixel blocks in
+  // device coordinates looks the same and costs a fraction of stroking and
+  // filling each square, which matters for a whole cloud seen from afar.
+  const QTransform transform = painter->worldTransform();
+  const QColor outline = painter->pen().color();
+  painter->save();
+  painter->resetTransform();
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(outline);
+  const qreal half = sidePixels / 2.0;
+  const qreal left = area.left();
+  const qreal right = area.right();
+  const qreal top = area.top();
+  const qreal bottom = area.bottom();
+  _blocks.clear();
+  for (const kivo::Point2& p : _points) {
+    const qreal x = qreal(p.x);
+    const qreal y = qreal(p.y);
+    if (x < left || x > right || y < top || y > bottom)
+      continue;
+    const QPointF centre = transform.map(QPointF(x, y));
+    const int x0 = int(std::floor(centre.x() - half));
+    const int y0 = int(std::floor(centre.y() - half));
+    const int x1 = int(std::floor(centre.x() + half));
+    const int y1 = int(std::floor(centre.y() + half));
+    _blocks.emplace_back(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    if (_blocks.size() == kBatch) {
+      painter->drawRects(_blocks.data(), int(_blocks.size()));
+      _blocks.clear();
+    }
+  }
+  if (!_blocks.empty())
+    painter->drawRects(_blocks.data(), int(_blocks.size()));
+  painter->restore();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// PointCloud2Item: the points of a sensor_msgs PointCloud2 (semantic points
+// or scan-matched lidar points of the current frame, map frame, metres) as
+// small green squares, optionally each joined to the robot by a line.
+//
+// A square is 0.05 m wide, but never more than 8 screen pixels. The item
+// stays at the scene origin. Clouds can hold tens of thousands of points:
+// only the points in the exposed rectangle are drawn, in batches.
+//
+// Malformed clouds show nothing wrong: a cloud without a field "x", with a
+// point step below 8 bytes, or whose data is shorter than width x height
+// points gives no points, and points whose x or y is not a finite number
+// are left out. GUI thread only.
+
+#include <QGraphicsItem>
+#include <QRect>
+#include <QRectF>
+#include <vector>
+
+#include "geometry/point2.h"
+#include "geometry/pose2.h"
+#include "messages/message_fwd.h"
+#include "object/some.h"
+
+class PointCloud2Item : public QGraphicsItem {
+ public:
+  explicit PointCloud2Item(QGraphicsItem* parent = nullptr);
+  ~PointCloud2Item() override;
+
+  // Replaces the points by the x and y (the float after x) of every point
+  // of the cloud; null clears them. The bounds include the robot position
+  // stored at that moment.
+  void setCloud(const boost::shared_ptr<const sensor_msgs::PointCloud2>& cloud);
+  // Only stored: used by the next paint and the next cloud's bounds.
+  void setRobotPose(const Some<kivo::Pose2>& pose);
+  // Lines from the robot to every point; repaints when changed.
+  void setShowConnectingLines(bool show);
+
+  bool showConnectingLines() const { return _showConnectingLines; }
+  const std::vector<kivo::Point2>& points() const { return _points; }
+  // The rectangle from the smallest to the largest x and y of the points
+  // and the robot position; null when there is neither.
+  const QRectF& pointsRect() const { return _pointsRect; }
+  const Some<kivo::Pose2>& robotPose() const { return _robotPose; }
+
+  // pointsRect grown by half the largest square, so that squares on the
+  // border repaint cleanly; null when there is nothing.
+  QRectF boundingRect() const override;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+             QWidget* widget = nullptr) override;
+
+ private:
+  void _paintSmallSquares(QPainter* painter, const QRectF& area, qreal sidePixels);
+
+  bool _showConnectingLines = false;
+  std::vector<kivo::Point2> _points;
+  QRectF _pointsRect;
+  bool _hasBounds = false;
+  Some<kivo::Pose2> _robotPose;
+  // Paint scratch, kept so that repaints allocate nothing.
+  std::vector<QRectF> _squares;
+  std::vector<QLineF> _lines;
+  std::vector<QRect> _blocks;
+};
