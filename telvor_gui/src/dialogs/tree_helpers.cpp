@@ -1,9 +1,11 @@
 #include "dialogs/tree_helpers.h"
 
+#include <ros/time.h>
 #include <QAction>
 #include <QBrush>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointF>
@@ -13,6 +15,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QTreeWidgetItemIterator>
+
+#include "tools/time_text.h"
 
 namespace {
 
@@ -119,6 +123,24 @@ void setPoseCell(QTreeWidgetItem* item, const Some<kivo::Pose2>& pose) {
   item->setText(1, QStringLiteral("(%1, %2), ori=%3(%4\u00b0)")
                        .arg(fixed(p.x, 3), fixed(p.y, 3), fixed(p.theta, 3), fixed(degrees, 1)));
   item->setData(1, PoseRole, QPointF(p.x, p.y));
+}
+
+void addTimeContextMenuActions(QTreeWidgetItem* item, QMenu* menu,
+                               std::function<void(const ros::Time&)> seekToTime) {
+  const QDateTime dateTime = item->data(1, TimeRole).toDateTime();
+  if (!dateTime.isValid()) {
+    return;
+  }
+  const ros::Time stamp = quor::stampFromDateTime(dateTime);
+  QObject::connect(menu->addAction(QObject::tr("Go to time: %1").arg(quor::formatStamp(stamp))),
+                   &QAction::triggered, [seekToTime = std::move(seekToTime), stamp] {
+                     if (seekToTime) {
+                       seekToTime(stamp);
+                     }
+                   });
+  const QString literal = QStringLiteral("ros::Time(%1,%2)").arg(stamp.sec).arg(stamp.nsec);
+  QObject::connect(menu->addAction(QObject::tr("Copy \"%1\"").arg(literal)), &QAction::triggered,
+                   [literal] { copyToClipboard(literal); });
 }
 
 void clearTreeWidgetItemChildren(QTreeWidgetItem* item) {

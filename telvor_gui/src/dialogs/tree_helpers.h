@@ -13,6 +13,7 @@
 //
 // GUI thread only; the helpers keep no state.
 
+#include <functional>
 #include <memory>
 
 #include <QPoint>
@@ -28,6 +29,10 @@ class QStringList;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+
+namespace ros {
+class Time;
+}  // namespace ros
 
 // Column-1 data roles shared by the trees: the position of a pose row
 // (QPointF, metres; a double click centres the map there) and the time of a
@@ -54,6 +59,17 @@ void setBoolCell(QTreeWidgetItem* item, Some<bool> value);
 // (radians) to 3 decimals and the degrees to 1, with PoseRole set to the
 // position; "N/A" and no PoseRole for an absent pose.
 void setPoseCell(QTreeWidgetItem* item, const Some<kivo::Pose2>& pose);
+
+// Appends the time entries of a row whose column-1 TimeRole holds a valid
+// date-time (whichever column was clicked); nothing otherwise. The stamp is
+// that date-time's millisecond, taken when the menu is built:
+//   "Go to time: yyyy-MM-dd hh:mm:ss.zzz"  calls `seekToTime` with it (the
+//       model's seek, which stops the player and moves the navigation and
+//       lidar frames to the last ones not later than the stamp);
+//   "Copy "ros::Time(sec,nsec)""           copies the literal without the
+//       quotation marks.
+void addTimeContextMenuActions(QTreeWidgetItem* item, QMenu* menu,
+                               std::function<void(const ros::Time&)> seekToTime);
 
 // Removes every child of `item` and deletes it with its subtree.
 void clearTreeWidgetItemChildren(QTreeWidgetItem* item);

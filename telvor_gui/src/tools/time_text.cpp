@@ -33,14 +33,16 @@ QString formatStamp(const ros::Time& stamp) {
 ros::Time stampFromDateTime(const QDateTime& dateTime) {
   if (!dateTime.isValid())
     return ros::Time();
-  // ros::Time holds unsigned 32-bit seconds and throws outside them.
-  const double seconds = double(dateTime.toMSecsSinceEpoch()) / 1000.0;
-  const double largest = double(std::numeric_limits<uint32_t>::max());
-  if (!(seconds > 0.0))
+  // The milliseconds split in integers: divided in a double, .123 s of a
+  // present-day stamp would come back as 122999907 ns. ros::Time holds
+  // unsigned 32-bit seconds and throws outside them.
+  const int64_t milliseconds = dateTime.toMSecsSinceEpoch();
+  if (milliseconds <= 0)
     return ros::Time();
-  if (seconds >= largest)
+  const int64_t seconds = milliseconds / 1000;
+  if (seconds >= int64_t(std::numeric_limits<uint32_t>::max()))
     return ros::Time(std::numeric_limits<uint32_t>::max(), 0);
-  return ros::Time().fromSec(seconds);
+  return ros::Time(uint32_t(seconds), uint32_t(milliseconds % 1000) * 1000000u);
 }
 
 }  // namespace quor

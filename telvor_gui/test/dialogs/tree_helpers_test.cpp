@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
+
+#include <ros/time.h>
 
 #include <QAction>
 #include <QBrush>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointF>
@@ -143,6 +147,48 @@ TEST_F(TreeHelpersTest, ContextMenuHoldsTheCopyEntriesOfTheClickedCell) {
   EXPECT_FALSE(popUpMenuIfAny(menu.get(), QPoint(0, 0))) << "nothing to show";
 
   EXPECT_EQ(makeTreeContextMenu(&tree, QPoint(10, 290)), nullptr) << "below the last row";
+}
+
+TEST(TreeHelpers, TimeRowsOfferToGoToTheirStampAndToCopyItAsALiteral) {
+  QTreeWidget tree;
+  auto* row = new QTreeWidgetItem(&tree, {"start", "2023-11-14 22:13:20.123"});
+  row->setData(1, TimeRole, QDateTime::fromMSecsSinceEpoch(1700000000123));
+  std::vector<ros::Time> seeks;
+  for (int column : {0, 1}) {
+    SCOPED_TRACE(column);
+    QMenu menu;
+    addCopyActions(&menu, row, column);
+    addTimeContextMenuActions(row, &menu, [&seeks](const ros::Time& t) { seeks.push_back(t); });
+    const QStringList entries = actionTexts(menu);
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries.mid(entries.size() - 2),
+              (QStringList{"Go to time: 2023-11-14 22:13:20.123",
+                           "Copy \"ros::Time(1700000000,123000000)\""}))
+        << "the time entries come last";
+    // The stamp was taken when the menu was built.
+    row->setData(1, TimeRole, QDateTime::fromMSecsSinceEpoch(5000));
+    menu.actions()[entries.size() - 2]->trigger();
+    menu.actions()[entries.size() - 1]->trigger();
+    EXPECT_EQ(clipboardText(), "ros::Time(1700000000,123000000)");
+    row->setData(1, TimeRole, QDateTime::fromMSecsSinceEpoch(1700000000123));
+  }
+  EXPECT_EQ(seeks, (std::vector<ros::Time>{ros::Time(1700000000, 123000000),
+                                           ros::Time(1700000000, 123000000)}));
+}
+
+TEST(TreeHelpers, RowsWithoutAValidTimeGetNoTimeEntries) {
+  QTreeWidget tree;
+  auto* plain = new QTreeWidgetItem(&tree, {"name", "value"});
+  auto* invalid = new QTreeWidgetItem(&tree, {"end", "N/A"});
+  invalid->setData(1, TimeRole, QDateTime());
+  auto* otherColumn = new QTreeWidgetItem(&tree, {"t"});
+  otherColumn->setData(0, TimeRole, QDateTime::fromMSecsSinceEpoch(1000));
+  for (QTreeWidgetItem* row : {plain, invalid, otherColumn}) {
+    SCOPED_TRACE(row->text(0).toStdString());
+    QMenu menu;
+    addTimeContextMenuActions(row, &menu, [](const ros::Time&) { ADD_FAILURE(); });
+    EXPECT_TRUE(menu.actions().isEmpty());
+  }
 }
 
 TEST(TreeHelpers, BoolCellShowsItsTextInItsColour) {

@@ -37,8 +37,10 @@ TEST(TimeText, StampsRoundToTheNearestMillisecondInLocalTime) {
 TEST(TimeText, DateTimeConvertsBackToTheStamp) {
   const QDateTime when = QDateTime::fromMSecsSinceEpoch(1600000000250);
   const ros::Time stamp = stampFromDateTime(when);
-  EXPECT_EQ(stamp.sec, 1600000000u);
-  EXPECT_NEAR(double(stamp.nsec), 250000000.0, 1000.0);
+  EXPECT_EQ(stamp, ros::Time(1600000000, 250000000));
+  EXPECT_EQ(stampFromDateTime(QDateTime::fromMSecsSinceEpoch(1700000000123)),
+            ros::Time(1700000000, 123000000))
+      << "whole milliseconds, exactly";
 
   // Outside what ROS time holds: the nearest end, never an exception.
   EXPECT_EQ(stampFromDateTime(QDateTime::fromMSecsSinceEpoch(-5000)), ros::Time(0, 0));
