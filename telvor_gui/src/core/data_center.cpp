@@ -17,6 +17,7 @@
 #include "builders/pathway_costmap_builder.h"
 #include "core/frame_adaptor.h"
 #include "core/frame_player.h"
+#include "core/nearby_robot_center.h"
 #include "core/router_atlas.h"
 #include "core/settings_file.h"
 #include "costmap/costmap_2d.h"
@@ -122,6 +123,7 @@ DataCenter::DataCenter(const std::string& plannerLibraryPath)
   updateRobotFootprint();
   updateAtlasParams();
   framePlayer = new FramePlayer(this);
+  nearbyRobotCenter = new NearbyRobotCenter(this);
   routeSimplifier = new quor::RouteSimplifier;
   routeSimplifier->boxHalfSize = 5.0f;
   routeSimplifier->tolerance = 0.05f;

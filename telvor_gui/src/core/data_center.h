@@ -3,8 +3,9 @@
 // is not a widget: the current bag and its current navigation and lidar
 // frames, the robot's pose there, the planning poses and routes, the
 // planner binding with its routers, the planning-map cache, the option
-// records and recent files, the robot's footprint model, the frame player,
-// the user's display routes and pathways and the index of drawn polylines.
+// records and recent files, the robot's footprint model, the nearby robots,
+// the frame player, the user's display routes and pathways and the index of
+// drawn polylines.
 //
 // Every change goes through an operation below and is announced with one
 // of the signals, synchronously: the receivers run inside the operation.
@@ -48,6 +49,7 @@
 
 class FramePlayer;
 class KivoPolyline;
+class NearbyRobotCenter;
 class QColor;
 class QTimer;
 class RouterAtlas;
@@ -211,6 +213,7 @@ class DataCenter : public QObject {
   DisplayOptions displayOptions;
   RobotDimension robotDimension;
   FramePlayer* framePlayer = nullptr;
+  NearbyRobotCenter* nearbyRobotCenter = nullptr;
   std::list<sp<DisplayRoute>> routes;
   quor::RouteSimplifier* routeSimplifier = nullptr;
   // Mirrors whether the main window shows the pathway costmap; the planning

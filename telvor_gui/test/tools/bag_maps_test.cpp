@@ -23,8 +23,8 @@
 #include <QDir>
 #include <QString>
 
-#include "log/logger.h"
 #include "support/bag_v12.h"
+#include "support/log_capture.h"
 #include "support/robot_recording.h"
 #include "support/robot_records.h"
 #include "support/test_bag.h"
@@ -37,6 +37,7 @@ namespace {
 using telvor_test::BagCompression;
 using telvor_test::LayoutId;
 using telvor_test::layoutIdOf;
+using telvor_test::LogCapture;
 using telvor_test::TestBagWriter;
 using telvor_test::WireWriter;
 
@@ -61,20 +62,6 @@ void writeFile(const std::string& path, const char* bytes, size_t size) {
 std::string workingFolder() {
   return QDir::currentPath().toStdString();
 }
-
-// Log lines written while the object lives.
-class LogCapture {
- public:
-  LogCapture() { kivo::setLogSink(&LogCapture::sink, this); }
-  ~LogCapture() { kivo::setLogSink(nullptr, nullptr); }
-  const std::vector<std::string>& lines() const { return _lines; }
-
- private:
-  static void sink(const char* line, void* context) {
-    static_cast<LogCapture*>(context)->_lines.push_back(line);
-  }
-  std::vector<std::string> _lines;
-};
 
 class BagMapsPass : public testing::TestWithParam<BagCompression> {};
 
