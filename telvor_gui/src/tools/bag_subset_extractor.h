@@ -1,0 +1,32 @@
+#pragma once
+// quor::BagSubsetExtractor: writes a snapshot bag, a new BZ2-compressed bag
+// holding, for each selected topic, the messages received at the selected
+// time (bag receive time), copied byte for byte with their connection
+// headers (type, MD5, definition, caller id, latching). The bag page cuts
+// the messages of the current navigation frame out of the open bag with
+// it: the frame's topic-to-receive-time map, restricted to the topics the
+// user picked, is the selection.
+//
+// Reads the input bag file again by its path; runs synchronously on the
+// calling thread. Failures are logged through the foundation logger.
+
+#include <map>
+#include <string>
+
+#include <ros/time.h>
+
+namespace quor {
+
+class BagSubsetExtractor {
+ public:
+  // True when the output bag was written to the end. The output is written
+  // to a temporary file beside it and renamed when complete, so a failure
+  // leaves what was at the output path before. Refused (false): an empty
+  // selection, an output path that is the input bag or its side file, an
+  // input that cannot be read. A selection whose times match no message
+  // gives a valid, empty bag.
+  bool extract(const std::string& inputBagPath, const std::map<std::string, ros::Time>& selection,
+               const std::string& outputBagPath);
+};
+
+}  // namespace quor

@@ -1,0 +1,29 @@
+#pragma once
+// The /rosout dump: every ROS log message (rosgraph_msgs/Log) that a bag
+// recorded on "/rosout", written to a text file in a fixed labelled block
+// per message:
+//
+//   -----
+//   header.seq: 17
+//   header.stamp: 12.000000050, 11.0000s (0m11.00s), 1970-01-01 00:00:12.000
+//   level: 2
+//   name: /node
+//   msg: text
+//   file: source.cpp
+//   function: fn
+//   line:42
+//
+// The stamp line adds the duration from the first "/rosout" receive time
+// and the stamp's local time text. Records of another type on "/rosout"
+// are skipped; so is a record too short for its layout.
+
+namespace quor {
+
+// Reads the bag at `bagPath` again and writes the dump to `outputPath`
+// (UTF-8) through a temporary file renamed when complete. True when the
+// file was written to the end (empty when the bag has no "/rosout"
+// message); false when the bag cannot be read, the output cannot be
+// written, or the output path is the bag or its side file.
+bool dumpRosoutLog(const char* bagPath, const char* outputPath);
+
+}  // namespace quor

@@ -1,0 +1,186 @@
+#include "tools/bag_subset_extractor.h"
+
+#include <rosbag/bag.h>
+#include <rosbag/view.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "log/logger.h"
+#include "support/raw_message.h"
+#include "support/static_map_files.h"
+#include "support/test_bag.h"
+#include "tools/navi_frame.h"
+#include "tools/navi_test_bags.h"
+
+namespace quor {
+namespace {
+
+using telvor_test::BagCompression;
+using telvor_test::LayoutId;
+
+const LayoutId kOdom{"quor_msgs/Odom", "0123456789abcdef0123456789abcdef", "float32 x\n"};
+const LayoutId kPlan{"quor_msgs/Plan", "fedcba9876543210fedcba9876543210", "uint8[] d\n"};
+
+// Lines the foundation logger writes while an instance lives.
+class KivoLogCapture {
+ public:
+  KivoLogCapture() { kivo::setLogSink(&KivoLogCapture::_sink, this); }
+  ~KivoLogCapture() { kivo::setLogSink(nullptr, nullptr); }
+  std::vector<std::string> lines;
+
+ private:
+  static void _sink(const char* line, void* context) {
+    static_cast<KivoLogCapture*>(context)->lines.push_back(line);
+  }
+};
+
+struct Record {
+  std::string topic;
+  ros::Time time;
+  std::string type, md5, definition, callerid;
+  std::vector<uint8_t> body;
+};
+
+std::vector<Record> readAll(const std::string& path) {
+  rosbag::Bag bag;
+  bag.open(path, rosbag::bagmode::Read);
+  std::vector<Record> records;
+  for (const rosbag::MessageInstance& m : rosbag::View(bag)) {
+    Record r{m.getTopic(),
+             m.getTime(),
+             m.getDataType(),
+             m.getMD5Sum(),
+             m.getMessageDefinition(),
+             m.getCallerId(),
+             std::vector<uint8_t>(m.size())};
+    ros::serialization::OStream stream(r.body.data(), uint32_t(r.body.size()));
+    m.write(stream);
+    records.push_back(r);
+  }
+  return records;
+}
+
+// /odom at 1..6 s, /plan at 2, 4 and twice at 6 s, /other at 3 s.
+void writeInput(BagCompression compression) {
+  telvor_test::TestBagWriter bag("in.bag", compression);
+  for (uint8_t s = 1; s <= 6; ++s) {
+    bag.writeAt(ros::Time(s, 0), "/odom", kOdom, {s, 0, 0, 0});
+    if (s % 2 == 0)
+      bag.writeAt(ros::Time(s, 0), "/plan", kPlan, {1, 0, 0, 0, uint8_t(10 * s)});
+    if (s == 3)
+      bag.writeAt(ros::Time(s, 0), "/other", kOdom, {3});
+  }
+  bag.writeAt(ros::Time(6, 0), "/plan", kPlan, {1, 0, 0, 0, 99});
+}
+
+class BagSubsetExtractorTest : public testing::TestWithParam<BagCompression> {};
+
+TEST_P(BagSubsetExtractorTest, CopiesTheSelectedMessagesOfOneFrameIntoABz2Bag) {
+  writeInput(GetParam());
+  const std::map<std::string, ros::Time> selection = {
+      {"/odom", ros::Time(2, 0)}, {"/plan", ros::Time(6, 0)}, {"/absent", ros::Time(4, 0)}};
+  ASSERT_TRUE(BagSubsetExtractor().extract("in.bag", selection, "snap.bag"));
+
+  std::vector<Record> expected;
+  for (const Record& r : readAll("in.bag")) {
+    const auto wanted = selection.find(r.topic);
+    if (wanted != selection.end() && wanted->second == r.time)
+      expected.push_back(r);
+  }
+  const std::vector<Record> copied = readAll("snap.bag");
+  ASSERT_EQ(copied.size(), 3u);
+  ASSERT_EQ(copied.size(), expected.size());
+  for (size_t i = 0; i < copied.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(copied[i].topic, expected[i].topic);
+    EXPECT_EQ(copied[i].time, expected[i].time);
+    EXPECT_EQ(copied[i].type, expected[i].type);
+    EXPECT_EQ(copied[i].md5, expected[i].md5);
+    EXPECT_EQ(copied[i].definition, expected[i].definition);
+    EXPECT_EQ(copied[i].callerid, "/telvor_test");
+    EXPECT_EQ(copied[i].body, expected[i].body);
+  }
+  EXPECT_EQ(copied[1].body, (std::vector<uint8_t>{1, 0, 0, 0, 60}));
+  EXPECT_EQ(copied[2].body, (std::vector<uint8_t>{1, 0, 0, 0, 99}));
+  // Chunks are BZ2-compressed.
+  EXPECT_NE(telvor_test::readTextFile("snap.bag").find("compression=bz2"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat("snap.bag", &st), 0);
+  EXPECT_NE(st.st_mode & S_IRGRP, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compressions, BagSubsetExtractorTest, telvor_test::kAllBagCompressions,
+                         telvor_test::bagCompressionName);
+
+TEST(BagSubsetExtractor, SelectionMatchingNothingGivesAnEmptyBag) {
+  writeInput(BagCompression::None);
+  ASSERT_TRUE(BagSubsetExtractor().extract("in.bag", {{"/odom", ros::Time(2, 5)}}, "snap.bag"));
+  EXPECT_TRUE(readAll("snap.bag").empty());
+}
+
+TEST(BagSubsetExtractor, RefusalsAreLoggedAndTouchNoFile) {
+  writeInput(BagCompression::None);
+  telvor_test::writeTextFile("keep.bag", "old");
+  const std::map<std::string, ros::Time> selection = {{"/odom", ros::Time(2, 0)}};
+  KivoLogCapture log;
+  BagSubsetExtractor extractor;
+  EXPECT_FALSE(extractor.extract("in.bag", {}, "keep.bag"));
+  EXPECT_FALSE(extractor.extract("missing.bag", selection, "keep.bag"));
+  EXPECT_FALSE(extractor.extract("in.bag", selection, "in.bag"));
+  EXPECT_FALSE(extractor.extract("in.bag", selection, "no/such/folder/x.bag"));
+  EXPECT_EQ(telvor_test::readTextFile("keep.bag"), "old");
+  EXPECT_EQ(readAll("in.bag").size(), 11u);
+  ASSERT_EQ(log.lines.size(), 4u);
+  EXPECT_NE(
+      log.lines[0].find(": error: Error in BagSubsetExtractor::extract(), no topic selected."),
+      std::string::npos);
+  EXPECT_NE(log.lines[1].find("Error in BagSubsetExtractor::extract(), e.what(): "),
+            std::string::npos);
+  EXPECT_NE(log.lines[2].find("the output would replace the bag: in.bag"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+TEST(BagSubsetExtractor, SnapshotOfANavigationFrameHoldsTheFramesMessages) {
+  const telvor_test::NaviPass pass = telvor_test::runNaviPass(
+      {telvor_test::mapMsgRecord("/map", 3, 2, 7), telvor_test::poseRecord(1.0),
+       telvor_test::poseRecord(2.0), telvor_test::path2dRecord("/global_path", 4),
+       telvor_test::poseRecord(3.0)},
+      BagCompression::Lz4);
+  ASSERT_FALSE(pass.frames.empty());
+  const NaviFrame& frame = pass.frames.back();
+  std::map<std::string, ros::Time> selection;
+  for (const auto& entry : frame.topicStamps)
+    selection[entry.first] = entry.second;
+  ASSERT_GE(selection.size(), 2u);
+  ASSERT_TRUE(BagSubsetExtractor().extract("navi.bag", selection, "frame.bag"));
+
+  const std::vector<Record> input = readAll("navi.bag");
+  const std::vector<Record> copied = readAll("frame.bag");
+  ASSERT_EQ(copied.size(), selection.size());
+  for (const Record& record : copied) {
+    SCOPED_TRACE(record.topic);
+    EXPECT_EQ(selection.at(record.topic), record.time);
+    size_t matches = 0;
+    for (const Record& original : input) {
+      if (original.topic == record.topic && original.time == record.time) {
+        ++matches;
+        EXPECT_EQ(original.body, record.body);
+        EXPECT_EQ(original.md5, record.md5);
+        EXPECT_EQ(original.definition, record.definition);
+      }
+    }
+    EXPECT_EQ(matches, 1u);
+  }
+}
+
+}  // namespace
+}  // namespace quor

@@ -1,0 +1,118 @@
+#include "tools/rosout_log_dump.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <ros/serialization.h>
+#include <rosgraph_msgs/Log.h>
+
+#include "support/raw_message.h"
+#include "support/static_map_files.h"
+#include "support/test_bag.h"
+
+namespace quor {
+namespace {
+
+using telvor_test::readTextFile;
+
+std::vector<uint8_t> logBody(uint32_t seq, const ros::Time& stamp, int level, const char* text) {
+  rosgraph_msgs::Log log;
+  log.header.seq = seq;
+  log.header.stamp = stamp;
+  log.level = uint8_t(level);
+  log.name = "/planner";
+  log.msg = text;
+  log.file = "planner.cpp";
+  log.function = "plan";
+  log.line = 42;
+  std::vector<uint8_t> body(ros::serialization::serializationLength(log));
+  ros::serialization::OStream stream(body.data(), uint32_t(body.size()));
+  ros::serialization::serialize(stream, log);
+  return body;
+}
+
+const telvor_test::LayoutId kLog = telvor_test::layoutIdOf<rosgraph_msgs::Log>();
+
+TEST(RosoutLogDump, WritesOneBlockPerLogMessageOfEveryConnection) {
+  {
+    telvor_test::TestBagWriter bag("in.bag", telvor_test::BagCompression::Bz2);
+    // Three connections on /rosout: the log layout twice (two definitions
+    // of one type) and a type that is not a log message.
+    telvor_test::LayoutId otherDefinition = kLog;
+    otherDefinition.definition += "\n";
+    const telvor_test::LayoutId text{"std_msgs/String", "992ce8a1687cec8c8bd883ec73ca41d1",
+                                     "string data\n"};
+    bag.writeAt(ros::Time(10, 0), "/rosout", kLog,
+                logBody(1, ros::Time(12, 50), 2, "started \xc3\xa9"));
+    bag.writeAt(ros::Time(11, 0), "/rosout", text, {1, 0, 0, 0, 'x'});
+    bag.writeAt(ros::Time(11, 5), "/other", kLog, logBody(9, ros::Time(1, 0), 8, "not here"));
+    bag.writeAt(ros::Time(12, 0), "/rosout", otherDefinition,
+                logBody(2, ros::Time(8, 0), 8, "stamped before"));
+    // Too short for its layout, then a stamp far past the bag's start.
+    std::vector<uint8_t> cut = logBody(3, ros::Time(13, 0), 4, "cut");
+    cut.resize(cut.size() - 6);
+    bag.writeAt(ros::Time(13, 0), "/rosout", kLog, cut);
+    bag.writeAt(ros::Time(14, 0), "/rosout", kLog, logBody(4, ros::Time(4000000000u, 0), 4, "far"));
+  }
+  ASSERT_TRUE(dumpRosoutLog("in.bag", "out.log"));
+  EXPECT_EQ(readTextFile("out.log"),
+            "-----\n"
+            "header.seq: 1\n"
+            "header.stamp: 12.000000050, 2.0000s (0m02.00s), 1970-01-01 00:00:12.000\n"
+            "level: 2\n"
+            "name: /planner\n"
+            "msg: started \xc3\xa9\n"
+            "file: planner.cpp\n"
+            "function: plan\n"
+            "line:42\n"
+            "-----\n"
+            "header.seq: 2\n"
+            "header.stamp: 8.000000000, -2.0000s (0m-2.00s), 1970-01-01 00:00:08.000\n"
+            "level: 8\n"
+            "name: /planner\n"
+            "msg: stamped before\n"
+            "file: planner.cpp\n"
+            "function: plan\n"
+            "line:42\n"
+            "-----\n"
+            "header.seq: 4\n"
+            "header.stamp: 4000000000.000000000, 3999999990.0000s (66666666m30.00s), "
+            "2096-10-02 07:06:40.000\n"
+            "level: 4\n"
+            "name: /planner\n"
+            "msg: far\n"
+            "file: planner.cpp\n"
+            "function: plan\n"
+            "line:42\n");
+}
+
+TEST(RosoutLogDump, BagWithoutRosoutGivesAnEmptyFile) {
+  {
+    telvor_test::TestBagWriter bag("in.bag");
+    bag.write("/other", kLog, logBody(1, ros::Time(1, 0), 2, "x"));
+  }
+  ASSERT_TRUE(dumpRosoutLog("in.bag", "out.log"));
+  EXPECT_EQ(readTextFile("out.log"), "");
+}
+
+TEST(RosoutLogDump, FailuresWriteNothing) {
+  {
+    telvor_test::TestBagWriter bag("in.bag");
+    bag.write("/rosout", kLog, logBody(1, ros::Time(1, 0), 2, "x"));
+  }
+  telvor_test::writeTextFile("broken.bag", "#ROSBAG V2.0\nnot really");
+  EXPECT_FALSE(dumpRosoutLog("missing.bag", "a.log"));
+  EXPECT_FALSE(dumpRosoutLog("broken.bag", "b.log"));
+  EXPECT_FALSE(dumpRosoutLog("in.bag", "no/such/folder/c.log"));
+  EXPECT_FALSE(dumpRosoutLog("in.bag", "in.bag"));
+  EXPECT_FALSE(dumpRosoutLog("in.bag", "./in.lidar_aux"));
+  for (const char* path : {"a.log", "b.log", "in.lidar_aux"})
+    EXPECT_EQ(readTextFile(path), "") << path;
+  // The bag is still whole.
+  telvor_test::TestBagReader reader("in.bag");
+  EXPECT_EQ(reader.records().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quor
