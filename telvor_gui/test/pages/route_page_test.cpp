@@ -271,9 +271,10 @@ TEST_F(RoutePageTest, MenuOfAnEntryListsThePerRouteActions) {
   model.addRoute({{0, 0, 0}, {1, 0, 0}}, "r", Qt::red);
   std::unique_ptr<QMenu> menu = menuAt(0);
   ASSERT_TRUE(menu);
-  EXPECT_EQ(actionTexts(*menu), QStringList({"Copy shape points", "Export as GeoJSON...",
-                                             "Generate pathway costmap", "Set as reference route",
-                                             "Change color...", "Change title...", "Simplify"}));
+  EXPECT_EQ(actionTexts(*menu),
+            QStringList({"Copy shape points", "Export as GeoJSON...", "Show tunnel costmap",
+                         "Generate pathway costmap", "Set as reference route", "Change color...",
+                         "Change title...", "Simplify"}));
   EXPECT_FALSE(menuAt(-1)) << "no bag: nothing to offer outside the entries";
 }
 
@@ -400,6 +401,34 @@ TEST_F(RoutePageTest, RouteBecomesAPathwayAndTheReferenceRoute) {
   ASSERT_EQ(model.referenceRoute.size(), 3u);
   EXPECT_EQ(model.referenceRoute[2].x, 3.0f);
   EXPECT_EQ(model.referenceRoute[2].y, 4.0f);
+}
+
+TEST_F(RoutePageTest, TunnelCostmapOfARouteReplacesTheSharedItemsCostmap) {
+  writeFile("two.geojson", kTwoRoutes);
+  loadRoutes("two.geojson");
+  model.addRoute({{50, 50, 0}}, "single", Qt::red);
+  const auto tunnelArea = [this] { return tunnelItem->mapRectToScene(tunnelItem->outline()); };
+  const auto covers = [](const QRectF& area, QRectF route, double margin) {
+    return area.contains(route.adjusted(-margin, -margin, margin, margin));
+  };
+
+  model.planningOptions.tunnelRadius = 1.0f;
+  triggerOnEntry(0, "Show tunnel costmap");
+  QRectF area = tunnelArea();
+  EXPECT_TRUE(covers(area, QRectF(0, 0, 3, 4), 0.9)) << "the corridor reaches the radius";
+  EXPECT_FALSE(covers(area, QRectF(0, 0, 3, 4), 1.5));
+
+  model.planningOptions.tunnelRadius = 2.0f;
+  triggerOnEntry(0, "Show tunnel costmap");
+  EXPECT_TRUE(covers(tunnelArea(), QRectF(0, 0, 3, 4), 1.9)) << "the option's radius is used";
+
+  triggerOnEntry(1, "Show tunnel costmap");
+  area = tunnelArea();
+  EXPECT_TRUE(covers(area, QRectF(10, 10, 3, 4), 1.9));
+  EXPECT_FALSE(area.contains(QPointF(3, 4))) << "the first route's tunnel is gone";
+
+  triggerOnEntry(2, "Show tunnel costmap");  // no points drawn: nothing shown
+  EXPECT_TRUE(tunnelItem->outline().isNull());
 }
 
 TEST_F(RoutePageTest, DoubleClickFitsTheViewOnTheRoute) {
