@@ -199,6 +199,36 @@ quor_msgs::MapMsgConstPtr RouterAtlas::staticMap() {
   return _staticMap.value;
 }
 
+RouterAtlas::CostmapPtr RouterAtlas::builtCostmap(Product product) const {
+  const Slot<CostmapPtr>* slot = nullptr;
+  switch (product) {
+    case Product::lowResObstacleCostmap:
+      slot = &_lowResObstacleCostmap;
+      break;
+    case Product::highResObstacleCostmap:
+      slot = &_highResObstacleCostmap;
+      break;
+    case Product::staticCostmap:
+      slot = &_staticCostmap;
+      break;
+    case Product::inflatedStaticCostmap:
+      slot = &_inflatedStaticCostmap;
+      break;
+    case Product::combinedCostmap:
+      slot = &_combinedCostmap;
+      break;
+    case Product::inflatedRawStaticCostmap:
+      slot = &_inflatedRawStaticCostmap;
+      break;
+    case Product::alignedObstacleCostmap:
+      slot = &_alignedObstacleCostmap;
+      break;
+    default:
+      return nullptr;
+  }
+  return slot->dirty ? nullptr : slot->value;
+}
+
 RouterAtlas::CostmapPtr RouterAtlas::lowResObstacleCostmap() {
   if (_lowResObstacleCostmap.dirty) {
     _lowResObstacleCostmap.dirty = false;

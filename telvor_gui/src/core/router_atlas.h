@@ -115,6 +115,11 @@ class RouterAtlas : public KivoObject {
   // in; the obstacle costmap itself when the resolutions differ or there is
   // no static map; null without obstacles.
   CostmapPtr alignedObstacleCostmap();
+  // A costmap product as it was last built, without building it: null
+  // while the product waits for a rebuild (an input or the parameters
+  // changed since), was never built, or is not a costmap. For readers that
+  // must stay cheap, such as the map view's status line on every mouse move.
+  CostmapPtr builtCostmap(Product product) const;
   // The overlays of the map-info message; null without one, for an empty
   // text or a text that does not parse.
   sp<quor::MapInfo> mapInfo();

@@ -410,3 +410,24 @@ TEST(RouterAtlas, InflatesAMapWithItsParameters) {
 }
 
 }  // namespace
+
+TEST(RouterAtlas, HandsOutBuiltCostmapsWithoutBuilding) {
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  atlas->setStaticMap(roomMap());
+  atlas->setLowResCostmap(obstacles(4, 0.05f, 0.0));
+  using Product = RouterAtlas::Product;
+  EXPECT_FALSE(atlas->builtCostmap(Product::inflatedStaticCostmap));
+  EXPECT_FALSE(atlas->builtCostmap(Product::lowResObstacleCostmap));
+  EXPECT_EQ(atlas->buildCount(Product::inflatedStaticCostmap), 0);
+
+  const RouterAtlas::CostmapPtr inflated = atlas->inflatedStaticCostmap();
+  EXPECT_EQ(atlas->builtCostmap(Product::inflatedStaticCostmap), inflated);
+  EXPECT_EQ(atlas->builtCostmap(Product::staticCostmap), atlas->staticCostmap());
+  EXPECT_FALSE(atlas->builtCostmap(Product::lowResObstacleCostmap));
+  EXPECT_FALSE(atlas->builtCostmap(Product::staticMap));
+
+  // A new input makes the product wait for its rebuild again.
+  atlas->setStaticMap(roomMap());
+  EXPECT_FALSE(atlas->builtCostmap(Product::inflatedStaticCostmap));
+  EXPECT_EQ(atlas->buildCount(Product::inflatedStaticCostmap), 1);
+}
