@@ -38,10 +38,6 @@ kivo::Pose2 at(int x, int y, float yaw = 0.0f) {
   return {(float(x) + 0.5f) * 0.05f, (float(y) + 0.5f) * 0.05f, yaw};
 }
 
-bool contains(const Cells& cells, kivo::Point2i cell) {
-  return std::find(cells.begin(), cells.end(), cell) != cells.end();
-}
-
 TEST(CollisionDetector, NoFootprintOrCostmapNeverCollides) {
   CollisionDetector noGrid(kRobot);
   EXPECT_FALSE(noGrid.test(at(5, 5)));
@@ -153,8 +149,9 @@ TEST(CollisionDetector, FootprintTouchesLethalCellAtOneHeadingAndNotTheNext) {
     EXPECT_GT(right, -1.5707964f);
     // Pre-placed poses sit a quarter cell off the centre, which breaks the
     // symmetry by a few degrees.
-    if (!prePlaced)
+    if (!prePlaced) {
       EXPECT_NEAR(left, -right, 2.5f * kStep);
+    }
     EXPECT_EQ(cells, (Cells{{20, 28}, {20, 28}}));
 
     EXPECT_FALSE(detector.test({pose.x, pose.y, left}));

@@ -111,8 +111,9 @@ TEST(ObstacleDistanceMap, ValuesFollowTheNearestObstacle) {
         continue;
       }
       EXPECT_GE(value, nearest) << x << "," << y;
-      if (value != 65535)
+      if (value != 65535) {
         EXPECT_LE(std::sqrt(double(value)), std::sqrt(double(nearest)) + 1.5) << x << "," << y;
+      }
       exact += value == nearest;
     }
   }

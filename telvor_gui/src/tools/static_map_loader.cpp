@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <stdexcept>
+#include <exception>
 
 #include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
@@ -151,7 +151,9 @@ bool StaticMapLoader::_loadMapMsgFromValues(const std::string& imagePath, double
       return false;
     mapInfoMsg = makeMapInfoMsg(_map, description);
     return true;
-  } catch (const std::runtime_error& e) {
+  } catch (const std::exception& e) {
+    // The clock's own errors, and storage for a large image that cannot
+    // be had: the load fails, the program goes on.
     reset();
     ROS_ERROR("%s", e.what());
     return false;

@@ -19,6 +19,7 @@
 #include <geometry_msgs/PoseStamped.h>
 #include <quor_msgs/planning_state.h>
 
+#include "support/qt/menus.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
 #include "support/robot_records.h"
@@ -29,36 +30,12 @@
 
 namespace {
 
+using telvor_test::actionTexts;
 using telvor_test::childLabels;
+using telvor_test::clipboardText;
+using telvor_test::findAction;
 using telvor_test::findTreeRow;
-
-QStringList actionTexts(const QMenu& menu) {
-  QStringList texts;
-  for (const QAction* action : menu.actions()) {
-    texts << action->text();
-  }
-  return texts;
-}
-
-QAction* action(const QMenu& menu, const QString& text) {
-  for (QAction* a : menu.actions()) {
-    if (a->text() == text) {
-      return a;
-    }
-  }
-  return nullptr;
-}
-
-QString clipboardText() {
-  return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-}
-
-// Where a click on the cell of `item` in `column` lands, in viewport
-// coordinates.
-QPoint cellPoint(QTreeWidget& tree, QTreeWidgetItem* item, int column) {
-  const int x = tree.header()->sectionViewportPosition(column) + 4;
-  return QPoint(x, tree.visualItemRect(item).center().y());
-}
+using telvor_test::treeCellPoint;
 
 QColor valueColor(const QTreeWidgetItem* item) {
   return item->foreground(1).color();
@@ -190,28 +167,28 @@ TEST(BagInfoDialog, ContextMenusCopyRowsAndMessageDefinitions) {
   QTreeWidgetItem* topicRow = findTreeRow(*tree, {"topics", "[1]"});
   ASSERT_NE(topicRow, nullptr);
 
-  std::unique_ptr<QMenu> menu = dialog.contextMenu(cellPoint(*tree, topicRow, 0));
+  std::unique_ptr<QMenu> menu = dialog.contextMenu(treeCellPoint(*tree, topicRow, 0));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(actionTexts(*menu), QStringList({"Copy field=value", "Copy field name",
                                              "Copy all children", "Copy message definition"}));
-  action(*menu, "Copy message definition")->trigger();
+  findAction(*menu, "Copy message definition")->trigger();
   EXPECT_EQ(clipboardText(), "int32 value  # of /b");
 
-  menu = dialog.contextMenu(cellPoint(*tree, topicRow, 1));
+  menu = dialog.contextMenu(treeCellPoint(*tree, topicRow, 1));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(actionTexts(*menu), QStringList({"Copy value", "Copy message definition"}));
 
   QTreeWidgetItem* fileName = findTreeRow(*tree, {"file name"});
-  menu = dialog.contextMenu(cellPoint(*tree, fileName, 0));
+  menu = dialog.contextMenu(treeCellPoint(*tree, fileName, 0));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(actionTexts(*menu), QStringList({"Copy field=value", "Copy field name"}));
-  action(*menu, "Copy field=value")->trigger();
+  findAction(*menu, "Copy field=value")->trigger();
   EXPECT_EQ(clipboardText(), "file name=R7_2024.bag");
 
   QTreeWidgetItem* topics = findTreeRow(*tree, {"topics"});
-  menu = dialog.contextMenu(cellPoint(*tree, topics, 0));
+  menu = dialog.contextMenu(treeCellPoint(*tree, topics, 0));
   ASSERT_NE(menu, nullptr);
-  action(*menu, "Copy all children")->trigger();
+  findAction(*menu, "Copy all children")->trigger();
   const QString aaa(32, 'a');
   EXPECT_EQ(clipboardText(), QString("topics\n"
                                      "  [0]: /a\n"
@@ -228,7 +205,7 @@ TEST(BagInfoDialog, ContextMenusCopyRowsAndMessageDefinitions) {
                                      "    parse state: ok")
                                  .arg(aaa));
   // Group row, value column: no entry at all.
-  menu = dialog.contextMenu(cellPoint(*tree, topics, 1));
+  menu = dialog.contextMenu(treeCellPoint(*tree, topics, 1));
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->actions().isEmpty());
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
+#include <ros/time.h>
 #include <unistd.h>
 
 #include "image/kivo_image_u8.h"
@@ -206,6 +207,38 @@ TEST(StaticMapLoader, PaintsPassableZonesOnTheRawMapAndBlockedOnesOnTheMap) {
   EXPECT_EQ(raw.header.stamp, map.header.stamp);
   // The map info holds only name and overlays, in this order.
   EXPECT_EQ(loader.mapInfoMsg->overlays.rfind(R"({"name": "n", "overlays": {)", 0), 0u);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// Each test runs in its own process, so switching this one to simulated
+// time leaves the others alone.
+TEST(StaticMapLoader, OnSimulatedTimeWaitsForAValidClockButLoadsAnyway) {
+  telvor_test::writeGreyPng("m.png", 1, 1, {7});
+  telvor_test::writeTextFile("m.json", R"({"image": "m.png", "resolution": 1,
+      "origin": [0, 0, 0], "occupied_thresh": 65, "free_thresh": 196})");
+  ros::Time::setNow(ros::Time(0, 0));
+  {
+    quor_test::RosLogCapture log;
+    StaticMapLoader loader;
+    ASSERT_TRUE(loader.loadFromJson("m.json"));
+    EXPECT_EQ(loader.mapMsg->header.stamp, ros::Time(0, 0));
+    EXPECT_EQ(log.texts(),
+              (std::vector<std::string>{"INFO Loading map from image \"m.png\"",
+                                        "INFO In simulation time, wait for time to become valid.",
+                                        "ERROR Wait simulation time failed",
+                                        "INFO Map loaded 1 x 1 @ 1.00 m/cell"}));
+  }
+  ros::Time::setNow(ros::Time(25, 0));
+  quor_test::RosLogCapture log;
+  StaticMapLoader loader;
+  ASSERT_TRUE(loader.loadFromJson("m.json"));
+  EXPECT_EQ(loader.mapMsg->metadata.map_load_time, ros::Time(25, 0));
+  EXPECT_EQ(log.texts().size(), 3u);
 }
 
 }  // namespace
