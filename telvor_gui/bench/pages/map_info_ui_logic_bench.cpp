@@ -16,36 +16,12 @@
 #include <fstream>
 #include <string>
 
-#include <quor_msgs/map_msg.h>
-#include <boost/make_shared.hpp>
-
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
 #include "pages/map_info_ui_logic.h"
+#include "support/map_grids.h"
 
 namespace {
-
-quor_msgs::MapMsgConstPtr roomsMap(int side) {
-  auto map = boost::make_shared<quor_msgs::MapMsg>();
-  map->metadata.resolution = 0.05f;
-  map->metadata.width = side;
-  map->metadata.height = side;
-  map->metadata.origin.orientation.w = 1.0;
-  map->data.resize(size_t(side) * size_t(side));
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      uint8_t grey = 254;
-      if (x < 8 || y < 8 || x >= side - 8 || y >= side - 8) {
-        grey = 128;
-      } else if ((x % 64 == 0 && y % 64 > 12) || (y % 64 == 0 && x % 64 > 12)) {
-        // Walls with doors, so the rooms join into one large region.
-        grey = 0;
-      }
-      map->data[size_t(y) * size_t(side) + size_t(x)] = grey;
-    }
-  }
-  return map;
-}
 
 // A line "<key>: <n> kB" of /proc/self/status, in bytes; 0 when absent.
 int64_t statusBytes(const char* key) {
@@ -72,7 +48,7 @@ void BM_LargestFreeRegion(benchmark::State& state) {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   const int side = int(state.range(0));
   const sp<RouterAtlas> atlas = RouterAtlas::create();
-  atlas->setStaticMap(roomsMap(side));
+  atlas->setStaticMap(telvor_test::roomsMapMsg(side, 13));
   const std::shared_ptr<quor::Costmap2D> costmap = atlas->inflatedStaticCostmap();
   if (!costmap) {
     state.SkipWithError("no inflated costmap");

@@ -136,65 +136,69 @@ void PlanPage::copyShapePoints(const RouteResultItem* item) {
 }
 
 std::unique_ptr<QMenu> PlanPage::startPoseMenu() {
-  auto menu = std::make_unique<QMenu>(this);
-  addLineEditActions(menu.get(), ui->startPoseEdit);
-  if (dataCenter->startPose) {
-    menu->addAction(tr("Clear"), this, [this] { dataCenter->setStartPose(Some<kivo::Pose2>()); });
-  }
-  if (dataCenter->robotPose2) {
-    menu->addAction(tr("Use robot pose"), this,
-                    [this] { dataCenter->setStartPose(dataCenter->robotPose2); });
-  }
-  menu->addAction(tr("Edit..."), this, [this] {
-    const Some<kivo::Pose2> pose = _editPose(dataCenter->startPose);
-    if (pose) {
-      dataCenter->setStartPose(pose);
-    }
-  });
-  return menu;
+  return _poseMenu(ui->startPoseEdit, PoseRow::Start);
 }
 
 std::unique_ptr<QMenu> PlanPage::endPoseMenu() {
+  return _poseMenu(ui->endPoseEdit, PoseRow::End);
+}
+
+std::unique_ptr<QMenu> PlanPage::secondaryStartPoseMenu() {
+  return _poseMenu(ui->secondaryStartPoseEdit, PoseRow::SecondaryStart);
+}
+
+std::unique_ptr<QMenu> PlanPage::_poseMenu(QLineEdit* edit, PoseRow row) {
   auto menu = std::make_unique<QMenu>(this);
-  addLineEditActions(menu.get(), ui->endPoseEdit);
-  if (dataCenter->endPose) {
-    menu->addAction(tr("Clear"), this, [this] { dataCenter->setEndPose(Some<kivo::Pose2>()); });
+  addLineEditActions(menu.get(), edit);
+  if (_pose(row)) {
+    menu->addAction(tr("Clear"), this, [this, row] { _setPose(row, Some<kivo::Pose2>{}); });
   }
-  const quor::NaviFrame* frame = dataCenter->currentNaviFrame();
-  if (frame != nullptr && frame->moveTo) {
-    const Some<kivo::Pose2> target = endPoseOfMoveTo(*frame->moveTo);
+  if (row == PoseRow::End) {
+    // The end pose may come from the move command of the current frame.
+    const quor::NaviFrame* frame = dataCenter->currentNaviFrame();
+    const Some<kivo::Pose2> target =
+        frame != nullptr && frame->moveTo ? endPoseOfMoveTo(*frame->moveTo) : Some<kivo::Pose2>{};
     if (target) {
       menu->addAction(tr("Use end pose from `/planning/move_to` msg."), this,
                       [this, target] { dataCenter->setEndPose(target); });
     }
+  } else if (dataCenter->robotPose2) {
+    menu->addAction(tr("Use robot pose"), this,
+                    [this, row] { _setPose(row, dataCenter->robotPose2); });
   }
-  menu->addAction(tr("Edit..."), this, [this] {
-    const Some<kivo::Pose2> pose = _editPose(dataCenter->endPose);
-    if (pose) {
-      dataCenter->setEndPose(pose);
+  menu->addAction(tr("Edit..."), this, [this, row] {
+    const Some<kivo::Pose2> edited = PoseEditDialog::edit(_pose(row), this);
+    if (edited) {
+      _setPose(row, edited);
     }
   });
   return menu;
 }
 
-std::unique_ptr<QMenu> PlanPage::secondaryStartPoseMenu() {
-  auto menu = std::make_unique<QMenu>(this);
-  addLineEditActions(menu.get(), ui->secondaryStartPoseEdit);
-  if (dataCenter->secondaryStartPose) {
-    menu->addAction(tr("Clear"), this,
-                    [this] { dataCenter->setSecondaryStartPose(Some<kivo::Pose2>()); });
+const Some<kivo::Pose2>& PlanPage::_pose(PoseRow row) const {
+  switch (row) {
+    case PoseRow::Start:
+      return dataCenter->startPose;
+    case PoseRow::End:
+      return dataCenter->endPose;
+    case PoseRow::SecondaryStart:
+      break;
   }
-  if (dataCenter->robotPose2) {
-    menu->addAction(tr("Use robot pose"), this,
-                    [this] { dataCenter->setSecondaryStartPose(dataCenter->robotPose2); });
-  }
-  menu->addAction(tr("Edit..."), this, [this] {
-    const Some<kivo::Pose2> pose = _editPose(dataCenter->secondaryStartPose);
-    if (pose) {
+  return dataCenter->secondaryStartPose;
+}
+
+void PlanPage::_setPose(PoseRow row, const Some<kivo::Pose2>& pose) {
+  switch (row) {
+    case PoseRow::Start:
+      dataCenter->setStartPose(pose);
+      return;
+    case PoseRow::End:
+      dataCenter->setEndPose(pose);
+      return;
+    case PoseRow::SecondaryStart:
       dataCenter->setSecondaryStartPose(pose);
-    }
-  });
-  return menu;
+      return;
+  }
 }
 
 std::unique_ptr<QMenu> PlanPage::referenceRouteMenu() {
@@ -410,10 +414,6 @@ RouteResultItem* PlanPage::_resultItemOfRow(const QListWidgetItem* row) const {
     return nullptr;
   }
   return resultItems[size_t(index)];
-}
-
-Some<kivo::Pose2> PlanPage::_editPose(const Some<kivo::Pose2>& pose) {
-  return PoseEditDialog::edit(pose, this);
 }
 
 void PlanPage::_showMenu(QMenu* menu, QWidget* widget, const QPoint& position) {

@@ -119,8 +119,12 @@ class PlanPage : public QWidget {
   void clearResultItems();
   // The drawn result of a list row, or null for a row without one.
   RouteResultItem* _resultItemOfRow(const QListWidgetItem* row) const;
-  // "Edit..." of a pose row: the edited pose, or empty when cancelled.
-  Some<kivo::Pose2> _editPose(const Some<kivo::Pose2>& pose);
+  enum class PoseRow { Start, End, SecondaryStart };
+  // The menu of one pose row: the line edit's entries, "Clear", "Use robot
+  // pose" (start rows) or the move command's target (end row), "Edit...".
+  std::unique_ptr<QMenu> _poseMenu(QLineEdit* edit, PoseRow row);
+  const Some<kivo::Pose2>& _pose(PoseRow row) const;
+  void _setPose(PoseRow row, const Some<kivo::Pose2>& pose);
   void _showMenu(QMenu* menu, QWidget* widget, const QPoint& position);
   void _exportAsGeoJson(const RouteResultItem* item);
 
