@@ -414,9 +414,22 @@ TEST_F(MapPageTest, FeaturePosesStartPlanningRuns) {
 
   menu = page.logic()->contextMenu(pointOf(pose));
   trigger(menu.get(), "Zoom to");
-  const QRectF shown = view.mapToScene(view.viewport()->rect()).boundingRect();
+  QRectF shown = view.mapToScene(view.viewport()->rect()).boundingRect();
   EXPECT_TRUE(shown.contains(QPointF(1.0, 1.0)));
   EXPECT_LT(shown.width(), 5.0);
+
+  // A double click on a shape row fits the view to the shape; on a group
+  // row it does nothing.
+  QTreeWidgetItem* rackArea = childNamed(section("Rack areas"), "Rack area[0]");
+  emit tree->itemDoubleClicked(childNamed(rackArea, "area"), 1);
+  shown = view.mapToScene(view.viewport()->rect()).boundingRect();
+  EXPECT_TRUE(shown.contains(QRectF(1.0, 5.0, 3.0, 3.0)));
+  emit tree->itemDoubleClicked(rackArea, 0);
+  EXPECT_EQ(view.mapToScene(view.viewport()->rect()).boundingRect(), shown);
+
+  // A feature chosen in the map view's menu becomes the current row.
+  emit view.mapInfoTreeWidgetItemSelected(pose);
+  EXPECT_EQ(tree->currentItem(), pose);
 }
 
 TEST_F(MapPageTest, ShowHideByTypesOffersEachTypeWithItsState) {
