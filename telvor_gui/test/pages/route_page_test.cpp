@@ -442,6 +442,25 @@ TEST_F(RoutePageTest, DoubleClickFitsTheViewOnTheRoute) {
   EXPECT_FALSE(shown.contains(QPointF(0, 0)));
 }
 
+TEST(RoutePage, DrawnRoutesStayInTheSceneWhenThePageGoes) {
+  ScriptedPrompter prompter;
+  DataCenter model;
+  QGraphicsScene scene;
+  model.addRoute({{0, 0, 0}, {1, 0, 0}}, "before", Qt::red);
+  {
+    RoutePage page(nullptr, &model, &scene, nullptr, nullptr);
+    EXPECT_EQ(page.findChild<QListWidget*>("routeListWidget")->count(), 0)
+        << "routes held before the page was made are not listed";
+    model.addRoute({{0, 0, 0}, {2, 0, 0}}, "during", Qt::red);
+    ASSERT_EQ(sceneItemsBottomToTop<RouteResultItem>(scene).size(), 1);
+  }
+  model.addRoute({{0, 0, 0}, {3, 0, 0}}, "after", Qt::red);
+  EXPECT_TRUE(model.removeRoute(model.routes.front()));
+  const QList<RouteResultItem*> items = sceneItemsBottomToTop<RouteResultItem>(scene);
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items[0]->title(), "during");
+}
+
 // A bag whose navigation frames are `frames` (the file itself is empty).
 sp<quor::BagMaps> bagWithFrames(const std::vector<quor::NaviFrame>& frames) {
   { telvor_test::TestBagWriter writer("frames.bag"); }
