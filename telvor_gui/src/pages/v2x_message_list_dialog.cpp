@@ -80,8 +80,10 @@ QTreeWidgetItem* addRow(QTreeWidgetItem* parent, const char* name, const QString
 }
 
 void addTimeRow(QTreeWidgetItem* parent, const char* name, const ros::Time& stamp) {
-  QTreeWidgetItem* row = addRow(parent, name, quor::formatStamp(stamp));
-  row->setData(1, TimeRole, quor::dateTimeFromStamp(stamp));
+  // One local-time conversion for the text and the time.
+  const QDateTime time = quor::dateTimeFromStamp(stamp);
+  QTreeWidgetItem* row = addRow(parent, name, quor::formatDateTime(time));
+  row->setData(1, TimeRole, time);
 }
 
 QString doorStateText(int32_t state) {

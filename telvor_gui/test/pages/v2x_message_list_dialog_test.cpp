@@ -128,29 +128,24 @@ struct Expected {
   std::vector<Row> rows;  // after "stamp", "byte count" and "bytes"
 };
 
+// The rows of the trends that trendBytes makes.
+std::vector<Row> trendRows(const QString& pose) {
+  return {{"active", "TRUE"},
+          {"idle", "TRUE"},
+          {"uid", "r7"},
+          {"map uid", "a1b2c3"},
+          {"radius", "0.4"},
+          {"pose", pose},
+          {"footprint digest", "0badf00d"}};
+}
+
 // One payload of every kind, each in a frame of its own, in this order.
 std::vector<Expected> inboundPayloads() {
   return {
-      {"trend",
-       trendBytes({{1.5f, -2.0f}, {2.0f, -2.0f}}),
-       "RobotTrend",
-       {{"active", "TRUE"},
-        {"idle", "TRUE"},
-        {"uid", "r7"},
-        {"map uid", "a1b2c3"},
-        {"radius", "0.4"},
-        {"pose", "(1.500, -2.000), ori=0.000(0.0°)"},
-        {"footprint digest", "0badf00d"}}},
-      {"trend without points",
-       trendBytes({}),
-       "RobotTrend",
-       {{"active", "TRUE"},
-        {"idle", "TRUE"},
-        {"uid", "r7"},
-        {"map uid", "a1b2c3"},
-        {"radius", "0.4"},
-        {"pose", "(nan, nan), ori=0.000(0.0°)"},
-        {"footprint digest", "0badf00d"}}},
+      {"trend", trendBytes({{1.5f, -2.0f}, {2.0f, -2.0f}}), "RobotTrend",
+       trendRows("(1.500, -2.000), ori=0.000(0.0°)")},
+      {"trend without points", trendBytes({}), "RobotTrend",
+       trendRows("(nan, nan), ori=0.000(0.0°)")},
       {"open door",
        doorStateBytes(1, 12.5f),
        "DoorState",
