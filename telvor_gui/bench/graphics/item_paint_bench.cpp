@@ -9,14 +9,16 @@
 // px/m a 12.8 x 8 m piece, 400 px/m a 3.2 x 2 m piece with the pose marks
 // drawn. Target: 4 ms at every zoom.
 //
-// BM_PointCloud2ItemPaint/<pixels per metre>/<lines>: 50,000 points in the
+// BM_PointCloud2ItemPaint/<pixels per metre>/<lines>/<half width>: 50,000
+// points in the
 // 20-byte layout of converted lidar scans, spread like accumulated scans of
 // a 60 x 40 m floor: walls along a deterministic set of segments with a
 // centimetre of deterministic noise. 20 px/m shows the whole cloud (squares
 // of one pixel), 40 px/m most of it (two-pixel squares, each stroked and
 // filled), 100 px/m a 12.8 x 8 m piece, 400 px/m a 3.2 x 2 m piece; lines 1
-// also joins every point to the robot. Target: 10 ms at every zoom (without
-// lines).
+// also joins every point to the robot. Half width 15 packs the same walls
+// into 30 x 20 m, all of it in view at 40 px/m: the most squares drawn
+// stroked and filled. Target: 10 ms at every zoom (without lines).
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,7 @@
 #include <boost/make_shared.hpp>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -84,7 +87,8 @@ void BM_RouteResultItemPaint(benchmark::State& state) {
 
 BENCHMARK(BM_RouteResultItemPaint)->Arg(12)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
-boost::shared_ptr<sensor_msgs::PointCloud2> floorCloud() {
+// Walls over a floor of 2 halfWidth x 4/3 halfWidth metres.
+boost::shared_ptr<sensor_msgs::PointCloud2> floorCloud(float halfWidth) {
   auto cloud = boost::make_shared<sensor_msgs::PointCloud2>();
   const char* names[] = {"x", "y", "z", "t", "intensity"};
   for (uint32_t i = 0; i < 5; ++i) {
@@ -106,8 +110,8 @@ boost::shared_ptr<sensor_msgs::PointCloud2> floorCloud() {
   };
   // 200 wall segments of 1 to 10 m over the floor, 250 points each.
   for (int wall = 0; wall < 200; ++wall) {
-    const float x0 = uniform(-30.0f, 30.0f);
-    const float y0 = uniform(-20.0f, 20.0f);
+    const float x0 = uniform(-halfWidth, halfWidth);
+    const float y0 = uniform(-halfWidth * 2.0f / 3.0f, halfWidth * 2.0f / 3.0f);
     const float angle = uniform(0.0f, 6.2831855f);
     const float length = uniform(1.0f, 10.0f);
     for (int i = 0; i < kPoints / 200; ++i) {
@@ -122,12 +126,13 @@ boost::shared_ptr<sensor_msgs::PointCloud2> floorCloud() {
 }
 
 void BM_PointCloud2ItemPaint(benchmark::State& state) {
-  static PointCloud2Item* item = [] {
-    auto* made = new PointCloud2Item;
-    made->setRobotPose(Some<kivo::Pose2>(kivo::Pose2{0.0f, 0.0f, 0.0f}));
-    made->setCloud(floorCloud());
-    return made;
-  }();
+  static std::map<int64_t, PointCloud2Item*> items;
+  PointCloud2Item*& item = items[state.range(2)];
+  if (!item) {
+    item = new PointCloud2Item;
+    item->setRobotPose(Some<kivo::Pose2>(kivo::Pose2{0.0f, 0.0f, 0.0f}));
+    item->setCloud(floorCloud(float(state.range(2))));
+  }
   item->setShowConnectingLines(state.range(1) != 0);
   const qreal pixelsPerMetre = qreal(state.range(0));
   QImage image(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
@@ -140,11 +145,12 @@ void BM_PointCloud2ItemPaint(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PointCloud2ItemPaint)
-    ->Args({20, 0})
-    ->Args({40, 0})
-    ->Args({100, 0})
-    ->Args({400, 0})
-    ->Args({20, 1})
+    ->Args({20, 0, 30})
+    ->Args({40, 0, 30})
+    ->Args({100, 0, 30})
+    ->Args({400, 0, 30})
+    ->Args({40, 0, 15})
+    ->Args({20, 1, 30})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,7 +50,7 @@ class PointCloud2Item : public QGraphicsItem {
              QWidget* widget = nullptr) override;
 
  private:
-  void _paintSmallSquares(QPainter* painter, const QRectF& area, qreal sidePixels);
+  void _paintSquaresInPixels(QPainter* painter, const QRectF& area, qreal sidePixels);
 
   bool _showConnectingLines = false;
   std::vector<kivo::Point2> _points;
@@ -60,5 +60,6 @@ class PointCloud2Item : public QGraphicsItem {
   // Paint scratch, kept so that repaints allocate nothing.
   std::vector<QRectF> _squares;
   std::vector<QLineF> _lines;
+  std::vector<QRect> _fills;
   std::vector<QRect> _blocks;
 };

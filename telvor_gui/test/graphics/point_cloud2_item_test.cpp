@@ -4,8 +4,11 @@
 
 #include <sensor_msgs/PointCloud2.h>
 #include <QGraphicsScene>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <boost/make_shared.hpp>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -193,6 +196,40 @@ TEST(PointCloud2Item, SquaresOfAPixelOrTwoShowAsTheirOutline) {
   EXPECT_GE(image.count(QRectF(0.4, 0.4, 0.2, 0.2), dark), 1);
   EXPECT_EQ(image.inkIn(world), image.count(world, dark));
   EXPECT_LE(image.inkIn(world), 8);
+}
+
+TEST(PointCloud2Item, SquaresAreDrawnInATurnedViewToo) {
+  PointCloud2Item item;
+  item.setCloud(makeCloud({{0.0f, 0.0f}}));
+  QImage image(100, 100, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  // 400 pixels per metre, world y up, turned by 30 degrees around the
+  // image centre.
+  QTransform view;
+  view.translate(50, 50);
+  view.rotate(30);
+  view.scale(400, -400);
+  painter.setWorldTransform(view);
+  QStyleOptionGraphicsItem option;
+  option.exposedRect = QRectF(-1, -1, 2, 2);
+  item.paint(&painter, &option);
+  painter.end();
+  int green = 0;
+  int dark = 0;
+  int far = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      const QColor c = image.pixelColor(x, y);
+      green += c == QColor(Qt::green);
+      dark += c == QColor(32, 32, 32);
+      far += c != QColor(Qt::white) && (std::abs(x - 50) > 8 || std::abs(y - 50) > 8);
+    }
+  }
+  // An 8-pixel square: mostly green inside a dark outline.
+  EXPECT_GT(green, 20);
+  EXPECT_GT(dark, 10);
+  EXPECT_EQ(far, 0);
 }
 
 TEST(PointCloud2Item, ConnectingLinesOnlyWhenSwitchedOnWithARobotPose) {

@@ -1,0 +1,490 @@
+#include "pages/field_tree_widget_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QBrush>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <cmath>
+#include <memory>
+
+#include <nav_msgs/Odometry.h>
+#include <sensor_msgs/BatteryState.h>
+#include <std_msgs/Bool.h>
+
+#include "core/data_center.h"
+#include "dialogs/tree_helpers.h"
+#include "messages/alerts_family.h"
+#include "messages/baseboard_state_family.h"
+#include "messages/odom_state.h"
+#include "messages/odom_state_family.h"
+#include "messages/path_family.h"
+#include "messages/slam_state_family.h"
+#include "messages/twist_with_acc_family.h"
+#include "messages/wheel_state_family.h"
+#include "quor_msgs/alerts.h"
+#include "quor_msgs/baseboard_state.h"
+#include "quor_msgs/detected_features_msg.h"
+#include "quor_msgs/fused_sensor_state.h"
+#include "quor_msgs/slam_state.h"
+#include "quor_msgs/twist_with_acc.h"
+#include "quor_msgs/wheel_state.h"
+#include "support/qt/navi_frames.h"
+#include "support/qt/tree_rows.h"
+
+namespace {
+
+using telvor_test::findTreeRow;
+using telvor_test::share;
+
+class FieldTreeTest : public ::testing::Test {
+ protected:
+  FieldTreeTest() {
+    tree.setColumnCount(2);
+    logic = std::make_unique<FieldTreeWidgetLogic>(nullptr, &model, &tree, &scene, &view);
+  }
+
+  QString value(const QStringList& labels) const {
+    QTreeWidgetItem* item = findTreeRow(tree, labels);
+    return item ? item->text(1) : QStringLiteral("<no row>");
+  }
+  QVariant foreground(const QStringList& labels) const {
+    QTreeWidgetItem* item = findTreeRow(tree, labels);
+    return item ? item->data(1, Qt::ForegroundRole) : QVariant();
+  }
+
+  DataCenter model;
+  QTreeWidget tree;
+  QGraphicsScene scene;
+  QGraphicsView view{&scene};
+  std::unique_ptr<FieldTreeWidgetLogic> logic;
+};
+
+quor::NaviFrame frameAt(int seconds) {
+  quor::NaviFrame frame;
+  frame.stamp = ros::Time(1700000000 + seconds, 0);
+  return frame;
+}
+
+TEST_F(FieldTreeTest, BuildsTheSectionsInOrderReadingNotAvailable) {
+  EXPECT_EQ(telvor_test::childLabels(tree), (QStringList{"Rel. stamp",
+                                                         "Abs. stamp",
+                                                         "Robot pose",
+                                                         "/odom",
+                                                         "/wheel_control/twist",
+                                                         "Paths",
+                                                         "Detectors",
+                                                         "V2X Robots",
+                                                         "/planning/move_to",
+                                                         "/planning_intent",
+                                                         "/planning_state",
+                                                         "/internal/planning_state",
+                                                         "/planning/dwa_candidate_paths",
+                                                         "/planning/dwa_candidate_filtered_paths",
+                                                         "/wheel_control/wheel_state",
+                                                         "/fused_sensor_state",
+                                                         "/slam/state",
+                                                         "/baseboard_state",
+                                                         "/battery_state",
+                                                         "/battery_contact_touched",
+                                                         "/robot_model",
+                                                         "/alerts",
+                                                         "Depth images"}));
+  EXPECT_EQ(telvor_test::childLabels(tree, findTreeRow(tree, {"Robot pose"})),
+            (QStringList{"Slope", "Roll", "Pitch", "Yaw"}));
+  EXPECT_EQ(telvor_test::childLabels(tree, findTreeRow(tree, {"/wheel_control/wheel_state"})),
+            (QStringList{"control_enabled", "self_controlled", "control_mode", "emergency stop",
+                         "wheels_released"}));
+  EXPECT_EQ(findTreeRow(tree, {"/wheel_control/wheel_state", "emergency stop"})->toolTip(0),
+            "emergency_stop_pressed");
+  EXPECT_EQ(value({"Rel. stamp"}), "N/A");
+  EXPECT_EQ(value({"/odom"}), "");
+  EXPECT_EQ(value({"/odom", "Linear velocity"}), "N/A");
+  EXPECT_EQ(value({"Detectors", "Elevator"}), "N/A");
+  EXPECT_EQ(value({"/alerts"}), "N/A");
+  EXPECT_TRUE(findTreeRow(tree, {"/odom"})->isExpanded());
+  EXPECT_FALSE(findTreeRow(tree, {"Paths"})->isExpanded());
+}
+
+TEST_F(FieldTreeTest, StampRowsWithoutABagAndForAZeroStamp) {
+  quor::NaviFrame frame = frameAt(5);
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"Abs. stamp"}), "2023-11-14 22:13:25.000");
+  EXPECT_EQ(value({"Rel. stamp"}), "N/A");
+  logic->showFrame(nullptr, nullptr);
+  EXPECT_EQ(value({"Abs. stamp"}), "N/A");
+  EXPECT_EQ(value({"Rel. stamp"}), "N/A");
+}
+
+TEST_F(FieldTreeTest, OdometryAndTwistShowTheYAndZComponents) {
+  quor::NaviFrame frame = frameAt(1);
+  frame.odom = telvor_test::odometryMsg(0, 0, 0, 0.25, -0.5);
+  quor_msgs::TwistWithAcc twist;
+  twist.linear.x = 1.0;
+  twist.linear.y = 0.75;
+  twist.angular.z = 0.125;
+  twist.linear_acc = 0.5f;
+  twist.angular_acc = 1.5f;
+  twist.release_control = true;
+  frame.twist = share(twist);
+
+  struct Case {
+    telvor_gui::MessageFormat format;
+    const char* section;
+    const char* linearAcc;
+    const char* releaseControl;
+  };
+  const Case cases[] = {
+      {telvor_gui::kTwistWithAccFormatV1, "(old v1 format)", "N/A", "N/A"},
+      {telvor_gui::kTwistWithAccFormatV2, "(old v2 format)", "0.5 m/s\u00b2", "TRUE"},
+      {telvor_gui::kTwistWithAccFormatLatest, "(latest format)", "0.5 m/s\u00b2", "TRUE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    frame.twist = share(twist);  // another object, so the section refreshes
+    frame.twistFormat = c.format;
+    logic->showFrame(&frame, nullptr);
+    EXPECT_EQ(value({"/odom", "Linear velocity"}), "0.25 m/s");
+    EXPECT_EQ(value({"/odom", "Angular velocity"}), "-0.5 rad/s");
+    EXPECT_EQ(value({"/wheel_control/twist"}), c.section);
+    EXPECT_EQ(value({"/wheel_control/twist", "linear"}), "0.75 m/s");
+    EXPECT_EQ(value({"/wheel_control/twist", "angular"}), "0.125 rad/s");
+    EXPECT_EQ(value({"/wheel_control/twist", "linear_acc"}), c.linearAcc);
+    EXPECT_EQ(value({"/wheel_control/twist", "release_control"}), c.releaseControl);
+  }
+  EXPECT_EQ(value({"/wheel_control/twist", "angular_acc"}), "1.5 rad/s\u00b2");
+  EXPECT_EQ(foreground({"/wheel_control/twist", "release_control"}).value<QBrush>().color(),
+            QColor(Qt::darkGreen));
+
+  logic->showFrame(nullptr, nullptr);
+  EXPECT_EQ(value({"/odom", "Linear velocity"}), "N/A");
+  EXPECT_EQ(value({"/wheel_control/twist"}), "");
+  EXPECT_EQ(value({"/wheel_control/twist", "linear"}), "N/A");
+  EXPECT_EQ(value({"/wheel_control/twist", "release_control"}), "N/A");
+  EXPECT_FALSE(foreground({"/wheel_control/twist", "release_control"}).isValid());
+}
+
+TEST_F(FieldTreeTest, PathRowsGiveLengthPointsAndLayout) {
+  quor::NaviFrame frame = frameAt(1);
+  frame.primaryPath = telvor_test::path2dMsg({{0, 0, 0}, {3, 4, 0}, {3, 5, 0}});
+  frame.primaryPathFormat = telvor_gui::kPathFormatV1;
+  frame.localPath = telvor_test::path2dMsg({});
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"Paths", "/primary_path"}), "6m, 3pts (old v1 format)");
+  EXPECT_EQ(value({"Paths", "/path"}), "N/A");
+  EXPECT_EQ(value({"Paths", "/local_path"}), "0m, 0pts (latest format)");
+}
+
+TEST_F(FieldTreeTest, DetectorRowsShowTheFirstPoseOrNoResult) {
+  quor::NaviFrame frame = frameAt(1);
+  quor_msgs::DetectedFeaturesMsg chargers;
+  chargers.poses.resize(2);
+  chargers.poses[0].position.x = 1.0;
+  chargers.poses[0].position.y = 2.0;
+  chargers.poses[0].orientation.w = 1.0;
+  frame.chargers = share(chargers);
+  frame.racks = share(quor_msgs::DetectedFeaturesMsg());
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"Detectors", "Charger"}), "(1.000, 2.000), ori=0.000(0.0\u00b0)");
+  EXPECT_EQ(findTreeRow(tree, {"Detectors", "Charger"})->data(1, PoseRole).toPointF(),
+            QPointF(1.0, 2.0));
+  EXPECT_EQ(value({"Detectors", "Rack"}), "No result");
+  EXPECT_EQ(value({"Detectors", "Gate"}), "N/A");
+
+  logic->showFrame(nullptr, nullptr);
+  EXPECT_EQ(value({"Detectors", "Charger"}), "N/A");
+  EXPECT_FALSE(findTreeRow(tree, {"Detectors", "Charger"})->data(1, PoseRole).isValid());
+}
+
+TEST_F(FieldTreeTest, WheelStateRowsFollowTheLayout) {
+  quor_msgs::WheelState state;
+  state.control_enabled = 1;
+  state.self_controlled = false;
+  state.control_mode = "auto";
+  state.emergency_stop_pressed = true;
+  state.wheels_released = true;
+  struct Case {
+    telvor_gui::MessageFormat format;
+    const char* section;
+    const char* selfControlled;
+    const char* wheelsReleased;
+  };
+  const Case cases[] = {
+      {telvor_gui::kWheelStateFormatV1, "(old v1 format)", "N/A", "N/A"},
+      {telvor_gui::kWheelStateFormatV2, "(old v2 format)", "FALSE", "N/A"},
+      {telvor_gui::kWheelStateFormatLatest, "(latest format)", "FALSE", "TRUE"},
+  };
+  quor::NaviFrame frame = frameAt(1);
+  frame.wheelState = share(state);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    frame.wheelStateFormat = c.format;  // the same message: the layout alone refreshes
+    logic->showFrame(&frame, nullptr);
+    EXPECT_EQ(value({"/wheel_control/wheel_state"}), c.section);
+    EXPECT_EQ(value({"/wheel_control/wheel_state", "control_enabled"}), "1");
+    EXPECT_EQ(value({"/wheel_control/wheel_state", "self_controlled"}), c.selfControlled);
+    EXPECT_EQ(value({"/wheel_control/wheel_state", "control_mode"}), "auto");
+    EXPECT_EQ(value({"/wheel_control/wheel_state", "emergency stop"}), "TRUE");
+    EXPECT_EQ(value({"/wheel_control/wheel_state", "wheels_released"}), c.wheelsReleased);
+  }
+  frame.wheelState = nullptr;
+  frame.wheelStateFormat = telvor_gui::kMessageFormatIncompatible;
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"/wheel_control/wheel_state"}), "(incompatible format)");
+  EXPECT_EQ(value({"/wheel_control/wheel_state", "control_mode"}), "N/A");
+  EXPECT_EQ(value({"/wheel_control/wheel_state", "emergency stop"}), "N/A");
+}
+
+TEST_F(FieldTreeTest, OdomStateOrFusedSensorStateSection) {
+  telvor_gui::OdomState odomState;
+  odomState.slipping = true;
+  odomState.collide_dir = 1;
+  odomState.pushed = true;
+  quor_msgs::FusedSensorState fused;
+  fused.major_slipping = true;
+  fused.collide_dir = 2;
+
+  quor::NaviFrame frame = frameAt(1);
+  frame.fusedSensorState = share(fused);
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(findTreeRow(tree, {"/fused_sensor_state"})->text(0), "/fused_sensor_state");
+  EXPECT_EQ(value({"/fused_sensor_state", "slipping"}), "FALSE");
+  EXPECT_EQ(value({"/fused_sensor_state", "major slipping"}), "TRUE");
+  EXPECT_EQ(value({"/fused_sensor_state", "collide dir"}), "BACK (2)");
+  EXPECT_EQ(value({"/fused_sensor_state", "pushed"}), "FALSE");
+
+  frame.odomState = share(odomState);
+  frame.odomStateFormat = telvor_gui::kOdomStateFormatV1;
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"/odom_state"}), "(old v1 format)");
+  EXPECT_EQ(value({"/odom_state", "slipping"}), "TRUE");
+  EXPECT_EQ(value({"/odom_state", "collide dir"}), "N/A");
+  EXPECT_EQ(value({"/odom_state", "pushed"}), "N/A");
+
+  frame.odomStateFormat = telvor_gui::kOdomStateFormatLatest;
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"/odom_state"}), "(latest format)");
+  EXPECT_EQ(value({"/odom_state", "collide dir"}), "FRONT (1)");
+  EXPECT_EQ(value({"/odom_state", "pushed"}), "TRUE");
+
+  // The odometry state goes away while the fused message stays the same
+  // object: the section still switches back to the fused rows.
+  frame.odomState = nullptr;
+  frame.odomStateFormat = telvor_gui::kMessageFormatNone;
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(findTreeRow(tree, {"/fused_sensor_state"})->text(0), "/fused_sensor_state");
+  EXPECT_EQ(value({"/fused_sensor_state", "collide dir"}), "BACK (2)");
+
+  logic->showFrame(nullptr, nullptr);
+  EXPECT_EQ(value({"/fused_sensor_state", "slipping"}), "N/A");
+  EXPECT_EQ(value({"/fused_sensor_state", "collide dir"}), "N/A");
+}
+
+TEST_F(FieldTreeTest, SlamBaseboardBatteryContactAndRobotModelRows) {
+  quor_msgs::SlamState slam;
+  slam.state = 1;
+  slam.reliable = true;
+  slam.position_quality = 87;
+  slam.wheel_slipping = true;
+  quor_msgs::BaseboardState baseboard;
+  baseboard.motor_current = 1.23456f;
+  baseboard.jack_current = std::nanf("");
+  baseboard.lidar_power_state = 1;
+  baseboard.power_button_down = false;
+  sensor_msgs::BatteryState battery;
+  battery.voltage = 24.5f;
+  battery.current = -1.25f;
+  battery.percentage = 0.5f;
+  battery.power_supply_status = 2;
+  std_msgs::Bool touched;
+  touched.data = true;
+
+  struct Case {
+    telvor_gui::MessageFormat slamFormat;
+    telvor_gui::MessageFormat baseboardFormat;
+    const char* slamSection;
+    const char* wheelSlipping;
+    const char* baseboardSection;
+    const char* jackCurrent;
+  };
+  const Case cases[] = {
+      {telvor_gui::kSlamStateFormatV1, telvor_gui::kBaseboardStateFormatV2, "(old v1 format)",
+       "N/A", "(old v2 format)", "N/A"},
+      {telvor_gui::kSlamStateFormatLatest, telvor_gui::kBaseboardStateFormatLatest,
+       "(latest format)", "TRUE", "(latest format)", "TRUE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slamSection);
+    quor::NaviFrame frame = frameAt(1);
+    frame.slamState = share(slam);
+    frame.slamStateFormat = c.slamFormat;
+    frame.baseboardState = share(baseboard);
+    frame.baseboardStateFormat = c.baseboardFormat;
+    frame.batteryState = share(battery);
+    frame.batteryContactTouched = share(touched);
+    frame.robotModel = telvor_test::robotModelMsg({{0.5f, 0.3f}, {-0.5f, 0.3f}, {0, -1}}, 0.75f);
+    logic->showFrame(&frame, nullptr);
+    EXPECT_EQ(value({"/slam/state"}), c.slamSection);
+    EXPECT_EQ(value({"/slam/state", "state"}), "SLAM (1)");
+    EXPECT_EQ(value({"/slam/state", "reliable"}), "TRUE");
+    EXPECT_EQ(value({"/slam/state", "position_quality"}), "87");
+    EXPECT_EQ(value({"/slam/state", "relocating"}), "FALSE");
+    EXPECT_EQ(value({"/slam/state", "wheel_slipping"}), c.wheelSlipping);
+    EXPECT_EQ(value({"/baseboard_state"}), c.baseboardSection);
+    EXPECT_EQ(value({"/baseboard_state", "motor_current"}), "1.235");
+    EXPECT_EQ(value({"/baseboard_state", "jack_current"}), c.jackCurrent);
+    EXPECT_EQ(value({"/baseboard_state", "power_button_down"}), "FALSE");
+    EXPECT_EQ(value({"/battery_state", "voltage"}), "24.500");
+    EXPECT_EQ(value({"/battery_state", "current"}), "-1.250");
+    EXPECT_EQ(value({"/battery_state", "percentage"}), "50.0%");
+    EXPECT_EQ(value({"/battery_contact_touched"}), "TRUE");
+    EXPECT_EQ(value({"/robot_model", "footprint"}), "3 pts");
+    EXPECT_TRUE(
+        findTreeRow(tree, {"/robot_model", "footprint"})->data(1, Qt::UserRole + 13).toBool());
+    EXPECT_EQ(value({"/robot_model", "width"}), "0.75");
+  }
+  logic->showFrame(nullptr, nullptr);
+  EXPECT_EQ(value({"/slam/state"}), "");
+  EXPECT_EQ(value({"/slam/state", "state"}), "N/A");
+  EXPECT_EQ(value({"/baseboard_state"}), "");
+  EXPECT_EQ(value({"/baseboard_state", "lidar_power_state"}), "N/A");
+  EXPECT_EQ(value({"/battery_state", "power_supply_status"}), "N/A");
+  EXPECT_EQ(value({"/battery_contact_touched"}), "N/A");
+  EXPECT_FALSE(foreground({"/battery_contact_touched"}).isValid());
+  EXPECT_EQ(value({"/robot_model", "footprint"}), "N/A");
+  EXPECT_FALSE(
+      findTreeRow(tree, {"/robot_model", "footprint"})->data(1, Qt::UserRole + 13).toBool());
+}
+
+TEST_F(FieldTreeTest, AlertRowsListEachAlert) {
+  quor_msgs::Alerts alerts;
+  alerts.alerts.resize(2);
+  alerts.alerts[0].code = 12;
+  alerts.alerts[0].level = 2;
+  alerts.alerts[0].msg = "lidar dirty";
+  alerts.alerts[0].app_only = true;
+  alerts.alerts[1].code = 7;
+  quor::NaviFrame frame = frameAt(1);
+  frame.alerts = share(alerts);
+  frame.alertsFormat = telvor_gui::kAlertsFormatLatest;
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"/alerts"}), "12,7 (latest format)");
+  QTreeWidgetItem* first = findTreeRow(tree, {"/alerts", "[0]"});
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isExpanded());
+  EXPECT_EQ(telvor_test::childLabels(tree, first),
+            (QStringList{"code", "level", "msg", "app_only"}));
+  EXPECT_EQ(value({"/alerts", "[0]", "msg"}), "lidar dirty");
+  EXPECT_EQ(value({"/alerts", "[0]", "app_only"}), "1");
+  EXPECT_EQ(findTreeRow(tree, {"/alerts", "[1]"})->childCount(), 4);
+
+  frame.alerts = share(quor_msgs::Alerts());
+  frame.alertsFormat = telvor_gui::kAlertsFormatV3;
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"/alerts"}), "No alert. (old v3 format)");
+  EXPECT_EQ(findTreeRow(tree, {"/alerts"})->childCount(), 0);
+
+  frame.alerts = nullptr;
+  frame.alertsFormat = telvor_gui::kMessageFormatIncompatible;
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"/alerts"}), "(incompatible format)");
+  EXPECT_EQ(foreground({"/alerts"}).value<QBrush>().color(), QColor(Qt::red));
+
+  logic->showFrame(nullptr, nullptr);
+  EXPECT_EQ(value({"/alerts"}), "N/A");
+  EXPECT_FALSE(foreground({"/alerts"}).isValid());
+}
+
+TEST_F(FieldTreeTest, OnlySectionsWhoseMessageChangedAreWritten) {
+  quor::NaviFrame frame = frameAt(1);
+  frame.odom = telvor_test::odometryMsg(0, 0, 0, 0.25, 0.5);
+  frame.slamState = share(quor_msgs::SlamState());
+  frame.slamStateFormat = telvor_gui::kSlamStateFormatLatest;
+  logic->showFrame(&frame, nullptr);
+
+  // Mark rows of both sections; only the section whose message changes may
+  // lose its mark.
+  QTreeWidgetItem* linear = findTreeRow(tree, {"/odom", "Linear velocity"});
+  QTreeWidgetItem* slamMode = findTreeRow(tree, {"/slam/state", "state"});
+  linear->setText(1, "mark");
+  slamMode->setText(1, "mark");
+
+  QSignalSpy writes(tree.model(), &QAbstractItemModel::dataChanged);
+  quor::NaviFrame same = frame;
+  logic->showFrame(&same, nullptr);
+  EXPECT_EQ(writes.count(), 0);
+
+  quor::NaviFrame next = frame;
+  next.stamp = frame.stamp;
+  next.odom = telvor_test::odometryMsg(0, 0, 0, 0.5, 0.5);
+  logic->showFrame(&next, nullptr);
+  EXPECT_EQ(linear->text(1), "0.5 m/s");
+  EXPECT_EQ(slamMode->text(1), "mark");
+  EXPECT_EQ(writes.count(), 1);  // only the linear velocity text
+}
+
+TEST_F(FieldTreeTest, RobotPoseRowsFollowTheModel) {
+  Pose3d pose;
+  pose.position = {1.0, 2.0, 0.0};
+  pose.orientation = kivo::Quaterniond::makeWithRPY(0.0, 0.1, M_PI / 2);
+  model.setRobotPose(pose);
+  EXPECT_EQ(value({"Robot pose"}), "(1.000, 2.000), ori=1.571(90.0\u00b0)");
+  EXPECT_EQ(value({"Robot pose", "Slope"}), "0.1000 (5.73\u00b0)");
+  EXPECT_EQ(value({"Robot pose", "Roll"}), "0.0000 (0.00\u00b0)");
+  EXPECT_EQ(value({"Robot pose", "Pitch"}), "0.1000 (5.73\u00b0)");
+  EXPECT_EQ(value({"Robot pose", "Yaw"}), "1.5708 (90.00\u00b0)");
+
+  model.setRobotPose(Some<Pose3d>());
+  EXPECT_EQ(value({"Robot pose"}), "N/A");
+  EXPECT_FALSE(findTreeRow(tree, {"Robot pose"})->data(1, PoseRole).isValid());
+  EXPECT_EQ(value({"Robot pose", "Yaw"}), "N/A");
+}
+
+TEST_F(FieldTreeTest, DoubleClickCentresOnTheRowPosition) {
+  view.resize(200, 200);
+  view.show();
+  scene.setSceneRect(-1000, -1000, 2000, 2000);
+  QPointF target;
+  int calls = 0;
+  logic->setTargetPointSetter([&](const QPointF& point) {
+    target = point;
+    ++calls;
+  });
+  quor::NaviFrame frame = frameAt(1);
+  quor_msgs::DetectedFeaturesMsg chargers;
+  chargers.poses.resize(1);
+  chargers.poses[0].position.x = 30.0;
+  chargers.poses[0].position.y = -20.0;
+  chargers.poses[0].orientation.w = 1.0;
+  frame.chargers = share(chargers);
+  logic->showFrame(&frame, nullptr);
+
+  QTreeWidgetItem* charger = findTreeRow(tree, {"Detectors", "Charger"});
+  emit tree.itemDoubleClicked(charger, 0);  // the name column holds no position
+  EXPECT_EQ(calls, 0);
+  emit tree.itemDoubleClicked(charger, 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(target, QPointF(30.0, -20.0));
+  const QPointF centre = view.mapToScene(view.viewport()->rect().center());
+  EXPECT_NEAR(centre.x(), 30.0, 1.0);
+  EXPECT_NEAR(centre.y(), -20.0, 1.0);
+}
+
+TEST_F(FieldTreeTest, CheckingALinkedRowShowsItsItem) {
+  auto* rect = scene.addRect(0, 0, 1, 1);
+  rect->setVisible(false);
+  QTreeWidgetItem* row = findTreeRow(tree, {"Paths"});
+  row->setData(0, LinkedGraphicsItemRole,
+               QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(rect))));
+  row->setCheckState(0, Qt::Checked);
+  EXPECT_TRUE(rect->isVisible());
+  row->setCheckState(0, Qt::Unchecked);
+  EXPECT_FALSE(rect->isVisible());
+}
+
+}  // namespace
