@@ -33,6 +33,8 @@ class RouteResultItem : public QGraphicsPathItem {
   // Stores the colour and sets the outline pen; the label stays.
   void setColor(const QColor& color);
   const QColor& color() const { return _color; }
+  // Renames the route; the label keeps the title it was made with.
+  void setTitle(const QString& title) { _title = title; }
   const QString& title() const { return _title; }
   // "<title>, <length>m, <count>pts": the length in metres with 2 decimals
   // (straight distances between consecutive poses), the number of poses
