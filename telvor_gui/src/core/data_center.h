@@ -45,6 +45,7 @@
 #include "messages/message_fwd.h"
 #include "object/some.h"
 #include "object/sp.h"
+#include "planner_api/map_center.h"
 
 class FramePlayer;
 class KivoPolyline;
@@ -109,6 +110,19 @@ class DataCenter : public QObject {
   // Releases the route results, resets both debug records and emits
   // routeResultChanged.
   void clearRouteResults();
+
+  // --- Planning run ---
+
+  // Runs the routers on the static map, the current obstacles and the
+  // planning poses; see data_center_planning.cpp for the steps. False, with
+  // routePlanningEnded carrying the reason and the earlier results kept,
+  // when there is no static map, no start or end pose or no map center.
+  // Otherwise true, with the signals routeResultChanged (results cleared),
+  // routePlanningEnded (the result lines) and routeResultChanged (the new
+  // results). The map center keeps the inputs of the last run; a run whose
+  // maps, pathways and inflation values are those of the last one hands
+  // over the same input record, so the library keeps its inflated maps.
+  bool planRoute();
 
   // --- Bag, static map, current frames, robot pose ---
 
@@ -231,9 +245,17 @@ class DataCenter : public QObject {
   void recentFilesChanged();
 
  private:
+  std::shared_ptr<quor::MapCenter::CustomData> _planningInputs();
+  void _runSecondStage(RouterEntry& router, const std::vector<quor::PathPoint>& firstPath,
+                       QStringList& lines);
+
   void _applyCurrentFrameMaps();
   void _moveToNaviFrame(int index);
   void _moveToLidarFrame(int index);
+
+  // The map-center input of the last planning run, kept to be handed over
+  // again while nothing in it changed.
+  std::shared_ptr<quor::MapCenter::CustomData> _lastPlanningInputs;
 };
 
 // True when the value of TELVOR_GUI_SECRET hashes (SHA-256) to `codeDigest`

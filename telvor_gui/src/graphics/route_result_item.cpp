@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "graphics/pose_item_support.h"
@@ -19,6 +20,10 @@ float routeLength(const std::vector<kivo::Pose2>& poses) {
   for (size_t i = 1; i < poses.size(); ++i)
     length += hypotf(poses[i].x - poses[i - 1].x, poses[i].y - poses[i - 1].y);
   return length;
+}
+
+bool isFinitePoint(const kivo::Pose2& pose) {
+  return std::isfinite(pose.x) && std::isfinite(pose.y);
 }
 
 bool overlaps(float minX, float minY, float maxX, float maxY, const QRectF& area) {
@@ -48,13 +53,17 @@ RouteResultItem::RouteResultItem(const std::vector<kivo::Pose2>& poses, const QS
 
     const int last = int(_poses.size()) - 1;
     for (int first = 0; first < last; first += kPosesPerRun) {
+      // Bounds of the finite points only; a run without one stays inverted
+      // and so never meets an area.
       Run run;
       run.first = first;
       run.last = std::min(first + kPosesPerRun, last);
-      run.minX = run.maxX = _poses[size_t(first)].x;
-      run.minY = run.maxY = _poses[size_t(first)].y;
-      for (int i = first + 1; i <= run.last; ++i) {
+      run.minX = run.minY = FLT_MAX;
+      run.maxX = run.maxY = -FLT_MAX;
+      for (int i = first; i <= run.last; ++i) {
         const kivo::Pose2& p = _poses[size_t(i)];
+        if (!isFinitePoint(p))
+          continue;
         run.minX = std::min(run.minX, p.x);
         run.maxX = std::max(run.maxX, p.x);
         run.minY = std::min(run.minY, p.y);
@@ -114,21 +123,27 @@ void RouteResultItem::_paintPath(QPainter* painter, const QRectF& area, qreal le
     _points.clear();
   };
   int nextFirst = -1;
+  float lastX = 0.0f;
+  float lastY = 0.0f;
   for (const Run& run : _runs) {
     if (!overlaps(run.minX, run.minY, run.maxX, run.maxY, area)) {
       flush();
       continue;
     }
-    int i = run.first;
-    if (nextFirst != run.first || _points.empty()) {
+    // A run that follows a drawn one continues its polyline from their
+    // shared pose.
+    const bool continues = nextFirst == run.first && !_points.empty();
+    if (!continues)
       flush();
-      _points.emplace_back(qreal(_poses[size_t(i)].x), qreal(_poses[size_t(i)].y));
-    }
-    float lastX = float(_points.back().x());
-    float lastY = float(_points.back().y());
-    for (++i; i <= run.last; ++i) {
+    for (int i = continues ? run.first + 1 : run.first; i <= run.last; ++i) {
       const kivo::Pose2& p = _poses[size_t(i)];
-      if (i != run.last && std::fabs(p.x - lastX) < merge && std::fabs(p.y - lastY) < merge)
+      // A point that is not a number breaks the line.
+      if (!isFinitePoint(p)) {
+        flush();
+        continue;
+      }
+      if (!_points.empty() && i != run.last && std::fabs(p.x - lastX) < merge &&
+          std::fabs(p.y - lastY) < merge)
         continue;
       _points.emplace_back(qreal(p.x), qreal(p.y));
       lastX = p.x;

@@ -159,4 +159,23 @@ TEST(RouteResultItem, PaintDrawsOnlyWhatMeetsTheExposedRectangle) {
   EXPECT_EQ(ink(left, 110, 190), 0);
 }
 
+TEST(RouteResultItem, PointsThatAreNotNumbersBreakTheLine) {
+  const float inf = INFINITY;
+  QGraphicsScene scene;
+  scene.addItem(new RouteResultItem({{0.01f, 0.01f, 0},
+                                     {0.51f, 0.01f, 0},
+                                     {kNaN, 0.5f, 0},
+                                     {0.51f, 1.01f, 0},
+                                     {1.01f, 1.01f, 0},
+                                     {inf, -inf, 0},
+                                     {1.01f, 0.01f, 0}},
+                                    "r", Qt::black));
+  const auto image = graphics_test::renderWorld(&scene, QRectF(-0.5, -0.5, 2, 2), 50);
+  // Both finite legs are drawn, nothing joins them across the breaks.
+  EXPECT_GT(image.inkIn(QRectF(0.1, -0.05, 0.3, 0.1)), 5);
+  EXPECT_GT(image.inkIn(QRectF(0.6, 0.95, 0.3, 0.1)), 5);
+  EXPECT_EQ(image.inkIn(QRectF(0.1, 0.2, 0.8, 0.6)), 0);
+  EXPECT_EQ(image.inkIn(QRectF(1.1, -0.5, 0.4, 2.0)), 0);
+}
+
 }  // namespace
