@@ -24,17 +24,14 @@
 #include "dialogs/narrow_passage_finder_dialog.h"
 #include "graphics/narrow_passage_mark_item.h"
 #include "narrow_passage/narrow_passage_finder.h"
+#include "support/map_grids.h"
 
 namespace {
 
 constexpr int kSide = 4000;
 
 quor_msgs::CostmapMsgConstPtr siteObstacles() {
-  auto costmap = boost::make_shared<quor_msgs::CostmapMsg>();
-  costmap->metadata.resolution = 0.05f;
-  costmap->metadata.width = kSide;
-  costmap->metadata.height = kSide;
-  costmap->data.assign(size_t(kSide) * kSide, 0);
+  auto costmap = telvor_test::freeCostmapMsg(kSide, kSide, 0.05f);
   // Wall pairs every 100 columns, the gap growing from 9 to 21 cells.
   for (int pair = 0; pair < kSide / 100; ++pair) {
     const int left = pair * 100 + 20;

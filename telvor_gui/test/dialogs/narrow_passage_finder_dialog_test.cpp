@@ -15,6 +15,7 @@
 #include "core/data_center.h"
 #include "core/router_atlas.h"
 #include "graphics/narrow_passage_mark_item.h"
+#include "support/map_grids.h"
 #include "support/qt/qt_printers.h"
 
 namespace {
@@ -27,13 +28,7 @@ constexpr int kRightWall = 20;
 // lethal walls along columns 10 and 20, a corridor of 9 free cells
 // (0.45 m) between them whose middle column 15 is 0.25 m from either wall.
 quor_msgs::CostmapMsgConstPtr corridor() {
-  auto costmap = boost::make_shared<quor_msgs::CostmapMsg>();
-  costmap->metadata.resolution = 0.05f;
-  costmap->metadata.width = kSide;
-  costmap->metadata.height = kSide;
-  costmap->metadata.origin.position.x = 1.0;
-  costmap->metadata.origin.position.y = 2.0;
-  costmap->data.assign(size_t(kSide * kSide), 0);
+  auto costmap = telvor_test::freeCostmapMsg(kSide, kSide, 0.05f, 1.0, 2.0);
   for (int y = 0; y < kSide; ++y) {
     costmap->data[size_t(y * kSide + kLeftWall)] = 254;
     costmap->data[size_t(y * kSide + kRightWall)] = 254;

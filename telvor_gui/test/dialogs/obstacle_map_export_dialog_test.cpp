@@ -15,6 +15,7 @@
 #include "core/data_center.h"
 #include "core/router_atlas.h"
 #include "graphics/grid_image_converter.h"
+#include "support/map_grids.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/test_bag.h"
@@ -27,10 +28,7 @@ using telvor_test::ScriptedPrompter;
 // Obstacles of 4 x 3 cells: row 0 (smallest y) holds 0, 254, 100, 255;
 // rows 1 and 2 are free but for cost 253 at (3, 2).
 quor_msgs::CostmapMsgConstPtr obstacles(float resolution) {
-  auto costmap = boost::make_shared<quor_msgs::CostmapMsg>();
-  costmap->metadata.resolution = resolution;
-  costmap->metadata.width = 4;
-  costmap->metadata.height = 3;
+  auto costmap = telvor_test::freeCostmapMsg(4, 3, resolution);
   costmap->data = {0, 254, 100, 255, 0, 0, 0, 0, 0, 0, 0, 253};
   return costmap;
 }
