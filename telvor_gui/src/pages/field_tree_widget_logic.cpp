@@ -194,8 +194,12 @@ void FieldTreeWidgetLogic::_buildTree() {
   _planningStateSection.build(addTopRow(_tree, QStringLiteral("/planning_state"), QString(), true));
   _internalPlanningStateSection.build(
       addTopRow(_tree, QStringLiteral("/internal/planning_state"), QString(), false));
-  addTopRow(_tree, QStringLiteral("/planning/dwa_candidate_paths"), QString(), false);
-  addTopRow(_tree, QStringLiteral("/planning/dwa_candidate_filtered_paths"), QString(), false);
+  _candidatePaths.row =
+      addTopRow(_tree, QStringLiteral("/planning/dwa_candidate_paths"), QString(), false);
+  _candidatePaths.pickListIndex = 1;
+  _filteredPaths.row =
+      addTopRow(_tree, QStringLiteral("/planning/dwa_candidate_filtered_paths"), QString(), false);
+  _filteredPaths.pickListIndex = 0;
 
   _wheelStateItem = addTopRow(_tree, QStringLiteral("/wheel_control/wheel_state"), QString(), true);
   _controlEnabledItem = addRow(_wheelStateItem, QStringLiteral("control_enabled"));
@@ -290,6 +294,12 @@ void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::B
       _internalPlanningStateSection.update(f.internalPlanningState.get(),
                                            f.internalPlanningStateFormat);
     }
+    const TfFinder* tf = bag ? &bag->tfFinder : nullptr;
+    _filteredPaths.update(f.dwaCandidateFilteredPaths.get(),
+                          f.dwaCandidateFilteredPaths != l.dwaCandidateFilteredPaths, f.stamp, tf,
+                          _dwaPathsGroup, _pickIndex);
+    _candidatePaths.update(f.dwaCandidatePaths.get(), f.dwaCandidatePaths != l.dwaCandidatePaths,
+                           f.stamp, tf, _dwaPathsGroup, _pickIndex);
     if (f.wheelState != l.wheelState || f.wheelStateFormat != l.wheelStateFormat)
       _updateWheelStateRows(f);
     // The section shows /odom_state when the frame has one, else

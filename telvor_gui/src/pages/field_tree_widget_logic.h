@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "pages/detector_field_sections.h"
+#include "pages/dwa_path_section.h"
 #include "pages/image_field_section.h"
 #include "pages/planning_field_sections.h"
 #include "tools/navi_frame.h"
@@ -199,4 +200,6 @@ class FieldTreeWidgetLogic : public QObject {
   ImageFieldSection _downwardImageSection;
   ImageFieldSection _forwardImageSection;
   ImageFieldSection _upwardImageSection;
+  DwaPathSection _candidatePaths;
+  DwaPathSection _filteredPaths;
 };

@@ -19,6 +19,7 @@
 #include <std_msgs/Bool.h>
 
 #include <sensor_msgs/CompressedImage.h>
+#include <visualization_msgs/MarkerArray.h>
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
@@ -645,6 +646,34 @@ TEST_F(FieldTreeTest, ContextMenuOffersCodeCopiesOnTheValueColumnAndCheckEntries
   EXPECT_EQ(paths->child(1)->checkState(0), Qt::Checked);
   EXPECT_FALSE(rects[0]->isVisible());
   EXPECT_TRUE(rects[1]->isVisible());
+}
+
+TEST_F(FieldTreeTest, DwaRowsAreRebuiltOnlyForAnotherMessage) {
+  visualization_msgs::MarkerArray paths;
+  paths.markers.resize(2);
+  paths.markers[0].header.frame_id = "odom";
+  paths.markers[0].header.stamp = ros::Time(1700000000, 0);
+  quor::NaviFrame first = frameAt(1);
+  first.dwaCandidatePaths = share(paths);
+  quor::NaviFrame second = first;
+  second.stamp = ros::Time(1700000002, 0);
+
+  logic->showFrame(&first, nullptr);  // no bag: no transform into the map
+  QTreeWidgetItem* section = findTreeRow(tree, {"/planning/dwa_candidate_paths"});
+  EXPECT_EQ(section->text(1), "count=2, TF lookup Failed, 1.0000s (0m01.00s) ago.");
+  ASSERT_EQ(section->childCount(), 2);
+  QTreeWidgetItem* row = section->child(0);
+  EXPECT_EQ(value({"/planning/dwa_candidate_filtered_paths"}), "N/A");
+  EXPECT_TRUE(model.polylinePickIndex.list(1).entries.empty());
+
+  logic->showFrame(&second, nullptr);  // the same array: only the age changes
+  EXPECT_EQ(section->text(1), "count=2, TF lookup Failed, 2.0000s (0m02.00s) ago.");
+  ASSERT_EQ(section->childCount(), 2);
+  EXPECT_EQ(section->child(0), row);
+
+  logic->showFrame(nullptr, nullptr);
+  EXPECT_EQ(section->text(1), "N/A");
+  EXPECT_EQ(section->childCount(), 0);
 }
 
 TEST(FieldTreeCode, CoordinatesAsCInitialisers) {
