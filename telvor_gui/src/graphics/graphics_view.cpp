@@ -115,6 +115,11 @@ void GraphicsView::setMode(int mode) {
 
 void GraphicsView::mousePressEvent(QMouseEvent* event) {
   QGraphicsView::mousePressEvent(event);
+  // A new band starts: a click without dragging must not offer the points
+  // of the previous band again.
+  if (_mode == kRubberBandMode && event->button() == Qt::LeftButton) {
+    _lastRubberBandRect = QRect();
+  }
   // A right click ends rubber-band selection; its context menu request,
   // which follows, then opens the menu as in hand-drag mode.
   if (_mode == kRubberBandMode && event->button() == Qt::RightButton) {

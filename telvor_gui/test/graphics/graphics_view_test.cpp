@@ -584,6 +584,13 @@ TEST_F(GraphicsViewTest, RubberBandOffersFogMarkingOfThePointsInside) {
   // Items without lidar keys: no menu.
   drag(QPoint(290, 90), QPoint(310, 110));
   EXPECT_EQ(shownMenus.size(), 2);
+
+  // A click without dragging after a band over points: no menu either.
+  drag(QPoint(90, 230), QPoint(130, 250));
+  ASSERT_EQ(shownMenus.size(), 3);
+  sendMouse(viewport(), QEvent::MouseButtonPress, QPoint(200, 20), Qt::LeftButton, Qt::LeftButton);
+  sendMouse(viewport(), QEvent::MouseButtonRelease, QPoint(200, 20), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(shownMenus.size(), 3);
   EXPECT_EQ(view.mode(), GraphicsView::kRubberBandMode);
 }
 
