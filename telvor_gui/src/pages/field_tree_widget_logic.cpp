@@ -1,8 +1,13 @@
 #include "pages/field_tree_widget_logic.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBrush>
+#include <QBuffer>
+#include <QClipboard>
 #include <QGraphicsItem>
-#include <QGraphicsView>
+#include <QImageReader>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTreeWidget>
@@ -12,19 +17,26 @@
 
 #include <nav_msgs/Odometry.h>
 #include <sensor_msgs/BatteryState.h>
+#include <sensor_msgs/CompressedImage.h>
 #include <std_msgs/Bool.h>
 
 #include "core/data_center.h"
 #include "dialogs/tree_helpers.h"
+#include "graphics/graphics_view.h"
+#include "graphics/graphics_view_zoomer.h"
+#include "graphics/plan_point_item.h"
 #include "messages/alerts_family.h"
 #include "messages/baseboard_state_family.h"
 #include "messages/message_value_texts.h"
+#include "messages/move_to_family.h"
 #include "messages/odom_state.h"
 #include "messages/odom_state_family.h"
 #include "messages/path_family.h"
 #include "messages/slam_state_family.h"
 #include "messages/twist_with_acc_family.h"
 #include "messages/wheel_state_family.h"
+#include "pages/field_tree_rows.h"
+#include "planning_ros/move_to.h"
 #include "quor_msgs/alerts.h"
 #include "quor_msgs/baseboard_state.h"
 #include "quor_msgs/detected_features_msg.h"
@@ -38,39 +50,14 @@
 #include "tools/time_text.h"
 #include "v2x/pose_conversions.h"
 
+using namespace field_tree;
+
 namespace {
 
 const QString kNotAvailable = QStringLiteral("N/A");
 
-QString utf8(const StringSlice& text) {
-  return QString::fromUtf8(text.data(), text.length());
-}
-
-QString general6(double value) {
-  return QString::number(value, 'g', 6);
-}
-
-QString fixed(double value, int decimals) {
-  return QString::number(value, 'f', decimals);
-}
-
 QString formatLabel(const StringSlice& label) {
-  return QStringLiteral("(%1 format)").arg(utf8(label));
-}
-
-// "(label format)" for a present layout value, empty for none.
-QString sectionFormatText(telvor_gui::MessageFormat format, const StringSlice& label) {
-  return format == telvor_gui::kMessageFormatNone ? QString() : formatLabel(label);
-}
-
-QString enumText(const QString& text, int32_t value) {
-  return QStringLiteral("%1 (%2)").arg(text).arg(value);
-}
-
-QTreeWidgetItem* addRow(QTreeWidgetItem* parent, const QString& label,
-                        const QString& value = kNotAvailable) {
-  auto* item = new QTreeWidgetItem(parent, QStringList{label, value});
-  return item;
+  return formatText(label);
 }
 
 QTreeWidgetItem* addTopRow(QTreeWidget* tree, const QString& label, const QString& value,
@@ -80,12 +67,11 @@ QTreeWidgetItem* addTopRow(QTreeWidget* tree, const QString& label, const QStrin
   return item;
 }
 
-Some<bool> boolIf(bool present, bool value) {
-  return present ? Some<bool>(value) : Some<bool>();
-}
+// Longest side of the camera picture shown in the tree.
+constexpr int kRgbImageDisplaySize = 320;
+// Camera pictures above this many pixels are not decoded.
+constexpr qint64 kRgbImageMaxPixels = 64ll * 1024 * 1024;
 
-// Length of the polyline through the points: x-y distances in single
-// precision, summed in double.
 template <class Points>
 double polylineLength(const Points& points) {
   double length = 0.0;
@@ -127,13 +113,24 @@ void updateFeatureRow(QTreeWidgetItem* item, const quor_msgs::DetectedFeaturesMs
 
 FieldTreeWidgetLogic::FieldTreeWidgetLogic(QObject* parent, DataCenter* dataCenter,
                                            QTreeWidget* tree, QGraphicsScene* scene,
-                                           QGraphicsView* view)
-    : QObject(parent), _dataCenter(dataCenter), _tree(tree), _scene(scene), _view(view) {
+                                           GraphicsView* view, QGraphicsItemGroup* dwaPathsGroup,
+                                           PolylinePickIndex* pickIndex,
+                                           PlanPointItem* moveToTargetItem)
+    : QObject(parent),
+      _dataCenter(dataCenter),
+      _tree(tree),
+      _scene(scene),
+      _view(view),
+      _dwaPathsGroup(dwaPathsGroup),
+      _pickIndex(pickIndex),
+      _moveToTargetItem(moveToTargetItem) {
   {
     const QSignalBlocker blocker(_tree);
     _buildTree();
   }
   _tree->resizeColumnToContents(0);
+  connect(_tree, &QTreeWidget::customContextMenuRequested, this,
+          &FieldTreeWidgetLogic::onTreeWidgetCustomContextMenuRequested);
   connect(_tree, &QTreeWidget::itemDoubleClicked, this,
           &FieldTreeWidgetLogic::onTreeWidgetItemDoubleClicked);
   connect(_tree, &QTreeWidget::itemChanged, this, &FieldTreeWidgetLogic::onTreeWidgetItemChanged);
@@ -142,10 +139,6 @@ FieldTreeWidgetLogic::FieldTreeWidgetLogic(QObject* parent, DataCenter* dataCent
 }
 
 FieldTreeWidgetLogic::~FieldTreeWidgetLogic() = default;
-
-void FieldTreeWidgetLogic::setTargetPointSetter(std::function<void(const QPointF&)> setter) {
-  _targetPointSetter = std::move(setter);
-}
 
 void FieldTreeWidgetLogic::_buildTree() {
   _relStampItem = addTopRow(_tree, QStringLiteral("Rel. stamp"), kNotAvailable, false);
@@ -179,11 +172,28 @@ void FieldTreeWidgetLogic::_buildTree() {
   _rackItem = addRow(_detectorsItem, QStringLiteral("Rack"));
   _gateItem = addRow(_detectorsItem, QStringLiteral("Gate"));
   _elevatorItem = addRow(_detectorsItem, QStringLiteral("Elevator"));
+  _rackV2OldSection.build(addRow(_detectorsItem, QString(), QString()));
+  _rackV2NewSection.build(addRow(_detectorsItem, QString(), QString()));
+  _palletSection.build(addRow(_detectorsItem, QStringLiteral("Pallet"), QString()));
 
-  addTopRow(_tree, QStringLiteral("/planning/move_to"), QString(), true);
-  addTopRow(_tree, QStringLiteral("/planning_intent"), QString(), false);
-  addTopRow(_tree, QStringLiteral("/planning_state"), QString(), true);
-  addTopRow(_tree, QStringLiteral("/internal/planning_state"), QString(), false);
+  _moveToItem = addTopRow(_tree, QStringLiteral("/planning/move_to"), QString(), true);
+  _moveActionIdItem = addRow(_moveToItem, QStringLiteral("action_id"));
+  _moveTypeItem = addRow(_moveToItem, QStringLiteral("type"));
+  _movePosItem = addRow(_moveToItem, QStringLiteral("pos"));
+  _moveOriItem = addRow(_moveToItem, QStringLiteral("ori"));
+  _moveRackAreaIdItem = addRow(_moveToItem, QStringLiteral("rack_area_id"));
+  _moveTargetAccuracyItem = addRow(_moveToItem, QStringLiteral("target_accuracy"));
+  _moveDetourToleranceItem = addRow(_moveToItem, QStringLiteral("detour_tolerance"));
+  _givenRouteItem = addRow(_moveToItem, QStringLiteral("given route"));
+  _disableGlobalRerouteItem = addRow(_moveToItem, QStringLiteral("disable_global_reroute"));
+  _targetNoDetourRadiusItem = addRow(_moveToItem, QStringLiteral("target_no_detour_radius"));
+  _inplaceRotateItem = addRow(_moveToItem, QStringLiteral("inplace_rotate"));
+
+  _planningIntentSection.build(
+      addTopRow(_tree, QStringLiteral("/planning_intent"), QString(), false));
+  _planningStateSection.build(addTopRow(_tree, QStringLiteral("/planning_state"), QString(), true));
+  _internalPlanningStateSection.build(
+      addTopRow(_tree, QStringLiteral("/internal/planning_state"), QString(), false));
   addTopRow(_tree, QStringLiteral("/planning/dwa_candidate_paths"), QString(), false);
   addTopRow(_tree, QStringLiteral("/planning/dwa_candidate_filtered_paths"), QString(), false);
 
@@ -231,7 +241,15 @@ void FieldTreeWidgetLogic::_buildTree() {
 
   _alertsItem = addTopRow(_tree, QStringLiteral("/alerts"), kNotAvailable, false);
 
-  addTopRow(_tree, QStringLiteral("Depth images"), QString(), true);
+  if (_dataCenter->hiddenMode) {
+    _rgbImageItem = addTopRow(_tree, QStringLiteral("RGB image"), kNotAvailable, false);
+    _rgbImageItem->setToolTip(0, QStringLiteral("/rgb_cameras/front/compressed"));
+  }
+
+  QTreeWidgetItem* depthItem = addTopRow(_tree, QStringLiteral("Depth images"), QString(), true);
+  _downwardImageSection.build(addRow(depthItem, QStringLiteral("Downward"), QString()));
+  _forwardImageSection.build(addRow(depthItem, QStringLiteral("Forward"), QString()));
+  _upwardImageSection.build(addRow(depthItem, QStringLiteral("Upward"), QString()));
 }
 
 void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::BagMaps* bag) {
@@ -255,6 +273,23 @@ void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::B
     if (f.localPath != l.localPath)
       updatePathRow(_localPathItem, f.localPath.get(), telvor_gui::kPathFormatLatest);
     _updateDetectorRows(f);
+    if (f.racksV2Old != l.racksV2Old)
+      _rackV2OldSection.update(f.racksV2Old.get(), f.racksV2OldStamp, f.racksV2Format);
+    if (f.racksV2 != l.racksV2)
+      _rackV2NewSection.update(f.racksV2.get(), f.racksV2Stamp, f.racksV2Format);
+    if (f.pallets != l.pallets)
+      _palletSection.update(f.pallets.get(), f.palletsStamp);
+    if (f.moveTo != l.moveTo)
+      _updateMoveToRows(f);
+    if (f.planningIntent != l.planningIntent)
+      _planningIntentSection.update(f.planningIntent.get(), f.planningIntentFormat);
+    if (f.planningState != l.planningState || f.planningStateFormat != l.planningStateFormat)
+      _planningStateSection.update(f.planningState.get(), f.planningStateFormat);
+    if (f.internalPlanningState != l.internalPlanningState ||
+        f.internalPlanningStateFormat != l.internalPlanningStateFormat) {
+      _internalPlanningStateSection.update(f.internalPlanningState.get(),
+                                           f.internalPlanningStateFormat);
+    }
     if (f.wheelState != l.wheelState || f.wheelStateFormat != l.wheelStateFormat)
       _updateWheelStateRows(f);
     // The section shows /odom_state when the frame has one, else
@@ -282,6 +317,14 @@ void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::B
       _updateRobotModelRows(f);
     if (f.alerts != l.alerts || f.alertsFormat != l.alertsFormat)
       _updateAlertRows(f);
+    if (_rgbImageItem && f.frontCameraImage != l.frontCameraImage)
+      _updateRgbImageRow(f);
+    if (f.downwardDepthImage != l.downwardDepthImage)
+      _downwardImageSection.update(f.stamp, f.downwardDepthImage.get());
+    if (f.forwardDepthImage != l.forwardDepthImage)
+      _forwardImageSection.update(f.stamp, f.forwardDepthImage.get());
+    if (f.upwardDepthImage != l.upwardDepthImage)
+      _upwardImageSection.update(f.stamp, f.upwardDepthImage.get());
     _lastShownFrame = f;
   }
   _tree->setUpdatesEnabled(updatesWereEnabled);
@@ -477,12 +520,12 @@ void FieldTreeWidgetLogic::_updateRobotModelRows(const quor::NaviFrame& frame) {
   const quor_msgs::RobotModel* model = frame.robotModel.get();
   if (!model) {
     _footprintItem->setText(1, kNotAvailable);
-    _footprintItem->setData(1, Qt::UserRole + 13, false);
+    _footprintItem->setData(1, FootprintCodeRole, false);
     _robotWidthItem->setText(1, kNotAvailable);
     return;
   }
   _footprintItem->setText(1, QStringLiteral("%1 pts").arg(model->footprint.size() / 2));
-  _footprintItem->setData(1, Qt::UserRole + 13, true);
+  _footprintItem->setData(1, FootprintCodeRole, true);
   _robotWidthItem->setText(1, general6(model->width));
 }
 
@@ -525,10 +568,11 @@ void FieldTreeWidgetLogic::onTreeWidgetItemDoubleClicked(QTreeWidgetItem* item, 
   if (!position.isValid())
     return;
   const QPointF point = position.toPointF();
-  if (_view)
-    _view->centerOn(point);
-  if (_targetPointSetter)
-    _targetPointSetter(point);
+  if (!_view)
+    return;
+  _view->centerOn(point);
+  if (_view->zoomer())
+    _view->zoomer()->setTargetPoint(point);
 }
 
 void FieldTreeWidgetLogic::onTreeWidgetItemChanged(QTreeWidgetItem* item, int column) {
@@ -561,4 +605,198 @@ void FieldTreeWidgetLogic::onRobotPoseChanged() {
   _rollItem->setText(1, angleText(rpy.x));
   _pitchItem->setText(1, angleText(rpy.y));
   _yawItem->setText(1, angleText(rpy.z));
+}
+
+void FieldTreeWidgetLogic::_updateMoveToRows(const quor::NaviFrame& frame) {
+  using namespace telvor_gui;
+  const planning_ros::MoveTo* moveTo = frame.moveTo.get();
+  if (!moveTo) {
+    _moveToItem->setText(1, QString());
+    for (QTreeWidgetItem* row :
+         {_moveActionIdItem, _moveTypeItem, _movePosItem, _moveOriItem, _moveRackAreaIdItem,
+          _moveTargetAccuracyItem, _moveDetourToleranceItem, _givenRouteItem,
+          _targetNoDetourRadiusItem})
+      row->setText(1, kNotAvailable);
+    _movePosItem->setData(1, PoseRole, QVariant());
+    _givenRouteItem->setData(1, GivenRouteCodeRole, false);
+    setBoolCell(_disableGlobalRerouteItem, Some<bool>());
+    setBoolCell(_inplaceRotateItem, Some<bool>());
+    if (_moveToTargetItem) {
+      _moveToTargetItem->pose = Some<kivo::Pose2>();
+      _moveToTargetItem->notifyPoseChanged();
+    }
+    return;
+  }
+  const MessageFormat format = frame.moveToFormat;
+  _moveToItem->setText(1, formatLabel(moveToFormatText(format)));
+  _moveActionIdItem->setText(1, QString::number(moveTo->action_id));
+  _moveTypeItem->setText(1, enumText(moveActionTypeText(moveTo->type), moveTo->type));
+  if (moveTo->pos_valid) {
+    _movePosItem->setText(
+        1, QStringLiteral("(%1,%2)").arg(general6(moveTo->pos.x), general6(moveTo->pos.y)));
+    _movePosItem->setData(1, PoseRole, QPointF(moveTo->pos.x, moveTo->pos.y));
+  } else {
+    _movePosItem->setText(1, QStringLiteral("Not in use."));
+    _movePosItem->setData(1, PoseRole, QVariant());
+  }
+  _moveOriItem->setText(1,
+                        moveTo->ori_valid ? general6(moveTo->ori) : QStringLiteral("Not in use."));
+  _moveRackAreaIdItem->setText(
+      1, format >= kMoveToFormatV6 ? QString::fromStdString(moveTo->rack_area_id) : kNotAvailable);
+  _moveTargetAccuracyItem->setText(1, general6(moveTo->target_accuracy));
+  _moveDetourToleranceItem->setText(1, general6(moveTo->detour_tolerance));
+
+  const std::vector<float>& route = moveTo->given_route;
+  if (route.size() % 2 != 0) {
+    _givenRouteItem->setText(
+        1, QStringLiteral("Error: coordinate count (%1) not even.").arg(route.size()));
+  } else {
+    double length = 0.0;
+    for (size_t i = 2; i + 1 < route.size(); i += 2)
+      length += std::hypot(route[i] - route[i - 2], route[i + 1] - route[i - 1]);
+    _givenRouteItem->setText(
+        1, QStringLiteral("%1m, %2pts").arg(general6(length)).arg(route.size() / 2));
+  }
+  _givenRouteItem->setData(1, GivenRouteCodeRole, true);
+  setBoolCell(_disableGlobalRerouteItem,
+              boolIf(format >= kMoveToFormatV7, moveTo->disable_global_reroute));
+  _targetNoDetourRadiusItem->setText(
+      1, format >= kMoveToFormatV7 ? general6(moveTo->target_no_detour_radius) : kNotAvailable);
+  setBoolCell(_inplaceRotateItem, boolIf(format == kMoveToFormatLatest, moveTo->inplace_rotate));
+
+  if (!_moveToTargetItem)
+    return;
+  float x = 0.0f;
+  float y = 0.0f;
+  if (moveTo->pos_valid) {
+    x = static_cast<float>(moveTo->pos.x);
+    y = static_cast<float>(moveTo->pos.y);
+  }
+  if (route.size() % 2 == 0 && route.size() >= 2) {
+    x = route[route.size() - 2];
+    y = route[route.size() - 1];
+  }
+  const float heading = moveTo->ori_valid ? moveTo->ori : std::nanf("");
+  const bool inRange = x >= -1e6f && x < 1e6f && y >= -1e6f && y < 1e6f;
+  _moveToTargetItem->pose =
+      inRange ? Some<kivo::Pose2>(kivo::Pose2{x, y, heading}) : Some<kivo::Pose2>();
+  _moveToTargetItem->notifyPoseChanged();
+}
+
+void FieldTreeWidgetLogic::_updateRgbImageRow(const quor::NaviFrame& frame) {
+  const sensor_msgs::CompressedImage* message = frame.frontCameraImage.get();
+  if (!message) {
+    _rgbImageItem->setData(1, Qt::DecorationRole, QPixmap());
+    _rgbImageItem->setText(1, kNotAvailable);
+    return;
+  }
+  // Decoded through a reader that checks the announced size first, so a
+  // picture that claims a huge size is refused before any allocation.
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(message->data.data()),
+                                             static_cast<int>(message->data.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, QByteArray::fromStdString(message->format));
+  const QSize size = reader.size();
+  QImage image;
+  if (size.isValid() && qint64(size.width()) * size.height() <= kRgbImageMaxPixels)
+    image = reader.read();
+  if (image.isNull()) {
+    _rgbImageItem->setData(1, Qt::DecorationRole, QPixmap());
+    _rgbImageItem->setText(1, QStringLiteral("Error in loading image data."));
+    return;
+  }
+  if (image.width() > kRgbImageDisplaySize || image.height() > kRgbImageDisplaySize) {
+    image = image.scaled(kRgbImageDisplaySize, kRgbImageDisplaySize, Qt::KeepAspectRatio,
+                         Qt::SmoothTransformation);
+  }
+  _rgbImageItem->setData(1, Qt::DecorationRole, QPixmap::fromImage(image));
+  _rgbImageItem->setText(1, QString());
+}
+
+std::unique_ptr<QMenu> FieldTreeWidgetLogic::makeContextMenu(const QPoint& position) {
+  QTreeWidgetItem* item = nullptr;
+  int column = 0;
+  std::unique_ptr<QMenu> menu = makeTreeContextMenu(_tree, position, &item, &column);
+  if (!menu || !item)
+    return nullptr;
+  if (!menu->actions().isEmpty())
+    menu->addSeparator();
+
+  if (item->data(column, GivenRouteCodeRole).toBool()) {
+    menu->addAction(QStringLiteral("Copy as C code"), this,
+                    &FieldTreeWidgetLogic::copyGivenRouteAsCode);
+  }
+  if (item->data(column, FootprintCodeRole).toBool()) {
+    menu->addAction(QStringLiteral("Copy footprint as C code"), this,
+                    &FieldTreeWidgetLogic::copyFootprintAsCode);
+  }
+
+  QList<QTreeWidgetItem*> linked;
+  int checked = 0;
+  for (int i = 0; i < item->childCount(); ++i) {
+    QTreeWidgetItem* child = item->child(i);
+    if (child->data(0, LinkedGraphicsItemRole).toULongLong() == 0)
+      continue;
+    linked.append(child);
+    if (child->checkState(0) == Qt::Checked)
+      ++checked;
+  }
+  const int count = linked.size();
+  if (count > 0 && checked < count) {
+    menu->addAction(QStringLiteral("Check all"), this, [linked] {
+      for (QTreeWidgetItem* child : linked)
+        child->setCheckState(0, Qt::Checked);
+    });
+  }
+  if (count > 0 && checked > 0) {
+    menu->addAction(QStringLiteral("Uncheck all"), this, [linked] {
+      for (QTreeWidgetItem* child : linked)
+        child->setCheckState(0, Qt::Unchecked);
+    });
+    if (checked < count) {
+      menu->addAction(QStringLiteral("Invert check state"), this, [linked] {
+        for (QTreeWidgetItem* child : linked)
+          child->setCheckState(0,
+                               child->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+      });
+    }
+  }
+  return menu;
+}
+
+void FieldTreeWidgetLogic::onTreeWidgetCustomContextMenuRequested(const QPoint& position) {
+  std::unique_ptr<QMenu> menu = makeContextMenu(position);
+  if (menu)
+    popUpMenuIfAny(menu.get(), _tree->viewport()->mapToGlobal(position));
+}
+
+void FieldTreeWidgetLogic::copyGivenRouteAsCode() {
+  const quor::NaviFrame* frame = _dataCenter->currentNaviFrame();
+  if (!frame || !frame->moveTo)
+    return;
+  QApplication::clipboard()->setText(givenRouteAsCode(frame->moveTo->given_route));
+}
+
+void FieldTreeWidgetLogic::copyFootprintAsCode() {
+  const quor::NaviFrame* frame = _dataCenter->currentNaviFrame();
+  if (!frame || !frame->robotModel)
+    return;
+  QApplication::clipboard()->setText(footprintAsCode(frame->robotModel->footprint));
+}
+
+QString givenRouteAsCode(const std::vector<float>& coordinates) {
+  QStringList numbers;
+  for (float value : coordinates)
+    numbers.append(general6(value));
+  return QStringLiteral("{%1}").arg(numbers.join(QStringLiteral(", ")));
+}
+
+QString footprintAsCode(const std::vector<float>& coordinates) {
+  QStringList points;
+  for (size_t i = 1; i < coordinates.size(); i += 2) {
+    points.append(
+        QStringLiteral("{%1,%2}").arg(general6(coordinates[i - 1]), general6(coordinates[i])));
+  }
+  return QStringLiteral("{%1}").arg(points.join(QStringLiteral(", ")));
 }

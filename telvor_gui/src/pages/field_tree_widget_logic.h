@@ -12,23 +12,31 @@
 // and its updates paused, and repainted once at the end.
 //
 // The robot-pose rows follow DataCenter::robotPoseChanged. A double click on
-// a row holding a position (PoseRole) centres the view there and hands the
-// point to the view's target-point setter. Checking a row linked to a
+// a row holding a position (PoseRole) centres the view there and makes it
+// the zoomer's target point. Checking a row linked to a
 // graphics item (Qt::UserRole + 1, the item's address) shows the item.
 //
 // GUI thread only. The tree items belong to the tree; nothing passed to the
 // constructor is owned.
 
 #include <QObject>
-#include <QPointF>
+#include <QPoint>
 #include <QString>
-#include <functional>
+#include <memory>
+#include <vector>
 
+#include "pages/detector_field_sections.h"
+#include "pages/image_field_section.h"
+#include "pages/planning_field_sections.h"
 #include "tools/navi_frame.h"
 
 class DataCenter;
+class GraphicsView;
+class PlanPointItem;
+class PolylinePickIndex;
+class QGraphicsItemGroup;
 class QGraphicsScene;
-class QGraphicsView;
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -39,6 +47,16 @@ class BagMaps;
 // Column-0 data role of a row linked to a drawn graphics item (its address
 // as qulonglong); the row's check state switches the item's visibility.
 constexpr int LinkedGraphicsItemRole = Qt::UserRole + 1;
+// Column-1 flags: the row's value is the move-to given route ("Copy as C
+// code"), or the robot-model footprint ("Copy footprint as C code").
+constexpr int GivenRouteCodeRole = Qt::UserRole + 11;
+constexpr int FootprintCodeRole = Qt::UserRole + 13;
+
+// x, y alternating coordinates as C initialisers, numbers with at most 6
+// significant digits: the route {1.5, 2, 3.25, 4}, the footprint
+// {{0.5,0.3}, {-0.5,0.3}} (an odd last value is left out).
+QString givenRouteAsCode(const std::vector<float>& coordinates);
+QString footprintAsCode(const std::vector<float>& coordinates);
 
 class FieldTreeWidgetLogic : public QObject {
   Q_OBJECT
@@ -46,19 +64,32 @@ class FieldTreeWidgetLogic : public QObject {
  public:
   // Builds the tree in `tree` (which must be empty and have two columns)
   // and connects the tree's signals and DataCenter::robotPoseChanged.
+  // `moveToTargetItem` is the map marker of the move-to target; it and the
+  // DWA path group belong to the scene.
   FieldTreeWidgetLogic(QObject* parent, DataCenter* dataCenter, QTreeWidget* tree,
-                       QGraphicsScene* scene, QGraphicsView* view);
+                       QGraphicsScene* scene, GraphicsView* view, QGraphicsItemGroup* dwaPathsGroup,
+                       PolylinePickIndex* pickIndex, PlanPointItem* moveToTargetItem);
   ~FieldTreeWidgetLogic() override;
 
   // Shows `frame` (the empty frame when null); `bag` gives the bag's begin
   // time for the relative stamp and may be null.
   void showFrame(const quor::NaviFrame* frame, const quor::BagMaps* bag);
 
-  // Called with the point a double click centred the view on, so that the
-  // view's zoomer keeps it in place on the next wheel zoom.
-  void setTargetPointSetter(std::function<void(const QPointF&)> setter);
+  // The context menu for a click at `position` (viewport coordinates): the
+  // copy entries of the clicked cell, a separator, the C-code copies of the
+  // given route and of the footprint (value column only), then "Check
+  // all", "Uncheck all" and "Invert check state" over the row's linked
+  // children. Null when no row is at the position.
+  std::unique_ptr<QMenu> makeContextMenu(const QPoint& position);
+
+  // The current frame's move-to given route as "{x0, y0, x1, ...}", and
+  // its robot-model footprint as "{{x0,y0}, {x1,y1}, ...}", put on the
+  // clipboard; nothing without the message.
+  void copyGivenRouteAsCode();
+  void copyFootprintAsCode();
 
  public slots:
+  void onTreeWidgetCustomContextMenuRequested(const QPoint& position);
   void onTreeWidgetItemDoubleClicked(QTreeWidgetItem* item, int column);
   void onTreeWidgetItemChanged(QTreeWidgetItem* item, int column);
   void onRobotPoseChanged();
@@ -77,14 +108,18 @@ class FieldTreeWidgetLogic : public QObject {
   void _updateBatteryRows(const quor::NaviFrame& frame);
   void _updateRobotModelRows(const quor::NaviFrame& frame);
   void _updateAlertRows(const quor::NaviFrame& frame);
+  void _updateMoveToRows(const quor::NaviFrame& frame);
+  void _updateRgbImageRow(const quor::NaviFrame& frame);
 
   quor::NaviFrame _lastShownFrame;
   const quor::NaviFrame _emptyFrame;
   DataCenter* _dataCenter;
   QTreeWidget* _tree;
   QGraphicsScene* _scene;
-  QGraphicsView* _view;
-  std::function<void(const QPointF&)> _targetPointSetter;
+  GraphicsView* _view;
+  QGraphicsItemGroup* _dwaPathsGroup;
+  PolylinePickIndex* _pickIndex;
+  PlanPointItem* _moveToTargetItem;
 
   QTreeWidgetItem* _relStampItem = nullptr;
   QTreeWidgetItem* _absStampItem = nullptr;
@@ -110,6 +145,18 @@ class FieldTreeWidgetLogic : public QObject {
   QTreeWidgetItem* _rackItem = nullptr;
   QTreeWidgetItem* _gateItem = nullptr;
   QTreeWidgetItem* _elevatorItem = nullptr;
+  QTreeWidgetItem* _moveToItem = nullptr;
+  QTreeWidgetItem* _moveActionIdItem = nullptr;
+  QTreeWidgetItem* _moveTypeItem = nullptr;
+  QTreeWidgetItem* _movePosItem = nullptr;
+  QTreeWidgetItem* _moveOriItem = nullptr;
+  QTreeWidgetItem* _moveRackAreaIdItem = nullptr;
+  QTreeWidgetItem* _moveTargetAccuracyItem = nullptr;
+  QTreeWidgetItem* _moveDetourToleranceItem = nullptr;
+  QTreeWidgetItem* _givenRouteItem = nullptr;
+  QTreeWidgetItem* _disableGlobalRerouteItem = nullptr;
+  QTreeWidgetItem* _targetNoDetourRadiusItem = nullptr;
+  QTreeWidgetItem* _inplaceRotateItem = nullptr;
   QTreeWidgetItem* _wheelStateItem = nullptr;
   QTreeWidgetItem* _controlEnabledItem = nullptr;
   QTreeWidgetItem* _selfControlledItem = nullptr;
@@ -140,4 +187,16 @@ class FieldTreeWidgetLogic : public QObject {
   QTreeWidgetItem* _footprintItem = nullptr;
   QTreeWidgetItem* _robotWidthItem = nullptr;
   QTreeWidgetItem* _alertsItem = nullptr;
+  // Null unless hidden mode was on at construction.
+  QTreeWidgetItem* _rgbImageItem = nullptr;
+
+  RackV2OldFieldSection _rackV2OldSection;
+  RackV2NewFieldSection _rackV2NewSection;
+  PalletFieldSection _palletSection;
+  PlanningIntentFieldSection _planningIntentSection;
+  PlanningStateFieldSection _planningStateSection;
+  PlanningStateFieldSection _internalPlanningStateSection;
+  ImageFieldSection _downwardImageSection;
+  ImageFieldSection _forwardImageSection;
+  ImageFieldSection _upwardImageSection;
 };

@@ -4,9 +4,10 @@
 
 #include <QAbstractItemModel>
 #include <QBrush>
+#include <QGraphicsItemGroup>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QGraphicsView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -17,16 +18,25 @@
 #include <sensor_msgs/BatteryState.h>
 #include <std_msgs/Bool.h>
 
+#include <sensor_msgs/CompressedImage.h>
+#include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include "core/data_center.h"
 #include "dialogs/tree_helpers.h"
+#include "graphics/graphics_view.h"
+#include "graphics/graphics_view_zoomer.h"
+#include "graphics/plan_point_item.h"
 #include "messages/alerts_family.h"
 #include "messages/baseboard_state_family.h"
+#include "messages/move_to_family.h"
 #include "messages/odom_state.h"
 #include "messages/odom_state_family.h"
 #include "messages/path_family.h"
 #include "messages/slam_state_family.h"
 #include "messages/twist_with_acc_family.h"
 #include "messages/wheel_state_family.h"
+#include "planning_ros/move_to.h"
 #include "quor_msgs/alerts.h"
 #include "quor_msgs/baseboard_state.h"
 #include "quor_msgs/detected_features_msg.h"
@@ -46,7 +56,11 @@ class FieldTreeTest : public ::testing::Test {
  protected:
   FieldTreeTest() {
     tree.setColumnCount(2);
-    logic = std::make_unique<FieldTreeWidgetLogic>(nullptr, &model, &tree, &scene, &view);
+    view.setScene(&scene);
+    scene.addItem(dwaGroup);
+    scene.addItem(target);
+    logic = std::make_unique<FieldTreeWidgetLogic>(nullptr, &model, &tree, &scene, &view, dwaGroup,
+                                                   &model.polylinePickIndex, target);
   }
 
   QString value(const QStringList& labels) const {
@@ -61,7 +75,9 @@ class FieldTreeTest : public ::testing::Test {
   DataCenter model;
   QTreeWidget tree;
   QGraphicsScene scene;
-  QGraphicsView view{&scene};
+  GraphicsView view;
+  QGraphicsItemGroup* dwaGroup = new QGraphicsItemGroup;
+  PlanPointItem* target = new PlanPointItem;
   std::unique_ptr<FieldTreeWidgetLogic> logic;
 };
 
@@ -449,12 +465,6 @@ TEST_F(FieldTreeTest, DoubleClickCentresOnTheRowPosition) {
   view.resize(200, 200);
   view.show();
   scene.setSceneRect(-1000, -1000, 2000, 2000);
-  QPointF target;
-  int calls = 0;
-  logic->setTargetPointSetter([&](const QPointF& point) {
-    target = point;
-    ++calls;
-  });
   quor::NaviFrame frame = frameAt(1);
   quor_msgs::DetectedFeaturesMsg chargers;
   chargers.poses.resize(1);
@@ -466,10 +476,10 @@ TEST_F(FieldTreeTest, DoubleClickCentresOnTheRowPosition) {
 
   QTreeWidgetItem* charger = findTreeRow(tree, {"Detectors", "Charger"});
   emit tree.itemDoubleClicked(charger, 0);  // the name column holds no position
-  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(view.zoomer()->targetPoint().hasValue);
   emit tree.itemDoubleClicked(charger, 1);
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(target, QPointF(30.0, -20.0));
+  ASSERT_TRUE(view.zoomer()->targetPoint().hasValue);
+  EXPECT_EQ(view.zoomer()->targetPoint().value, QPointF(30.0, -20.0));
   const QPointF centre = view.mapToScene(view.viewport()->rect().center());
   EXPECT_NEAR(centre.x(), 30.0, 1.0);
   EXPECT_NEAR(centre.y(), -20.0, 1.0);
@@ -485,6 +495,198 @@ TEST_F(FieldTreeTest, CheckingALinkedRowShowsItsItem) {
   EXPECT_TRUE(rect->isVisible());
   row->setCheckState(0, Qt::Unchecked);
   EXPECT_FALSE(rect->isVisible());
+}
+
+QStringList actionTexts(const QMenu& menu) {
+  QStringList texts;
+  for (QAction* action : menu.actions())
+    texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+  return texts;
+}
+
+TEST_F(FieldTreeTest, MoveToRowsAndTargetMarker) {
+  planning_ros::MoveTo moveTo;
+  moveTo.action_id = 9;
+  moveTo.type = 1;
+  moveTo.pos.x = 1.5;
+  moveTo.pos.y = -2.0;
+  moveTo.pos_valid = true;
+  moveTo.ori = 0.5f;
+  moveTo.ori_valid = true;
+  moveTo.rack_area_id = "area";
+  moveTo.target_accuracy = 0.1f;
+  moveTo.detour_tolerance = 2.0f;
+  moveTo.given_route = {0, 0, 3, 4, 3, 5};
+  moveTo.disable_global_reroute = true;
+  moveTo.target_no_detour_radius = 1.25f;
+  moveTo.inplace_rotate = true;
+
+  quor::NaviFrame frame = frameAt(1);
+  frame.moveTo = share(moveTo);
+  frame.moveToFormat = telvor_gui::kMoveToFormatLatest;
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"/planning/move_to"}), "(latest format)");
+  EXPECT_EQ(value({"/planning/move_to", "action_id"}), "9");
+  EXPECT_EQ(value({"/planning/move_to", "pos"}), "(1.5,-2)");
+  EXPECT_EQ(findTreeRow(tree, {"/planning/move_to", "pos"})->data(1, PoseRole).toPointF(),
+            QPointF(1.5, -2.0));
+  EXPECT_EQ(value({"/planning/move_to", "ori"}), "0.5");
+  EXPECT_EQ(value({"/planning/move_to", "rack_area_id"}), "area");
+  EXPECT_EQ(value({"/planning/move_to", "target_accuracy"}), "0.1");
+  EXPECT_EQ(value({"/planning/move_to", "given route"}), "6m, 3pts");
+  EXPECT_EQ(value({"/planning/move_to", "disable_global_reroute"}), "TRUE");
+  EXPECT_EQ(value({"/planning/move_to", "target_no_detour_radius"}), "1.25");
+  EXPECT_EQ(value({"/planning/move_to", "inplace_rotate"}), "TRUE");
+  ASSERT_TRUE(target->pose.hasValue);
+  EXPECT_EQ(target->pose.value.x, 3.0f);  // the route's last point wins over pos
+  EXPECT_EQ(target->pose.value.y, 5.0f);
+  EXPECT_EQ(target->pose.value.theta, 0.5f);
+
+  // Layout "old v5": the later fields read N/A; an odd route is an error
+  // and the marker takes pos.
+  moveTo.given_route = {1, 2, 3, 4, 5};
+  frame.moveTo = share(moveTo);
+  frame.moveToFormat = telvor_gui::kMoveToFormatV5;
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"/planning/move_to"}), "(old v5 format)");
+  EXPECT_EQ(value({"/planning/move_to", "rack_area_id"}), "N/A");
+  EXPECT_EQ(value({"/planning/move_to", "target_no_detour_radius"}), "N/A");
+  EXPECT_EQ(value({"/planning/move_to", "disable_global_reroute"}), "N/A");
+  EXPECT_FALSE(foreground({"/planning/move_to", "inplace_rotate"}).isValid());
+  EXPECT_EQ(value({"/planning/move_to", "given route"}), "Error: coordinate count (5) not even.");
+  EXPECT_TRUE(findTreeRow(tree, {"/planning/move_to", "given route"})
+                  ->data(1, GivenRouteCodeRole)
+                  .toBool());
+  EXPECT_EQ(target->pose.value.x, 1.5f);
+
+  // Neither pos nor ori in use, no route: the marker sits at (0, 0) with no
+  // heading.
+  moveTo.pos_valid = false;
+  moveTo.ori_valid = false;
+  moveTo.given_route.clear();
+  frame.moveTo = share(moveTo);
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"/planning/move_to", "pos"}), "Not in use.");
+  EXPECT_EQ(value({"/planning/move_to", "ori"}), "Not in use.");
+  EXPECT_EQ(value({"/planning/move_to", "given route"}), "0m, 0pts");
+  ASSERT_TRUE(target->pose.hasValue);
+  EXPECT_EQ(target->pose.value.x, 0.0f);
+  EXPECT_TRUE(std::isnan(target->pose.value.theta));
+
+  // A far-away target has no marker.
+  moveTo.pos_valid = true;
+  moveTo.pos.x = 2e6;
+  frame.moveTo = share(moveTo);
+  logic->showFrame(&frame, nullptr);
+  EXPECT_FALSE(target->pose.hasValue);
+
+  logic->showFrame(nullptr, nullptr);
+  EXPECT_EQ(value({"/planning/move_to"}), "");
+  EXPECT_EQ(value({"/planning/move_to", "given route"}), "N/A");
+  EXPECT_FALSE(findTreeRow(tree, {"/planning/move_to", "given route"})
+                   ->data(1, GivenRouteCodeRole)
+                   .toBool());
+  EXPECT_FALSE(target->pose.hasValue);
+}
+
+TEST_F(FieldTreeTest, ContextMenuOffersCodeCopiesOnTheValueColumnAndCheckEntries) {
+  tree.resize(600, 800);
+  tree.show();
+  quor::NaviFrame frame = frameAt(1);
+  planning_ros::MoveTo moveTo;
+  moveTo.given_route = {1.5f, 2.0f, 3.25f, 4.0f};
+  frame.moveTo = share(moveTo);
+  frame.moveToFormat = telvor_gui::kMoveToFormatLatest;
+  frame.robotModel = telvor_test::robotModelMsg({{0.5f, 0.3f}, {-0.5f, 0.3f}}, 0.6f);
+  logic->showFrame(&frame, nullptr);
+
+  auto pointOf = [&](const QStringList& labels, int column) {
+    QTreeWidgetItem* item = findTreeRow(tree, labels);
+    tree.scrollToItem(item);
+    return tree.visualItemRect(item).topLeft() +
+           QPoint(tree.columnViewportPosition(column) + 5 - tree.visualItemRect(item).left(), 5);
+  };
+  std::unique_ptr<QMenu> menu =
+      logic->makeContextMenu(pointOf({"/planning/move_to", "given route"}, 1));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(actionTexts(*menu), (QStringList{"Copy value", "-", "Copy as C code"}));
+  menu = logic->makeContextMenu(pointOf({"/planning/move_to", "given route"}, 0));
+  ASSERT_TRUE(menu);
+  EXPECT_FALSE(actionTexts(*menu).contains("Copy as C code"));
+  menu = logic->makeContextMenu(pointOf({"/robot_model", "footprint"}, 1));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(actionTexts(*menu), (QStringList{"Copy value", "-", "Copy footprint as C code"}));
+
+  // Check entries over linked children: one of three unchecked offers all.
+  QTreeWidgetItem* paths = findTreeRow(tree, {"Paths"});
+  paths->setExpanded(true);
+  QList<QGraphicsRectItem*> rects;
+  for (int i = 0; i < 3; ++i) {
+    QTreeWidgetItem* child = paths->child(i);
+    rects.append(scene.addRect(0, 0, 1, 1));
+    child->setData(
+        0, LinkedGraphicsItemRole,
+        QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(rects[i]))));
+    child->setCheckState(0, Qt::Checked);
+  }
+  menu = logic->makeContextMenu(pointOf({"Paths"}, 0));
+  ASSERT_TRUE(menu);
+  EXPECT_FALSE(actionTexts(*menu).contains("Check all"));
+  EXPECT_TRUE(actionTexts(*menu).contains("Uncheck all"));
+  paths->child(1)->setCheckState(0, Qt::Unchecked);
+  menu = logic->makeContextMenu(pointOf({"Paths"}, 0));
+  ASSERT_TRUE(menu);
+  const QStringList texts = actionTexts(*menu);
+  ASSERT_GE(texts.size(), 3);
+  EXPECT_EQ(texts.mid(texts.size() - 3),
+            (QStringList{"Check all", "Uncheck all", "Invert check state"}));
+  menu->actions().last()->trigger();  // invert
+  EXPECT_EQ(paths->child(0)->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(paths->child(1)->checkState(0), Qt::Checked);
+  EXPECT_FALSE(rects[0]->isVisible());
+  EXPECT_TRUE(rects[1]->isVisible());
+}
+
+TEST(FieldTreeCode, CoordinatesAsCInitialisers) {
+  EXPECT_EQ(givenRouteAsCode({1.5f, 2.0f, 3.25f, 4.0f}), "{1.5, 2, 3.25, 4}");
+  EXPECT_EQ(givenRouteAsCode({}), "{}");
+  EXPECT_EQ(footprintAsCode({0.5f, 0.3f, -0.5f, 0.3f}), "{{0.5,0.3}, {-0.5,0.3}}");
+  EXPECT_EQ(footprintAsCode({0.5f, 0.3f, 7.0f}), "{{0.5,0.3}}");
+}
+
+TEST(FieldTreeHiddenMode, CameraImageRowShowsACappedPictureOrAnError) {
+  DataCenter model;
+  model.hiddenMode = true;
+  QTreeWidget tree;
+  tree.setColumnCount(2);
+  QGraphicsScene scene;
+  GraphicsView view;
+  FieldTreeWidgetLogic logic(nullptr, &model, &tree, &scene, &view, nullptr, nullptr, nullptr);
+  QTreeWidgetItem* row = findTreeRow(tree, {"RGB image"});
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->toolTip(0), "/rgb_cameras/front/compressed");
+  EXPECT_EQ(row->text(1), "N/A");
+
+  QImage picture(800, 400, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  sensor_msgs::CompressedImage image;
+  image.format = "png";
+  image.data.assign(png.begin(), png.end());
+  quor::NaviFrame frame = frameAt(1);
+  frame.frontCameraImage = share(image);
+  logic.showFrame(&frame, nullptr);
+  EXPECT_EQ(row->text(1), "");
+  EXPECT_EQ(row->data(1, Qt::DecorationRole).value<QPixmap>().size(), QSize(320, 160));
+
+  image.data.resize(20);  // cut short
+  frame.frontCameraImage = share(image);
+  logic.showFrame(&frame, nullptr);
+  EXPECT_EQ(row->text(1), "Error in loading image data.");
+  EXPECT_TRUE(row->data(1, Qt::DecorationRole).value<QPixmap>().isNull());
 }
 
 }  // namespace

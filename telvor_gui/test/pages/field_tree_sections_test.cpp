@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <sensor_msgs/Image.h>
+
+#include "dialogs/tree_helpers.h"
+#include "messages/detected_rack_family.h"
+#include "messages/detected_rack_layouts.h"
+#include "messages/detected_rack_msg.h"
+#include "messages/planning_intent_family.h"
+#include "messages/planning_state.h"
+#include "messages/planning_state_family.h"
+#include "pages/detector_field_sections.h"
+#include "pages/image_field_section.h"
+#include "pages/planning_field_sections.h"
+#include "quor_msgs/detected_pallet_msg.h"
+#include "quor_msgs/planning_intent.h"
+#include "support/qt/tree_rows.h"
+
+namespace {
+
+using telvor_test::childLabels;
+using telvor_test::findTreeRow;
+
+class SectionTest : public ::testing::Test {
+ protected:
+  SectionTest() { tree.setColumnCount(2); }
+  QTreeWidgetItem* sectionItem(const QString& label) {
+    return new QTreeWidgetItem(&tree, QStringList{label, QString()});
+  }
+  QString value(const QStringList& labels) const {
+    QTreeWidgetItem* item = findTreeRow(tree, labels);
+    return item ? item->text(1) : QStringLiteral("<no row>");
+  }
+  QTreeWidget tree;
+};
+
+const ros::Time kStamp(1700000000, 500000000);
+const char* const kStampText = "2023-11-14 22:13:20.500";
+
+TEST_F(SectionTest, NewRackRowsFollowTheLayout) {
+  RackV2NewFieldSection section;
+  QTreeWidgetItem* item = sectionItem(QString());
+  section.build(item);
+  EXPECT_EQ(item->text(0), "Rack V2 (new)");
+  EXPECT_TRUE(item->isHidden());
+  EXPECT_EQ(
+      childLabels(tree, item),
+      (QStringList{"action_id", "rack_detected", "rack_id", "width", "height", "width(aligned)",
+                   "height(aligned)", "frame_id", "pose", "should_avoid_rack",
+                   "rack_moved_on_robot", "measuring_size", "spec", "stamp"}));
+
+  telvor_gui::DetectedRackMsg rack;
+  rack.header.frame_id = "map";
+  rack.action_id = 42;
+  rack.rack_detected = true;
+  rack.rack_id = "R-7";
+  rack.rack.width = 2.0f;
+  rack.rack.height = 4.0f;
+  rack.aligned_rack.width = 1.5f;
+  rack.rack_margin = {0.1f, 0.2f, 0.3f, 0.4f};
+  rack.leg_radius = 0.05f;
+  rack.rack_alignment = "front";
+  rack.rack_cargo_to_jack_front_edge_min_distance = 0.25f;
+
+  struct Case {
+    telvor_gui::MessageFormat format;
+    const char* section;
+    const char* actionId;
+    const char* rackId;
+    const char* legRadius;
+    const char* alignment;
+    const char* cargo;
+  };
+  const Case cases[] = {
+      {telvor_gui::kDetectedRackFormatV3_1, "(old v3.1 format)", "42", "N/A", "N/A", "N/A", "N/A"},
+      {telvor_gui::kDetectedRackFormatLatest, "(latest format)", "N/A", "R-7", "0.05", "front",
+       "N/A"},
+      {telvor_gui::kDetectedRackFormatV7, "(old v7 format)", "N/A", "R-7", "0.05", "front", "0.25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    section.update(&rack, kStamp, c.format);
+    EXPECT_FALSE(item->isHidden());
+    EXPECT_EQ(item->text(1), c.section);
+    EXPECT_EQ(value({"Rack V2 (new)", "action_id"}), c.actionId);
+    EXPECT_EQ(value({"Rack V2 (new)", "rack_detected"}), "TRUE");
+    EXPECT_EQ(value({"Rack V2 (new)", "rack_id"}), c.rackId);
+    EXPECT_EQ(value({"Rack V2 (new)", "width"}), "2");
+    EXPECT_EQ(value({"Rack V2 (new)", "width(aligned)"}), "1.5");
+    EXPECT_EQ(value({"Rack V2 (new)", "frame_id"}), "map");
+    EXPECT_EQ(value({"Rack V2 (new)", "spec", "leg_radius"}), c.legRadius);
+    EXPECT_EQ(value({"Rack V2 (new)", "spec", "rack_alignment"}), c.alignment);
+    EXPECT_EQ(value({"Rack V2 (new)", "spec", "rack_cargo_to_jack_front_edge_min_distance"}),
+              c.cargo);
+    EXPECT_EQ(value({"Rack V2 (new)", "stamp"}), kStampText);
+  }
+  EXPECT_EQ(value({"Rack V2 (new)", "spec", "rack_margin"}), "(0.1, 0.2, 0.3, 0.4)");
+  EXPECT_EQ(value({"Rack V2 (new)", "pose", "legs"}),
+            "(2.00000, -1.00000), (-2.00000, -1.00000), (-2.00000, 1.00000), (2.00000, 1.00000)");
+
+  section.update(nullptr, ros::Time(), telvor_gui::kMessageFormatNone);
+  EXPECT_TRUE(item->isHidden());
+  EXPECT_EQ(value({"Rack V2 (new)", "rack_id"}), "R-7");  // kept while hidden
+}
+
+TEST_F(SectionTest, OldRackRows) {
+  RackV2OldFieldSection section;
+  QTreeWidgetItem* item = sectionItem(QString());
+  section.build(item);
+  EXPECT_EQ(item->text(0), "Rack V2 (old)");
+  telvor_gui::DetectedRackMsgV1 rack;
+  rack.rack_in_map.pose = {1.0f, 2.0f, 0.0f};
+  rack.rack_in_map.width = 0.8f;
+  rack.rack_in_map.height = 1.2f;
+  rack.rack_in_base_link.pose = {0.5f, 0.0f, 0.0f};
+  section.update(&rack, kStamp, telvor_gui::kDetectedRackFormatV1);
+  EXPECT_FALSE(item->isHidden());
+  EXPECT_EQ(item->text(1), "(old v1 format)");
+  EXPECT_EQ(value({"Rack V2 (old)", "width"}), "0.8");
+  EXPECT_EQ(value({"Rack V2 (old)", "height"}), "1.2");
+  EXPECT_EQ(value({"Rack V2 (old)", "pose(map)"}), "(1.000, 2.000), ori=0.000(0.0\u00b0)");
+  EXPECT_EQ(value({"Rack V2 (old)", "pose(base_link)"}), "(0.500, 0.000), ori=0.000(0.0\u00b0)");
+  EXPECT_EQ(value({"Rack V2 (old)", "should_avoid_rack"}), "FALSE");
+  EXPECT_EQ(value({"Rack V2 (old)", "stamp"}), kStampText);
+  section.update(nullptr, ros::Time(), telvor_gui::kMessageFormatNone);
+  EXPECT_TRUE(item->isHidden());
+}
+
+TEST_F(SectionTest, PalletRows) {
+  PalletFieldSection section;
+  section.build(sectionItem("Pallet"));
+  quor_msgs::DetectedPalletMsg pallet;
+  pallet.detected = true;
+  pallet.pallet_id = "P1";
+  pallet.header.frame_id = "map";
+  pallet.pose = {3.0f, 4.0f, 0.0f};
+  pallet.size.width = 1.2f;
+  pallet.size.pocket_spacing = 0.5f;
+  section.update(&pallet, kStamp);
+  EXPECT_EQ(value({"Pallet", "detected"}), "TRUE");
+  EXPECT_EQ(value({"Pallet", "pallet_id"}), "P1");
+  EXPECT_EQ(value({"Pallet", "frame_id"}), "map");
+  EXPECT_EQ(value({"Pallet", "pose"}), "(3.000, 4.000), ori=0.000(0.0\u00b0)");
+  EXPECT_EQ(value({"Pallet", "size"}), "");
+  EXPECT_EQ(value({"Pallet", "size", "width"}), "1.2");
+  EXPECT_EQ(value({"Pallet", "size", "pocket_spacing"}), "0.5");
+  EXPECT_EQ(value({"Pallet", "stamp"}), kStampText);
+
+  // A record that failed to decode: its stamp shows, the rows read N/A.
+  section.update(nullptr, kStamp);
+  EXPECT_EQ(value({"Pallet", "detected"}), "N/A");
+  EXPECT_EQ(value({"Pallet", "pose"}), "N/A");
+  EXPECT_FALSE(findTreeRow(tree, {"Pallet", "pose"})->data(1, PoseRole).isValid());
+  EXPECT_EQ(value({"Pallet", "size", "height"}), "N/A");
+  EXPECT_EQ(value({"Pallet", "stamp"}), kStampText);
+  section.update(nullptr, ros::Time());
+  EXPECT_EQ(value({"Pallet", "stamp"}), "N/A");
+}
+
+TEST_F(SectionTest, PlanningIntentRowsFollowTheLayout) {
+  PlanningIntentFieldSection section;
+  QTreeWidgetItem* item = sectionItem("/planning_intent");
+  section.build(item);
+  quor_msgs::PlanningIntent intent;
+  intent.action_id = 5;
+  intent.type = 1;
+  intent.state = 2;
+  intent.target_id = "T9";
+  intent.target_pose.position.x = 1.0;
+  intent.target_pose.orientation.w = 1.0;
+  intent.target_rack_via_direction = 1;
+  intent.rack_area_id = "A";
+  intent.docking = true;
+  intent.under_pallet = true;
+  intent.start_detector = true;
+
+  for (telvor_gui::MessageFormat format = telvor_gui::kPlanningIntentFormatV1;
+       format <= telvor_gui::kPlanningIntentFormatLatest; ++format) {
+    SCOPED_TRACE(format);
+    section.update(&intent, format);
+    EXPECT_EQ(item->text(1),
+              QStringLiteral("(%1 format)")
+                  .arg(QString::fromUtf8(telvor_gui::planningIntentFormatText(format).data(),
+                                         telvor_gui::planningIntentFormatText(format).length())));
+    EXPECT_EQ(value({"/planning_intent", "action_id"}), "5");
+    EXPECT_EQ(value({"/planning_intent", "target_id"}),
+              telvor_gui::planningIntentHasTargetId(format) ? "T9" : "N/A");
+    EXPECT_EQ(value({"/planning_intent", "target_pose"}), "(1.000, 0.000), ori=0.000(0.0\u00b0)");
+    EXPECT_EQ(value({"/planning_intent", "rack_area_id"}), "A");
+    EXPECT_EQ(value({"/planning_intent", "start_detector"}),
+              telvor_gui::planningIntentHasStartDetector(format) ? "TRUE" : "N/A");
+    EXPECT_EQ(value({"/planning_intent", "under_pallet"}),
+              telvor_gui::planningIntentHasUnderPallet(format) ? "TRUE" : "N/A");
+    const QString tenth = item->child(9)->text(0);
+    if (telvor_gui::planningIntentHasRackViaDirections(format)) {
+      EXPECT_EQ(tenth, "docking");
+      EXPECT_EQ(item->child(9)->text(1), "TRUE");
+      EXPECT_NE(value({"/planning_intent", "target_rack_via_direction"}), "N/A");
+    } else if (telvor_gui::planningIntentHasAligningWithRack(format)) {
+      EXPECT_EQ(tenth, "aligning_with_rack");
+      EXPECT_EQ(item->child(9)->text(1), "TRUE");
+    } else {
+      EXPECT_EQ(tenth, "docking");
+      EXPECT_EQ(item->child(9)->text(1), "N/A");
+    }
+  }
+  section.update(&intent, telvor_gui::kPlanningIntentFormatV2);
+  EXPECT_EQ(item->child(9)->text(0), "aligning_with_rack");
+
+  section.update(nullptr, telvor_gui::kMessageFormatNone);
+  EXPECT_EQ(item->text(1), "");
+  EXPECT_EQ(value({"/planning_intent", "type"}), "N/A");
+  EXPECT_FALSE(findTreeRow(tree, {"/planning_intent", "target_pose"})->data(1, PoseRole).isValid());
+  EXPECT_EQ(item->child(9)->text(1), "N/A");
+}
+
+TEST_F(SectionTest, PlanningStateFailReasonsGrowAndShrink) {
+  PlanningStateFieldSection section;
+  QTreeWidgetItem* item = sectionItem("/planning_state");
+  section.build(item);
+  QTreeWidgetItem* reasons = findTreeRow(tree, {"/planning_state", "fail_reasons"});
+  telvor_gui::PlanningState state;
+  state.action_id = 3;
+  state.fail_reasons = {1, 2, 3, 4, 5};
+  state.remaining_distance = 12.5f;
+  state.target_poses.resize(2);
+  state.target_poses[0].position.x = 2.0;
+  state.target_poses[0].orientation.w = 1.0;
+  state.map_uid = "m1";
+  state.moving_relatively = true;
+  state.in_slope_area = true;
+  state.aligning_with_rack = true;
+  section.update(&state, telvor_gui::kPlanningStateFormatLatest);
+  EXPECT_EQ(item->text(1), "(latest format)");
+  EXPECT_EQ(reasons->text(1), "size=5");
+  EXPECT_EQ(reasons->childCount(), 5);
+  state.fail_reasons = {7, 8, 9};
+  section.update(&state, telvor_gui::kPlanningStateFormatLatest);
+  EXPECT_EQ(reasons->text(1), "size=3");
+  ASSERT_EQ(reasons->childCount(), 3);
+  EXPECT_EQ(reasons->child(2)->text(0), "fail_reasons[2]");
+  EXPECT_EQ(value({"/planning_state", "remaining_distance"}), "12.5");
+  EXPECT_EQ(value({"/planning_state", "target_poses"}), "2");
+  EXPECT_EQ(value({"/planning_state", "target_poses", "target_poses[0]"}),
+            "(2.000, 0.000), ori=0.000(0.0\u00b0)");
+  EXPECT_EQ(value({"/planning_state", "map_uid"}), "m1");
+  EXPECT_EQ(value({"/planning_state", "flags"}), "");
+
+  // Layout "old v6": the flags it lacks read N/A.
+  section.update(&state, telvor_gui::kPlanningStateFormatV6);
+  EXPECT_EQ(value({"/planning_state", "flags", "moving_relatively"}),
+            telvor_gui::planningStateHasMovingRelatively(telvor_gui::kPlanningStateFormatV6)
+                ? "TRUE"
+                : "N/A");
+  EXPECT_EQ(
+      value({"/planning_state", "flags", "in_slope_area"}),
+      telvor_gui::planningStateHasInSlopeArea(telvor_gui::kPlanningStateFormatV6) ? "TRUE" : "N/A");
+  EXPECT_EQ(value({"/planning_state", "flags", "aligning_with_rack"}),
+            telvor_gui::planningStateHasAligningWithRack(telvor_gui::kPlanningStateFormatV6)
+                ? "TRUE"
+                : "N/A");
+
+  section.update(nullptr, telvor_gui::kMessageFormatIncompatible);
+  EXPECT_EQ(item->text(1), "(incompatible format)");
+  EXPECT_EQ(reasons->text(1), "N/A");
+  EXPECT_EQ(reasons->childCount(), 0);
+  EXPECT_EQ(value({"/planning_state", "target_poses", "target_poses[0]"}), "N/A");
+  EXPECT_EQ(value({"/planning_state", "flags", "in_elevator"}), "N/A");
+}
+
+sensor_msgs::Image depthImage(uint32_t width, uint32_t height, std::vector<uint16_t> values) {
+  sensor_msgs::Image image;
+  image.encoding = "16UC1";
+  image.width = width;
+  image.height = height;
+  image.step = width * 2;
+  for (uint16_t v : values) {
+    image.data.push_back(static_cast<uint8_t>(v & 0xff));
+    image.data.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  return image;
+}
+
+TEST_F(SectionTest, DepthImageRows) {
+  ImageFieldSection section;
+  section.build(sectionItem("Forward"));
+  sensor_msgs::Image image = depthImage(2, 1, {0, 65535});
+  image.header.stamp = ros::Time(1700000000, 0);
+  section.update(kStamp, &image);
+  EXPECT_EQ(value({"Forward", "msg stamp"}), kStampText);
+  EXPECT_EQ(value({"Forward", "header stamp"}), "2023-11-14 22:13:20.000");
+  EXPECT_EQ(value({"Forward", "width"}), "2");
+  EXPECT_EQ(value({"Forward", "height"}), "1");
+  EXPECT_EQ(value({"Forward", "pixel min/max"}), "0/65535");
+  QTreeWidgetItem* imageRow = findTreeRow(tree, {"Forward", "image"});
+  EXPECT_EQ(imageRow->text(1), "");
+  const QImage shown = imageRow->data(1, Qt::DecorationRole).value<QPixmap>().toImage();
+  ASSERT_EQ(shown.size(), QSize(2, 1));
+  EXPECT_EQ(qGray(shown.pixel(0, 0)), 0);
+  EXPECT_EQ(qGray(shown.pixel(1, 0)), 255);
+
+  image.encoding = "32FC1";
+  section.update(kStamp, &image);
+  EXPECT_EQ(value({"Forward", "pixel min/max"}), "N/A");
+  EXPECT_TRUE(imageRow->data(1, Qt::DecorationRole).value<QPixmap>().isNull());
+
+  section.update(kStamp, nullptr);
+  EXPECT_EQ(value({"Forward", "width"}), "N/A");
+  EXPECT_EQ(value({"Forward", "image"}), "N/A");
+}
+
+TEST(DepthImageToPixmap, ShortOrStrangeImagesGiveNoPicture) {
+  struct Case {
+    const char* why;
+    sensor_msgs::Image image;
+    const char* error;
+  };
+  sensor_msgs::Image shortData = depthImage(4, 4, {1, 2, 3});
+  sensor_msgs::Image smallStep = depthImage(4, 1, {1, 2, 3, 4});
+  smallStep.step = 6;
+  sensor_msgs::Image bigEndian = depthImage(1, 1, {1});
+  bigEndian.is_bigendian = 1;
+  sensor_msgs::Image empty = depthImage(0, 5, {});
+  const Case cases[] = {
+      {"data shorter than step x height", shortData,
+       "Error: data length (6) below the image size (32)."},
+      {"step below two bytes per pixel", smallStep, "Error: row step (6) below 2 bytes per pixel."},
+      {"big-endian", bigEndian, ""},
+      {"no pixels", empty, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const DepthImagePicture picture = depthImageToPixmap(c.image);
+    EXPECT_TRUE(picture.pixmap.isNull());
+    EXPECT_EQ(picture.error, c.error);
+  }
+  // A padded row step is honoured.
+  sensor_msgs::Image padded = depthImage(1, 2, {100, 9, 300, 9});
+  padded.width = 1;
+  padded.step = 4;
+  const DepthImagePicture picture = depthImageToPixmap(padded);
+  EXPECT_EQ(picture.min, 100);
+  EXPECT_EQ(picture.max, 300);
+}
+
+}  // namespace
