@@ -18,32 +18,12 @@
 #include "core/map_message_conversions.h"
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
+#include "support/map_grids.h"
 
 namespace {
 
 constexpr int kLocalSide = 200;
 constexpr int kFrames = 100;
-
-quor_msgs::MapMsgConstPtr roomsMap(int side) {
-  auto map = boost::make_shared<quor_msgs::MapMsg>();
-  map->metadata.resolution = 0.05f;
-  map->metadata.width = side;
-  map->metadata.height = side;
-  map->metadata.origin.orientation.w = 1.0;
-  map->data.resize(size_t(side) * size_t(side));
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      uint8_t grey = 254;
-      if (x < 8 || y < 8 || x >= side - 8 || y >= side - 8) {
-        grey = 128;
-      } else if (x % 64 == 0 || y % 64 == 0) {
-        grey = 0;
-      }
-      map->data[size_t(y) * size_t(side) + size_t(x)] = grey;
-    }
-  }
-  return map;
-}
 
 // Local costmaps along a diagonal through the map's middle, each with a
 // scatter of obstacle cells.
@@ -80,7 +60,7 @@ void readFrameProducts(RouterAtlas& atlas) {
 // Static map and one local costmap set on a new cache, every product read.
 void BM_FirstBuild(benchmark::State& state) {
   const int side = int(state.range(0));
-  const quor_msgs::MapMsgConstPtr map = roomsMap(side);
+  const quor_msgs::MapMsgConstPtr map = telvor_test::roomsMapMsg(side);
   const quor_msgs::CostmapMsgConstPtr local = localFrames(side).front();
   for (auto _ : state) {
     sp<RouterAtlas> atlas = RouterAtlas::create();
@@ -98,7 +78,7 @@ BENCHMARK(BM_FirstBuild)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMilli
 // are merged into.
 void BM_ConversionInflationAndCopiesAlone(benchmark::State& state) {
   const int side = int(state.range(0));
-  const quor_msgs::MapMsgConstPtr map = roomsMap(side);
+  const quor_msgs::MapMsgConstPtr map = telvor_test::roomsMapMsg(side);
   sp<RouterAtlas> params = RouterAtlas::create();
   for (auto _ : state) {
     const auto plain = costmapFromMapMsg(map);
@@ -122,7 +102,7 @@ void BM_PerFrame(benchmark::State& state) {
   const int side = int(state.range(0));
   const std::vector<quor_msgs::CostmapMsgConstPtr> frames = localFrames(side);
   sp<RouterAtlas> atlas = RouterAtlas::create();
-  atlas->setStaticMap(roomsMap(side));
+  atlas->setStaticMap(telvor_test::roomsMapMsg(side));
   readStaticChain(*atlas);
   const int staticBuilds = atlas->buildCount(RouterAtlas::Product::inflatedStaticCostmap);
   size_t frame = 0;

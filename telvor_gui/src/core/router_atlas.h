@@ -123,6 +123,9 @@ class RouterAtlas : public KivoObject {
   // The overlays of the map-info message; null without one, for an empty
   // text or a text that does not parse.
   sp<quor::MapInfo> mapInfo();
+  // The "/map/info" message last handed to setMapInfo (the static map's or
+  // the current frame's); null when none.
+  const quor_msgs::MapInfoConstPtr& mapInfoMessage() const { return _mapInfoMsg; }
 
   // The map as a costmap inflated with these parameters (an empty costmap
   // stays empty).

@@ -42,4 +42,29 @@ inline GridRows costRows(const quor::Costmap2D& costmap) {
   return rows;
 }
 
+// A `side` x `side` map at 0.05 m, origin (0, 0), for benchmarks: an
+// unknown border 8 cells wide around rooms of free space walled every 64
+// cells (3.2 m); with `doorWidth` above 0 each wall leaves that many cells
+// open at the start of every room, so the rooms join into one region.
+inline boost::shared_ptr<quor_msgs::MapMsg> roomsMapMsg(int side, int doorWidth = 0) {
+  auto map = boost::make_shared<quor_msgs::MapMsg>();
+  map->metadata.resolution = 0.05f;
+  map->metadata.width = side;
+  map->metadata.height = side;
+  map->metadata.origin.orientation.w = 1.0;
+  map->data.resize(size_t(side) * size_t(side));
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      uint8_t grey = 254;
+      if (x < 8 || y < 8 || x >= side - 8 || y >= side - 8) {
+        grey = 128;
+      } else if ((x % 64 == 0 && y % 64 >= doorWidth) || (y % 64 == 0 && x % 64 >= doorWidth)) {
+        grey = 0;
+      }
+      map->data[size_t(y) * size_t(side) + size_t(x)] = grey;
+    }
+  }
+  return map;
+}
+
 }  // namespace telvor_test
