@@ -16,6 +16,7 @@
 
 #include "core/data_center.h"
 #include "core/prompter.h"
+#include "core/route_utilities.h"
 #include "graphics/obstacle_map_item.h"
 #include "graphics/route_result_item.h"
 #include "messages/given_route.h"
@@ -220,6 +221,8 @@ void RoutePage::_addRouteEntryActions(QMenu& menu, const sp<DisplayRoute>& route
           onEntry([this](RouteListEntry& entry) { copyShapePoints(entry.item); }));
   connect(menu.addAction(tr("Export as GeoJSON...")), &QAction::triggered, this,
           onEntry([this](RouteListEntry& entry) { _exportRoute(entry.item); }));
+  connect(menu.addAction(tr("Show tunnel costmap")), &QAction::triggered, this,
+          onEntry([this](RouteListEntry& entry) { _showTunnelCostmap(entry.item); }));
   connect(menu.addAction(tr("Generate pathway costmap")), &QAction::triggered, this,
           onEntry([this](RouteListEntry& entry) {
             _dataCenter->generatePathwayCostmap(entry.item->poses());
@@ -287,6 +290,14 @@ void RoutePage::_exportRoute(const RouteResultItem* item) {
   if (!quor::writeRoute(route, path))
     Prompter::instance().warning(this, tr("Export path as GeoJSON"),
                                  tr("Error in exporting path as GeoJSON."));
+}
+
+void RoutePage::_showTunnelCostmap(const RouteResultItem* item) {
+  // Null for a route without points: the shared item then shows nothing.
+  const std::shared_ptr<const quor::Costmap2D> tunnel =
+      makeTunnelCostmap(item->poses(), _dataCenter->planningOptions.tunnelRadius);
+  if (_tunnelCostmapItem != nullptr)
+    _tunnelCostmapItem->setCostmap(tunnel);
 }
 
 void RoutePage::_changeColor(RouteListEntry& entry) {

@@ -82,6 +82,9 @@ class RoutePage : public QWidget {
   void _addRouteEntryActions(QMenu& menu, const sp<DisplayRoute>& route);
   bool _addFrameActions(QMenu& menu);
   void _exportRoute(const RouteResultItem* item);
+  // The tunnel costmap around the drawn points (the planning option
+  // tunnelRadius), replacing what the shared tunnel costmap item shows.
+  void _showTunnelCostmap(const RouteResultItem* item);
   void _changeColor(RouteListEntry& entry);
   void _changeTitle(RouteListEntry& entry);
 

@@ -19,8 +19,14 @@
 #include "core/data_center.h"
 #include "graphics/obstacle_map_item.h"
 #include "graphics/route_result_item.h"
+#include "planning_ros/move_to.h"
+#include "quor_msgs/path2d.h"
+#include "support/qt/navi_frames.h"
+#include "support/qt/qt_printers.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
+#include "support/test_bag.h"
+#include "tools/bag_maps.h"
 #include "tools/route.h"
 #include "tools/route_file.h"
 
@@ -265,9 +271,10 @@ TEST_F(RoutePageTest, MenuOfAnEntryListsThePerRouteActions) {
   model.addRoute({{0, 0, 0}, {1, 0, 0}}, "r", Qt::red);
   std::unique_ptr<QMenu> menu = menuAt(0);
   ASSERT_TRUE(menu);
-  EXPECT_EQ(actionTexts(*menu), QStringList({"Copy shape points", "Export as GeoJSON...",
-                                             "Generate pathway costmap", "Set as reference route",
-                                             "Change color...", "Change title...", "Simplify"}));
+  EXPECT_EQ(actionTexts(*menu),
+            QStringList({"Copy shape points", "Export as GeoJSON...", "Show tunnel costmap",
+                         "Generate pathway costmap", "Set as reference route", "Change color...",
+                         "Change title...", "Simplify"}));
   EXPECT_FALSE(menuAt(-1)) << "no bag: nothing to offer outside the entries";
 }
 
@@ -396,6 +403,34 @@ TEST_F(RoutePageTest, RouteBecomesAPathwayAndTheReferenceRoute) {
   EXPECT_EQ(model.referenceRoute[2].y, 4.0f);
 }
 
+TEST_F(RoutePageTest, TunnelCostmapOfARouteReplacesTheSharedItemsCostmap) {
+  writeFile("two.geojson", kTwoRoutes);
+  loadRoutes("two.geojson");
+  model.addRoute({{50, 50, 0}}, "single", Qt::red);
+  const auto tunnelArea = [this] { return tunnelItem->mapRectToScene(tunnelItem->outline()); };
+  const auto covers = [](const QRectF& area, QRectF route, double margin) {
+    return area.contains(route.adjusted(-margin, -margin, margin, margin));
+  };
+
+  model.planningOptions.tunnelRadius = 1.0f;
+  triggerOnEntry(0, "Show tunnel costmap");
+  QRectF area = tunnelArea();
+  EXPECT_TRUE(covers(area, QRectF(0, 0, 3, 4), 0.9)) << "the corridor reaches the radius";
+  EXPECT_FALSE(covers(area, QRectF(0, 0, 3, 4), 1.5));
+
+  model.planningOptions.tunnelRadius = 2.0f;
+  triggerOnEntry(0, "Show tunnel costmap");
+  EXPECT_TRUE(covers(tunnelArea(), QRectF(0, 0, 3, 4), 1.9)) << "the option's radius is used";
+
+  triggerOnEntry(1, "Show tunnel costmap");
+  area = tunnelArea();
+  EXPECT_TRUE(covers(area, QRectF(10, 10, 3, 4), 1.9));
+  EXPECT_FALSE(area.contains(QPointF(3, 4))) << "the first route's tunnel is gone";
+
+  triggerOnEntry(2, "Show tunnel costmap");  // no points drawn: nothing shown
+  EXPECT_TRUE(tunnelItem->outline().isNull());
+}
+
 TEST_F(RoutePageTest, DoubleClickFitsTheViewOnTheRoute) {
   model.addRoute({{0, 0, 0}, {1, 0, 0}}, "near", Qt::red);
   model.addRoute({{100, 50, 0}, {120, 60, 0}}, "far", Qt::red);
@@ -405,6 +440,76 @@ TEST_F(RoutePageTest, DoubleClickFitsTheViewOnTheRoute) {
   EXPECT_TRUE(shown.contains(route));
   EXPECT_LT(shown.width(), 2 * route.width()) << "fitted, not merely centred";
   EXPECT_FALSE(shown.contains(QPointF(0, 0)));
+}
+
+// A bag whose navigation frames are `frames` (the file itself is empty).
+sp<quor::BagMaps> bagWithFrames(const std::vector<quor::NaviFrame>& frames) {
+  { telvor_test::TestBagWriter writer("frames.bag"); }
+  sp<quor::BagMaps> bag = quor::BagMaps::create("frames.bag");
+  if (bag)
+    bag->naviFrames = frames;
+  return bag;
+}
+
+planning_ros::MoveTo moveToWithRoute(std::vector<float> givenRoute) {
+  planning_ros::MoveTo moveTo;
+  moveTo.given_route = std::move(givenRoute);
+  return moveTo;
+}
+
+TEST_F(RoutePageTest, MenuOutsideTheEntriesAddsTheFramesPathAndGivenRoute) {
+  using telvor_test::share;
+  telvor_test::NaviFrameSequence frames;
+  frames.frameAt(0.0);  // neither a path nor a given route
+  frames.frameAt(1.0).put(&quor::NaviFrame::path, "/path",
+                          telvor_test::path2dMsg({{1, 2, 0.5f}, {3, 4, 1.0f}, {5, 4, 1.5f}}));
+  frames.frameAt(2.0).put(&quor::NaviFrame::moveTo, "/planning/move_to",
+                          share(moveToWithRoute({7, 8, 9, 10})));
+  frames.frameAt(3.0).put(&quor::NaviFrame::moveTo, "/planning/move_to",
+                          share(moveToWithRoute({7, 8, 9})));
+  sp<quor::BagMaps> bag = bagWithFrames(frames.frames());
+  ASSERT_TRUE(bag);
+  model.setBagMaps(bag);
+  model.addRoute({{0, 0, 0}, {1, 0, 0}}, "listed", Qt::red);
+
+  ASSERT_EQ(model.currentNaviFrameIndex, 0);
+  EXPECT_FALSE(menuAt(-1)) << "nothing in this frame to add";
+
+  model.setCurrentNaviFrameIndex(1);
+  std::unique_ptr<QMenu> menu = menuAt(-1);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(actionTexts(*menu), QStringList({"Add current path as route."}));
+
+  // Path of frame 1 and the given route of frame 2 both show in frame 2;
+  // the menu keeps what it was built from when the frame changes.
+  model.setCurrentNaviFrameIndex(2);
+  menu = menuAt(-1);
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(actionTexts(*menu),
+            QStringList({"Add current path as route.", "Add current given route."}));
+  model.setCurrentNaviFrameIndex(0);
+  menu->actions()[0]->trigger();
+  menu->actions()[1]->trigger();
+  ASSERT_EQ(model.routes.size(), 3u);
+  const sp<DisplayRoute> path = *std::next(model.routes.begin());
+  const sp<DisplayRoute> given = model.routes.back();
+  EXPECT_EQ(path->name, "/path");
+  EXPECT_EQ(path->colour, QColor(Qt::black));
+  ASSERT_EQ(path->points.size(), 3u);
+  EXPECT_EQ(path->points[1].x, 3.0f);
+  EXPECT_EQ(path->points[1].theta, 1.0f);
+  EXPECT_EQ(given->name, "Given route");
+  ASSERT_EQ(given->points.size(), 2u);
+  EXPECT_EQ(given->points[1].x, 9.0f);
+  EXPECT_EQ(given->points[1].y, 10.0f);
+  EXPECT_TRUE(std::isnan(given->points[1].theta));
+  EXPECT_EQ(entryTexts().mid(1), QStringList({"/path, 4.83m, 3pts", "Given route, 2.83m, 2pts"}));
+
+  model.setCurrentNaviFrameIndex(3);
+  menu = menuAt(-1);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(actionTexts(*menu), QStringList({"Add current path as route."}))
+      << "an odd count of given-route values is no route";
 }
 
 }  // namespace
