@@ -27,7 +27,11 @@ QDateTime dateTimeFromStamp(const ros::Time& stamp) {
 }
 
 QString formatStamp(const ros::Time& stamp) {
-  return dateTimeFromStamp(stamp).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+  return formatDateTime(dateTimeFromStamp(stamp));
+}
+
+QString formatDateTime(const QDateTime& dateTime) {
+  return dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
 ros::Time stampFromDateTime(const QDateTime& dateTime) {

@@ -26,6 +26,9 @@ QString formatDurationSeconds(double seconds);
 // "yyyy-MM-dd hh:mm:ss.zzz" in local time, rounded to the nearest
 // millisecond.
 QString formatStamp(const ros::Time& stamp);
+// The same text for a date-time, for callers that already hold the
+// stamp's date-time (a local-time conversion is not free).
+QString formatDateTime(const QDateTime& dateTime);
 // The local date-time of the stamp, rounded to the nearest millisecond.
 QDateTime dateTimeFromStamp(const ros::Time& stamp);
 // The stamp of the date-time's millisecond. Dates before 1970 or past what
