@@ -118,11 +118,14 @@ void setPoseCell(QTreeWidgetItem* item, const Some<kivo::Pose2>& pose) {
     item->setData(1, PoseRole, QVariant());
     return;
   }
-  const kivo::Pose2& p = pose.value;
+  item->setText(1, poseText(pose.value));
+  item->setData(1, PoseRole, QPointF(pose.value.x, pose.value.y));
+}
+
+QString poseText(const kivo::Pose2& p) {
   const float degrees = p.theta * kDegreesPerRadian;
-  item->setText(1, QStringLiteral("(%1, %2), ori=%3(%4\u00b0)")
-                       .arg(fixed(p.x, 3), fixed(p.y, 3), fixed(p.theta, 3), fixed(degrees, 1)));
-  item->setData(1, PoseRole, QPointF(p.x, p.y));
+  return QStringLiteral("(%1, %2), ori=%3(%4\u00b0)")
+      .arg(fixed(p.x, 3), fixed(p.y, 3), fixed(p.theta, 3), fixed(degrees, 1));
 }
 
 void addTimeContextMenuActions(QTreeWidgetItem* item, QMenu* menu,

@@ -59,6 +59,8 @@ void setBoolCell(QTreeWidgetItem* item, Some<bool> value);
 // (radians) to 3 decimals and the degrees to 1, with PoseRole set to the
 // position; "N/A" and no PoseRole for an absent pose.
 void setPoseCell(QTreeWidgetItem* item, const Some<kivo::Pose2>& pose);
+// The text of a present pose cell.
+QString poseText(const kivo::Pose2& pose);
 
 // Appends the time entries of a row whose column-1 TimeRole holds a valid
 // date-time (whichever column was clicked); nothing otherwise. The stamp is

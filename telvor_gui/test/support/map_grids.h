@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <quor_msgs/costmap_msg.h>
 #include <quor_msgs/map_msg.h>
 #include <boost/make_shared.hpp>
 
@@ -29,6 +30,22 @@ inline boost::shared_ptr<quor_msgs::MapMsg> greyMapMsg(const GridRows& rows, flo
     map->data.insert(map->data.end(), row.begin(), row.end());
   }
   return map;
+}
+
+// A costmap message of width x height cells at (originX, originY), all of
+// cost 0; callers set the cells they need.
+inline boost::shared_ptr<quor_msgs::CostmapMsg> freeCostmapMsg(int width, int height,
+                                                               float resolution,
+                                                               double originX = 0.0,
+                                                               double originY = 0.0) {
+  auto costmap = boost::make_shared<quor_msgs::CostmapMsg>();
+  costmap->metadata.resolution = resolution;
+  costmap->metadata.width = width;
+  costmap->metadata.height = height;
+  costmap->metadata.origin.position.x = originX;
+  costmap->metadata.origin.position.y = originY;
+  costmap->data.assign(size_t(width) * size_t(height), 0);
+  return costmap;
 }
 
 // The costs of a costmap as rows, row 0 at the origin.

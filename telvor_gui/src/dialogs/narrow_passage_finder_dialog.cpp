@@ -1,0 +1,88 @@
+#include "dialogs/narrow_passage_finder_dialog.h"
+
+#include <vector>
+
+#include "core/data_center.h"
+#include "core/router_atlas.h"
+#include "costmap/costmap_2d.h"
+#include "dialogs/number_text.h"
+#include "dialogs/tree_helpers.h"
+#include "graphics/grid_geometry.h"
+#include "graphics/narrow_passage_mark_item.h"
+#include "narrow_passage/narrow_passage_finder.h"
+#include "ui_narrow_passage_finder_dialog.h"
+
+namespace {
+
+constexpr float kPassageMargin = 0.2f;  // metres
+
+const ComboBoxEntry kMapKinds[] = {
+    {"Static Map", NarrowPassageFinderDialog::StaticMap},
+    {"Low-res Obstacle Map", NarrowPassageFinderDialog::LowResObstacleMap},
+    {"Reroute Map", NarrowPassageFinderDialog::RerouteMap},
+    {"Secondary Map", NarrowPassageFinderDialog::SecondaryMap},
+};
+
+RouterAtlas::CostmapPtr costmapOfKind(RouterAtlas* atlas, int kind) {
+  if (atlas == nullptr) {
+    return nullptr;
+  }
+  switch (kind) {
+    case NarrowPassageFinderDialog::StaticMap:
+      return atlas->inflatedStaticCostmap();
+    case NarrowPassageFinderDialog::LowResObstacleMap:
+      return atlas->lowResObstacleCostmap();
+    case NarrowPassageFinderDialog::RerouteMap:
+      return atlas->combinedCostmap();
+    case NarrowPassageFinderDialog::SecondaryMap:
+      return atlas->alignedObstacleCostmap();
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+NarrowPassageFinderDialog::NarrowPassageFinderDialog(DataCenter* model,
+                                                     NarrowPassageMarkItem* markItem,
+                                                     QWidget* parent)
+    : QDialog(parent),
+      _ui(std::make_unique<Ui::NarrowPassageFinderDialog>()),
+      _markItem(markItem),
+      _model(model) {
+  _ui->setupUi(this);
+  fillComboBox(_ui->mapKindComboBox, kMapKinds, int(std::size(kMapKinds)), StaticMap);
+  _ui->maxWidthEdit->setText(QString::number(1.0, 'g', 6));
+  connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(this, &QDialog::accepted, this, &NarrowPassageFinderDialog::onAccepted);
+}
+
+NarrowPassageFinderDialog::~NarrowPassageFinderDialog() = default;
+
+void NarrowPassageFinderDialog::onAccepted() {
+  if (_markItem == nullptr) {
+    return;
+  }
+  if (!_ui->showResultCheckBox->isChecked()) {
+    _markItem->clear();
+    return;
+  }
+  RouterAtlas* atlas = _model != nullptr ? _model->routerAtlas.get() : nullptr;
+  const RouterAtlas::CostmapPtr costmap =
+      costmapOfKind(atlas, _ui->mapKindComboBox->currentData().toInt());
+
+  quor::NarrowPassageParams params;
+  params.costmap = costmap.get();
+  params.robotWidth = floatFromText(_ui->maxWidthEdit->text());
+  params.margin = kPassageMargin;
+  std::vector<bool> result;
+  quor::NarrowPassageDetails details;
+  if (!quor::findNarrowPassages(params, &result, &details)) {
+    _markItem->clear();
+    return;
+  }
+  const GridGeometry geometry = GridGeometry::of(costmap.get());
+  _markItem->setResult(&geometry, result, details);
+  _markItem->setShowOccupancyValues(_ui->showOccupancyValuesCheckBox->isChecked());
+}
