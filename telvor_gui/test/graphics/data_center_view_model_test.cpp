@@ -11,6 +11,7 @@
 #include "core/display_robot.h"
 #include "core/nearby_robot_center.h"
 #include "graphics/graphics_view.h"
+#include "graphics/map_view_setup.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
 
@@ -21,16 +22,9 @@ namespace {
 class DataCenterViewModelTest : public testing::Test {
  protected:
   void SetUp() override {
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setScene(&scene);
+    telvor_test::setUpMapView(view, scene);
     view.setModel(&viewModel);
     view.setStatusBar(&statusBar);
-    view.resize(400, 300);
-    view.scale(20, 20);
-    scene.setSceneRect(0, 0, 20, 15);
-    view.show();
   }
 
   telvor_test::ScriptedPrompter prompter;

@@ -28,6 +28,7 @@
 #include "graphics/file_drop_target.h"
 #include "graphics/graphics_view_model.h"
 #include "graphics/graphics_view_zoomer.h"
+#include "graphics/map_view_setup.h"
 #include "graphics/obstacle_source_text.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
@@ -196,23 +197,15 @@ void sendWheel(QWidget* target, QPoint pos, int delta) {
   QApplication::sendEvent(target, &event);
 }
 
-// A 400 x 300 pixel view without frame or scroll bars over a scene of
-// 20 x 15 m at 20 px per metre, world y up: viewport (x, y) is world
-// (x / 20, 15 - y / 20) until the view zooms or scrolls.
+// The view of setUpMapView (viewport (x, y) at world (x / 20, 15 - y / 20))
+// over a recorded model; menus shown are recorded and one entry triggered.
 class GraphicsViewTest : public testing::Test {
  protected:
   void SetUp() override {
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setScene(&scene);
+    telvor_test::setUpMapView(view, scene);
     view.setModel(&model);
     view.setFileDropTarget(&dropTarget);
     view.setStatusBar(&statusBar);
-    view.resize(400, 300);
-    view.scale(20, 20);
-    scene.setSceneRect(0, 0, 20, 15);
-    view.show();
     view.setMenuRunner([this](QMenu& menu, const QPoint&) {
       shownMenus << menuPaths(menu).join(" | ");
       if (QAction* action = findAction(menu, actionToTrigger)) {
