@@ -21,10 +21,12 @@
 #include <std_msgs/Bool.h>
 
 #include "core/data_center.h"
+#include "core/router_atlas.h"
 #include "dialogs/tree_helpers.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
 #include "graphics/plan_point_item.h"
+#include "map_info/map_info.h"
 #include "messages/alerts_family.h"
 #include "messages/baseboard_state_family.h"
 #include "messages/message_value_texts.h"
@@ -49,6 +51,7 @@
 #include "tools/bag_maps.h"
 #include "tools/time_text.h"
 #include "v2x/pose_conversions.h"
+#include "v2x/robot_trend.h"
 
 using namespace field_tree;
 
@@ -194,8 +197,12 @@ void FieldTreeWidgetLogic::_buildTree() {
   _planningStateSection.build(addTopRow(_tree, QStringLiteral("/planning_state"), QString(), true));
   _internalPlanningStateSection.build(
       addTopRow(_tree, QStringLiteral("/internal/planning_state"), QString(), false));
-  addTopRow(_tree, QStringLiteral("/planning/dwa_candidate_paths"), QString(), false);
-  addTopRow(_tree, QStringLiteral("/planning/dwa_candidate_filtered_paths"), QString(), false);
+  _candidatePaths.row =
+      addTopRow(_tree, QStringLiteral("/planning/dwa_candidate_paths"), QString(), false);
+  _candidatePaths.pickListIndex = 1;
+  _filteredPaths.row =
+      addTopRow(_tree, QStringLiteral("/planning/dwa_candidate_filtered_paths"), QString(), false);
+  _filteredPaths.pickListIndex = 0;
 
   _wheelStateItem = addTopRow(_tree, QStringLiteral("/wheel_control/wheel_state"), QString(), true);
   _controlEnabledItem = addRow(_wheelStateItem, QStringLiteral("control_enabled"));
@@ -279,6 +286,8 @@ void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::B
       _rackV2NewSection.update(f.racksV2.get(), f.racksV2Stamp, f.racksV2Format);
     if (f.pallets != l.pallets)
       _palletSection.update(f.pallets.get(), f.palletsStamp);
+    if (f.v2xRobots != l.v2xRobots)
+      _updateV2xRobotRows(f, bag);
     if (f.moveTo != l.moveTo)
       _updateMoveToRows(f);
     if (f.planningIntent != l.planningIntent)
@@ -290,6 +299,12 @@ void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::B
       _internalPlanningStateSection.update(f.internalPlanningState.get(),
                                            f.internalPlanningStateFormat);
     }
+    const TfFinder* tf = bag ? &bag->tfFinder : nullptr;
+    _filteredPaths.update(f.dwaCandidateFilteredPaths.get(),
+                          f.dwaCandidateFilteredPaths != l.dwaCandidateFilteredPaths, f.stamp, tf,
+                          _dwaPathsGroup, _pickIndex);
+    _candidatePaths.update(f.dwaCandidatePaths.get(), f.dwaCandidatePaths != l.dwaCandidatePaths,
+                           f.stamp, tf, _dwaPathsGroup, _pickIndex);
     if (f.wheelState != l.wheelState || f.wheelStateFormat != l.wheelStateFormat)
       _updateWheelStateRows(f);
     // The section shows /odom_state when the frame has one, else
@@ -799,4 +814,56 @@ QString footprintAsCode(const std::vector<float>& coordinates) {
         QStringLiteral("{%1,%2}").arg(general6(coordinates[i - 1]), general6(coordinates[i])));
   }
   return QStringLiteral("{%1}").arg(points.join(QStringLiteral(", ")));
+}
+
+void setPointListRows(QTreeWidgetItem* item, const std::vector<kivo::Point2>& points) {
+  double length = 0.0;
+  for (size_t i = 1; i < points.size(); ++i)
+    length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+  item->setText(1, QStringLiteral("%1m, %2 pts").arg(general6(length)).arg(points.size()));
+  for (size_t j = 0; j < points.size(); ++j) {
+    addRow(item, QStringLiteral("[%1]").arg(j),
+           QStringLiteral("(%1, %2)").arg(fixed(points[j].x, 3), fixed(points[j].y, 3)));
+  }
+}
+
+void FieldTreeWidgetLogic::_updateV2xRobotRows(const quor::NaviFrame& frame,
+                                               const quor::BagMaps* bag) {
+  clearTreeWidgetItemChildren(_v2xRobotsItem);
+  if (!frame.v2xRobots) {
+    _v2xRobotsItem->setText(1, kNotAvailable);
+    return;
+  }
+  const std::vector<quor::V2xNearbyRobotRecord>& records = *frame.v2xRobots;
+  _v2xRobotsItem->setText(1, QStringLiteral("count=%1").arg(records.size()));
+  const int64_t begin = bag ? static_cast<int64_t>(bag->beginTime.toNSec()) : 0;
+  sp<quor::MapInfo> mapInfo =
+      _dataCenter->routerAtlas ? _dataCenter->routerAtlas->mapInfo() : sp<quor::MapInfo>();
+  for (size_t i = 0; i < records.size(); ++i) {
+    const quor::V2xNearbyRobotRecord& record = records[i];
+    QTreeWidgetItem* robotItem = addRow(_v2xRobotsItem, QStringLiteral("[%1]").arg(i), QString());
+    robotItem->setExpanded(true);
+    addRow(
+        robotItem, QStringLiteral("stamp"),
+        quor::formatDurationSeconds((static_cast<int64_t>(record.stamp.toNSec()) - begin) * 1e-9));
+    if (!record.trend)
+      continue;
+    const quor::RobotTrend& trend = *record.trend;
+    setBoolCell(addRow(robotItem, QStringLiteral("idle")), trend.idle);
+    addRow(robotItem, QStringLiteral("uid"), QString::fromStdString(trend.uid));
+    QTreeWidgetItem* mapUid =
+        addRow(robotItem, QStringLiteral("map uid"), QString::fromStdString(trend.map_uid));
+    if (!trend.isOnMap(mapInfo.get()))
+      mapUid->setForeground(1, QBrush(Qt::lightGray));
+    addRow(robotItem, QStringLiteral("radius"), general6(trend.radius));
+    setPoseCell(addRow(robotItem, QStringLiteral("pose")),
+                trend.trend.empty()
+                    ? Some<kivo::Pose2>()
+                    : Some<kivo::Pose2>(kivo::Pose2{trend.trend.front().x, trend.trend.front().y,
+                                                    trend.heading}));
+    setPointListRows(addRow(robotItem, QStringLiteral("trend")), trend.trend);
+    setPointListRows(addRow(robotItem, QStringLiteral("path")), trend.path);
+    addRow(robotItem, QStringLiteral("footprint digest"),
+           QString::fromStdString(trend.footprint_digest));
+  }
 }

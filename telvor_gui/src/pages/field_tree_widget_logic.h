@@ -25,7 +25,9 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/point2.h"
 #include "pages/detector_field_sections.h"
+#include "pages/dwa_path_section.h"
 #include "pages/image_field_section.h"
 #include "pages/planning_field_sections.h"
 #include "tools/navi_frame.h"
@@ -57,6 +59,10 @@ constexpr int FootprintCodeRole = Qt::UserRole + 13;
 // {{0.5,0.3}, {-0.5,0.3}} (an odd last value is left out).
 QString givenRouteAsCode(const std::vector<float>& coordinates);
 QString footprintAsCode(const std::vector<float>& coordinates);
+
+// "%1m, %2 pts" with the polyline length and point count, then one child
+// "[j]" = "(x, y)" per point.
+void setPointListRows(QTreeWidgetItem* item, const std::vector<kivo::Point2>& points);
 
 class FieldTreeWidgetLogic : public QObject {
   Q_OBJECT
@@ -109,6 +115,7 @@ class FieldTreeWidgetLogic : public QObject {
   void _updateRobotModelRows(const quor::NaviFrame& frame);
   void _updateAlertRows(const quor::NaviFrame& frame);
   void _updateMoveToRows(const quor::NaviFrame& frame);
+  void _updateV2xRobotRows(const quor::NaviFrame& frame, const quor::BagMaps* bag);
   void _updateRgbImageRow(const quor::NaviFrame& frame);
 
   quor::NaviFrame _lastShownFrame;
@@ -199,4 +206,6 @@ class FieldTreeWidgetLogic : public QObject {
   ImageFieldSection _downwardImageSection;
   ImageFieldSection _forwardImageSection;
   ImageFieldSection _upwardImageSection;
+  DwaPathSection _candidatePaths;
+  DwaPathSection _filteredPaths;
 };

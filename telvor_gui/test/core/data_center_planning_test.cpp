@@ -513,6 +513,24 @@ TEST(DataCenterPlanning, HandsTheLibraryItsInputsAndRequestsInOrder) {
   const QStringList again = library.take();
   ASSERT_FALSE(again.empty());
   EXPECT_EQ(again[0].section(' ', 0, 1), log[0].section(' ', 0, 1));
+
+  // With the pathway layer hidden no pathway goes over, which is another
+  // input; the field of view goes with the second stage when asked for.
+  model.usePathwaysInPlanning = false;
+  model.planningOptions.routeOptimizationInFovEnabled = true;
+  model.planningOptions.fovInflationEnabled = false;
+  model.robotDimension.setFovKind(FovKind::normal);
+  ASSERT_TRUE(model.planRoute());
+  const QStringList hidden = library.take();
+  ASSERT_EQ(hidden.size(), 10);
+  EXPECT_NE(hidden[0].section(' ', 0, 1), log[0].section(' ', 0, 1));
+  EXPECT_TRUE(hidden[0].contains(" pathways=0 ")) << hidden[0].toStdString();
+  const size_t fovCount = model.robotDimension.fov().size();
+  ASSERT_GT(fovCount, 2u);
+  EXPECT_TRUE(hidden[5].startsWith(QString("  fov=%1 unknownInside=%2 fovInflation=0 ")
+                                       .arg(fovCount)
+                                       .arg(int(model.robotDimension.fillUnknown()))))
+      << hidden[5].toStdString();
 }
 
 TEST(DataCenterPlanning, SecondStageRouteIsClampedToTheReferenceAtBothEnds) {

@@ -19,6 +19,7 @@
 #include <std_msgs/Bool.h>
 
 #include <sensor_msgs/CompressedImage.h>
+#include <visualization_msgs/MarkerArray.h>
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
@@ -46,6 +47,8 @@
 #include "quor_msgs/wheel_state.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/tree_rows.h"
+#include "tools/v2x_nearby_robot_record.h"
+#include "v2x/robot_trend.h"
 
 namespace {
 
@@ -645,6 +648,78 @@ TEST_F(FieldTreeTest, ContextMenuOffersCodeCopiesOnTheValueColumnAndCheckEntries
   EXPECT_EQ(paths->child(1)->checkState(0), Qt::Checked);
   EXPECT_FALSE(rects[0]->isVisible());
   EXPECT_TRUE(rects[1]->isVisible());
+}
+
+TEST_F(FieldTreeTest, DwaRowsAreRebuiltOnlyForAnotherMessage) {
+  visualization_msgs::MarkerArray paths;
+  paths.markers.resize(2);
+  paths.markers[0].header.frame_id = "odom";
+  paths.markers[0].header.stamp = ros::Time(1700000000, 0);
+  quor::NaviFrame first = frameAt(1);
+  first.dwaCandidatePaths = share(paths);
+  quor::NaviFrame second = first;
+  second.stamp = ros::Time(1700000002, 0);
+
+  logic->showFrame(&first, nullptr);  // no bag: no transform into the map
+  QTreeWidgetItem* section = findTreeRow(tree, {"/planning/dwa_candidate_paths"});
+  EXPECT_EQ(section->text(1), "count=2, TF lookup Failed, 1.0000s (0m01.00s) ago.");
+  ASSERT_EQ(section->childCount(), 2);
+  QTreeWidgetItem* row = section->child(0);
+  EXPECT_EQ(value({"/planning/dwa_candidate_filtered_paths"}), "N/A");
+  EXPECT_TRUE(model.polylinePickIndex.list(1).entries.empty());
+
+  logic->showFrame(&second, nullptr);  // the same array: only the age changes
+  EXPECT_EQ(section->text(1), "count=2, TF lookup Failed, 2.0000s (0m02.00s) ago.");
+  ASSERT_EQ(section->childCount(), 2);
+  EXPECT_EQ(section->child(0), row);
+
+  logic->showFrame(nullptr, nullptr);
+  EXPECT_EQ(section->text(1), "N/A");
+  EXPECT_EQ(section->childCount(), 0);
+}
+
+TEST_F(FieldTreeTest, V2xRobotRowsListEachRobot) {
+  sp<quor::RobotTrend> moving = quor::RobotTrend::make();
+  moving->uid = "robot-2";
+  moving->map_uid = "ab12";
+  moving->radius = 0.45f;
+  moving->heading = 0.0f;
+  moving->trend = {{1.0f, 2.0f}, {4.0f, 6.0f}};
+  moving->path = {{1.0f, 2.0f}};
+  moving->footprint_digest = "ff00";
+  sp<quor::RobotTrend> still = quor::RobotTrend::make();
+  still->idle = true;
+  auto records = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>();
+  records->push_back({ros::Time(1700000001, 500000000), moving});
+  records->push_back({ros::Time(1700000002, 0), still});
+
+  quor::NaviFrame frame = frameAt(3);
+  frame.v2xRobots = records;
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"V2X Robots"}), "count=2");
+  QTreeWidgetItem* first = findTreeRow(tree, {"V2X Robots", "[0]"});
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isExpanded());
+  EXPECT_EQ(telvor_test::childLabels(tree, first),
+            (QStringList{"stamp", "idle", "uid", "map uid", "radius", "pose", "trend", "path",
+                         "footprint digest"}));
+  // Without a bag the begin time counts as zero.
+  EXPECT_EQ(value({"V2X Robots", "[0]", "idle"}), "FALSE");
+  EXPECT_EQ(value({"V2X Robots", "[0]", "uid"}), "robot-2");
+  EXPECT_EQ(value({"V2X Robots", "[0]", "map uid"}), "ab12");
+  EXPECT_EQ(foreground({"V2X Robots", "[0]", "map uid"}).value<QBrush>().color(),
+            QColor(Qt::lightGray));  // no planning map: not on it
+  EXPECT_EQ(value({"V2X Robots", "[0]", "radius"}), "0.45");
+  EXPECT_EQ(value({"V2X Robots", "[0]", "pose"}), "(1.000, 2.000), ori=0.000(0.0\u00b0)");
+  EXPECT_EQ(value({"V2X Robots", "[0]", "trend"}), "5m, 2 pts");
+  EXPECT_EQ(value({"V2X Robots", "[0]", "trend", "[1]"}), "(4.000, 6.000)");
+  EXPECT_EQ(value({"V2X Robots", "[0]", "footprint digest"}), "ff00");
+  EXPECT_EQ(value({"V2X Robots", "[1]", "pose"}), "N/A");
+  EXPECT_EQ(value({"V2X Robots", "[1]", "trend"}), "0m, 0 pts");
+
+  logic->showFrame(nullptr, nullptr);
+  EXPECT_EQ(value({"V2X Robots"}), "N/A");
+  EXPECT_EQ(findTreeRow(tree, {"V2X Robots"})->childCount(), 0);
 }
 
 TEST(FieldTreeCode, CoordinatesAsCInitialisers) {

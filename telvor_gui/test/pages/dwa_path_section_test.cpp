@@ -1,0 +1,144 @@
+#include "pages/dwa_path_section.h"
+
+#include <gtest/gtest.h>
+
+#include <QBrush>
+#include <QGraphicsItemGroup>
+#include <QGraphicsScene>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <cmath>
+
+#include <rosbag/message_instance.h>
+#include <tf2_msgs/TFMessage.h>
+#include <visualization_msgs/MarkerArray.h>
+
+#include "core/polyline_pick_index.h"
+#include "graphics/route_result_item.h"
+#include "pages/field_tree_widget_logic.h"
+#include "support/raw_message.h"
+#include "support/robot_records.h"
+#include "support/test_bag.h"
+#include "tools/tf_finder.h"
+
+namespace {
+
+visualization_msgs::Marker marker(const char* ns, const char* text, float r, float g, float b,
+                                  std::vector<std::pair<double, double>> points,
+                                  const char* frame = "odom") {
+  visualization_msgs::Marker m;
+  m.header.frame_id = frame;
+  m.header.stamp = ros::Time(1700000000, 0);
+  m.ns = ns;
+  m.text = text;
+  m.color.r = r;
+  m.color.g = g;
+  m.color.b = b;
+  m.color.a = 1.0f;
+  for (const auto& p : points) {
+    geometry_msgs::Point point;
+    point.x = p.first;
+    point.y = p.second;
+    m.points.push_back(point);
+  }
+  return m;
+}
+
+class DwaPathSectionTest : public ::testing::Test {
+ protected:
+  DwaPathSectionTest() {
+    tree.setColumnCount(2);
+    section.row = new QTreeWidgetItem(&tree, QStringList{"/planning/dwa_candidate_paths", ""});
+    section.pickListIndex = 1;
+    scene.addItem(group);
+    // "odom" sits 10 m east of "map", turned a quarter turn.
+    {
+      telvor_test::TestBagWriter writer("tf.bag");
+      writer.write("/tf_static", telvor_test::layoutIdOf<tf2_msgs::TFMessage>(),
+                   telvor_test::tfMessageBody({{"map", "odom", 10.0, 0.0, M_PI / 2}}, 0, 0));
+    }
+    telvor_test::TestBagReader reader("tf.bag");
+    for (const rosbag::MessageInstance& record : reader.records())
+      tf.addMessage(record);
+    paths.markers = {marker("left", "best", 1, 1, 1, {{0, 0}, {3, 4}}),
+                     marker("right", "", 1, 1, 0, {{1, 0}, {1, 1}, {2, 1}}),
+                     marker("far", "slow", 0.2f, 0.4f, 0.6f, {{0, 0}, {0, 2}})};
+  }
+
+  QTreeWidget tree;
+  QGraphicsScene scene;
+  QGraphicsItemGroup* group = new QGraphicsItemGroup;
+  PolylinePickIndex index;
+  TfFinder tf;
+  DwaPathSection section;
+  visualization_msgs::MarkerArray paths;
+  const ros::Time frameStamp{1700000002, 500000000};
+};
+
+TEST_F(DwaPathSectionTest, ListsDrawsAndRegistersEachPath) {
+  section.update(&paths, true, frameStamp, &tf, group, &index);
+  EXPECT_EQ(section.row->text(1), "count=3, TF lookup OK, 2.5000s (0m02.50s) ago.");
+  ASSERT_EQ(section.row->childCount(), 3);
+  QTreeWidgetItem* first = section.row->child(0);
+  EXPECT_EQ(first->text(0), "[0]");
+  EXPECT_EQ(first->text(1), "best");
+  EXPECT_EQ(first->toolTip(1), "best");
+  EXPECT_EQ(first->foreground(0).color(), QColor(127, 127, 127));  // white drawn grey
+  EXPECT_EQ(first->toolTip(0), QString::number(QColor(127, 127, 127).lightness()));
+  EXPECT_EQ(section.row->child(1)->foreground(0).color(), QColor(127, 127, 0));
+  EXPECT_EQ(first->child(0)->text(0), "points");
+  EXPECT_EQ(first->child(0)->text(1), "5m, 2pts");
+  EXPECT_EQ(section.row->child(1)->child(0)->text(1), "2m, 3pts");
+  EXPECT_EQ(first->checkState(0), Qt::Checked);
+
+  ASSERT_EQ(section.pathItems.size(), 3u);
+  RouteResultItem* drawn = section.pathItems[0];
+  EXPECT_EQ(drawn->parentItem(), group);
+  EXPECT_TRUE(drawn->isVisible());
+  EXPECT_EQ(drawn->title(), "left");
+  EXPECT_EQ(first->data(0, LinkedGraphicsItemRole).toULongLong(),
+            static_cast<qulonglong>(reinterpret_cast<quintptr>(drawn)));
+  // (3, 4) in odom is (10 - 4, 3) in map.
+  ASSERT_EQ(drawn->poses().size(), 2u);
+  EXPECT_NEAR(drawn->poses()[1].x, 6.0f, 1e-4);
+  EXPECT_NEAR(drawn->poses()[1].y, 3.0f, 1e-4);
+
+  // The index holds the points as published, not transformed.
+  EXPECT_EQ(index.list(1).entries.size(), 3u);
+  EXPECT_TRUE(index.list(0).entries.empty());
+  EXPECT_EQ(index.query({1.5f, 2.0f}, 0.1f), QList<QTreeWidgetItem*>{first});
+
+  // The same message again: only the text is written.
+  section.update(&paths, false, ros::Time(1700000003, 0), &tf, group, &index);
+  EXPECT_EQ(section.row->text(1), "count=3, TF lookup OK, 3.0000s (0m03.00s) ago.");
+  EXPECT_EQ(section.pathItems[0], drawn);
+
+  // No message: rows, drawn paths and index entries go.
+  section.update(nullptr, true, frameStamp, &tf, group, &index);
+  EXPECT_EQ(section.row->text(1), "N/A");
+  EXPECT_EQ(section.row->childCount(), 0);
+  EXPECT_TRUE(section.pathItems.empty());
+  EXPECT_TRUE(group->childItems().isEmpty());
+  EXPECT_TRUE(index.list(1).entries.empty());
+}
+
+TEST_F(DwaPathSectionTest, AFailedLookupListsRowsWithoutDrawing) {
+  for (auto& m : paths.markers)
+    m.header.frame_id = "nowhere";
+  section.update(&paths, true, frameStamp, &tf, group, &index);
+  EXPECT_EQ(section.row->text(1), "count=3, TF lookup Failed, 2.5000s (0m02.50s) ago.");
+  ASSERT_EQ(section.row->childCount(), 3);
+  EXPECT_FALSE(section.row->child(0)->data(0, Qt::CheckStateRole).isValid());
+  EXPECT_TRUE(section.pathItems.empty());
+  EXPECT_TRUE(index.list(1).entries.empty());
+
+  section.update(&paths, true, frameStamp, nullptr, group, &index);  // no bag
+  EXPECT_EQ(section.row->text(1), "count=3, TF lookup Failed, 2.5000s (0m02.50s) ago.");
+
+  visualization_msgs::MarkerArray none;
+  section.update(&none, true, frameStamp, &tf, group, &index);
+  EXPECT_EQ(section.row->text(1), "count=0");
+  EXPECT_EQ(section.row->childCount(), 0);
+}
+
+}  // namespace
