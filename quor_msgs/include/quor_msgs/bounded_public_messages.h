@@ -1,5 +1,6 @@
 #pragma once
 // Bounded readers of the public ROS types that the navigation frames hold
+// (point clouds and covariance poses come from bounded_sensor_layouts.h)
 // and whose generated deserializers would size an array from a record's
 // count before checking the bytes (odometry covariances are fixed arrays,
 // but point clouds, images, marker lists and battery cell lists are not).
@@ -22,6 +23,7 @@
 #include <boost/array.hpp>
 
 #include "quor_msgs/bounded_public_layout.h"
+#include "quor_msgs/bounded_sensor_layouts.h"
 #include "quor_msgs/wire_reader.h"
 
 namespace quor_msgs {
@@ -46,24 +48,10 @@ struct FieldReader<geometry_msgs::Twist> {
   }
 };
 template <>
-struct FieldReader<geometry_msgs::PoseWithCovariance> {
-  template <class Stream>
-  static void read(Stream& stream, geometry_msgs::PoseWithCovariance& pose) {
-    readFields(stream, pose.pose, pose.covariance);
-  }
-};
-template <>
 struct FieldReader<geometry_msgs::TwistWithCovariance> {
   template <class Stream>
   static void read(Stream& stream, geometry_msgs::TwistWithCovariance& twist) {
     readFields(stream, twist.twist, twist.covariance);
-  }
-};
-template <>
-struct FieldReader<geometry_msgs::PoseWithCovarianceStamped> {
-  template <class Stream>
-  static void read(Stream& stream, geometry_msgs::PoseWithCovarianceStamped& pose) {
-    readFields(stream, pose.header, pose.pose);
   }
 };
 template <>
@@ -74,26 +62,6 @@ struct FieldReader<nav_msgs::Odometry> {
   }
 };
 
-// name, offset, datatype, count.
-template <>
-struct LeastWireSize<sensor_msgs::PointField> {
-  static constexpr uint64_t value = 4 + 4 + 1 + 4;
-};
-template <>
-struct FieldReader<sensor_msgs::PointField> {
-  template <class Stream>
-  static void read(Stream& stream, sensor_msgs::PointField& field) {
-    readFields(stream, field.name, field.offset, field.datatype, field.count);
-  }
-};
-template <>
-struct FieldReader<sensor_msgs::PointCloud2> {
-  template <class Stream>
-  static void read(Stream& stream, sensor_msgs::PointCloud2& cloud) {
-    readFields(stream, cloud.header, cloud.height, cloud.width, cloud.fields, cloud.is_bigendian,
-               cloud.point_step, cloud.row_step, cloud.data, cloud.is_dense);
-  }
-};
 template <>
 struct FieldReader<sensor_msgs::CompressedImage> {
   template <class Stream>
