@@ -1,5 +1,7 @@
 #include "support/qt/scripted_prompter.h"
 
+#include <utility>
+
 #include <QDialog>
 #include <QStringList>
 
@@ -15,6 +17,19 @@ ScriptedPrompter::Question makeQuestion(ScriptedPrompter::Kind kind, const QStri
   question.text = text;
   question.directory = directory;
   return question;
+}
+
+// The next queued answer, or `fallback` with the question marked as
+// unanswered when none is queued.
+template <class T>
+T takeAnswer(std::deque<T>& queue, ScriptedPrompter::Question& question, T fallback) {
+  if (queue.empty()) {
+    question.unanswered = true;
+    return fallback;
+  }
+  T answer = std::move(queue.front());
+  queue.pop_front();
+  return answer;
 }
 
 }  // namespace
@@ -76,16 +91,10 @@ int ScriptedPrompter::messageBox(QWidget*, BoxKind kind, const QString& title, c
   Question question = makeQuestion(Kind::MessageBox, title, text);
   question.boxKind = kind;
   question.buttons = buttons;
-  int answer = 0;
-  if (!_buttons.empty()) {
-    answer = _buttons.front();
-    _buttons.pop_front();
-  } else {
-    question.unanswered = true;
-    answer = (buttons & prompter_buttons::kCancel) ? prompter_buttons::kCancel
-             : (buttons & prompter_buttons::kNo)   ? prompter_buttons::kNo
-                                                   : prompter_buttons::kOk;
-  }
+  const int dismissed = (buttons & prompter_buttons::kCancel) ? prompter_buttons::kCancel
+                        : (buttons & prompter_buttons::kNo)   ? prompter_buttons::kNo
+                                                              : prompter_buttons::kOk;
+  const int answer = takeAnswer(_buttons, question, dismissed);
   _asked.push_back(question);
   return answer;
 }
@@ -93,13 +102,7 @@ int ScriptedPrompter::messageBox(QWidget*, BoxKind kind, const QString& title, c
 QString ScriptedPrompter::openFileName(QWidget*, const QString& caption, const QString& directory,
                                        const QString& filter) {
   Question question = makeQuestion(Kind::OpenFile, caption, filter, directory);
-  QString answer;
-  if (!_fileNames.empty()) {
-    answer = _fileNames.front();
-    _fileNames.pop_front();
-  } else {
-    question.unanswered = true;
-  }
+  const QString answer = takeAnswer(_fileNames, question, QString());
   _asked.push_back(question);
   return answer;
 }
@@ -107,26 +110,14 @@ QString ScriptedPrompter::openFileName(QWidget*, const QString& caption, const Q
 QString ScriptedPrompter::saveFileName(QWidget*, const QString& caption, const QString& directory,
                                        const QString& filter) {
   Question question = makeQuestion(Kind::SaveFile, caption, filter, directory);
-  QString answer;
-  if (!_fileNames.empty()) {
-    answer = _fileNames.front();
-    _fileNames.pop_front();
-  } else {
-    question.unanswered = true;
-  }
+  const QString answer = takeAnswer(_fileNames, question, QString());
   _asked.push_back(question);
   return answer;
 }
 
 QColor ScriptedPrompter::color(QWidget*, const QColor&, const QString& title) {
   Question question = makeQuestion(Kind::Color, title);
-  QColor answer;
-  if (!_colors.empty()) {
-    answer = _colors.front();
-    _colors.pop_front();
-  } else {
-    question.unanswered = true;
-  }
+  const QColor answer = takeAnswer(_colors, question, QColor());
   _asked.push_back(question);
   return answer;
 }
