@@ -22,6 +22,8 @@
 #include <visualization_msgs/MarkerArray.h>
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include "core/data_center.h"
 #include "dialogs/tree_helpers.h"
@@ -37,6 +39,7 @@
 #include "messages/slam_state_family.h"
 #include "messages/twist_with_acc_family.h"
 #include "messages/wheel_state_family.h"
+#include "pages/navi_test_bag.h"
 #include "planning_ros/move_to.h"
 #include "quor_msgs/alerts.h"
 #include "quor_msgs/baseboard_state.h"
@@ -46,7 +49,9 @@
 #include "quor_msgs/twist_with_acc.h"
 #include "quor_msgs/wheel_state.h"
 #include "support/qt/navi_frames.h"
+#include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
+#include "tools/bag_maps.h"
 #include "tools/v2x_nearby_robot_record.h"
 #include "v2x/robot_trend.h"
 
@@ -138,6 +143,21 @@ TEST_F(FieldTreeTest, StampRowsWithoutABagAndForAZeroStamp) {
   logic->showFrame(nullptr, nullptr);
   EXPECT_EQ(value({"Abs. stamp"}), "N/A");
   EXPECT_EQ(value({"Rel. stamp"}), "N/A");
+}
+
+TEST_F(FieldTreeTest, StampRowsOfARecordedBagCountFromItsBegin) {
+  sp<quor::BagMaps> bag = telvor_test::writeNaviTestBag("stamps.bag", {{2.5, {}}, {75.25, {}}});
+  ASSERT_TRUE(bag);
+  ASSERT_EQ(bag->naviFrames.size(), 2u);
+  logic->showFrame(&bag->naviFrames[0], bag.get());
+  EXPECT_EQ(value({"Rel. stamp"}), "2.5000s (0m02.50s)");
+  EXPECT_EQ(value({"Abs. stamp"}), "2023-11-14 22:13:22.500");
+  logic->showFrame(&bag->naviFrames[1], bag.get());
+  EXPECT_EQ(value({"Rel. stamp"}), "75.2500s (1m15.25s)");
+  EXPECT_EQ(value({"Abs. stamp"}), "2023-11-14 22:14:35.250");
+  logic->showFrame(nullptr, bag.get());
+  EXPECT_EQ(value({"Rel. stamp"}), "N/A");
+  EXPECT_EQ(value({"Abs. stamp"}), "N/A");
 }
 
 TEST_F(FieldTreeTest, OdometryAndTwistShowTheYAndZComponents) {
@@ -648,6 +668,80 @@ TEST_F(FieldTreeTest, ContextMenuOffersCodeCopiesOnTheValueColumnAndCheckEntries
   EXPECT_EQ(paths->child(1)->checkState(0), Qt::Checked);
   EXPECT_FALSE(rects[0]->isVisible());
   EXPECT_TRUE(rects[1]->isVisible());
+}
+
+TEST_F(FieldTreeTest, ContextMenuEntriesPutTheirTextsOnTheClipboard) {
+  using telvor_test::MoveToFields;
+  using telvor_test::moveToRecord;
+  using telvor_test::robotModelRecord;
+  tree.resize(600, 800);
+  tree.show();
+  MoveToFields first;
+  first.givenRoute = {1.5f, 2.0f, 3.25f, 4.0f};
+  MoveToFields second;
+  second.givenRoute = {7.0f, 8.0f, 9.5f, 10.0f, 0.125f, -1e-7f};
+  sp<quor::BagMaps> bag = telvor_test::writeNaviTestBag(
+      "copies.bag",
+      {{1.0, {moveToRecord(first), robotModelRecord({0.5f, 0.3f, -0.5f, 0.3f}, 0.6f)}},
+       {2.0, {moveToRecord(second), robotModelRecord({1, 2, 3, 4, 5}, 0.6f)}}});
+  ASSERT_TRUE(bag);
+  const int firstIndex = telvor_test::lastFrameAt(*bag, 1.0);
+  const int secondIndex = telvor_test::lastFrameAt(*bag, 2.0);
+  ASSERT_GE(firstIndex, 0);
+  ASSERT_GT(secondIndex, firstIndex);
+  model.setBagMaps(bag);
+  model.setCurrentNaviFrameIndex(firstIndex);
+  logic->showFrame(&bag->naviFrames[size_t(firstIndex)], bag.get());
+
+  auto pointOf = [&](const QStringList& labels, int column) {
+    QTreeWidgetItem* item = findTreeRow(tree, labels);
+    tree.scrollToItem(item);
+    const QRect rect = tree.visualItemRect(item);
+    return QPoint(tree.columnViewportPosition(column) + 5, rect.top() + 5);
+  };
+  auto copied = [&](const QStringList& labels, int column, const QString& entry) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("<untouched>"));
+    std::unique_ptr<QMenu> menu = logic->makeContextMenu(pointOf(labels, column));
+    if (!menu)
+      return QStringLiteral("<no menu>");
+    for (QAction* action : menu->actions()) {
+      if (action->text() == entry) {
+        action->trigger();
+        return QGuiApplication::clipboard()->text();
+      }
+    }
+    return QStringLiteral("<no entry>");
+  };
+
+  struct Case {
+    QStringList row;
+    int column;
+    const char* entry;
+    QString text;
+  };
+  const Case cases[] = {
+      {{"/planning/move_to", "given route"}, 1, "Copy value", "2.65754m, 2pts"},
+      {{"/planning/move_to", "given route"}, 1, "Copy as C code", "{1.5, 2, 3.25, 4}"},
+      {{"/robot_model", "footprint"}, 1, "Copy footprint as C code", "{{0.5,0.3}, {-0.5,0.3}}"},
+      {{"/planning/move_to", "action_id"}, 0, "Copy field=value", "action_id=7"},
+      {{"/planning/move_to", "action_id"}, 0, "Copy field name", "action_id"},
+      {{"/robot_model"}, 0, "Copy all children", "/robot_model\n  footprint: 2 pts\n  width: 0.6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(copied(c.row, c.column, c.entry), c.text);
+  }
+
+  // The code copies read the model's current frame, not the frame shown.
+  model.setCurrentNaviFrameIndex(secondIndex);
+  EXPECT_EQ(copied({"/planning/move_to", "given route"}, 1, "Copy as C code"),
+            "{7, 8, 9.5, 10, 0.125, -1e-07}");
+  EXPECT_EQ(copied({"/robot_model", "footprint"}, 1, "Copy footprint as C code"), "{{1,2}, {3,4}}");
+
+  // Without a current frame they copy nothing.
+  model.setBagMaps(nullptr);
+  EXPECT_EQ(copied({"/planning/move_to", "given route"}, 1, "Copy as C code"), "<untouched>");
+  EXPECT_EQ(copied({"/robot_model", "footprint"}, 1, "Copy footprint as C code"), "<untouched>");
 }
 
 TEST_F(FieldTreeTest, DwaRowsAreRebuiltOnlyForAnotherMessage) {
