@@ -58,12 +58,18 @@ DataCenter& siteModel() {
   return *model;
 }
 
+// The dialog's search: the given width, a margin of 0.2 m.
+quor::NarrowPassageParams searchParams(const quor::Costmap2D* costmap, float width) {
+  quor::NarrowPassageParams params;
+  params.costmap = costmap;
+  params.robotWidth = width;
+  params.margin = 0.2f;
+  return params;
+}
+
 void BM_LibrarySearch(benchmark::State& state) {
   const auto costmap = siteModel().routerAtlas->lowResObstacleCostmap();
-  quor::NarrowPassageParams params;
-  params.costmap = costmap.get();
-  params.robotWidth = float(state.range(0));
-  params.margin = 0.2f;
+  const quor::NarrowPassageParams params = searchParams(costmap.get(), float(state.range(0)));
   for (auto _ : state) {
     std::vector<bool> result;
     quor::NarrowPassageDetails details;
@@ -95,10 +101,7 @@ BENCHMARK(BM_DialogOk)
 // at once (a hidden overlay makes it when it is shown).
 void BM_MarkItemSetResult(benchmark::State& state) {
   const auto costmap = siteModel().routerAtlas->lowResObstacleCostmap();
-  quor::NarrowPassageParams params;
-  params.costmap = costmap.get();
-  params.robotWidth = float(state.range(0));
-  params.margin = 0.2f;
+  const quor::NarrowPassageParams params = searchParams(costmap.get(), float(state.range(0)));
   std::vector<bool> result;
   quor::NarrowPassageDetails found;
   quor::findNarrowPassages(params, &result, &found);

@@ -8,16 +8,13 @@
 
 namespace {
 
-// A 30 x 30 grid of 0.05 m with a lethal ring at x, y = 2 and 27: the room
-// inside holds cells 3 to 26, 1.2 m across.
+// A 30 x 30 grid of 0.05 m, lethal but for the room of cells 3 to 26
+// (1.2 m across).
 quor::Costmap2D room() {
-  quor::Costmap2D grid(30, 30, 0.05f, 0.0f, 0.0f, 0);
-  for (int i = 2; i <= 27; ++i) {
-    grid.setCost(i, 2, 254);
-    grid.setCost(i, 27, 254);
-    grid.setCost(2, i, 254);
-    grid.setCost(27, i, 254);
-  }
+  quor::Costmap2D grid(30, 30, 0.05f, 0.0f, 0.0f, 254);
+  for (int y = 3; y <= 26; ++y)
+    for (int x = 3; x <= 26; ++x)
+      grid.setCost(x, y, 0);
   return grid;
 }
 
