@@ -210,6 +210,8 @@ LidarPage::LidarPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* sc
           &LidarPage::onTreeWidgetCustomContextMenuRequested);
   connect(ui->treeWidget, &QTreeWidget::itemDoubleClicked, this,
           &LidarPage::onTreeWidgetItemDoubleClicked);
+  connect(ui->treeWidget, &QTreeWidget::itemExpanded, this,
+          [this](QTreeWidgetItem* item) { _fillPointRows(item, false); });
 
   connect(dataCenter, &DataCenter::currentLidarFrameIndexChanged, this,
           &LidarPage::onCurrentLidarFrameIndexChanged);
@@ -455,6 +457,7 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
     marks.resize(n, false);
 
     record->pointRows.reserve(n);
+    record->points.reserve(n);
     record->squares.reserve(n);
     record->lines.reserve(n);
     QList<QTreeWidgetItem*> pointRows;
@@ -514,31 +517,17 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
       line->setVisible(showConnectingLines);
       record->lines.push_back(line);
 
+      // The point's own rows are made when it is first opened (or its
+      // row is needed): a message of 3,000 points would otherwise add
+      // 24,000 rows per frame step, nearly all of them never looked at.
       QTreeWidgetItem* pointRow = makeRow(QStringLiteral("[%1]").arg(j));
       pointRow->setData(0, kMenuLabelRole, fogLabel(seq, int(j), marked));
-      QTreeWidgetItem* fogRow = makeRow(tr("Fog mark"));
-      fogRow->setForeground(0, blue);
-      fogRow->setData(1, kFogMarkRole, QPoint(int(seq), int(j)));
-      setBoolCell(fogRow, Some<bool>(marked));
-      QTreeWidgetItem* tfRow = makeRow(tr("TF OK"));
-      setBoolCell(tfRow, Some<bool>(point.transformFound));
-      const QPointF worldPosition(point.worldX, point.worldY);
-      QTreeWidgetItem* posRow =
-          makeRow(tr("Pos"), QStringLiteral("(%1, %2, %3)")
-                                 .arg(QString::number(double(values[0]), 'f', 3),
-                                      QString::number(double(values[1]), 'f', 3),
-                                      QString::number(double(values[2]), 'f', 3)));
-      posRow->setData(0, PoseRole, worldPosition);
-      QTreeWidgetItem* worldRow = makeRow(
-          tr("World pos"),
-          QStringLiteral("(%1, %2)")
-              .arg(QString::number(point.worldX, 'f', 3), QString::number(point.worldY, 'f', 3)));
-      worldRow->setData(0, PoseRole, worldPosition);
-      pointRow->addChildren(
-          {fogRow, tfRow, posRow, worldRow,
-           makeRow(tr("Distance"), QString::number(double(point.distance), 'f', 4)),
-           makeRow(tr("Intensity"), QString::number(double(values[4]), 'f', 4)),
-           makeRow(tr("Time"), QString::number(double(values[3]), 'g', 6))});
+      pointRow->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+      record->points.push_back({{values[0], values[1], values[2], values[3], values[4]},
+                                point.worldX,
+                                point.worldY,
+                                point.distance,
+                                point.transformFound});
       pointRows.append(pointRow);
       record->pointRows.push_back(pointRow);
 
@@ -556,6 +545,51 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
     messageRow->setExpanded(true);
   }
   tree->setUpdatesEnabled(true);
+}
+
+void LidarPage::_fillPointRow(const MessageItemRecord& record, size_t index) {
+  QTreeWidgetItem* pointRow = record.pointRows[index];
+  if (pointRow->childCount() > 0) {
+    return;
+  }
+  const PointRowValues& point = record.points[index];
+  const LidarAuxiliaryData* data = _auxiliaryData();
+  const bool marked = data != nullptr && data->fogMark(int(record.seq), int(index));
+  QTreeWidgetItem* fogRow = makeRow(tr("Fog mark"));
+  fogRow->setForeground(0, QBrush(Qt::blue));
+  fogRow->setData(1, kFogMarkRole, QPoint(int(record.seq), int(index)));
+  setBoolCell(fogRow, Some<bool>(marked));
+  QTreeWidgetItem* tfRow = makeRow(tr("TF OK"));
+  setBoolCell(tfRow, Some<bool>(point.transformFound));
+  const QPointF worldPosition(point.worldX, point.worldY);
+  QTreeWidgetItem* posRow =
+      makeRow(tr("Pos"), QStringLiteral("(%1, %2, %3)")
+                             .arg(QString::number(double(point.values[0]), 'f', 3),
+                                  QString::number(double(point.values[1]), 'f', 3),
+                                  QString::number(double(point.values[2]), 'f', 3)));
+  posRow->setData(0, PoseRole, worldPosition);
+  QTreeWidgetItem* worldRow = makeRow(
+      tr("World pos"),
+      QStringLiteral("(%1, %2)")
+          .arg(QString::number(point.worldX, 'f', 3), QString::number(point.worldY, 'f', 3)));
+  worldRow->setData(0, PoseRole, worldPosition);
+  pointRow->addChildren({fogRow, tfRow, posRow, worldRow,
+                         makeRow(tr("Distance"), QString::number(double(point.distance), 'f', 4)),
+                         makeRow(tr("Intensity"), QString::number(double(point.values[4]), 'f', 4)),
+                         makeRow(tr("Time"), QString::number(double(point.values[3]), 'g', 6))});
+}
+
+void LidarPage::_fillPointRows(QTreeWidgetItem* row, bool below) {
+  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    const bool wholeMessage =
+        below && (row == messagesRow || row == record->messageRow ||
+                  (!record->pointRows.empty() && row == record->pointRows[0]->parent()));
+    for (size_t j = 0; j < record->pointRows.size(); ++j) {
+      if (wholeMessage || record->pointRows[j] == row) {
+        _fillPointRow(*record, j);
+      }
+    }
+  }
 }
 
 // --- Fog marks and marking states ---
@@ -577,6 +611,7 @@ void LidarPage::updatePointFogMark(uint32_t seq, int pointIndex, bool marked) {
   if (size_t(pointIndex) < record->pointRows.size()) {
     QTreeWidgetItem* row = record->pointRows[size_t(pointIndex)];
     row->setData(0, kMenuLabelRole, fogLabel(seq, pointIndex, marked));
+    // A point row not opened yet reads the mark when it is.
     if (QTreeWidgetItem* fogRow = childWithRole(row, kFogMarkRole)) {
       setBoolCell(fogRow, Some<bool>(marked));
     }
@@ -742,6 +777,10 @@ void LidarPage::_centerOn(QTreeWidgetItem* item) {
 }
 
 std::unique_ptr<QMenu> LidarPage::buildTreeContextMenu(const QPoint& pos) {
+  // "Copy all children" reads every row below the clicked one.
+  if (QTreeWidgetItem* clicked = ui->treeWidget->itemAt(pos)) {
+    _fillPointRows(clicked, true);
+  }
   QTreeWidgetItem* item = nullptr;
   int column = 0;
   std::unique_ptr<QMenu> menu = makeTreeContextMenu(ui->treeWidget, pos, &item, &column);
@@ -806,6 +845,7 @@ void LidarPage::onLidarTreeWidgetItemSelected(QTreeWidgetItem* item) {
   if (item == nullptr) {
     return;
   }
+  _fillPointRows(item, false);
   ui->treeWidget->setCurrentItem(item);
   item->setExpanded(true);
 }

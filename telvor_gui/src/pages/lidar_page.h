@@ -19,8 +19,10 @@
 // A frame step builds only the messages new to the shown group, each in
 // one batch (the message row with all its point rows is built detached and
 // inserted at once, the squares are made as children of their group), and
-// drops the messages that left the group. Scene units are metres in "map".
-// GUI thread only.
+// drops the messages that left the group. A point row gets its own rows
+// ("Fog mark", "TF OK", positions, ...) when it is first opened, selected
+// from the map view or copied, so replay never builds rows nobody reads.
+// Scene units are metres in "map". GUI thread only.
 
 #include <QWidget>
 #include <cstdint>
@@ -52,6 +54,15 @@ class LidarPage : public QWidget {
  public:
   // One shown lidar message. Owns none of its items: the rows belong to the
   // tree, the group with its squares and lines to the scene.
+  // What a point row shows once it is opened.
+  struct PointRowValues {
+    float values[5];  // x, y, z (cloud frame), time offset, intensity
+    double worldX;
+    double worldY;
+    float distance;
+    bool transformFound;
+  };
+
   struct MessageItemRecord {
     uint32_t seq = 0;
     QTreeWidgetItem* messageRow = nullptr;
@@ -59,6 +70,8 @@ class LidarPage : public QWidget {
     QGraphicsItemGroup* group = nullptr;
     std::vector<QAbstractGraphicsShapeItem*> squares;
     std::vector<QGraphicsLineItem*> lines;
+    // By point index; the point rows get their children on first opening.
+    std::vector<PointRowValues> points;
   };
 
   // None of the pointers is owned; `view` may be null (no centring, no mode
@@ -128,6 +141,11 @@ class LidarPage : public QWidget {
 
   std::shared_ptr<MessageItemRecord> _findMessage(uint32_t seq) const;
   void _dropMessage(const MessageItemRecord& record);
+  // Gives point row `index` of the message its children, once.
+  void _fillPointRow(const MessageItemRecord& record, size_t index);
+  // Fills `row` when it is a point row, and with `below` every point row
+  // under it ("Messages", a message row or its point list).
+  void _fillPointRows(QTreeWidgetItem* row, bool below);
   void _centerOn(QTreeWidgetItem* item);
 
   std::unique_ptr<Ui::LidarPage> ui;

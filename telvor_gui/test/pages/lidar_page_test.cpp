@@ -39,6 +39,7 @@
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
 #include "graphics/map_view_setup.h"
+#include "support/lidar_clouds.h"
 #include "support/qt/menus.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scene_items.h"
@@ -62,35 +63,12 @@ const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-struct Point {
-  float x, y, z, time, intensity;
-};
+using Point = telvor_test::CloudPoint;
 
-// A cloud of five float fields per point; `extraBytes` of a partial point
-// follow the whole ones, and `width` may claim more points than the data.
 sensor_msgs::PointCloud2 cloudOf(uint32_t seq, uint32_t sec, uint32_t nsec,
                                  const std::vector<Point>& points, uint32_t width = 0,
                                  size_t extraBytes = 0) {
-  sensor_msgs::PointCloud2 cloud;
-  cloud.header.seq = seq;
-  cloud.header.stamp = ros::Time(sec, nsec);
-  cloud.header.frame_id = "laser";
-  cloud.height = 1;
-  cloud.width = width != 0 ? width : uint32_t(points.size());
-  const char* names[] = {"x", "y", "z", "time", "intensity"};
-  for (uint32_t i = 0; i < 5; ++i) {
-    sensor_msgs::PointField field;
-    field.name = names[i];
-    field.offset = 4 * i;
-    field.datatype = sensor_msgs::PointField::FLOAT32;
-    field.count = 1;
-    cloud.fields.push_back(field);
-  }
-  cloud.point_step = 20;
-  cloud.row_step = 20 * cloud.width;
-  cloud.data.resize(points.size() * 20 + extraBytes);
-  std::memcpy(cloud.data.data(), points.data(), points.size() * 20);
-  return cloud;
+  return telvor_test::fiveFloatCloud(seq, ros::Time(sec, nsec), "laser", points, width, extraBytes);
 }
 
 // Frames (cloud stamp, seq): 0 (100.00, 10), 1 (100.05, 11), 2 (100.20, 12),
@@ -174,7 +152,13 @@ class LidarPageTest : public testing::Test {
     return widget;
   }
   QTreeWidget* tree() { return child<QTreeWidget>("treeWidget"); }
+  // Rows below a point row exist once it was opened: opens it first.
   QTreeWidgetItem* row(const QStringList& labels) {
+    if (labels.size() > 4 && labels[0] == "Messages") {
+      if (QTreeWidgetItem* point = findTreeRow(*tree(), labels.mid(0, 4))) {
+        point->setExpanded(true);
+      }
+    }
     QTreeWidgetItem* item = findTreeRow(*tree(), labels);
     EXPECT_NE(item, nullptr) << labels.join(" / ").toStdString();
     return item;
@@ -324,6 +308,8 @@ TEST_F(LidarPageTest, PointRowsAndSquaresShowEachPoint) {
 
   QTreeWidgetItem* point0 = row(pointRow(10, 5, 0));
   ASSERT_NE(point0, nullptr);
+  EXPECT_EQ(point0->childCount(), 0);
+  point0->setExpanded(true);
   QStringList texts;
   for (int i = 0; i < point0->childCount(); ++i) {
     texts << point0->child(i)->text(0) + "=" + point0->child(i)->text(1);
@@ -410,6 +396,38 @@ TEST_F(LidarPageTest, MessageVisibilityAndConnectingLines) {
   EXPECT_TRUE(record(11).lines[1]->isVisible());
   page.setShowConnectingLines(false);
   EXPECT_FALSE(record(11).lines[1]->isVisible());
+}
+
+TEST_F(LidarPageTest, CopyingAMessageCopiesEveryPointRow) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  click("goToNextButton");
+  aux().setFogMark(11, 1, true);
+  triggerMenuEntry(row({"Messages", "[11]"}), 0, "Copy all children");
+  const QString stamp = quor::formatStamp(ros::Time(100, 50000000));
+  EXPECT_EQ(telvor_test::clipboardText(),
+            "[11]\n"
+            "  Marking state: None\n"
+            "  Header stamp: " +
+                stamp +
+                "\n"
+                "  2 Point(s)\n"
+                "    [0]\n"
+                "      Fog mark: FALSE\n"
+                "      TF OK: TRUE\n"
+                "      Pos: (1.000, 1.000, 0.000)\n"
+                "      World pos: (0.000, 3.000)\n"
+                "      Distance: 1.4142\n"
+                "      Intensity: 0.5000\n"
+                "      Time: 0\n"
+                "    [1]\n"
+                "      Fog mark: TRUE\n"
+                "      TF OK: TRUE\n"
+                "      Pos: (1.000, 2.000, 0.000)\n"
+                "      World pos: (-1.000, 3.000)\n"
+                "      Distance: 2.2361\n"
+                "      Intensity: 0.5000\n"
+                "      Time: 0");
 }
 
 TEST_F(LidarPageTest, FogMarksFromTheTreeAndTheRubberBand) {
