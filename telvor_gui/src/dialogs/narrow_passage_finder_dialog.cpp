@@ -1,5 +1,6 @@
 #include "dialogs/narrow_passage_finder_dialog.h"
 
+#include <utility>
 #include <vector>
 
 #include "core/data_center.h"
@@ -83,6 +84,6 @@ void NarrowPassageFinderDialog::onAccepted() {
     return;
   }
   const GridGeometry geometry = GridGeometry::of(costmap.get());
-  _markItem->setResult(&geometry, result, details);
+  _markItem->setResult(&geometry, std::move(result), std::move(details));
   _markItem->setShowOccupancyValues(_ui->showOccupancyValuesCheckBox->isChecked());
 }

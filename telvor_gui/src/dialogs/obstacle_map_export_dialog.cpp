@@ -1,7 +1,6 @@
 #include "dialogs/obstacle_map_export_dialog.h"
 
 #include <QImage>
-#include <QSaveFile>
 #include <QSignalBlocker>
 
 #include "core/data_center.h"
@@ -11,6 +10,7 @@
 #include "graphics/grid_image_converter.h"
 #include "tools/bag_maps.h"
 #include "tools/output_path_guard.h"
+#include "tools/png_file.h"
 #include "ui_obstacle_map_export_dialog.h"
 
 namespace {
@@ -31,13 +31,6 @@ RouterAtlas::CostmapPtr obstacleMap(RouterAtlas* atlas, int which) {
     default:
       return nullptr;
   }
-}
-
-// Writes the PNG through a temporary file beside the target, renamed over
-// it only when the whole image was written.
-bool savePng(const QImage& image, const QString& path) {
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
 }  // namespace
@@ -104,7 +97,7 @@ void ObstacleMapExportDialog::onAccepted() {
     prompter.warning(this, tr(kActionTitle), tr("The open bag file cannot be replaced."));
     return;
   }
-  if (image.isNull() || !savePng(image, path)) {
+  if (!savePngFile(image, path)) {
     prompter.warning(this, tr(kActionTitle), tr("Failed to save obstacle map image."));
   }
 }

@@ -4,20 +4,19 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
+#include <utility>
 
 #include "graphics/grid_cell_texts.h"
-#include "graphics/grid_image_converter.h"
 #include "narrow_passage/narrow_passage_finder.h"
 
 namespace {
 
-// Cell values of the mark image: 1 passage, 2 ridge.
-QVector<QRgb> markColorTable() {
-  QVector<QRgb> table(256, qRgba(0, 0, 0, 0));
-  table[1] = qRgba(128, 128, 0, 128);
-  table[2] = qRgba(128, 128, 0, 255);
-  return table;
-}
+// Translucent olive for passage cells, opaque for ridge cells.
+const QRgb kEmptyPixel = qRgba(0, 0, 0, 0);
+const QRgb kPassagePixel = qPremultiply(qRgba(128, 128, 0, 128));
+const QRgb kRidgePixel = qRgba(128, 128, 0, 255);
+// Indexed by ridge bit * 2 + passage bit.
+const QRgb kPixels[4] = {kEmptyPixel, kPassagePixel, kRidgePixel, kRidgePixel};
 
 constexpr qreal kValuesLevelOfDetail = 20;
 // No searched costmap is larger (the costmap builders refuse more cells).
@@ -32,12 +31,16 @@ NarrowPassageMarkItem::NarrowPassageMarkItem(QGraphicsItem* parent) : GridPixmap
 void NarrowPassageMarkItem::clear() {
   _width = _height = 0;
   _occupancyValues.clear();
+  _result.clear();
+  _ridgeCells.clear();
+  _pending = false;
   clearGrid();
 }
 
-void NarrowPassageMarkItem::setResult(const GridGeometry* geometry, const std::vector<bool>& result,
-                                      const quor::NarrowPassageDetails& occupancy) {
-  if (geometry == nullptr || geometry->width <= 0 || geometry->height <= 0) {
+void NarrowPassageMarkItem::setResult(const GridGeometry* geometry, std::vector<bool>&& result,
+                                      quor::NarrowPassageDetails&& occupancy) {
+  if (geometry == nullptr || geometry->width <= 0 || geometry->height <= 0 ||
+      int64_t(geometry->width) * int64_t(geometry->height) > kMaxCells) {
     clear();
     return;
   }
@@ -47,35 +50,59 @@ void NarrowPassageMarkItem::setResult(const GridGeometry* geometry, const std::v
     setPos(geometry->originX, geometry->originY);
     setScale(geometry->resolution);
   }
-  _occupancyValues = occupancy.occupancyValues;
+  _occupancyValues = std::move(occupancy.occupancyValues);
+  _ridgeCells = std::move(occupancy.ridgeCells);
+  _result = std::move(result);
+  occupancy.occupancyValues.clear();
+  occupancy.ridgeCells.clear();
+  result.clear();
+  clearGrid();
+  _pending = true;
+  if (isVisible())
+    _showResult();
+}
 
+QVariant NarrowPassageMarkItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+  if (change == ItemVisibleHasChanged && value.toBool() && _pending)
+    _showResult();
+  return GridPixmapItem::itemChange(change, value);
+}
+
+void NarrowPassageMarkItem::_showResult() {
+  _pending = false;
   const int64_t cells = int64_t(_width) * int64_t(_height);
-  if (cells > kMaxCells) {
-    clear();
-    return;
-  }
-  const int64_t marked = std::min<int64_t>(int64_t(result.size()), cells);
-  const std::vector<bool>& ridge = occupancy.ridgeCells;
-  std::vector<uint8_t> marks(size_t(cells), 0);
-  for (int64_t i = 0; i < marked; ++i) {
-    if (i < int64_t(ridge.size()) && ridge[size_t(i)])
-      marks[size_t(i)] = 2;
-    else if (result[size_t(i)])
-      marks[size_t(i)] = 1;
-  }
+  const int64_t marked = std::min<int64_t>(int64_t(_result.size()), cells);
+  const int64_t ridgeCount = std::min<int64_t>(int64_t(_ridgeCells.size()), marked);
   const int width = _width;
-  const int height = _height;
-  showGrid(width, height, [&](const QRect& window) {
-    // The grey-level conversion copies the bytes; the mark colours replace
-    // its format afterwards.
-    QImage image = GridImageConverter(kImageKindGrey)
-                       .convertRegion(marks.data(), marks.size(), width, height, window);
+  showGrid(_width, _height, [&](const QRect& window) {
+    // Premultiplied pixels are what the pixmap keeps, so the picture is
+    // written once and handed over without another conversion.
+    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
       return image;
-    image.reinterpretAsFormat(QImage::Format_Indexed8);
-    image.setColorTable(markColorTable());
+    for (int row = 0; row < window.height(); ++row) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+      const int64_t first = (int64_t(window.y()) + row) * width + window.x();
+      const int64_t last = first + window.width();
+      const int64_t markedEnd = std::clamp<int64_t>(marked, first, last);
+      const int64_t ridgeEnd = std::clamp<int64_t>(ridgeCount, first, last);
+      // Two bits per cell pick the pixel: the ridge bit wins over the
+      // passage bit.
+      auto bit = _result.cbegin() + std::min(first, marked);
+      auto ridgeBit = _ridgeCells.cbegin() + std::min(first, ridgeCount);
+      int64_t i = first;
+      for (; i < ridgeEnd; ++i, ++bit, ++ridgeBit, ++line)
+        *line = kPixels[(unsigned(bool(*ridgeBit)) << 1) | unsigned(bool(*bit))];
+      for (; i < markedEnd; ++i, ++bit, ++line)
+        *line = kPixels[unsigned(bool(*bit))];
+      for (; i < last; ++i, ++line)
+        *line = kEmptyPixel;
+    }
     return image;
   });
+  // The picture holds what the bits said.
+  _result = std::vector<bool>();
+  _ridgeCells = std::vector<bool>();
 }
 
 void NarrowPassageMarkItem::setShowOccupancyValues(bool show) {

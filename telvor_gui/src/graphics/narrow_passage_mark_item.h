@@ -5,8 +5,12 @@
 // pixels per cell the ramp value of every visible cell as a number.
 //
 // Item coordinates are cells of the searched costmap. Created hidden, with
-// the values shown; the narrow-passage dialog clears it before each search
-// and then sets the result.
+// the values shown; the narrow-passage dialog sets each search's result or
+// clears it.
+//
+// A whole site's result is a picture of tens of megabytes, so it is drawn
+// only when it can be seen: a result set while the item is hidden waits
+// until the item is shown (the picture is empty until then).
 //
 // GUI thread only; owned by the scene.
 
@@ -28,16 +32,28 @@ class NarrowPassageMarkItem : public GridPixmapItem {
   // one bit per cell and `occupancy` the ramp values and ridge bits, row
   // after row. Cells beyond the shorter of the lists stay unmarked; a grid
   // of more than 2^28 cells (larger than any costmap) shows nothing.
-  void setResult(const GridGeometry* geometry, const std::vector<bool>& result,
-                 const quor::NarrowPassageDetails& occupancy);
+  // Both are taken over, never copied (a whole site's search holds 64 MB of
+  // ramp values).
+  void setResult(const GridGeometry* geometry, std::vector<bool>&& result,
+                 quor::NarrowPassageDetails&& occupancy);
   void clear();
+  // Whether a result waits for the item to be shown.
+  bool hasPendingResult() const { return _pending; }
 
   bool showOccupancyValues() const { return _showOccupancyValues; }
   void setShowOccupancyValues(bool show);
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+ protected:
+  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
  private:
+  void _showResult();
+
+  std::vector<bool> _result;
+  std::vector<bool> _ridgeCells;
+  bool _pending = false;
   std::vector<int32_t> _occupancyValues;
   int32_t _width = 0;
   int32_t _height = 0;

@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QListWidgetItem>
 #include <QMenu>
-#include <QPixmap>
 #include <QStringList>
 
 #include "core/data_center.h"
@@ -20,6 +19,7 @@
 #include "graphics/obstacle_map_item.h"
 #include "graphics/route_result_item.h"
 #include "messages/given_route.h"
+#include "pages/color_icon.h"
 #include "quor_msgs/path2d.h"
 #include "tools/navi_frame.h"
 #include "tools/route.h"
@@ -31,12 +31,6 @@ namespace {
 constexpr int kRouteAddressRole = Qt::UserRole;
 constexpr float kDegreesPerRadian = 57.295776f;
 const char* const kGeoJsonFilter = "GeoJSON (*.geojson)";
-
-QIcon colorIcon(const QColor& color) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(color);
-  return QIcon(pixmap);
-}
 
 quint64 addressOf(const DisplayRoute* route) {
   return quint64(reinterpret_cast<quintptr>(route));

@@ -37,7 +37,11 @@ quor_msgs::CostmapMsgConstPtr corridor() {
 }
 
 struct Fixture : testing::Test {
-  Fixture() { model.routerAtlas->setLowResCostmap(corridor()); }
+  Fixture() {
+    model.routerAtlas->setLowResCostmap(corridor());
+    // As after "Show narrow passage mark": the overlay draws each result.
+    item.setVisible(true);
+  }
 
   // Fills the dialog, presses Ok (or Cancel) and returns once its accepted
   // work has run.

@@ -28,7 +28,8 @@ TEST(NarrowPassageMarkItem, MarksPassageAndRidgeCellsAndWritesValuesWhenZoomedIn
   // Three result bits for four cells: the fourth cell stays unmarked even
   // though its ridge bit is set.
   NarrowPassageMarkItem item;
-  item.setResult(&geometry, {true, true, false}, details);
+  item.setVisible(true);
+  item.setResult(&geometry, {true, true, false}, std::move(details));
 
   // 20 px per metre: 10 px per cell, no values.
   QImage image = renderItem(&item, yUpView(20, QPointF(0, 0.5)), QSize(40, 10));
@@ -50,8 +51,51 @@ TEST(NarrowPassageMarkItem, MarksPassageAndRidgeCellsAndWritesValuesWhenZoomedIn
 
   item.clear();
   EXPECT_TRUE(item.pixmap().isNull());
-  item.setResult(nullptr, {true}, details);
+  item.setResult(nullptr, {true}, quor::NarrowPassageDetails());
   EXPECT_TRUE(item.pixmap().isNull());
+}
+
+TEST(NarrowPassageMarkItem, HiddenItemDrawsItsResultWhenShown) {
+  const quor::Costmap2D searched(3, 2, 0.5f, 0.0f, 0.0f, 0);
+  const GridGeometry geometry = GridGeometry::of(&searched);
+  quor::NarrowPassageDetails details;
+  details.occupancyValues = {1, 2, 3, 4, 5, 6};
+  details.ridgeCells = {false, false, false, false, true, false};
+  std::vector<bool> result = {false, true, false, false, false, true};
+  NarrowPassageMarkItem item;
+  ASSERT_FALSE(item.isVisible());
+  item.setResult(&geometry, std::move(result), std::move(details));
+  // Taken over, not copied.
+  EXPECT_TRUE(details.occupancyValues.empty());
+  EXPECT_TRUE(item.pixmap().isNull());
+  EXPECT_TRUE(item.hasPendingResult());
+  EXPECT_EQ(item.conversionCount(), 0);
+
+  item.setVisible(true);
+  EXPECT_FALSE(item.hasPendingResult());
+  EXPECT_EQ(item.conversionCount(), 1);
+  const QImage image = item.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(image.size(), QSize(3, 2));
+  // Row 0 first: passage at (1, 0) and (2, 1), ridge at (1, 1).
+  const int alphas[2][3] = {{0, 128, 0}, {0, 255, 128}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      SCOPED_TRACE(testing::Message() << "cell " << x << "," << y);
+      EXPECT_NEAR(qAlpha(image.pixel(x, y)), alphas[y][x], 1);
+    }
+
+  // Hiding and showing again draws nothing anew.
+  item.setVisible(false);
+  item.setVisible(true);
+  EXPECT_EQ(item.conversionCount(), 1);
+
+  // A result cleared before it was shown leaves nothing to draw.
+  item.setVisible(false);
+  item.setResult(&geometry, {true, true, true, true, true, true}, quor::NarrowPassageDetails());
+  item.clear();
+  item.setVisible(true);
+  EXPECT_TRUE(item.pixmap().isNull());
+  EXPECT_EQ(item.conversionCount(), 1);
 }
 
 }  // namespace
