@@ -32,33 +32,33 @@ QRgb PotentialMapItem::colorOf(float value, float minimum, float maximum) {
 }
 
 bool PotentialMapItem::_isReached(size_t index) const {
-  return index < _values.size() && reached(_values[index]);
+  return _values && index < _values->size() && reached((*_values)[index]);
 }
 
-void PotentialMapItem::setPotentials(const std::vector<float>& values,
-                                     const GridGeometry& geometry) {
+void PotentialMapItem::setPotentials(Values values, const GridGeometry& geometry) {
+  _minimum = 0.0f;
+  _maximum = -1.0f;
   if (!geometry.isValid()) {
     // The old values go too: at high zoom they would still be written.
-    _values.clear();
+    _values.reset();
     clearGrid();
     return;
   }
   _width = std::max(geometry.width, 0);
   _height = std::max(geometry.height, 0);
-  _values = values;
-  _minimum = 0.0f;
-  _maximum = -1.0f;
   const int64_t cells = int64_t(_width) * int64_t(_height);
-  if (cells == 0 || int64_t(values.size()) < cells) {
-    _values.clear();
+  if (!values || cells == 0 || int64_t(values->size()) < cells) {
+    _values.reset();
     clearGrid();
     return;
   }
+  _values = std::move(values);
+  const std::vector<float>& shown = *_values;
   bool any = false;
   float minimum = 0.0f;
   float maximum = 0.0f;
   for (int64_t i = 0; i < cells; ++i) {
-    const float value = values[size_t(i)];
+    const float value = shown[size_t(i)];
     if (!reached(value))
       continue;
     minimum = any ? std::min(minimum, value) : value;
@@ -66,6 +66,7 @@ void PotentialMapItem::setPotentials(const std::vector<float>& values,
     any = true;
   }
   if (!any) {
+    _values.reset();
     clearGrid();
     return;
   }
@@ -73,7 +74,7 @@ void PotentialMapItem::setPotentials(const std::vector<float>& values,
   _maximum = maximum;
   setPos(geometry.originX, geometry.originY);
   setScale(geometry.resolution);
-  showGrid(_width, _height, [this](const QRect& window) {
+  showGrid(_width, _height, [this, &shown](const QRect& window) {
     QImage image(window.size(), QImage::Format_ARGB32);
     if (image.isNull())
       return image;
@@ -81,7 +82,7 @@ void PotentialMapItem::setPotentials(const std::vector<float>& values,
       QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
       const int64_t first = (int64_t(window.y()) + row) * _width + window.x();
       for (int column = 0; column < window.width(); ++column) {
-        const float value = _values[size_t(first + column)];
+        const float value = shown[size_t(first + column)];
         line[column] = reached(value) ? colorOf(value, _minimum, _maximum) : qRgba(0, 0, 0, 0);
       }
     }
@@ -90,7 +91,7 @@ void PotentialMapItem::setPotentials(const std::vector<float>& values,
 }
 
 void PotentialMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  if (_values.empty() || _minimum > _maximum)
+  if (!_values || _minimum > _maximum)
     return;
   if (QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()) <
       kValuesLevelOfDetail) {
@@ -102,7 +103,8 @@ void PotentialMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
     const size_t index = size_t(int64_t(y) * width + x);
     if (!_isReached(index))
       return QString();
-    *color = QColor::fromRgba(colorOf(_values[index], _minimum, _maximum));
-    return QString::number(double(_values[index]), 'f', 2);
+    const float value = (*_values)[index];
+    *color = QColor::fromRgba(colorOf(value, _minimum, _maximum));
+    return QString::number(double(value), 'f', 2);
   });
 }

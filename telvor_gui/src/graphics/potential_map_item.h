@@ -7,8 +7,16 @@
 //
 // Item coordinates are cells of the searched grid.
 //
+// The values are shared with whoever filled them (the planner's debug
+// record), never copied: a field of a whole site's map is tens of megabytes
+// and the plan page hands it over after every planning run. The item keeps
+// them alive while it shows them and reads them again when it writes cell
+// values at high zoom; an owner that changes them calls setPotentials again
+// (until then the texts follow the new values, never past their end).
+//
 // GUI thread only; owned by the scene.
 
+#include <memory>
 #include <vector>
 
 #include "graphics/grid_geometry.h"
@@ -18,11 +26,16 @@ class PotentialMapItem : public GridPixmapItem {
  public:
   explicit PotentialMapItem(QGraphicsItem* parent = nullptr);
 
+  using Values = std::shared_ptr<const std::vector<float>>;
+
   // Values row after row, width × height of the geometry. A geometry whose
-  // resolution is not above 0 shows nothing and keeps the rest. Fewer values
-  // than cells (a short grid), or no reached value, show nothing. Values
-  // that are not finite count as unreached.
-  void setPotentials(const std::vector<float>& values, const GridGeometry& geometry);
+  // resolution is not above 0 shows nothing and lets go of the values. No
+  // values, fewer values than cells (a short grid), or no reached value,
+  // show nothing. Values that are not finite count as unreached.
+  void setPotentials(Values values, const GridGeometry& geometry);
+
+  // The values shown; null when nothing is shown.
+  const Values& potentials() const { return _values; }
 
   // The colour of a value given the reached range (opaque purple when the
   // range is a single value).
@@ -35,7 +48,7 @@ class PotentialMapItem : public GridPixmapItem {
 
   int32_t _width = 0;
   int32_t _height = 0;
-  std::vector<float> _values;
+  Values _values;
   float _minimum = 0.0f;
   float _maximum = -1.0f;
 };

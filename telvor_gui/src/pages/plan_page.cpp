@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <planning_ros/move_to.h>
 
@@ -376,13 +377,13 @@ void PlanPage::updatePotentialMap() {
   if (!isInt) {
     return;
   }
-  const quor::PlannerDebugInfo* info = nullptr;
+  sp<quor::PlannerDebugInfo> info;
   if (source == NavFnAStarPotentials) {
-    info = dataCenter->aStarDebugInfo.get();
+    info = dataCenter->aStarDebugInfo;
   } else if (source == NavFnDijkstraPotentials) {
-    info = dataCenter->dijkstraDebugInfo.get();
+    info = dataCenter->dijkstraDebugInfo;
   }
-  if (info == nullptr) {
+  if (!info) {
     potentialMapItem->hide();
     return;
   }
@@ -392,8 +393,11 @@ void PlanPage::updatePotentialMap() {
   geometry.originX = info->originX;
   geometry.originY = info->originY;
   geometry.resolution = info->resolution;
-  // The field is read where the planner left it, not copied first.
-  potentialMapItem->setPotentials(info->potential, geometry);
+  // The item shares the field where the planner left it instead of copying
+  // it: the record stays alive for as long as the item holds its values.
+  const std::vector<float>* values = &info->potential;
+  potentialMapItem->setPotentials(
+      PotentialMapItem::Values(values, [info](const std::vector<float>*) {}), geometry);
   potentialMapItem->show();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <QImage>
 #include <QPixmap>
 #include <QTreeWidget>
@@ -19,6 +21,7 @@
 #include "pages/planning_field_sections.h"
 #include "quor_msgs/detected_pallet_msg.h"
 #include "quor_msgs/planning_intent.h"
+#include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
 
 namespace {
@@ -106,6 +109,63 @@ TEST_F(SectionTest, NewRackRowsFollowTheLayout) {
   section.update(nullptr, ros::Time(), telvor_gui::kMessageFormatNone);
   EXPECT_TRUE(item->isHidden());
   EXPECT_EQ(value({"Rack V2 (new)", "rack_id"}), "R-7");  // kept while hidden
+}
+
+TEST_F(SectionTest, NewRackRowsOfEveryLayout) {
+  RackV2NewFieldSection section;
+  QTreeWidgetItem* item = sectionItem(QString());
+  section.build(item);
+  telvor_gui::DetectedRackMsg rack;
+  rack.action_id = 8;
+  rack.rack_id = "R-2";
+  rack.rack_moved_on_robot = true;
+  rack.measuring_size = false;
+  rack.leg_radius = 0.04f;
+  rack.foot_radius = 0.06f;
+  rack.rack_margin = {1, 2, 3, 4};
+  rack.rack_alignment = "back";
+  rack.rack_alignment_margin_back = 0.2f;
+  rack.rack_cargo_to_jack_front_edge_min_distance = 0.3f;
+  rack.rack_extra_leg_offset = 0.1f;
+
+  // Which rows each layout fills, in the order: action_id,
+  // rack_moved_on_robot, rack_id, measuring_size, the spec numbers, the
+  // alignment rows, the cargo distance.
+  struct Case {
+    telvor_gui::MessageFormat format;
+    const char* section;
+    const char* filled;
+  };
+  const Case cases[] = {
+      {3, "(old v2 format)", "-------"},   {4, "(old v3 format)", "-v-----"},
+      {5, "(old v3.1 format)", "vv-----"}, {6, "(old v4 format)", "-vv----"},
+      {7, "(old v5 format)", "-vvv---"},   {8, "(old v6 format)", "-vvvv--"},
+      {9, "(old v7 format)", "-vvvvvv"},   {10, "(latest format)", "-vvvvv-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    section.update(&rack, kStamp, c.format);
+    const auto shown = [&c](int column, const char* text) {
+      return QString(c.filled[column] == 'v' ? text : "N/A");
+    };
+    EXPECT_EQ(item->text(1), c.section);
+    EXPECT_EQ(value({"Rack V2 (new)", "action_id"}), shown(0, "8"));
+    EXPECT_EQ(value({"Rack V2 (new)", "rack_moved_on_robot"}), shown(1, "TRUE"));
+    EXPECT_EQ(value({"Rack V2 (new)", "rack_id"}), shown(2, "R-2"));
+    EXPECT_EQ(value({"Rack V2 (new)", "measuring_size"}), shown(3, "FALSE"));
+    EXPECT_EQ(value({"Rack V2 (new)", "spec", "leg_radius"}), shown(4, "0.04"));
+    EXPECT_EQ(value({"Rack V2 (new)", "spec", "foot_radius"}), shown(4, "0.06"));
+    EXPECT_EQ(value({"Rack V2 (new)", "spec", "rack_margin"}), shown(4, "(1, 2, 3, 4)"));
+    EXPECT_EQ(value({"Rack V2 (new)", "spec", "rack_alignment"}), shown(5, "back"));
+    EXPECT_EQ(value({"Rack V2 (new)", "spec", "rack_alignment_margin_back"}), shown(5, "0.2"));
+    EXPECT_EQ(value({"Rack V2 (new)", "spec", "rack_extra_leg_offset"}), shown(5, "0.1"));
+    EXPECT_EQ(value({"Rack V2 (new)", "spec", "rack_cargo_to_jack_front_edge_min_distance"}),
+              shown(6, "0.3"));
+    EXPECT_EQ(findTreeRow(tree, {"Rack V2 (new)", "measuring_size"})
+                  ->data(1, Qt::ForegroundRole)
+                  .isValid(),
+              c.filled[3] == 'v');
+  }
 }
 
 TEST_F(SectionTest, OldRackRows) {
@@ -273,6 +333,76 @@ TEST_F(SectionTest, PlanningStateFailReasonsGrowAndShrink) {
   EXPECT_EQ(value({"/planning_state", "flags", "in_elevator"}), "N/A");
 }
 
+TEST_F(SectionTest, PlanningStateRowsOfEveryLayout) {
+  PlanningStateFieldSection section;
+  QTreeWidgetItem* item = sectionItem("/internal/planning_state");
+  section.build(item);
+  telvor_gui::PlanningState state;
+  state.action_id = 11;
+  state.action_type = 0;
+  state.move_state = 2;
+  state.stuck_state = 1;
+  state.progress_stuck_reason = 1101;
+  state.map_uid = "m-4";
+  state.fail_reasons = {0};
+  state.in_elevator = state.in_slope_area = state.viewport_blocked = 1;
+  state.moving_relatively = state.aligning_with_rack = state.unloading_rack = 1;
+  state.in_lidar_deceitful_area = state.in_dynamic_area = state.docking_with_poi = 1;
+  state.is_waiting_for_dest = state.going_back_to_charger = 1;
+
+  // The rows below in this order, 'v' where the layout carries the field.
+  const char* const rows[] = {"progress_stuck_reason", "map_uid",
+                              "fail_reasons",          "in_elevator",
+                              "in_slope_area",         "viewport_blocked",
+                              "moving_relatively",     "aligning_with_rack",
+                              "unloading_rack",        "in_lidar_deceitful_area",
+                              "in_dynamic_area",       "docking_with_poi",
+                              "is_waiting_for_dest",   "going_back_to_charger"};
+  struct Case {
+    telvor_gui::MessageFormat format;
+    const char* filled;
+  };
+  const Case cases[] = {
+      {2, "--------------"},  {3, "v-------------"},  {4, "vv-v-v--------"},
+      {5, "vv-v-v--------"},  {6, "vv-v-vv-------"},  {7, "vv-vvvv-------"},
+      {8, "vv-vvvvv------"},  {9, "vv-vvvvv-v----"},  {10, "vvvvvvvv-v----"},
+      {11, "vvvvvv-vvv----"}, {12, "vvvvvv-vvv-v--"}, {13, "vvvvvv-vvv-vv-"},
+      {14, "vvvvvv-vvv-vv-"}, {15, "vvvvvv-vvvvvv-"}, {16, "vvvvvv-vvvvvvv"},
+  };
+  for (const Case& c : cases) {
+    const QString label = c.format == telvor_gui::kPlanningStateFormatLatest
+                              ? QStringLiteral("latest")
+                              : QStringLiteral("old v%1").arg(c.format - 1);
+    SCOPED_TRACE(label.toStdString());
+    section.update(&state, c.format);
+    EXPECT_EQ(item->text(1), QStringLiteral("(%1 format)").arg(label));
+    EXPECT_EQ(value({"/internal/planning_state", "action_id"}), "11");
+    EXPECT_EQ(value({"/internal/planning_state", "action_type"}), "NONE (0)");
+    EXPECT_EQ(value({"/internal/planning_state", "move_state"}), "MOVING (2)");
+    EXPECT_EQ(value({"/internal/planning_state", "stuck_state"}), "MOVE_STUCK (1)");
+    for (size_t row = 0; row < std::size(rows); ++row) {
+      SCOPED_TRACE(rows[row]);
+      const bool filled = c.filled[row] == 'v';
+      const QStringList path = row < 3
+                                   ? QStringList{"/internal/planning_state", rows[row]}
+                                   : QStringList{"/internal/planning_state", "flags", rows[row]};
+      QString expected = filled ? "TRUE" : "N/A";
+      if (row == 0)
+        expected = filled ? "VIRTUAL_WALL (1101)" : "N/A";
+      else if (row == 1)
+        expected = filled ? "m-4" : "N/A";
+      else if (row == 2)
+        expected = filled ? "size=1" : "N/A";
+      EXPECT_EQ(value(path), expected);
+      if (row >= 3) {
+        EXPECT_EQ(findTreeRow(tree, path)->data(1, Qt::ForegroundRole).isValid(), filled);
+      }
+    }
+    EXPECT_EQ(findTreeRow(tree, {"/internal/planning_state", "fail_reasons"})->childCount(),
+              c.filled[2] == 'v' ? 1 : 0);
+  }
+}
+
 sensor_msgs::Image depthImage(uint32_t width, uint32_t height, std::vector<uint16_t> values) {
   sensor_msgs::Image image;
   image.encoding = "16UC1";
@@ -303,6 +433,16 @@ TEST_F(SectionTest, DepthImageRows) {
   ASSERT_EQ(shown.size(), QSize(2, 1));
   EXPECT_EQ(qGray(shown.pixel(0, 0)), 0);
   EXPECT_EQ(qGray(shown.pixel(1, 0)), 255);
+
+  // A buffer shorter than its rows: an error in the image row, nothing
+  // read past the end (the data holds exactly what is left).
+  sensor_msgs::Image cut = depthImage(3, 2, {1, 2, 3, 4, 5});
+  cut.data.shrink_to_fit();
+  section.update(kStamp, &cut);
+  EXPECT_EQ(value({"Forward", "width"}), "3");
+  EXPECT_EQ(value({"Forward", "image"}), "Error: data length (10) below the image size (12).");
+  EXPECT_TRUE(imageRow->data(1, Qt::DecorationRole).value<QPixmap>().isNull());
+  EXPECT_EQ(value({"Forward", "pixel min/max"}), "N/A");
 
   image.encoding = "32FC1";
   section.update(kStamp, &image);

@@ -13,6 +13,8 @@
 #include <QTreeWidgetItem>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <nav_msgs/Odometry.h>
 #include <sensor_msgs/BatteryState.h>
@@ -22,6 +24,8 @@
 #include <visualization_msgs/MarkerArray.h>
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include "core/data_center.h"
 #include "dialogs/tree_helpers.h"
@@ -37,16 +41,21 @@
 #include "messages/slam_state_family.h"
 #include "messages/twist_with_acc_family.h"
 #include "messages/wheel_state_family.h"
+#include "pages/navi_test_bag.h"
 #include "planning_ros/move_to.h"
 #include "quor_msgs/alerts.h"
 #include "quor_msgs/baseboard_state.h"
 #include "quor_msgs/detected_features_msg.h"
+#include "quor_msgs/elevator_occupancy_status.h"
 #include "quor_msgs/fused_sensor_state.h"
+#include "quor_msgs/gate_features.h"
 #include "quor_msgs/slam_state.h"
 #include "quor_msgs/twist_with_acc.h"
 #include "quor_msgs/wheel_state.h"
 #include "support/qt/navi_frames.h"
+#include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
+#include "tools/bag_maps.h"
 #include "tools/v2x_nearby_robot_record.h"
 #include "v2x/robot_trend.h"
 
@@ -140,6 +149,21 @@ TEST_F(FieldTreeTest, StampRowsWithoutABagAndForAZeroStamp) {
   EXPECT_EQ(value({"Rel. stamp"}), "N/A");
 }
 
+TEST_F(FieldTreeTest, StampRowsOfARecordedBagCountFromItsBegin) {
+  sp<quor::BagMaps> bag = telvor_test::writeNaviTestBag("stamps.bag", {{2.5, {}}, {75.25, {}}});
+  ASSERT_TRUE(bag);
+  ASSERT_EQ(bag->naviFrames.size(), 2u);
+  logic->showFrame(&bag->naviFrames[0], bag.get());
+  EXPECT_EQ(value({"Rel. stamp"}), "2.5000s (0m02.50s)");
+  EXPECT_EQ(value({"Abs. stamp"}), "2023-11-14 22:13:22.500");
+  logic->showFrame(&bag->naviFrames[1], bag.get());
+  EXPECT_EQ(value({"Rel. stamp"}), "75.2500s (1m15.25s)");
+  EXPECT_EQ(value({"Abs. stamp"}), "2023-11-14 22:14:35.250");
+  logic->showFrame(nullptr, bag.get());
+  EXPECT_EQ(value({"Rel. stamp"}), "N/A");
+  EXPECT_EQ(value({"Abs. stamp"}), "N/A");
+}
+
 TEST_F(FieldTreeTest, OdometryAndTwistShowTheYAndZComponents) {
   quor::NaviFrame frame = frameAt(1);
   frame.odom = telvor_test::odometryMsg(0, 0, 0, 0.25, -0.5);
@@ -214,9 +238,28 @@ TEST_F(FieldTreeTest, DetectorRowsShowTheFirstPoseOrNoResult) {
             QPointF(1.0, 2.0));
   EXPECT_EQ(value({"Detectors", "Rack"}), "No result");
   EXPECT_EQ(value({"Detectors", "Gate"}), "N/A");
+  EXPECT_EQ(value({"Detectors", "Elevator"}), "N/A");
+
+  quor_msgs::GateFeatures gates;
+  gates.names = {"east", "west"};
+  gates.states = {0, 2};
+  quor_msgs::ElevatorOccupancyStatus elevator;
+  elevator.names = {"lift"};
+  elevator.statuses = {0};
+  frame.gates = share(gates);
+  frame.elevatorOccupancyStatus = share(elevator);
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"Detectors", "Gate"}), "CLOSED (2), west");
+  EXPECT_EQ(value({"Detectors", "Elevator"}), "ALL UNKNOWN");
+  elevator.statuses = {3};
+  frame.elevatorOccupancyStatus = share(elevator);
+  logic->showFrame(&frame, nullptr);
+  EXPECT_EQ(value({"Detectors", "Elevator"}), "OBSCURED (3), lift");
 
   logic->showFrame(nullptr, nullptr);
   EXPECT_EQ(value({"Detectors", "Charger"}), "N/A");
+  EXPECT_EQ(value({"Detectors", "Gate"}), "N/A");
+  EXPECT_EQ(value({"Detectors", "Elevator"}), "N/A");
   EXPECT_FALSE(findTreeRow(tree, {"Detectors", "Charger"})->data(1, PoseRole).isValid());
 }
 
@@ -285,11 +328,18 @@ TEST_F(FieldTreeTest, OdomStateOrFusedSensorStateSection) {
   EXPECT_EQ(value({"/odom_state", "collide dir"}), "N/A");
   EXPECT_EQ(value({"/odom_state", "pushed"}), "N/A");
 
-  frame.odomStateFormat = telvor_gui::kOdomStateFormatLatest;
-  logic->showFrame(&frame, nullptr);
-  EXPECT_EQ(value({"/odom_state"}), "(latest format)");
-  EXPECT_EQ(value({"/odom_state", "collide dir"}), "FRONT (1)");
-  EXPECT_EQ(value({"/odom_state", "pushed"}), "TRUE");
+  for (telvor_gui::MessageFormat format :
+       {telvor_gui::kOdomStateFormatV2, telvor_gui::kOdomStateFormatLatest}) {
+    SCOPED_TRACE(format);
+    frame.odomStateFormat = format;
+    logic->showFrame(&frame, nullptr);
+    EXPECT_EQ(value({"/odom_state"}),
+              format == telvor_gui::kOdomStateFormatV2 ? "(old v2 format)" : "(latest format)");
+    EXPECT_EQ(value({"/odom_state", "slipping"}), "TRUE");
+    EXPECT_EQ(value({"/odom_state", "major slipping"}), "FALSE");
+    EXPECT_EQ(value({"/odom_state", "collide dir"}), "FRONT (1)");
+    EXPECT_EQ(value({"/odom_state", "pushed"}), "TRUE");
+  }
 
   // The odometry state goes away while the fused message stays the same
   // object: the section still switches back to the fused rows.
@@ -332,6 +382,8 @@ TEST_F(FieldTreeTest, SlamBaseboardBatteryContactAndRobotModelRows) {
     const char* jackCurrent;
   };
   const Case cases[] = {
+      {telvor_gui::kSlamStateFormatV1, telvor_gui::kBaseboardStateFormatV1, "(old v1 format)",
+       "N/A", "(old v1 format)", "N/A"},
       {telvor_gui::kSlamStateFormatV1, telvor_gui::kBaseboardStateFormatV2, "(old v1 format)",
        "N/A", "(old v2 format)", "N/A"},
       {telvor_gui::kSlamStateFormatLatest, telvor_gui::kBaseboardStateFormatLatest,
@@ -357,6 +409,7 @@ TEST_F(FieldTreeTest, SlamBaseboardBatteryContactAndRobotModelRows) {
     EXPECT_EQ(value({"/baseboard_state"}), c.baseboardSection);
     EXPECT_EQ(value({"/baseboard_state", "motor_current"}), "1.235");
     EXPECT_EQ(value({"/baseboard_state", "jack_current"}), c.jackCurrent);
+    EXPECT_EQ(value({"/baseboard_state", "lidar_power_state"}), "ON (1)");
     EXPECT_EQ(value({"/baseboard_state", "power_button_down"}), "FALSE");
     EXPECT_EQ(value({"/battery_state", "voltage"}), "24.500");
     EXPECT_EQ(value({"/battery_state", "current"}), "-1.250");
@@ -401,6 +454,24 @@ TEST_F(FieldTreeTest, AlertRowsListEachAlert) {
   EXPECT_EQ(value({"/alerts", "[0]", "msg"}), "lidar dirty");
   EXPECT_EQ(value({"/alerts", "[0]", "app_only"}), "1");
   EXPECT_EQ(findTreeRow(tree, {"/alerts", "[1]"})->childCount(), 4);
+
+  // The older layouts carry no app_only.
+  const std::pair<telvor_gui::MessageFormat, const char*> olderLayouts[] = {
+      {telvor_gui::kAlertsFormatV1, "12,7 (old v1 format)"},
+      {telvor_gui::kAlertsFormatV2, "12,7 (old v2 format)"},
+      {telvor_gui::kAlertsFormatV3, "12,7 (old v3 format)"},
+  };
+  for (const auto& [format, text] : olderLayouts) {
+    SCOPED_TRACE(format);
+    frame.alerts = share(alerts);
+    frame.alertsFormat = format;
+    logic->showFrame(&frame, nullptr);
+    EXPECT_EQ(value({"/alerts"}), text);
+    EXPECT_EQ(telvor_test::childLabels(tree, findTreeRow(tree, {"/alerts", "[0]"})),
+              (QStringList{"code", "level", "msg"}));
+    EXPECT_EQ(value({"/alerts", "[0]", "code"}), "12");
+    EXPECT_EQ(value({"/alerts", "[0]", "level"}), "2");
+  }
 
   frame.alerts = share(quor_msgs::Alerts());
   frame.alertsFormat = telvor_gui::kAlertsFormatV3;
@@ -592,6 +663,54 @@ TEST_F(FieldTreeTest, MoveToRowsAndTargetMarker) {
   EXPECT_FALSE(target->pose.hasValue);
 }
 
+TEST_F(FieldTreeTest, MoveToRowsOfEveryLayout) {
+  planning_ros::MoveTo moveTo;
+  moveTo.action_id = 3;
+  moveTo.type = 0;
+  moveTo.rack_area_id = "area-9";
+  moveTo.disable_global_reroute = false;
+  moveTo.target_no_detour_radius = 0.5f;
+  moveTo.inplace_rotate = false;
+  moveTo.target_accuracy = 0.25f;
+  moveTo.detour_tolerance = 1.5f;
+  struct Case {
+    telvor_gui::MessageFormat format;
+    const char* section;
+    const char* rackAreaId;
+    const char* disableGlobalReroute;
+    const char* targetNoDetourRadius;
+    const char* inplaceRotate;
+  };
+  const Case cases[] = {
+      {2, "(old v1 format)", "N/A", "N/A", "N/A", "N/A"},
+      {3, "(old v2 format)", "N/A", "N/A", "N/A", "N/A"},
+      {4, "(old v3 format)", "N/A", "N/A", "N/A", "N/A"},
+      {5, "(old v4 format)", "N/A", "N/A", "N/A", "N/A"},
+      {6, "(old v5 format)", "N/A", "N/A", "N/A", "N/A"},
+      {7, "(old v6 format)", "area-9", "N/A", "N/A", "N/A"},
+      {8, "(old v7 format)", "area-9", "FALSE", "0.5", "N/A"},
+      {9, "(latest format)", "area-9", "FALSE", "0.5", "FALSE"},
+  };
+  quor::NaviFrame frame = frameAt(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    frame.moveTo = share(moveTo);  // a new message: the layout alone is not compared
+    frame.moveToFormat = c.format;
+    logic->showFrame(&frame, nullptr);
+    EXPECT_EQ(value({"/planning/move_to"}), c.section);
+    EXPECT_EQ(value({"/planning/move_to", "action_id"}), "3");
+    EXPECT_EQ(value({"/planning/move_to", "type"}), "NONE (0)");
+    EXPECT_EQ(value({"/planning/move_to", "target_accuracy"}), "0.25");
+    EXPECT_EQ(value({"/planning/move_to", "detour_tolerance"}), "1.5");
+    EXPECT_EQ(value({"/planning/move_to", "rack_area_id"}), c.rackAreaId);
+    EXPECT_EQ(value({"/planning/move_to", "disable_global_reroute"}), c.disableGlobalReroute);
+    EXPECT_EQ(value({"/planning/move_to", "target_no_detour_radius"}), c.targetNoDetourRadius);
+    EXPECT_EQ(value({"/planning/move_to", "inplace_rotate"}), c.inplaceRotate);
+    const bool flagsShown = std::string(c.disableGlobalReroute) != "N/A";
+    EXPECT_EQ(foreground({"/planning/move_to", "disable_global_reroute"}).isValid(), flagsShown);
+  }
+}
+
 TEST_F(FieldTreeTest, ContextMenuOffersCodeCopiesOnTheValueColumnAndCheckEntries) {
   tree.resize(600, 800);
   tree.show();
@@ -648,6 +767,80 @@ TEST_F(FieldTreeTest, ContextMenuOffersCodeCopiesOnTheValueColumnAndCheckEntries
   EXPECT_EQ(paths->child(1)->checkState(0), Qt::Checked);
   EXPECT_FALSE(rects[0]->isVisible());
   EXPECT_TRUE(rects[1]->isVisible());
+}
+
+TEST_F(FieldTreeTest, ContextMenuEntriesPutTheirTextsOnTheClipboard) {
+  using telvor_test::MoveToFields;
+  using telvor_test::moveToRecord;
+  using telvor_test::robotModelRecord;
+  tree.resize(600, 800);
+  tree.show();
+  MoveToFields first;
+  first.givenRoute = {1.5f, 2.0f, 3.25f, 4.0f};
+  MoveToFields second;
+  second.givenRoute = {7.0f, 8.0f, 9.5f, 10.0f, 0.125f, -1e-7f};
+  sp<quor::BagMaps> bag = telvor_test::writeNaviTestBag(
+      "copies.bag",
+      {{1.0, {moveToRecord(first), robotModelRecord({0.5f, 0.3f, -0.5f, 0.3f}, 0.6f)}},
+       {2.0, {moveToRecord(second), robotModelRecord({1, 2, 3, 4, 5}, 0.6f)}}});
+  ASSERT_TRUE(bag);
+  const int firstIndex = telvor_test::lastFrameAt(*bag, 1.0);
+  const int secondIndex = telvor_test::lastFrameAt(*bag, 2.0);
+  ASSERT_GE(firstIndex, 0);
+  ASSERT_GT(secondIndex, firstIndex);
+  model.setBagMaps(bag);
+  model.setCurrentNaviFrameIndex(firstIndex);
+  logic->showFrame(&bag->naviFrames[size_t(firstIndex)], bag.get());
+
+  auto pointOf = [&](const QStringList& labels, int column) {
+    QTreeWidgetItem* item = findTreeRow(tree, labels);
+    tree.scrollToItem(item);
+    const QRect rect = tree.visualItemRect(item);
+    return QPoint(tree.columnViewportPosition(column) + 5, rect.top() + 5);
+  };
+  auto copied = [&](const QStringList& labels, int column, const QString& entry) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("<untouched>"));
+    std::unique_ptr<QMenu> menu = logic->makeContextMenu(pointOf(labels, column));
+    if (!menu)
+      return QStringLiteral("<no menu>");
+    for (QAction* action : menu->actions()) {
+      if (action->text() == entry) {
+        action->trigger();
+        return QGuiApplication::clipboard()->text();
+      }
+    }
+    return QStringLiteral("<no entry>");
+  };
+
+  struct Case {
+    QStringList row;
+    int column;
+    const char* entry;
+    QString text;
+  };
+  const Case cases[] = {
+      {{"/planning/move_to", "given route"}, 1, "Copy value", "2.65754m, 2pts"},
+      {{"/planning/move_to", "given route"}, 1, "Copy as C code", "{1.5, 2, 3.25, 4}"},
+      {{"/robot_model", "footprint"}, 1, "Copy footprint as C code", "{{0.5,0.3}, {-0.5,0.3}}"},
+      {{"/planning/move_to", "action_id"}, 0, "Copy field=value", "action_id=7"},
+      {{"/planning/move_to", "action_id"}, 0, "Copy field name", "action_id"},
+      {{"/robot_model"}, 0, "Copy all children", "/robot_model\n  footprint: 2 pts\n  width: 0.6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(copied(c.row, c.column, c.entry), c.text);
+  }
+
+  // The code copies read the model's current frame, not the frame shown.
+  model.setCurrentNaviFrameIndex(secondIndex);
+  EXPECT_EQ(copied({"/planning/move_to", "given route"}, 1, "Copy as C code"),
+            "{7, 8, 9.5, 10, 0.125, -1e-07}");
+  EXPECT_EQ(copied({"/robot_model", "footprint"}, 1, "Copy footprint as C code"), "{{1,2}, {3,4}}");
+
+  // Without a current frame they copy nothing.
+  model.setBagMaps(nullptr);
+  EXPECT_EQ(copied({"/planning/move_to", "given route"}, 1, "Copy as C code"), "<untouched>");
+  EXPECT_EQ(copied({"/robot_model", "footprint"}, 1, "Copy footprint as C code"), "<untouched>");
 }
 
 TEST_F(FieldTreeTest, DwaRowsAreRebuiltOnlyForAnotherMessage) {

@@ -29,6 +29,7 @@
 #include "graphics/obstacle_map_item.h"
 #include "graphics/potential_map_item.h"
 #include "graphics/route_result_item.h"
+#include "pages/navi_test_bag.h"
 #include "planner_api/planner_debug_info.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scene_items.h"
@@ -273,6 +274,10 @@ TEST_F(PlanPageTest, PotentialsOfBothNavFnPlannersAreShownOnRequest) {
     EXPECT_NEAR(bounds.width(), info.width * info.resolution, 1e-3);
     EXPECT_NEAR(bounds.height(), info.height * info.resolution, 1e-3);
     EXPECT_NEAR(bounds.left(), info.originX, 1e-3);
+    // The item reads the planner's own field: nothing was copied.
+    ASSERT_NE(page.potentialItem()->potentials(), nullptr);
+    EXPECT_EQ(page.potentialItem()->potentials().get(), &info.potential);
+    EXPECT_EQ(page.potentialItem()->potentials()->data(), info.potential.data());
   }
 
   // Removing the results empties the fields: the item stays shown, empty.
@@ -461,6 +466,58 @@ TEST(PlanPageMoveTo, EndPoseFromAMoveCommand) {
   moveTo.ori_valid = true;
   end = PlanPage::endPoseOfMoveTo(moveTo);
   EXPECT_EQ(end.value.theta, 0.75f);
+}
+
+TEST_F(PlanPageTest, EndPoseFromTheMoveCommandOfTheCurrentFrame) {
+  using telvor_test::MoveToFields;
+  using telvor_test::moveToRecord;
+  MoveToFields positionOnly;
+  positionOnly.x = 1.25;
+  positionOnly.y = -3.5;
+  positionOnly.ori = 0.75f;
+  positionOnly.posValid = true;
+  MoveToFields withHeading = positionOnly;
+  withHeading.x = 4.5;
+  withHeading.oriValid = true;
+  MoveToFields headingOnly = withHeading;
+  headingOnly.posValid = false;
+  sp<quor::BagMaps> bag =
+      telvor_test::writeNaviTestBag("move_to.bag", {{1.0, {}},
+                                                    {2.0, {moveToRecord(positionOnly)}},
+                                                    {3.0, {moveToRecord(withHeading)}},
+                                                    {4.0, {moveToRecord(headingOnly)}}});
+  ASSERT_TRUE(bag);
+  model.setBagMaps(bag);
+  const QString entry = "Use end pose from `/planning/move_to` msg.";
+
+  const auto showFrameAt = [&](double seconds) {
+    const int index = telvor_test::lastFrameAt(*bag, seconds);
+    ASSERT_GE(index, 0) << seconds;
+    model.setCurrentNaviFrameIndex(index);
+  };
+  showFrameAt(1.0);  // no move command yet
+  EXPECT_EQ(actionTexts(page.endPoseMenu().get()), QStringList({"Select All", "-", "Edit..."}));
+  showFrameAt(4.0);  // the target position is not in use
+  EXPECT_FALSE(actionTexts(page.endPoseMenu().get()).contains(entry));
+
+  showFrameAt(2.0);
+  std::unique_ptr<QMenu> menu = page.endPoseMenu();
+  EXPECT_EQ(actionTexts(menu.get()), QStringList({"Select All", "-", entry, "Edit..."}));
+  trigger(menu.get(), entry);
+  ASSERT_TRUE(bool(model.endPose));
+  EXPECT_EQ(model.endPose.value.x, 1.25f);
+  EXPECT_EQ(model.endPose.value.y, -3.5f);
+  EXPECT_TRUE(std::isnan(model.endPose.value.theta));
+  EXPECT_EQ(child<QLineEdit>("endPoseEdit")->text(), "(1.25,-3.5,nan)");
+  EXPECT_FALSE(bool(model.startPose)) << "setting the end pose plans nothing";
+
+  showFrameAt(3.0);
+  menu = page.endPoseMenu();
+  EXPECT_EQ(actionTexts(menu.get()), QStringList({"Select All", "-", "Clear", entry, "Edit..."}));
+  trigger(menu.get(), entry);
+  ASSERT_TRUE(bool(model.endPose));
+  EXPECT_EQ(model.endPose.value.x, 4.5f);
+  EXPECT_EQ(model.endPose.value.theta, 0.75f);
 }
 
 TEST_F(PlanPageTest, ReferenceRouteIsDrawnAndCanBeReset) {

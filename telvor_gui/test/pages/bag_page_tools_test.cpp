@@ -1,0 +1,325 @@
+// The bag page's tools on bags written by the test: the snapshot bag of the
+// current frame written and read back, the /rosout dump, rqt_bag started
+// through the process seam (and for real, from a stand-in first on PATH),
+// and the more-actions entries with their dialogs and reports.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include <rosbag/message_instance.h>
+#include <sys/stat.h>
+
+#include "pages/bag_page_fixture.h"
+#include "support/qt/navi_frames.h"
+#include "support/qt/qt_printers.h"
+#include "support/qt/recording_process_launcher.h"
+#include "support/static_map_files.h"
+#include "tools/navi_frame.h"
+
+namespace {
+
+using bag_page_test::BagPageTest;
+using bag_page_test::PageBag;
+using telvor_test::ScriptedPrompter;
+
+QString absolute(const char* fileName) {
+  return QDir::current().absoluteFilePath(QString::fromLatin1(fileName));
+}
+
+// Poses at 0 ... 4 s and costmaps at 0.5 and 2.5 s, each completing a
+// frame (frames at 0.5, 1, 2, 2.5, 3 and 4 s), log messages at 0.5 and
+// 2.5 s, a scan at 1.5 s.
+class BagPageToolsTest : public BagPageTest {
+ protected:
+  void SetUp() override {
+    bag = bag_page_test::posesBag(4)
+              .costmap(0.5, 12.3456, -3.2)
+              .costmap(2.5, 1.0, 2.02)
+              .rosout(0.5, 1, "planner up")
+              .rosout(2.5, 2, "blocked")
+              .scan(1.5)
+              .write("R3_tools.bag");
+    ASSERT_TRUE(bag);
+    ASSERT_EQ(bag->naviFrames.size(), 6u);
+    model.setBagMaps(bag);
+    prompter.clear();
+  }
+
+  // Runs a dialog action through the prompter and returns what the text
+  // dialog it opened showed.
+  QString reportOf(const QString& entry) {
+    QString shown = QStringLiteral("<no dialog>");
+    prompter.queueDialog([&shown](QDialog& dialog) {
+      auto* browser = dialog.findChild<QTextBrowser*>();
+      shown = browser ? browser->toPlainText() : QStringLiteral("<no browser>");
+      return int(QDialog::Accepted);
+    });
+    QAction* action = moreAction(entry);
+    if (action != nullptr) {
+      action->trigger();
+    }
+    return shown;
+  }
+
+  sp<quor::BagMaps> bag;
+};
+
+TEST_F(BagPageToolsTest, SnapshotHoldsTheCheckedTopicsOfTheCurrentFrame) {
+  typeFrameNumber("5");
+  const quor::NaviFrame& frame = bag->naviFrames[4];
+  ASSERT_EQ(frame.stamp, PageBag::at(3));
+  ASSERT_EQ(frame.topicStamps.get("/costmap/low_res"), PageBag::at(2.5));
+
+  QStringList listed;
+  prompter.queueDialog([&listed](QDialog& dialog) {
+    auto* list = dialog.findChild<QListWidget*>();
+    if (list == nullptr) {
+      return int(QDialog::Rejected);
+    }
+    for (int i = 0; i < list->count(); ++i) {
+      listed << list->item(i)->text();
+      if (list->item(i)->text() == "/costmap/low_res") {
+        list->item(i)->setCheckState(Qt::Unchecked);
+      }
+    }
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    return dialog.result();
+  });
+  prompter.queueFileName(absolute("snap.bag"));
+  button("frameSnapshotButton")->click();
+
+  EXPECT_EQ(listed, (QStringList{"/costmap/low_res", "/tracked_pose"}));
+  ASSERT_EQ(prompter.asked().size(), 2u);
+  const ScriptedPrompter::Question& save = prompter.asked()[1];
+  EXPECT_EQ(save.kind, ScriptedPrompter::Kind::SaveFile);
+  EXPECT_EQ(save.title, "Save navi frame snapshot");
+  EXPECT_EQ(save.directory, bag->snapshotFileName(frame.stamp));
+  EXPECT_EQ(save.text, "ROS bag file (*.bag)");
+  EXPECT_TRUE(prompter.allAnswered());
+
+  telvor_test::TestBagReader snapshot("snap.bag");
+  ASSERT_EQ(snapshot.records().size(), 1u);
+  EXPECT_EQ(snapshot.records()[0].getTopic(), "/tracked_pose");
+  EXPECT_EQ(snapshot.records()[0].getTime(), PageBag::at(3));
+}
+
+TEST_F(BagPageToolsTest, CancelledOrFailedSnapshots) {
+  struct Case {
+    const char* why;
+    bool accept;
+    QString target;
+    QStringList titles;  // of every question asked
+    QString warning;
+  };
+  const QString title = "Save navi frame snapshot";
+  const Case cases[] = {
+      {"topics cancelled", false, "", {"Select topics"}, ""},
+      {"file cancelled", true, "", {"Select topics", title}, ""},
+      {"over the open bag",
+       true,
+       absolute("R3_tools.bag"),
+       {"Select topics", title, title},
+       "Error in saving snapshot, see stdout for more information."},
+  };
+  const QByteArray bagBytes = QByteArray::fromStdString(telvor_test::readTextFile("R3_tools.bag"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    prompter.clear();
+    prompter.queueDialog([&c](QDialog& dialog) {
+      if (!c.accept) {
+        dialog.reject();
+        return dialog.result();
+      }
+      dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      return dialog.result();
+    });
+    if (!c.target.isEmpty()) {
+      prompter.queueFileName(c.target);
+    }
+    page->onFrameSnapshotButtonClicked();
+    EXPECT_EQ(prompter.askedTitles(), c.titles);
+    if (!c.warning.isEmpty()) {
+      ASSERT_EQ(prompter.asked().size(), 3u);
+      EXPECT_EQ(prompter.asked()[2].boxKind, ScriptedPrompter::BoxKind::Warning);
+      EXPECT_EQ(prompter.asked()[2].text, c.warning);
+    }
+    EXPECT_EQ(QByteArray::fromStdString(telvor_test::readTextFile("R3_tools.bag")), bagBytes);
+    EXPECT_EQ(QDir::current().entryList({"*.bag"}, QDir::Files), QStringList{"R3_tools.bag"});
+  }
+}
+
+TEST_F(BagPageToolsTest, RosoutDumpGoesBesideTheBagByDefault) {
+  EXPECT_EQ(BagPage::rosoutDumpPath("/data/run.2.bag"), "/data/run.2.log");
+  EXPECT_EQ(BagPage::rosoutDumpPath("R3_tools.bag"), absolute("R3_tools.log"));
+
+  prompter.queueFileName(absolute("out.log"));
+  moreAction("Dump /rosout log...")->trigger();
+  ASSERT_EQ(prompter.asked().size(), 1u);
+  EXPECT_EQ(prompter.asked()[0].title, "Dump /rosout");
+  EXPECT_EQ(prompter.asked()[0].directory, absolute("R3_tools.log"));
+  EXPECT_EQ(prompter.asked()[0].text, "*.log");
+  EXPECT_EQ(telvor_test::readTextFile("out.log"),
+            "-----\n"
+            "header.seq: 1\n"
+            "header.stamp: 1700000000.500000000, 0.0000s (0m00.00s), 2023-11-14 22:13:20.500\n"
+            "level: 2\n"
+            "name: /planner\n"
+            "msg: planner up\n"
+            "file: planner.cpp\n"
+            "function: plan\n"
+            "line:7\n"
+            "-----\n"
+            "header.seq: 2\n"
+            "header.stamp: 1700000002.500000000, 2.0000s (0m02.00s), 2023-11-14 22:13:22.500\n"
+            "level: 2\n"
+            "name: /planner\n"
+            "msg: blocked\n"
+            "file: planner.cpp\n"
+            "function: plan\n"
+            "line:7\n");
+
+  // A cancelled dialog writes nothing; a target that cannot be written, or
+  // that is the open bag, is reported.
+  prompter.clear();
+  moreAction("Dump /rosout log...")->trigger();
+  EXPECT_EQ(prompter.askedTitles(), QStringList{"Dump /rosout"});
+  for (const QString& target : {absolute("R3_tools.bag"), absolute("no_such_folder/out.log")}) {
+    SCOPED_TRACE(target.toStdString());
+    prompter.clear();
+    prompter.queueFileName(target);
+    moreAction("Dump /rosout log...")->trigger();
+    ASSERT_EQ(prompter.asked().size(), 2u);
+    EXPECT_EQ(prompter.asked()[1].boxKind, ScriptedPrompter::BoxKind::Warning);
+    EXPECT_EQ(prompter.asked()[1].title, "Dump /rosout");
+    EXPECT_EQ(prompter.asked()[1].text,
+              "Error in dumping the /rosout log, see stdout for more information.");
+  }
+  ASSERT_TRUE(model.bagMaps);
+  EXPECT_TRUE(quor::BagMaps::create("R3_tools.bag")) << "the bag is left as it was";
+}
+
+TEST_F(BagPageToolsTest, RqtBagGetsTheAbsoluteBagPathAndAFailedStartIsReported) {
+  telvor_test::RecordingProcessLauncher launcher;
+  button("startRqtBagButton")->click();
+  ASSERT_EQ(launcher.started().size(), 1u);
+  EXPECT_EQ(launcher.started()[0].program, "rqt_bag");
+  EXPECT_EQ(launcher.started()[0].arguments, QStringList{absolute("R3_tools.bag")});
+  EXPECT_TRUE(prompter.asked().empty());
+
+  launcher.queueResult(false);
+  button("startRqtBagButton")->click();
+  ASSERT_EQ(prompter.asked().size(), 1u);
+  EXPECT_EQ(prompter.asked()[0].boxKind, ScriptedPrompter::BoxKind::Warning);
+  EXPECT_EQ(prompter.asked()[0].title, "Open with rqt_bag");
+  EXPECT_EQ(prompter.asked()[0].text,
+            "Could not start rqt_bag. Check that it is installed and on the PATH.");
+}
+
+// Sets PATH for its lifetime.
+class PathOverride {
+ public:
+  explicit PathOverride(const QByteArray& path) : _saved(qgetenv("PATH")) { qputenv("PATH", path); }
+  ~PathOverride() { qputenv("PATH", _saved); }
+
+ private:
+  QByteArray _saved;
+};
+
+TEST_F(BagPageToolsTest, RqtBagFirstOnPathIsStartedDetached) {
+  // A stand-in rqt_bag that writes its arguments, one per line, beside the
+  // bag (through a temporary file, so the test never reads half a file).
+  ASSERT_TRUE(QDir::current().mkpath("bin"));
+  ASSERT_TRUE(QDir::current().mkpath("empty"));
+  const QString argsFile = absolute("rqt_bag_args.txt");
+  telvor_test::writeTextFile("bin/rqt_bag", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                                                argsFile.toStdString() + ".tmp'\n/bin/mv '" +
+                                                argsFile.toStdString() + ".tmp' '" +
+                                                argsFile.toStdString() + "'\n");
+  ASSERT_EQ(::chmod("bin/rqt_bag", 0755), 0);
+  {
+    PathOverride path(QFile::encodeName(absolute("bin")) + ":" + qgetenv("PATH"));
+    page->onStartRqtBagButtonClicked();
+  }
+  EXPECT_TRUE(prompter.asked().empty());
+  for (int waited = 0; waited < 10000 && !QFileInfo::exists(argsFile); waited += 50) {
+    QTest::qWait(50);
+  }
+  ASSERT_TRUE(QFileInfo::exists(argsFile));
+  EXPECT_EQ(telvor_test::readTextFile("rqt_bag_args.txt"),
+            absolute("R3_tools.bag").toStdString() + "\n");
+
+  // Nowhere on PATH: the start fails and says so.
+  {
+    PathOverride path(QFile::encodeName(absolute("empty")));
+    page->onStartRqtBagButtonClicked();
+  }
+  EXPECT_EQ(prompter.askedTitles(), QStringList{"Open with rqt_bag"});
+}
+
+TEST_F(BagPageToolsTest, MoreActionsOpenTheirDialogsOverThePage) {
+  struct Case {
+    const char* entry;
+    QString title;
+  };
+  const Case cases[] = {
+      {"Show bag info...", "Bag Info"},
+      {"Show move task list...", "Move task list"},
+      {"Show V2X inbound message list...", "V2x inbound message list"},
+      {"Show V2X outbound message list...", "V2x outbound message list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    prompter.clear();
+    QObject* parent = nullptr;
+    prompter.queueDialog([&parent](QDialog& dialog) {
+      parent = dialog.parent();
+      return int(QDialog::Accepted);
+    });
+    moreAction(c.entry)->trigger();
+    EXPECT_EQ(prompter.askedTitles(), QStringList{c.title});
+    EXPECT_EQ(parent, page.get());
+    EXPECT_TRUE(prompter.allAnswered());
+  }
+
+  EXPECT_EQ(reportOf("Show viewport blocked period..."), "No viewport blocked period.");
+  // Each costmap first appears in the frame it completes; the bag begins
+  // at 0 s.
+  EXPECT_EQ(reportOf("Show low-res costmap origin and drift..."),
+            "t,x,y,drift_x,drift_y\n"
+            "0.5,12.345600,-3.200000,-0.0044,0\n"
+            "2.5,1.000000,2.020000,0,0.02");
+}
+
+TEST(BagPageReports, LowResCostmapOriginDriftTable) {
+  using telvor_test::costmapMsg;
+  const std::vector<std::vector<uint16_t>> cells = {{0}};
+  telvor_test::NaviFrameSequence frames(ros::Time(1700000000, 0));
+  frames.frameAt(0.25);
+  frames.frameAt(12.5).put(&quor::NaviFrame::lowResCostmap, "/costmap/low_res",
+                           costmapMsg(cells, 0.05f, 12.3456, -3.2));
+  frames.frameAt(13.0);
+  frames.frameAt(14.0);
+  frames.frameAt(15.0).put(&quor::NaviFrame::lowResCostmap, "/costmap/low_res",
+                           costmapMsg(cells, 0.05f, -0.07, 0.0000123));
+  frames.frameAt(16.0).put(&quor::NaviFrame::lowResCostmap, "/costmap/low_res",
+                           costmapMsg(cells, 0.05f, -0.07, 0.0000123));
+  EXPECT_EQ(BagPage::lowResCostmapOriginDriftText(frames.frames()),
+            "t,x,y,drift_x,drift_y\n"
+            "12.5,12.345600,-3.200000,-0.0044,0\n"
+            "15,-0.070000,0.000012,-0.02,1.23e-05\n"
+            "16,-0.070000,0.000012,-0.02,1.23e-05");
+  EXPECT_EQ(BagPage::lowResCostmapOriginDriftText({}), "t,x,y,drift_x,drift_y");
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "pages/navi_test_bag.h"
+
+#include <gtest/gtest.h>
+
+#include <geometry_msgs/PoseStamped.h>
+
+#include "planning_ros/move_to.h"
+#include "quor_msgs/robot_model.h"
+#include "support/robot_records.h"
+#include "support/test_bag.h"
+#include "support/wire_writer.h"
+
+namespace telvor_test {
+
+namespace {
+
+void writeTrackedPose(TestBagWriter& writer, const ros::Time& time) {
+  geometry_msgs::PoseStamped pose;
+  pose.header.frame_id = "map";
+  pose.header.stamp = time;
+  pose.pose.orientation.w = 1.0;
+  writer.writeAt(time, "/tracked_pose", layoutIdOf<geometry_msgs::PoseStamped>(),
+                 serializedBody(pose));
+}
+
+}  // namespace
+
+sp<quor::BagMaps> writeNaviTestBag(const std::string& fileName,
+                                   const std::vector<NaviTestFrame>& frames) {
+  {
+    TestBagWriter writer(fileName);
+    writeTrackedPose(writer, ros::Time(kNaviTestBagBegin, 0));
+    for (const NaviTestFrame& frame : frames) {
+      const ros::Time time = ros::Time(kNaviTestBagBegin, 0) + ros::Duration(frame.seconds);
+      for (const NaviTestRecord& record : frame.records)
+        writer.writeAt(time, record.topic, record.layout, record.body);
+      writeTrackedPose(writer, time);
+    }
+  }
+  std::string error;
+  sp<quor::BagMaps> bag = quor::BagMaps::create(fileName, &error);
+  EXPECT_TRUE(bag) << error;
+  return bag;
+}
+
+int lastFrameAt(const quor::BagMaps& bag, double seconds) {
+  const ros::Time time = ros::Time(kNaviTestBagBegin, 0) + ros::Duration(seconds);
+  int found = -1;
+  for (size_t i = 0; i < bag.naviFrames.size(); ++i) {
+    if (bag.naviFrames[i].stamp == time)
+      found = int(i);
+  }
+  return found;
+}
+
+NaviTestRecord moveToRecord(const MoveToFields& fields) {
+  WireWriter body;
+  body.i32(7).i32(1).f64(fields.x).f64(fields.y).f64(0.0).f32(fields.ori);
+  body.boolean(fields.oriValid).boolean(fields.posValid);
+  body.boolean(false).boolean(false).f32(0.0f).string("").f32(0.1f).u8(0).u32(0);
+  body.count(uint32_t(fields.givenRoute.size()));
+  for (float value : fields.givenRoute)
+    body.f32(value);
+  body.f32(0.0f);
+  return {"/planning/move_to", layoutIdOf<planning_ros::MoveTo>(), body.data()};
+}
+
+NaviTestRecord robotModelRecord(const std::vector<float>& footprint, float width) {
+  WireWriter body;
+  body.count(uint32_t(footprint.size()));
+  for (float value : footprint)
+    body.f32(value);
+  body.f32(width);
+  return {"/robot_model", layoutIdOf<quor_msgs::RobotModel>(), body.data()};
+}
+
+}  // namespace telvor_test
