@@ -253,6 +253,7 @@ void MapInfoUiLogic::buildBasicPropertiesSection() {
   if (costmap != _measuredCostmap) {
     _measuredCostmap = costmap;
     _largestFreeRegion = largestFreeRegion(costmap.get());
+    ++_freeRegionMeasurements;
   }
   const Some<int64_t>& reachable = _largestFreeRegion;
   addRow(section, QStringLiteral("reachable pixels"),

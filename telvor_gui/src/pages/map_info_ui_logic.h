@@ -84,6 +84,10 @@ class MapInfoUiLogic : public QObject {
   // no costmap or a resolution not above 0. Uses one byte per cell and an
   // explicit stack of cell indexes (no recursion).
   static Some<int64_t> largestFreeRegion(const quor::Costmap2D* costmap);
+  // How many times a rebuild measured the largest free region since
+  // creation: once per costmap object, so a rebuild for another message over
+  // the same costmap does not flood the map again.
+  int freeRegionMeasurements() const { return _freeRegionMeasurements; }
 
   // "Dist. to exclusive zone" of a point: 0 inside an exclusive zone, else
   // the distance to the nearest zone outline; empty without such a zone.
@@ -131,4 +135,5 @@ class MapInfoUiLogic : public QObject {
   // The measured costmap and its count, kept while the object stays.
   std::shared_ptr<quor::Costmap2D> _measuredCostmap;
   Some<int64_t> _largestFreeRegion;
+  int _freeRegionMeasurements = 0;
 };

@@ -21,6 +21,7 @@
 #include <std_msgs/Bool.h>
 
 #include <sensor_msgs/CompressedImage.h>
+#include <tf2_msgs/TFMessage.h>
 #include <visualization_msgs/MarkerArray.h>
 #include <QAction>
 #include <QBuffer>
@@ -28,6 +29,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include "core/data_center.h"
+#include "core/polyline_pick_index.h"
 #include "dialogs/tree_helpers.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
@@ -55,6 +57,7 @@
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
+#include "support/robot_records.h"
 #include "tools/bag_maps.h"
 #include "tools/v2x_nearby_robot_record.h"
 #include "v2x/robot_trend.h"
@@ -869,6 +872,105 @@ TEST_F(FieldTreeTest, DwaRowsAreRebuiltOnlyForAnotherMessage) {
   logic->showFrame(nullptr, nullptr);
   EXPECT_EQ(section->text(1), "N/A");
   EXPECT_EQ(section->childCount(), 0);
+}
+
+// A DWA path array of one marker per point list, in "odom", stamped at
+// `seconds` after the test bag's begin.
+telvor_test::NaviTestRecord dwaRecord(const char* topic, double seconds,
+                                      const std::vector<std::vector<kivo::Point2>>& paths) {
+  visualization_msgs::MarkerArray array;
+  for (const std::vector<kivo::Point2>& path : paths) {
+    visualization_msgs::Marker marker;
+    marker.header.frame_id = "odom";
+    marker.header.stamp = ros::Time(telvor_test::kNaviTestBagBegin, 0) + ros::Duration(seconds);
+    marker.ns = "dwa";
+    marker.color.g = 1.0f;
+    marker.color.a = 1.0f;
+    for (const kivo::Point2& p : path) {
+      geometry_msgs::Point point;
+      point.x = p.x;
+      point.y = p.y;
+      marker.points.push_back(point);
+    }
+    array.markers.push_back(marker);
+  }
+  return {topic, telvor_test::layoutIdOf<visualization_msgs::MarkerArray>(),
+          telvor_test::serializedBody(array)};
+}
+
+TEST_F(FieldTreeTest, DwaPathsOfARecordedBagAreDrawnRegisteredAndReplaced) {
+  const char* candidates = "/planning/dwa_candidate_paths";
+  const char* filtered = "/planning/dwa_candidate_filtered_paths";
+  // "odom" lies 10 m east of "map".
+  const telvor_test::NaviTestRecord transform{
+      "/tf_static", telvor_test::layoutIdOf<tf2_msgs::TFMessage>(),
+      telvor_test::tfMessageBody({{"map", "odom", 10.0, 0.0, 0.0}}, 0, 0)};
+  sp<quor::BagMaps> bag = telvor_test::writeNaviTestBag(
+      "dwa.bag", {{1.0,
+                   {transform, dwaRecord(candidates, 1.0, {{{0, 0}, {3, 4}}, {{0, 1}, {0, 3}}}),
+                    dwaRecord(filtered, 1.0, {{{0, 0}, {3, 4}}})}},
+                  {2.0, {dwaRecord(candidates, 2.0, {{{5, 5}, {6, 5}}})}},
+                  {3.0, {}}});
+  ASSERT_TRUE(bag);
+  const int first = telvor_test::lastFrameAt(*bag, 1.0);
+  const int second = telvor_test::lastFrameAt(*bag, 2.0);
+  const int third = telvor_test::lastFrameAt(*bag, 3.0);
+  ASSERT_TRUE(first >= 0 && second > first && third > second);
+  PolylinePickIndex& index = model.polylinePickIndex;
+
+  logic->showFrame(&bag->naviFrames[size_t(first)], bag.get());
+  QTreeWidgetItem* candidateSection = findTreeRow(tree, {candidates});
+  QTreeWidgetItem* filteredSection = findTreeRow(tree, {filtered});
+  EXPECT_EQ(candidateSection->text(1), "count=2, TF lookup OK, 0.0000s (0m00.00s) ago.");
+  EXPECT_EQ(filteredSection->text(1), "count=1, TF lookup OK, 0.0000s (0m00.00s) ago.");
+  ASSERT_EQ(candidateSection->childCount(), 2);
+  ASSERT_EQ(filteredSection->childCount(), 1);
+  EXPECT_EQ(value({candidates, "[0]", "points"}), "5m, 2pts");
+  EXPECT_EQ(value({candidates, "[1]", "points"}), "2m, 2pts");
+  EXPECT_EQ(dwaGroup->childItems().size(), 3);
+  ASSERT_EQ(index.list(0).entries.size(), 1u);
+  ASSERT_EQ(index.list(1).entries.size(), 2u);
+  // The index finds rows by the points as published; the drawing is in map.
+  EXPECT_EQ(index.query({1.5f, 2.0f}, 0.1f),
+            (QList<QTreeWidgetItem*>{filteredSection->child(0), candidateSection->child(0)}));
+  QTreeWidgetItem* filteredRow = filteredSection->child(0);
+  auto* filteredPath = reinterpret_cast<QGraphicsItem*>(
+      quintptr(filteredRow->data(0, LinkedGraphicsItemRole).toULongLong()));
+  ASSERT_NE(filteredPath, nullptr);
+  EXPECT_EQ(filteredPath->parentItem(), dwaGroup);
+  EXPECT_NEAR(filteredPath->sceneBoundingRect().center().x(), 11.5, 0.5);
+  EXPECT_EQ(filteredRow->checkState(0), Qt::Checked);
+  filteredRow->setCheckState(0, Qt::Unchecked);
+  EXPECT_FALSE(filteredPath->isVisible());
+  filteredRow->setCheckState(0, Qt::Checked);
+
+  // A new candidate array replaces its rows, drawings and index entries;
+  // the filtered array is the same message and stays as it was.
+  logic->showFrame(&bag->naviFrames[size_t(second)], bag.get());
+  EXPECT_EQ(candidateSection->text(1), "count=1, TF lookup OK, 0.0000s (0m00.00s) ago.");
+  EXPECT_EQ(filteredSection->text(1), "count=1, TF lookup OK, 1.0000s (0m01.00s) ago.");
+  ASSERT_EQ(candidateSection->childCount(), 1);
+  EXPECT_EQ(value({candidates, "[0]", "points"}), "1m, 2pts");
+  EXPECT_EQ(filteredSection->child(0), filteredRow);
+  EXPECT_EQ(dwaGroup->childItems().size(), 2);
+  EXPECT_TRUE(dwaGroup->childItems().contains(filteredPath));
+  EXPECT_EQ(index.list(0).entries.size(), 1u);
+  ASSERT_EQ(index.list(1).entries.size(), 1u);
+  EXPECT_EQ(index.query({1.5f, 2.0f}, 0.1f), (QList<QTreeWidgetItem*>{filteredRow}));
+  EXPECT_EQ(index.query({5.5f, 5.0f}, 0.1f), (QList<QTreeWidgetItem*>{candidateSection->child(0)}));
+
+  // Nothing new: nothing redrawn.
+  QTreeWidgetItem* candidateRow = candidateSection->child(0);
+  logic->showFrame(&bag->naviFrames[size_t(third)], bag.get());
+  EXPECT_EQ(candidateSection->child(0), candidateRow);
+  EXPECT_EQ(dwaGroup->childItems().size(), 2);
+
+  logic->showFrame(nullptr, bag.get());
+  EXPECT_EQ(candidateSection->text(1), "N/A");
+  EXPECT_EQ(filteredSection->childCount(), 0);
+  EXPECT_TRUE(dwaGroup->childItems().isEmpty());
+  EXPECT_TRUE(index.list(0).entries.empty());
+  EXPECT_TRUE(index.list(1).entries.empty());
 }
 
 TEST_F(FieldTreeTest, V2xRobotRowsListEachRobot) {

@@ -339,6 +339,8 @@ TEST_F(MapPageTest, SameMessageAndCostmapKeepTheTreeAndItsChecks) {
   loadFeatureMap(model);
   const quor_msgs::MapInfoConstPtr message = model.routerAtlas->mapInfoMessage();
   const std::shared_ptr<quor::Costmap2D> costmap = model.routerAtlas->inflatedStaticCostmap();
+  const int measured = page.logic()->freeRegionMeasurements();
+  EXPECT_EQ(measured, 1);
   QTreeWidgetItem* chargers = section("Chargers");
   chargers->setCheckState(0, Qt::Unchecked);
   page.logic()->rebuild(message, telvor_gui::kMapInfoFormatLatest, costmap);
@@ -354,6 +356,10 @@ TEST_F(MapPageTest, SameMessageAndCostmapKeepTheTreeAndItsChecks) {
   EXPECT_EQ(value("Basic Properties", "uid"), "N/A");
   EXPECT_EQ(value("Basic Properties", "map_version"), "N/A");
   EXPECT_EQ(value("Basic Properties", "overlays_version"), "N/A");
+  // Only the message changed: the free region is not measured again.
+  EXPECT_EQ(page.logic()->freeRegionMeasurements(), measured);
+  const QString reachable = value("Basic Properties", "reachable pixels");
+  EXPECT_NE(reachable, "N/A");
 
   // Overlays that do not parse leave only the basic properties; without a
   // costmap, and on an empty grid, the reachable rows have no value.
@@ -366,6 +372,8 @@ TEST_F(MapPageTest, SameMessageAndCostmapKeepTheTreeAndItsChecks) {
   EXPECT_EQ(value("Basic Properties", "reachable area"), "N/A");
   EXPECT_EQ(value("Basic Properties", "reachable ratio"), "N/A");
   page.logic()->rebuild(copy, telvor_gui::kMapInfoFormatLatest, costmap);
+  EXPECT_EQ(value("Basic Properties", "reachable pixels"), reachable);
+  EXPECT_EQ(page.logic()->freeRegionMeasurements(), measured + 2);
   auto emptyGrid = boost::make_shared<quor_msgs::MapInfo>(*message);
   emptyGrid->width = 0;
   page.logic()->rebuild(emptyGrid, telvor_gui::kMapInfoFormatLatest, costmap);

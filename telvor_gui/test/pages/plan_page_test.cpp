@@ -241,6 +241,56 @@ TEST_F(PlanPageTest, PlanningThroughTheLibraryListsAndDrawsEveryResult) {
   EXPECT_EQ(telvor_test::countSceneItems<RouteResultItem>(scene), 1);
 }
 
+TEST_F(PlanPageTest, APlannedResultIsCopiedExportedAndSimplified) {
+  loadWallMap(model);
+  for (RouterOption& option : model.planningOptions.routers) {
+    option.enabled = option.name == "NavFn Dijkstra";
+  }
+  model.setStartPose(pose(2, 8));
+  model.setEndPose(pose(8, 2));
+  child<QAction>("startPlanningAction")->trigger();
+  ASSERT_EQ(model.routeResults.size(), 1u);
+  const std::vector<kivo::Pose2> points = model.routeResults[0]->points;
+  ASSERT_GT(points.size(), 10u);
+  std::unique_ptr<QMenu> menu = page.resultMenu(rowPoint(0));
+  ASSERT_NE(menu, nullptr);
+
+  trigger(menu.get(), "Copy shape points");
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+  ASSERT_EQ(lines.size(), int(points.size()) + 1);
+  EXPECT_EQ(lines[0], "x,y,heading");
+  for (size_t i : {size_t(0), points.size() - 1}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[int(i) + 1],
+              QStringLiteral("%1,%2,%3")
+                  .arg(QString::number(points[i].x, 'g', 6), QString::number(points[i].y, 'g', 6),
+                       QString::number(points[i].theta * 57.295776f, 'g', 6)));
+  }
+
+  prompter.queueFileName("planned.geojson");
+  trigger(menu.get(), "Export as GeoJSON...");
+  QString error;
+  std::vector<std::shared_ptr<quor::Route>> read;
+  ASSERT_TRUE(quor::readRoutes(error, "planned.geojson", read)) << error.toStdString();
+  ASSERT_EQ(read.size(), 1u);
+  ASSERT_EQ(read[0]->points.size(), points.size());
+  EXPECT_NEAR(read[0]->points.front().x, points.front().x, 1e-4);
+  EXPECT_NEAR(read[0]->points.back().y, points.back().y, 1e-4);
+
+  std::vector<sp<DisplayRoute>> added;
+  QObject::connect(&model, &DataCenter::routeAdded, &page,
+                   [&added](sp<DisplayRoute> route) { added.push_back(route); });
+  trigger(menu.get(), "Simplify");
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0]->name, "NavFn Dijkstra(1st) (Simplified)");
+  EXPECT_EQ(added[0]->colour, model.routeResults[0]->colour);
+  ASSERT_GE(added[0]->points.size(), 2u);
+  EXPECT_LT(added[0]->points.size(), points.size());
+  EXPECT_EQ(added[0]->points.front().x, points.front().x);
+  EXPECT_EQ(added[0]->points.back().y, points.back().y);
+  EXPECT_TRUE(prompter.allAnswered());
+}
+
 TEST_F(PlanPageTest, PotentialsOfBothNavFnPlannersAreShownOnRequest) {
   // Before any run the chosen field is empty but shown; "None" hides it.
   selectPotentials(1);

@@ -1,8 +1,6 @@
 #include "support/robot_recording.h"
 
 #include <cmath>
-#include <cstring>
-#include <functional>
 #include <vector>
 
 #include <geometry_msgs/PoseStamped.h>
@@ -32,7 +30,6 @@ namespace telvor_test {
 namespace {
 
 constexpr uint32_t kStartSecond = 1700000000;
-constexpr int64_t kNanosPerSecond = 1000000000;
 constexpr double kRadius = 5.0;  // metres
 constexpr double kSpeed = 0.5;   // metres per second
 
@@ -45,19 +42,6 @@ Place placeAt(double t) {
   return {kRadius * std::cos(angle), kRadius * std::sin(angle), angle + M_PI / 2};
 }
 
-// One topic written every 1/rate seconds from `offset` on; `body` makes the
-// body of message number k at time t (seconds from the start).
-struct Family {
-  std::string topic;
-  LayoutId layout;
-  double rate;
-  int64_t offsetNanos;
-  std::function<std::vector<uint8_t>(uint32_t k, double t, uint32_t sec, uint32_t nsec)> body;
-  uint32_t next = 0;
-
-  int64_t nanosOf(uint32_t k) const { return offsetNanos + int64_t(double(k) / rate * 1e9); }
-};
-
 geometry_msgs::Pose poseOf(const Place& place) {
   geometry_msgs::Pose pose;
   pose.position.x = place.x;
@@ -68,30 +52,10 @@ geometry_msgs::Pose poseOf(const Place& place) {
 }
 
 std::vector<uint8_t> cloudBody(int points, uint32_t seq, uint32_t sec, uint32_t nsec) {
-  sensor_msgs::PointCloud2 cloud;
-  cloud.header.seq = seq;
-  cloud.header.stamp = ros::Time(sec, nsec);
-  cloud.header.frame_id = "map";
-  cloud.height = 1;
-  cloud.width = uint32_t(points);
-  const char* names[] = {"x", "y", "z"};
-  for (int i = 0; i < 3; ++i) {
-    sensor_msgs::PointField field;
-    field.name = names[i];
-    field.offset = uint32_t(4 * i);
-    field.datatype = sensor_msgs::PointField::FLOAT32;
-    field.count = 1;
-    cloud.fields.push_back(field);
-  }
-  cloud.point_step = 12;
-  cloud.row_step = 12 * uint32_t(points);
-  cloud.is_dense = true;
-  cloud.data.resize(cloud.row_step);
-  for (int i = 0; i < points; ++i) {
-    float xyz[3] = {std::cos(0.01f * float(i)) * 4.0f, std::sin(0.01f * float(i)) * 4.0f, 0.0f};
-    std::memcpy(cloud.data.data() + 12 * i, xyz, sizeof(xyz));
-  }
-  return serializedBody(cloud);
+  std::vector<std::pair<float, float>> xy;
+  for (int i = 0; i < points; ++i)
+    xy.push_back({std::cos(0.01f * float(i)) * 4.0f, std::sin(0.01f * float(i)) * 4.0f});
+  return planarCloudBody(xy, seq, sec, nsec);
 }
 
 }  // namespace
@@ -99,7 +63,7 @@ std::vector<uint8_t> cloudBody(int points, uint32_t seq, uint32_t sec, uint32_t 
 RecordingFigures writeRobotRecording(const std::string& path, BagCompression compression,
                                      const RecordingOptions& options) {
   const RecordingOptions o = options;
-  std::vector<Family> families;
+  std::vector<TimedTopic> families;
   families.push_back({"/map", layoutIdOf<quor_msgs::MapMsg>(), 1e-9, 0,
                       [o](uint32_t, double, uint32_t sec, uint32_t) {
                         return mapMsgBody(o.mapSide, o.mapSide, sec);
@@ -238,33 +202,9 @@ RecordingFigures writeRobotRecording(const std::string& path, BagCompression com
                         return serializedBody(touched);
                       }});
 
-  RecordingFigures figures;
   TestBagWriter writer(path, compression);
-  const int64_t endNanos = int64_t(options.seconds * 1e9);
-  while (true) {
-    Family* due = nullptr;
-    for (Family& family : families) {
-      // Families at the 1e-9 rate write once.
-      const bool once = family.rate < 1e-6;
-      if ((once && family.next > 0) || family.nanosOf(family.next) >= endNanos) {
-        continue;
-      }
-      if (!due || family.nanosOf(family.next) < due->nanosOf(due->next)) {
-        due = &family;
-      }
-    }
-    if (!due) {
-      break;
-    }
-    const int64_t nanos = due->nanosOf(due->next);
-    const uint32_t sec = kStartSecond + uint32_t(nanos / kNanosPerSecond);
-    const uint32_t nsec = uint32_t(nanos % kNanosPerSecond);
-    const std::vector<uint8_t> body = due->body(due->next, double(nanos) * 1e-9, sec, nsec);
-    writer.writeAt(ros::Time(sec, nsec), due->topic, due->layout, body);
-    figures.messages += 1;
-    figures.bodyBytes += body.size();
-    due->next += 1;
-  }
+  const RecordingFigures figures =
+      writeTimedTopics(writer, families, options.seconds, kStartSecond);
   writer.close();
   return figures;
 }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "support/test_bag.h"
+#include "support/timed_topics.h"
 
 namespace telvor_test {
 
@@ -29,11 +30,6 @@ struct RecordingOptions {
   int highResCostmapSide = 150;  // 0.02 m cells
   int lowResCostmapSide = 80;    // 0.05 m cells
   int cloudPoints = 600;         // per "/scan_matched_points2" cloud
-};
-
-struct RecordingFigures {
-  uint64_t messages = 0;
-  uint64_t bodyBytes = 0;  // sum of the record bodies
 };
 
 RecordingFigures writeRobotRecording(const std::string& path, BagCompression compression,

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <cstring>
+
+#include <sensor_msgs/PointCloud2.h>
 #include <tf2_msgs/TFMessage.h>
 
 #include "support/wire_writer.h"
@@ -171,6 +174,34 @@ std::vector<uint8_t> fusedSensorStateBody(uint32_t sec, uint32_t nsec) {
   w.time(sec, nsec).boolean(false).boolean(false).u8(0).u32(0).i32(0).boolean(false);
   w.u32(0).u32(0).u8(0).u8(0).u8(0);
   return w.data();
+}
+
+std::vector<uint8_t> planarCloudBody(const std::vector<std::pair<float, float>>& points,
+                                     uint32_t seq, uint32_t sec, uint32_t nsec) {
+  sensor_msgs::PointCloud2 cloud;
+  cloud.header.seq = seq;
+  cloud.header.stamp = ros::Time(sec, nsec);
+  cloud.header.frame_id = "map";
+  cloud.height = 1;
+  cloud.width = uint32_t(points.size());
+  const char* names[] = {"x", "y", "z"};
+  for (int i = 0; i < 3; ++i) {
+    sensor_msgs::PointField field;
+    field.name = names[i];
+    field.offset = uint32_t(4 * i);
+    field.datatype = sensor_msgs::PointField::FLOAT32;
+    field.count = 1;
+    cloud.fields.push_back(field);
+  }
+  cloud.point_step = 12;
+  cloud.row_step = 12 * cloud.width;
+  cloud.is_dense = true;
+  cloud.data.resize(cloud.row_step);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const float xyz[3] = {points[i].first, points[i].second, 0.0f};
+    std::memcpy(cloud.data.data() + 12 * i, xyz, sizeof xyz);
+  }
+  return serializedBody(cloud);
 }
 
 std::vector<uint8_t> tfMessageBody(const std::vector<PlanarTransform>& transforms, uint32_t sec,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <ros/serialization.h>
@@ -60,6 +61,11 @@ std::vector<uint8_t> alertsBody(int count, uint32_t sec, uint32_t nsec);
 std::vector<uint8_t> planningIntentBody(int32_t actionId, int32_t type, int32_t state);
 // quor_msgs/FusedSensorState, nothing slipping or colliding.
 std::vector<uint8_t> fusedSensorStateBody(uint32_t sec, uint32_t nsec);
+
+// sensor_msgs/PointCloud2 in the "map" frame: one float32 x, y, z point
+// (z 0) per (x, y) pair, in order.
+std::vector<uint8_t> planarCloudBody(const std::vector<std::pair<float, float>>& points,
+                                     uint32_t seq, uint32_t sec, uint32_t nsec);
 
 // tf2_msgs/TFMessage holding one transform per (parent, child) pair, each a
 // translation (x, y) and a turn of `yaw` about z, stamped (sec, nsec).

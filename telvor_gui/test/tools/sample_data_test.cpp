@@ -1,0 +1,141 @@
+// The sample data program run as a new user runs it, its output read back
+// with the program's own loaders: the static map with its overlays, and a
+// recording whose frames carry every kind of data the pages show.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <geometry_msgs/PoseStamped.h>
+#include <geometry_msgs/Transform.h>
+#include <gtest/gtest.h>
+#include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/detected_features_msg.h>
+#include <quor_msgs/detected_pallet_msg.h>
+#include <quor_msgs/map_info.h>
+#include <quor_msgs/map_msg.h>
+#include <quor_msgs/path2d.h>
+#include <quor_msgs/uint8_array.h>
+#include <sensor_msgs/PointCloud2.h>
+
+#include "map_info/map_info.h"
+#include "support/static_map_files.h"
+#include "tools/bag_maps.h"
+#include "tools/navi_frame.h"
+#include "tools/static_map_loader.h"
+
+namespace {
+
+const char* const kProgram = TELVOR_MAKE_SAMPLE_DATA_PATH;
+
+int runProgram(const std::string& arguments) {
+  const std::string command = std::string("'") + kProgram + "' " + arguments + " > out.txt 2>&1";
+  return std::system(command.c_str());
+}
+
+const quor::TopicInfo* topicInfo(const quor::BagMaps& maps, const std::string& topic) {
+  for (const quor::TopicInfo& info : maps.info.topics) {
+    if (std::string(info.topic.data(), size_t(info.topic.length())) == topic)
+      return &info;
+  }
+  return nullptr;
+}
+
+TEST(SampleData, MapAndRecordingLoadWithEveryKindOfDataThePagesShow) {
+  ASSERT_EQ(runProgram("sample --seconds 60"), 0) << telvor_test::readTextFile("out.txt");
+
+  quor::StaticMapLoader loader;
+  ASSERT_TRUE(loader.loadFromJson("sample/sample_map.json"));
+  EXPECT_EQ(loader.mapMsg->metadata.width, 1280);
+  EXPECT_EQ(loader.mapMsg->metadata.height, 960);
+  EXPECT_EQ(loader.mapMsg->metadata.resolution, 0.05f);
+  EXPECT_EQ(loader.mapMsg->occupied_threshold, 65.0f);
+  sp<quor::MapInfo> overlays =
+      quor::MapInfo::makeWithStringSlice(StringSlice(loader.mapInfoMsg->overlays));
+  ASSERT_TRUE(overlays);
+  EXPECT_EQ(overlays->chargers.size(), 2u);
+  EXPECT_EQ(overlays->rackPoints.size(), 3u);
+  EXPECT_GE(overlays->pois.size(), 5u);
+
+  std::string error;
+  sp<quor::BagMaps> maps = quor::BagMaps::create("sample/R1_sample.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  EXPECT_TRUE(maps->incompatibleTopics.empty());
+  EXPECT_EQ(std::string(maps->info.robotId.data(), size_t(maps->info.robotId.length())), "R1");
+  EXPECT_NEAR(maps->info.duration.toSec(), 60.0, 0.1);
+  EXPECT_GT(maps->naviFrames.size(), 1000u);
+  EXPECT_GT(maps->lidarFrames.count(), 800);
+  EXPECT_EQ(maps->trackedPoses.size(), 1200u);
+  const quor::TopicInfo* rosout = topicInfo(*maps, "/rosout");
+  ASSERT_NE(rosout, nullptr);
+  EXPECT_EQ(rosout->messageCount, 60);
+
+  // The map the robot recorded is the one in the files.
+  const quor::NaviFrame& last = maps->naviFrames.back();
+  ASSERT_TRUE(last.staticMap);
+  EXPECT_EQ(last.staticMap->data, loader.rawMapMsg->data);
+  ASSERT_TRUE(last.mapInfo);
+  EXPECT_EQ(last.mapInfo->uid, "5a3e1f0c7b2d4e6f");
+
+  // Over the minute every kind of data shows up in some frame.
+  struct Seen {
+    bool costmaps = false, paths = false, planning = false, cloud = false, chargers = false,
+         racks = false, pallet = false, outbound = false, twoRobots = false;
+  } seen;
+  for (const quor::NaviFrame& f : maps->naviFrames) {
+    seen.costmaps |= f.highResCostmap && f.lowResCostmap;
+    seen.paths |= f.path && f.localPath && !f.localPath->points.empty();
+    seen.planning |= bool(f.planningState);
+    seen.cloud |= f.scanMatchedPoints && f.scanMatchedPoints->width > 100;
+    seen.chargers |= f.chargers && !f.chargers->poses.empty();
+    seen.racks |= f.racks && !f.racks->poses.empty();
+    seen.pallet |= f.pallets && f.pallets->detected;
+    seen.outbound |= bool(f.v2xOutbound);
+    seen.twoRobots |= f.v2xRobots && f.v2xRobots->size() == 2;
+  }
+  EXPECT_TRUE(seen.costmaps);
+  EXPECT_TRUE(seen.paths);
+  EXPECT_TRUE(seen.planning);
+  EXPECT_TRUE(seen.cloud);
+  EXPECT_TRUE(seen.chargers);
+  EXPECT_TRUE(seen.racks);
+  EXPECT_TRUE(seen.pallet);
+  EXPECT_TRUE(seen.outbound);
+  EXPECT_TRUE(seen.twoRobots);
+
+  // The transforms place the robot where it reports itself.
+  geometry_msgs::Transform transform;
+  const quor::NaviFrame& middle = maps->naviFrames[maps->naviFrames.size() / 2];
+  ASSERT_TRUE(middle.trackedPose);
+  ASSERT_TRUE(maps->tfFinder.lookupTransform(middle.trackedPose->header.stamp, "base_link", "map",
+                                             transform));
+  EXPECT_NEAR(transform.translation.x, middle.trackedPose->pose.position.x, 0.05);
+  EXPECT_NEAR(transform.translation.y, middle.trackedPose->pose.position.y, 0.05);
+}
+
+TEST(SampleData, RefusesBadArgumentsAndAFolderItCannotMake) {
+  struct Case {
+    const char* why;
+    const char* arguments;
+    int status;
+  };
+  telvor_test::writeTextFile("file", "");
+  const Case cases[] = {{"no folder", "", 2},
+                        {"unknown option", "out --fast", 2},
+                        {"seconds not a number", "out --seconds ten", 2},
+                        {"no seconds", "out --seconds 0", 2},
+                        {"map too small", "out --map-size 100x100", 2},
+                        {"map size not WxH", "out --map-size 1000", 2},
+                        {"folder under a file", "file/out", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const int status = runProgram(c.arguments);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << telvor_test::readTextFile("out.txt");
+  }
+  EXPECT_EQ(
+      telvor_test::readTextFile("out.txt").rfind("make_sample_data: cannot make file/out: ", 0),
+      0u);
+}
+
+}  // namespace
