@@ -317,21 +317,25 @@ TEST(MainWindow, ToolBoxShowsTheVisiblePagesInCreationOrder) {
     QString currentTitle;
   };
   const Case cases[] = {
-      {"defaults: Route hidden, Bag current but not there",
+      {"defaults: Route hidden, Bag current",
        QVariant(),
        QVariant(),
-       {"Map", "Plan"},
-       "Map"},
-      {"current page restored", QStringList(), QString("Route"), {"Map", "Plan", "Route"}, "Route"},
+       {"Map", "Plan", "Bag"},
+       "Bag"},
+      {"current page restored",
+       QStringList(),
+       QString("Route"),
+       {"Map", "Plan", "Bag", "Route"},
+       "Route"},
       {"hidden titles compare exactly",
        QStringList({"map", "Plan"}),
        QString("Plan"),
-       {"Map", "Route"},
+       {"Map", "Bag", "Route"},
        "Map"},
       {"a hidden current page leaves the first page current",
        QStringList({"Route"}),
        QString("Route"),
-       {"Map", "Plan"},
+       {"Map", "Plan", "Bag"},
        "Map"},
   };
   for (const Case& c : cases) {
