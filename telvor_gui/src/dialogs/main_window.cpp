@@ -30,7 +30,11 @@
 #include "graphics/static_map_item.h"
 #include "graphics/voxel_grid_item.h"
 #include "graphics/zero_static_cost_zone_item.h"
+<<<<<<< HEAD
 #include "pages/bag_page.h"
+=======
+#include "pages/lidar_page.h"
+>>>>>>> main
 #include "pages/map_page.h"
 #include "pages/plan_page.h"
 #include "pages/route_page.h"
@@ -322,6 +326,10 @@ void MainWindow::setupPages() {
   pages.push_back(bagPage = new BagPage(this, dataCenter, &scene, ui->graphicsView, dwaPathsGroup,
                                         moveToTargetItem));
   pages.push_back(new RoutePage(this, dataCenter, &scene, ui->graphicsView, tunnelCostmapItem));
+  auto* lidar = new LidarPage(this, dataCenter, &scene, ui->graphicsView, laserPointsGroup);
+  lidar->setShowConnectingLines(
+      dataCenter->displayOptions.showHorizontalLaser2DPoints2ConnectingLines);
+  pages.push_back(lidarPage = lidar);
 }
 
 void MainWindow::arrangeToolBoxPages(bool restoreCurrent) {
@@ -368,6 +376,12 @@ void MainWindow::saveViewActions() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Unsaved fog marks are offered for saving; cancelling keeps the window.
+  auto* lidar = qobject_cast<LidarPage*>(lidarPage);
+  if (lidar != nullptr && !lidar->maySaveUnsavedFogMarks()) {
+    event->ignore();
+    return;
+  }
   if (QWidget* current = ui->toolBox->currentWidget()) {
     DisplayOptions options = dataCenter->displayOptions;
     options.currentToolBoxPage = current->windowTitle();

@@ -325,17 +325,17 @@ TEST(MainWindow, ToolBoxShowsTheVisiblePagesInCreationOrder) {
       {"current page restored",
        QStringList(),
        QString("Route"),
-       {"Map", "Plan", "Bag", "Route"},
+       {"Map", "Plan", "Bag", "Route", "Lidar"},
        "Route"},
       {"hidden titles compare exactly",
        QStringList({"map", "Plan"}),
        QString("Plan"),
-       {"Map", "Bag", "Route"},
+       {"Map", "Bag", "Route", "Lidar"},
        "Map"},
       {"a hidden current page leaves the first page current",
        QStringList({"Route"}),
        QString("Route"),
-       {"Map", "Plan", "Bag"},
+       {"Map", "Plan", "Bag", "Lidar"},
        "Map"},
   };
   for (const Case& c : cases) {
@@ -359,7 +359,7 @@ TEST(MainWindow, ClosingStoresTheCurrentPageUnlessEveryPageIsHidden) {
     f.window->close();
     EXPECT_EQ(f.model.displayOptions.currentToolBoxPage, "Plan");
   }
-  writeSceneOption("hiddenToolBoxPages", QStringList({"Map", "Plan", "Route", "Bag"}));
+  writeSceneOption("hiddenToolBoxPages", QStringList({"Map", "Plan", "Route", "Bag", "Lidar"}));
   writeSceneOption("currentToolBoxPage", QString("Map"));
   WindowFixture f;
   EXPECT_EQ(f.toolBox()->count(), 0);
