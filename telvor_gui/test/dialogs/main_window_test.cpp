@@ -317,25 +317,25 @@ TEST(MainWindow, ToolBoxShowsTheVisiblePagesInCreationOrder) {
     QString currentTitle;
   };
   const Case cases[] = {
-      {"defaults: Route hidden, Bag current but not there",
+      {"defaults: Route hidden, Bag current",
        QVariant(),
        QVariant(),
-       {"Map", "Plan"},
-       "Map"},
+       {"Map", "Plan", "Bag"},
+       "Bag"},
       {"current page restored",
        QStringList(),
        QString("Route"),
-       {"Map", "Plan", "Route", "Lidar", "V2X"},
+       {"Map", "Plan", "Bag", "Route", "Lidar", "V2X"},
        "Route"},
       {"hidden titles compare exactly",
        QStringList({"map", "Plan"}),
        QString("Plan"),
-       {"Map", "Route", "Lidar", "V2X"},
+       {"Map", "Bag", "Route", "Lidar", "V2X"},
        "Map"},
       {"a hidden current page leaves the first page current",
        QStringList({"Route"}),
        QString("Route"),
-       {"Map", "Plan", "Lidar", "V2X"},
+       {"Map", "Plan", "Bag", "Lidar", "V2X"},
        "Map"},
   };
   for (const Case& c : cases) {
