@@ -1,0 +1,236 @@
+// The program at work on the sample data, as an engineer uses it: the real
+// main window (on the X server when run under xvfb-run) opens the sample
+// map and recording that make_sample_data wrote, steps and plays frames,
+// plans with each planner, marks a lidar point as fog and saves the marks,
+// exports the lidar points as CSV and closes. Every output file is read
+// back, and the inputs are unchanged at the end.
+//
+// With TELVOR_SCREENSHOT_DIR set, pictures of the window at three moments
+// are written there (scripts/make-screenshots).
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/data_center.h"
+#include "core/frame_player.h"
+#include "dialogs/main_window.h"
+#include "map_info/map_info.h"
+#include "pages/bag_page.h"
+#include "pages/lidar_page.h"
+#include "support/qt/menus.h"
+#include "support/qt/scripted_prompter.h"
+#include "support/qt/tree_rows.h"
+#include "support/static_map_files.h"
+#include "tools/bag_maps.h"
+#include "tools/lidar_auxiliary_data.h"
+
+namespace {
+
+const char* const kMakeSampleData = TELVOR_MAKE_SAMPLE_DATA_PATH;
+
+std::map<std::string, std::string> folderContents(const QString& folder) {
+  std::map<std::string, std::string> contents;
+  for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+    contents[file.fileName().toStdString()] =
+        telvor_test::readTextFile(file.absoluteFilePath().toStdString());
+  return contents;
+}
+
+// Saves a picture of the window as <name>.png when asked to.
+void photograph(QWidget& window, const char* name) {
+  const char* folder = std::getenv("TELVOR_SCREENSHOT_DIR");
+  if (!folder || !*folder)
+    return;
+  QApplication::processEvents();
+  // 256 colours keep a window picture small without blurring its text.
+  const QImage image = window.grab().toImage().convertToFormat(
+      QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+  EXPECT_TRUE(image.save(QString("%1/%2.png").arg(folder, name), "PNG", 9)) << name;
+}
+
+template <class Widget>
+Widget* child(QObject& parent, const char* name) {
+  Widget* widget = parent.findChild<Widget*>(name);
+  EXPECT_NE(widget, nullptr) << name;
+  return widget;
+}
+
+class EndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string command =
+        std::string("'") + kMakeSampleData + "' sample --seconds 60 > sample.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << telvor_test::readTextFile("sample.txt");
+    sampleFolder = QFileInfo("sample").absoluteFilePath();
+    inputs = folderContents(sampleFolder);
+    ASSERT_EQ(inputs.size(), 3u);
+  }
+
+  QString sample(const char* name) const { return sampleFolder + "/" + name; }
+
+  QString sampleFolder;
+  std::map<std::string, std::string> inputs;
+};
+
+TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
+  telvor_test::ScriptedPrompter prompter;
+  DataCenter model;
+  auto window = std::make_unique<MainWindow>(&model);
+  window->resize(1440, 900);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+  // Open the map, then the recording made on it.
+  window->loadFile(sample("sample_map.json"));
+  ASSERT_TRUE(prompter.asked().empty()) << prompter.askedTitles().join(", ").toStdString();
+  window->loadFile(sample("R1_sample.bag"));
+  ASSERT_TRUE(prompter.asked().empty()) << prompter.askedTitles().join(", ").toStdString();
+  ASSERT_TRUE(model.bagMaps);
+  ASSERT_GT(model.bagMaps->naviFrames.size(), 1000u);
+  EXPECT_EQ(model.currentNaviFrameIndex, 0);
+
+  // Step ten frames forward with the bag page's button, then play.
+  BagPage* bagPage = window->findChild<BagPage*>();
+  ASSERT_NE(bagPage, nullptr);
+  QAbstractButton* next = child<QAbstractButton>(*bagPage, "goToNextFrameButton");
+  for (int i = 0; i < 10; ++i)
+    QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_EQ(model.currentNaviFrameIndex, 10);
+  EXPECT_EQ(child<QLineEdit>(*bagPage, "frameIndexEdit")->text(), "11");
+  ASSERT_TRUE(model.robotPose2);
+  photograph(*window, "bag_frame");
+
+  QAbstractButton* play = child<QAbstractButton>(*bagPage, "framePlayButton");
+  QTest::mouseClick(play, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model.currentNaviFrameIndex >= 20; }, 10000));
+  QTest::mouseClick(play, Qt::LeftButton);
+  const int stoppedAt = model.currentNaviFrameIndex;
+  QTest::qWait(200);
+  EXPECT_EQ(model.currentNaviFrameIndex, stoppedAt) << "the player stopped";
+
+  // Plan from the robot to the third corridor crossing with each planner.
+  sp<quor::MapInfo> overlays =
+      quor::MapInfo::makeWithFile(StringSlice(sample("sample_map.json").toStdString()));
+  ASSERT_TRUE(overlays);
+  const kivo::Pose2* goal = nullptr;
+  for (const quor::MapPoi& poi : overlays->pois) {
+    if (std::string(poi.id.data(), size_t(poi.id.length())) == "waypoint-3")
+      goal = &poi.pose;
+  }
+  ASSERT_NE(goal, nullptr);
+  model.setStartPose(model.robotPose2.value);
+  model.setEndPose(*goal);
+  QAction* startPlanning = child<QAction>(*window, "startPlanningAction");
+  struct Planner {
+    const char* id;
+    const char* name;
+  };
+  for (const Planner& planner :
+       {Planner{"nav_fn_a_star", "NavFn A*"}, Planner{"nav_fn_dijkstra", "NavFn Dijkstra"},
+        Planner{"theta_star", "Theta*"}}) {
+    SCOPED_TRACE(planner.name);
+    model.planningOptions.primaryPlannerName = planner.id;
+    model.planningOptions.secondaryPlannerName = planner.id;
+    startPlanning->trigger();
+    EXPECT_TRUE(model.planningMessage.startsWith(QString(planner.name) + "(1st): Succ ("))
+        << model.planningMessage.toStdString();
+    ASSERT_FALSE(model.routeResults.empty());
+    EXPECT_GT(model.routeResults.front()->points.size(), 10u);
+  }
+  photograph(*window, "planned_routes");
+
+  // Mark a point of the shown lidar message as fog, mark the shown messages
+  // ready, save the marks and export every ready point.
+  LidarPage* lidarPage = window->findChild<LidarPage*>();
+  ASSERT_NE(lidarPage, nullptr);
+  QTreeWidget* lidarTree = child<QTreeWidget>(*lidarPage, "treeWidget");
+  QTreeWidgetItem* messages = telvor_test::findTreeRow(*lidarTree, {"Messages"});
+  ASSERT_NE(messages, nullptr);
+  ASSERT_GT(messages->childCount(), 0);
+  QTreeWidgetItem* message = messages->child(0);
+  const int seq = message->text(0).mid(1, message->text(0).size() - 2).toInt();
+  ASSERT_GT(message->childCount(), 0);
+  QTreeWidgetItem* points = nullptr;
+  for (int i = 0; i < message->childCount(); ++i) {
+    if (message->child(i)->text(0).endsWith(" Point(s)"))
+      points = message->child(i);
+  }
+  ASSERT_NE(points, nullptr);
+  // The first point with a return: beams that met nothing are not exported.
+  int marked = -1;
+  for (int i = 0; i < points->childCount() && marked < 0; ++i) {
+    points->child(i)->setExpanded(true);
+    QTreeWidgetItem* intensity = telvor_test::findTreeRow(*points->child(i), {"Intensity"});
+    if (intensity && intensity->text(1).toDouble() > 0)
+      marked = i;
+  }
+  ASSERT_GE(marked, 0);
+  QTreeWidgetItem* fogRow = telvor_test::findTreeRow(*points->child(marked), {"Fog mark"});
+  ASSERT_NE(fogRow, nullptr);
+  lidarTree->scrollToItem(fogRow);
+  std::unique_ptr<QMenu> menu =
+      lidarPage->buildTreeContextMenu(telvor_test::treeCellPoint(*lidarTree, fogRow, 1));
+  ASSERT_TRUE(menu);
+  QAction* toggle = telvor_test::findAction(*menu, "Toggle fog mark");
+  ASSERT_NE(toggle, nullptr);
+  toggle->trigger();
+  EXPECT_EQ(fogRow->text(1), "TRUE");
+  photograph(*window, "lidar_fog_mark");
+
+  const std::string sideFile = model.bagMaps->lidarAuxPath;
+  child<QAbstractButton>(*lidarPage, "setDisplayedReadyButton")->click();
+  QAbstractButton* save = child<QAbstractButton>(*lidarPage, "saveMarksButton");
+  ASSERT_TRUE(save->isEnabled());
+  save->click();
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(sideFile)));
+  EXPECT_FALSE(save->isEnabled()) << "nothing left to save";
+  QDir().mkpath("out");
+  const QString csv = QFileInfo("out/points.csv").absoluteFilePath();
+  prompter.queueFileName(csv);
+  child<QAbstractButton>(*lidarPage, "exportAllButton")->click();
+  ASSERT_EQ(prompter.askedTitles(), QStringList({"Export as CSV", "Export as CSV"}));
+  EXPECT_TRUE(prompter.asked()[1].text.contains(
+      " exported successfully,\nwith 1 fog point(s) in 1 message(s)."))
+      << prompter.asked()[1].text.toStdString();
+  const std::string written = telvor_test::readTextFile(csv.toStdString());
+  EXPECT_EQ(written.rfind("seq,index,distance,intensity,is_fog\n", 0), 0u);
+  EXPECT_NE(written.find(",1\n"), std::string::npos) << "the fog point is marked";
+
+  // Close as the user does; nothing to save remains, so nothing is asked.
+  prompter.clear();
+  window->close();
+  EXPECT_TRUE(prompter.asked().empty()) << prompter.askedTitles().join(", ").toStdString();
+  window.reset();
+
+  // The inputs are as they were; the side file of fog marks is the only file
+  // added beside them, and it holds the saved mark.
+  std::map<std::string, std::string> after = folderContents(sampleFolder);
+  const std::string sideName = QFileInfo(QString::fromStdString(sideFile)).fileName().toStdString();
+  ASSERT_EQ(after.count(sideName), 1u);
+  after.erase(sideName);
+  EXPECT_TRUE(after == inputs) << "an input file was changed";
+  // Opened again, the recording comes with the saved mark.
+  sp<quor::BagMaps> reopened = quor::BagMaps::create(sample("R1_sample.bag").toStdString());
+  ASSERT_TRUE(reopened);
+  LidarAuxiliaryData& marks = reopened->lidarFrames.auxiliaryData();
+  EXPECT_TRUE(marks.fogMark(seq, marked));
+  EXPECT_FALSE(marks.fogMark(seq, marked + 1));
+  EXPECT_EQ(marks.msgMarkingState(seq), LidarAuxiliaryData::Ready);
+}
+
+}  // namespace
