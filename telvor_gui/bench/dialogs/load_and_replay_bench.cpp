@@ -1,0 +1,207 @@
+// Loading a one-hour recording and stepping through it as a user does.
+//
+//   load_and_replay_bench [--seconds S] [--steps N] [--keep]
+//
+// Writes the sample recording (make_sample_data) of S seconds (3600 by
+// default, about 1 GB) over a 4,000 × 4,000 cell map into a temporary
+// folder, then measures, each in a process of its own:
+//   1. the load beside a bare rosbag::View pass over the same bag (the
+//      loaded-bag benchmark's measurement, bag_maps_bench measure): wall
+//      time, best of three, and peak resident memory;
+//   2. N frame steps (1,000 by default) through the bag page on an
+//      offscreen window, from the middle of the bag: each step is the
+//      "next frame" button's work plus the events it posts, the view's
+//      repaint included. Prints the median, 95th percentile and largest
+//      step time, and the resident memory before and after the steps.
+// Targets: load at most 1.3 times the bare pass; median step at most 16 ms;
+// resident memory grows by at most 5 % across the steps.
+// The folder is removed at the end unless --keep is given.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QGraphicsItemGroup>
+#include <QGraphicsScene>
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <ros/init.h>
+#include <ros/time.h>
+
+#include "core/data_center.h"
+#include "graphics/graphics_view.h"
+#include "graphics/plan_point_item.h"
+#include "pages/bag_page.h"
+#include "support/process_memory.h"
+#include "tools/bag_maps.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double megabytes(uint64_t bytes) {
+  return double(bytes) / (1024.0 * 1024.0);
+}
+
+int run(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    std::perror("posix_spawn");
+    return 1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::fflush(stdout);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const size_t at = std::min(values.size() - 1, size_t(fraction * double(values.size())));
+  return values[at];
+}
+
+int steps(const std::string& bag, int count) {
+  int argc = 1;
+  char name[] = "load_and_replay_bench";
+  char* argv[] = {name, nullptr};
+  ros::init(argc, argv, "telvor_gui_bench",
+            ros::init_options::NoSigintHandler | ros::init_options::AnonymousName |
+                ros::init_options::NoRosout);
+  ros::Time::init();
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+
+  DataCenter model;
+  QGraphicsScene scene;
+  GraphicsView view;
+  view.setScene(&scene);
+  view.resize(1280, 900);
+  view.show();
+  auto* dwaGroup = new QGraphicsItemGroup;
+  auto* target = new PlanPointItem;
+  scene.addItem(dwaGroup);
+  scene.addItem(target);
+  BagPage page(nullptr, &model, &scene, &view, dwaGroup, target);
+  page.resize(400, 900);
+  page.show();
+  QApplication::processEvents();
+
+  const uint64_t residentBeforeLoad = telvor_test::residentBytes();
+  Clock::time_point start = Clock::now();
+  std::string error;
+  sp<quor::BagMaps> maps = quor::BagMaps::create(bag, &error);
+  if (!maps) {
+    std::printf("load failed: %s\n", error.c_str());
+    return 1;
+  }
+  model.setBagMaps(maps);
+  QApplication::processEvents();
+  const double loadSeconds = secondsSince(start);
+  const int frames = int(maps->naviFrames.size());
+  std::printf(
+      "  in the window: load and first frame %.2f s, %d frames, resident %.1f MB -> %.1f MB\n",
+      loadSeconds, frames, megabytes(residentBeforeLoad), megabytes(telvor_test::residentBytes()));
+
+  const int first = std::max(0, frames / 2 - count / 2 - 20);
+  model.setCurrentNaviFrameIndex(first);
+  QApplication::processEvents();
+  for (int i = 0; i < 20; ++i) {  // warm-up
+    page.onGoToNextFrameButtonClicked();
+    QApplication::processEvents();
+  }
+  const uint64_t residentBefore = telvor_test::residentBytes();
+  std::vector<double> millis;
+  millis.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) {
+    start = Clock::now();
+    page.onGoToNextFrameButtonClicked();
+    QApplication::processEvents();
+    millis.push_back(secondsSince(start) * 1000.0);
+  }
+  const uint64_t residentAfter = telvor_test::residentBytes();
+  std::printf(
+      "  %d frame steps from frame %d: median %.2f ms (target <= 16), p95 %.2f ms, "
+      "largest %.2f ms\n",
+      count, first + 21, percentile(millis, 0.5), percentile(millis, 0.95),
+      *std::max_element(millis.begin(), millis.end()));
+  std::printf("  resident before the steps %.1f MB, after %.1f MB, growth %.2f %% (target <= 5)\n",
+              megabytes(residentBefore), megabytes(residentAfter),
+              100.0 * (double(residentAfter) - double(residentBefore)) / double(residentBefore));
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "steps") == 0)
+    return steps(argv[2], std::atoi(argv[3]));
+
+  double seconds = 3600;
+  int count = 1000;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {
+      count = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--keep") == 0) {
+      keep = true;
+    } else {
+      std::fprintf(stderr, "usage: load_and_replay_bench [--seconds S] [--steps N] [--keep]\n");
+      return 2;
+    }
+  }
+  if (!(seconds > 0) || count < 1) {
+    std::fprintf(stderr, "load_and_replay_bench: seconds and steps must be positive\n");
+    return 2;
+  }
+
+  char pattern[] = "/tmp/telvor-load-and-replay.XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string folder = pattern;
+  const std::string bag = folder + "/R1_sample.bag";
+  const Clock::time_point writeStart = Clock::now();
+  int result = run({TELVOR_MAKE_SAMPLE_DATA_PATH, folder, "--seconds", std::to_string(seconds),
+                    "--map-size", "4000x4000"});
+  if (result == 0) {
+    std::printf("wrote %s: %.1f MB on disk in %.1f s\n", bag.c_str(),
+                megabytes(std::filesystem::file_size(bag)), secondsSince(writeStart));
+    std::fflush(stdout);
+    result |= run({TELVOR_BAG_MAPS_BENCH_PATH, "measure", bag});
+    // The program keeps its settings file in the working folder.
+    std::filesystem::current_path(folder);
+    result |= run({"/proc/self/exe", "steps", bag, std::to_string(count)});
+  }
+  if (keep) {
+    std::printf("kept %s\n", folder.c_str());
+  } else {
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(folder);
+  }
+  return result;
+}

@@ -1,0 +1,171 @@
+// Cost of one lidar frame step on the lidar page while replaying: clouds of
+// 3,000 points at 25 Hz, so every frame shows a group of three clouds (its
+// own and the two of the 0.1 s before it); a step builds the rows and
+// squares of the one new cloud and drops the cloud that left the group.
+// Every point of a cloud has its own time (a rotating sensor), so each
+// point needs its own transform look-up through a realistic chain
+// map -> odom -> base_link -> laser. The page is shown (offscreen) and the
+// step includes the event processing that lays out its tree; the map view
+// is not painted.
+//
+// Reported per step (manual time) and as the median step time over the 100
+// steps of a run ("median_ms").
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <QApplication>
+#include <QGraphicsItemGroup>
+#include <QGraphicsScene>
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <ros/init.h>
+#include <ros/time.h>
+#include <sensor_msgs/PointCloud2.h>
+#include <tf2_msgs/TFMessage.h>
+
+#include "core/data_center.h"
+#include "graphics/graphics_view.h"
+#include "pages/lidar_page.h"
+#include "support/lidar_clouds.h"
+#include "support/test_bag.h"
+#include "tools/bag_maps.h"
+#include "tools/lidar_bag_records.h"
+
+namespace {
+
+constexpr int kPointsPerCloud = 3000;
+constexpr int kSteps = 100;
+constexpr int kClouds = kSteps + 10;
+constexpr double kCloudPeriod = 0.04;  // seconds: 25 Hz
+constexpr double kStart = 1700000000.0;
+
+std::string writeBag() {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("lidar_page_bench_" + std::to_string(getpid()) + ".bag"))
+                               .string();
+  telvor_test::TestBagWriter writer(path);
+  const auto tf = telvor_test::layoutIdOf<tf2_msgs::TFMessage>();
+  const auto points = telvor_test::layoutIdOf<sensor_msgs::PointCloud2>();
+  writer.writeAt(ros::Time(kStart - 1.0), "/tf_static", tf,
+                 telvor_test::serializedBody(
+                     telvor_test::planarTransform("base_link", "laser", 0.3, 0.0, 0.0)));
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> range(0.3f, 8.0f);
+  std::uniform_real_distribution<float> intensity(0.0f, 1.0f);
+  // The robot drives along x at 0.5 m/s; odometry at 50 Hz, the map
+  // correction at 10 Hz, both from 0.2 s before the first cloud.
+  const double end = kStart + kClouds * kCloudPeriod + 0.2;
+  int cloudIndex = 0;
+  for (int tick = 0; kStart - 0.2 + tick * 0.02 < end; ++tick) {
+    const double t = kStart - 0.2 + tick * 0.02;
+    const ros::Time stamp(t);
+    tf2_msgs::TFMessage odom = telvor_test::planarTransform("odom", "base_link", 0.5 * (t - kStart),
+                                                            0.01 * tick, 0.001 * tick);
+    odom.transforms[0].header.stamp = stamp;
+    writer.writeAt(stamp, "/tf", tf, telvor_test::serializedBody(odom));
+    if (tick % 5 == 0) {
+      tf2_msgs::TFMessage map = telvor_test::planarTransform("map", "odom", 2.0, 3.0, 0.1);
+      map.transforms[0].header.stamp = stamp;
+      writer.writeAt(stamp, "/tf", tf, telvor_test::serializedBody(map));
+    }
+    while (cloudIndex < kClouds && kStart + cloudIndex * kCloudPeriod <= t) {
+      std::vector<telvor_test::CloudPoint> cloudPoints(kPointsPerCloud);
+      for (int j = 0; j < kPointsPerCloud; ++j) {
+        const float angle = float(2.0 * M_PI * j / kPointsPerCloud);
+        const float r = range(random);
+        cloudPoints[size_t(j)] = {r * std::cos(angle), r * std::sin(angle), 0.0f,
+                                  float(kCloudPeriod * j / kPointsPerCloud), intensity(random)};
+      }
+      const ros::Time cloudStamp(kStart + cloudIndex * kCloudPeriod);
+      writer.writeAt(cloudStamp + ros::Duration(0.001), "/horizontal_laser_2d/points2", points,
+                     telvor_test::serializedBody(telvor_test::fiveFloatCloud(
+                         uint32_t(cloudIndex), cloudStamp, "laser", cloudPoints)));
+      ++cloudIndex;
+    }
+  }
+  writer.close();
+  return path;
+}
+
+void BM_LidarPageStep(benchmark::State& state) {
+  const std::string path = writeBag();
+  std::string error;
+  sp<quor::BagMaps> bag = quor::BagMaps::create(path, &error);
+  std::filesystem::remove(path);
+  if (!bag || bag->lidarFrames.count() != kClouds) {
+    state.SkipWithError(("the bag did not load: " + error).c_str());
+    return;
+  }
+  DataCenter model(std::filesystem::absolute("no_telvor_ros.so").string());
+  QGraphicsScene scene;
+  GraphicsView view;
+  view.setScene(&scene);
+  auto* group = new QGraphicsItemGroup();
+  scene.addItem(group);
+  LidarPage page(nullptr, &model, &scene, &view, group);
+  page.resize(300, 700);
+  page.show();
+  model.setBagMaps(bag);
+
+  std::vector<double> stepMs;
+  int shownPoints = 0;
+  int index = 2;
+  for (auto _ : state) {
+    if (stepMs.size() % kSteps == 0) {
+      // Each run of 100 steps starts from a frame with a full group.
+      model.setCurrentLidarFrameIndex(0);
+      model.setCurrentLidarFrameIndex(2);
+      QApplication::processEvents();
+      index = 2;
+    }
+    ++index;
+    const auto start = std::chrono::steady_clock::now();
+    model.setCurrentLidarFrameIndex(index);
+    QApplication::processEvents();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    stepMs.push_back(elapsed.count() * 1e3);
+    shownPoints = 0;
+    for (const auto& record : page.shownMessages()) {
+      shownPoints += int(record->squares.size());
+    }
+  }
+  if (shownPoints != 3 * kPointsPerCloud) {
+    state.SkipWithError("the group did not hold three clouds");
+    return;
+  }
+  std::nth_element(stepMs.begin(), stepMs.begin() + std::ptrdiff_t(stepMs.size() / 2),
+                   stepMs.end());
+  state.counters["median_ms"] = stepMs[stepMs.size() / 2];
+  state.counters["shown_points"] = shownPoints;
+}
+BENCHMARK(BM_LidarPageStep)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kSteps)
+    ->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  ros::init(argc, argv, "lidar_page_bench",
+            ros::init_options::NoSigintHandler | ros::init_options::AnonymousName |
+                ros::init_options::NoRosout);
+  ros::Time::init();
+  QApplication application(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

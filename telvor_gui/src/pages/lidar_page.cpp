@@ -1,0 +1,952 @@
+#include "pages/lidar_page.h"
+
+#include <QBrush>
+#include <QFileInfo>
+#include <QGraphicsItemGroup>
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPen>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTextStream>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <sensor_msgs/PointCloud2.h>
+
+#include "core/data_center.h"
+#include "core/frame_player.h"
+#include "core/prompter.h"
+#include "dialogs/tree_helpers.h"
+#include "graphics/graphics_view.h"
+#include "graphics/graphics_view_zoomer.h"
+#include "tools/bag_maps.h"
+#include "tools/lidar_frame_list.h"
+#include "tools/output_path_guard.h"
+#include "tools/time_text.h"
+#include "ui_lidar_page.h"
+
+namespace {
+
+// Item data shared with the map view (graphics keys) and kept on the rows.
+constexpr int kGroupRole = Qt::UserRole + 1;
+constexpr int kMenuLabelRole = Qt::UserRole + 5;
+constexpr int kFogMarkRole = Qt::UserRole + 7;
+constexpr int kMarkingStateRole = Qt::UserRole + 8;
+constexpr int kRowAddressKey = 2;
+constexpr int kPointKey = 3;
+
+// Every cloud point is read as five native floats (x, y, z, time offset,
+// intensity), whatever the cloud's field list says: both sources of lidar
+// frames (the compact scan converted, and the robot's points2) lay them out
+// so.
+constexpr size_t kPointBytes = 20;
+
+constexpr double kSquareSize = 0.02;  // metres
+
+// The largest time ROS time can hold, in seconds; later point times (and
+// negative ones) cannot be looked up.
+constexpr double kMaxRosSeconds = 4294967295.0;
+
+const kivo::Point2 kIntensityThresholds[] = {
+    {0.0f, 0.9f}, {0.4f, 0.9f}, {0.8f, 0.85f}, {2.5f, 0.832f}, {2.5f, 0.0f}};
+
+// The working record of one point, from which its square and rows are made.
+struct LidarPointRecord {
+  int32_t seq = 0;
+  const float* values = nullptr;  // x, y, z, time offset, intensity
+  int32_t pointIndex = 0;
+  bool transformFound = false;
+  double worldX = 0.0;
+  double worldY = 0.0;
+  double originX = 0.0;
+  double originY = 0.0;
+  float distance = 0.0f;
+  float intensityThreshold = 0.0f;
+};
+
+QPen cosmeticPen(const QColor& colour) {
+  QPen pen(QBrush(colour), 0.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+  pen.setCosmetic(true);
+  return pen;
+}
+
+// The outline and fill of a square by its intensity; made once, shared.
+struct SquareStyle {
+  QPen pen;
+  QBrush solid;
+  QBrush hollow;
+};
+
+const SquareStyle& squareStyle(float intensity, float threshold) {
+  static const SquareStyle styles[] = {
+      {cosmeticPen(Qt::darkRed), QBrush(Qt::red, Qt::SolidPattern), QBrush(Qt::red, Qt::NoBrush)},
+      {cosmeticPen(Qt::darkYellow), QBrush(Qt::yellow, Qt::SolidPattern),
+       QBrush(Qt::yellow, Qt::NoBrush)},
+      {cosmeticPen(Qt::darkGreen), QBrush(Qt::green, Qt::SolidPattern),
+       QBrush(Qt::green, Qt::NoBrush)},
+  };
+  if (intensity <= threshold) {
+    return styles[0];
+  }
+  if (intensity <= threshold + 0.01f) {
+    return styles[1];
+  }
+  return styles[2];
+}
+
+QString fogLabel(uint32_t seq, int pointIndex, bool marked) {
+  return QStringLiteral("Seq[%1], Points[%2], fog: %3")
+      .arg(seq)
+      .arg(pointIndex)
+      .arg(marked ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void setMarkingStateCell(QTreeWidgetItem* row, LidarAuxiliaryData::MsgMarkingState state) {
+  switch (state) {
+    case LidarAuxiliaryData::None:
+      row->setText(1, LidarPage::tr("None"));
+      row->setForeground(1, QBrush(Qt::red));
+      break;
+    case LidarAuxiliaryData::Ready:
+      row->setText(1, LidarPage::tr("Ready"));
+      row->setForeground(1, QBrush(Qt::darkGreen));
+      break;
+    case LidarAuxiliaryData::Ignored:
+      row->setText(1, LidarPage::tr("Ignored"));
+      row->setForeground(1, QBrush(Qt::darkYellow));
+      break;
+    default:
+      row->setText(1, LidarPage::tr("Unknown (%1)").arg(int(state)));
+      row->setForeground(1, QBrush(Qt::red));
+      break;
+  }
+}
+
+// The first child of `row` that carries `role` in column 1.
+QTreeWidgetItem* childWithRole(QTreeWidgetItem* row, int role) {
+  for (int i = 0; i < row->childCount(); ++i) {
+    QTreeWidgetItem* child = row->child(i);
+    if (child->data(1, role).isValid()) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+// The points of a cloud that are read: whole 20-byte points, at most
+// width x height.
+size_t readablePointCount(const sensor_msgs::PointCloud2& cloud) {
+  return size_t(
+      std::min<uint64_t>(cloud.data.size() / kPointBytes, uint64_t(cloud.width) * cloud.height));
+}
+
+// A row with a field name and a value text, detached.
+QTreeWidgetItem* makeRow(const QString& field, const QString& value = QString()) {
+  QTreeWidgetItem* row = new QTreeWidgetItem();
+  row->setText(0, field);
+  if (!value.isEmpty()) {
+    row->setText(1, value);
+  }
+  return row;
+}
+
+QString absolutePath(const std::string& path) {
+  return QFileInfo(localFilePath(path)).absoluteFilePath();
+}
+
+}  // namespace
+
+LidarPage::LidarPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* scene,
+                     GraphicsView* view, QGraphicsItemGroup* laserPointsGroup)
+    : QWidget(parent),
+      ui(std::make_unique<Ui::LidarPage>()),
+      dataCenter(dataCenter),
+      scene(scene),
+      view(view),
+      laserPointsGroup(laserPointsGroup) {
+  intensityThresholdCurve.setPoints(kIntensityThresholds, std::size(kIntensityThresholds));
+  ui->setupUi(this);
+  ui->saveMarksButton->setEnabled(false);
+
+  const QString notAvailable = tr("N/A");
+  absStampRow = new QTreeWidgetItem(ui->treeWidget, {tr("Rev. abs. stamp"), notAvailable});
+  relStampRow = new QTreeWidgetItem(ui->treeWidget, {tr("Rev. rel. stamp"), notAvailable});
+  pointCountRow = new QTreeWidgetItem(ui->treeWidget, {tr("Point count"), notAvailable});
+  messagesRow = new QTreeWidgetItem(ui->treeWidget, {tr("Messages")});
+
+  connect(ui->indexEdit, &QLineEdit::returnPressed, ui->goToButton, &QPushButton::click);
+  connect(ui->goToButton, &QPushButton::clicked, this, &LidarPage::onGoToFrameButtonClicked);
+  connect(ui->goToBeginButton, &QToolButton::clicked, this,
+          &LidarPage::onGoToBeginFrameButtonClicked);
+  connect(ui->fastRewindButton, &QToolButton::clicked, this, &LidarPage::onFastRewindButtonClicked);
+  connect(ui->goToPreviousButton, &QToolButton::clicked, this,
+          &LidarPage::onGoToPreviousFrameButtonClicked);
+  connect(ui->playButton, &QToolButton::clicked, this, &LidarPage::onPlayButtonClicked);
+  connect(ui->goToNextButton, &QToolButton::clicked, this,
+          &LidarPage::onGoToNextFrameButtonClicked);
+  connect(ui->fastForwardButton, &QToolButton::clicked, this,
+          &LidarPage::onFastForwardButtonClicked);
+  connect(ui->goToEndButton, &QToolButton::clicked, this, &LidarPage::onGoToEndFrameButtonClicked);
+  connect(ui->frameSlider, &QSlider::valueChanged, this, &LidarPage::onFrameSliderValueChanged);
+  connect(ui->selectPointInRectButton, &QToolButton::toggled, this,
+          &LidarPage::onSelectPointInRectButtonToggled);
+  connect(ui->setDisplayedReadyButton, &QToolButton::clicked, this,
+          &LidarPage::onSetDisplayedReadyButtonClicked);
+  connect(ui->saveMarksButton, &QToolButton::clicked, this, &LidarPage::onSaveMarksButtonClicked);
+  connect(ui->exportAllButton, &QToolButton::clicked, this, &LidarPage::onExportAllButtonClicked);
+  connect(ui->treeWidget, &QTreeWidget::itemChanged, this, &LidarPage::onTreeWidgetItemChanged);
+  connect(ui->treeWidget, &QTreeWidget::customContextMenuRequested, this,
+          &LidarPage::onTreeWidgetCustomContextMenuRequested);
+  connect(ui->treeWidget, &QTreeWidget::itemDoubleClicked, this,
+          &LidarPage::onTreeWidgetItemDoubleClicked);
+  connect(ui->treeWidget, &QTreeWidget::itemExpanded, this,
+          [this](QTreeWidgetItem* item) { _fillPointRows(item, false); });
+
+  connect(dataCenter, &DataCenter::currentLidarFrameIndexChanged, this,
+          &LidarPage::onCurrentLidarFrameIndexChanged);
+  connect(dataCenter, &DataCenter::bagMapsChanged, this, &LidarPage::onBagMapsChanged);
+  connect(dataCenter->framePlayer, &FramePlayer::playingStateChanged, this,
+          &LidarPage::onFramePlayerPlayingStateChanged);
+  connect(dataCenter->framePlayer, &FramePlayer::frameIndexChanged, this,
+          &LidarPage::onFramePlayerFrameIndexChanged);
+  if (view != nullptr) {
+    connect(view, &GraphicsView::lidarTreeWidgetItemSelected, this,
+            &LidarPage::onLidarTreeWidgetItemSelected);
+    connect(view, &GraphicsView::modeChanged, this, &LidarPage::onGraphicsViewModeChanged);
+  }
+}
+
+LidarPage::~LidarPage() = default;
+
+int LidarPage::_frameCount() const {
+  return dataCenter->bagMaps ? dataCenter->bagMaps->lidarFrames.count() : 0;
+}
+
+LidarAuxiliaryData* LidarPage::_auxiliaryData() const {
+  return dataCenter->bagMaps ? &dataCenter->bagMaps->lidarFrames.auxiliaryData() : nullptr;
+}
+
+void LidarPage::setShowConnectingLines(bool show) {
+  if (show == showConnectingLines) {
+    return;
+  }
+  showConnectingLines = show;
+  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    for (QGraphicsLineItem* line : record->lines) {
+      line->setVisible(show);
+    }
+  }
+}
+
+// --- Frame navigation ---
+
+void LidarPage::goToFrame(int index, bool stopPlayer) {
+  if (!dataCenter->bagMaps) {
+    return;
+  }
+  ros::Time stamp;
+  if (!dataCenter->bagMaps->lidarFrames.stampAt(index, stamp)) {
+    return;
+  }
+  if (stopPlayer) {
+    dataCenter->framePlayer->stop();
+  }
+  dataCenter->setCurrentLidarFrameIndex(index);
+  dataCenter->seekNaviFrameToTime(stamp);
+}
+
+void LidarPage::onGoToFrameButtonClicked() {
+  bool ok = false;
+  const int number = ui->indexEdit->text().toInt(&ok, 10);
+  if (ok) {
+    goToFrame(number - 1, true);
+  }
+}
+
+void LidarPage::onGoToBeginFrameButtonClicked() {
+  goToFrame(0, true);
+}
+
+void LidarPage::onGoToEndFrameButtonClicked() {
+  if (dataCenter->bagMaps) {
+    goToFrame(_frameCount() - 1, true);
+  }
+}
+
+void LidarPage::onGoToNextFrameButtonClicked() {
+  goToFrame(dataCenter->currentLidarFrameIndex + 1, true);
+}
+
+void LidarPage::onGoToPreviousFrameButtonClicked() {
+  goToFrame(dataCenter->currentLidarFrameIndex - 1, true);
+}
+
+void LidarPage::onFastForwardButtonClicked() {
+  if (dataCenter->bagMaps) {
+    goToFrame(dataCenter->bagMaps->lidarFrames.nextIndex(dataCenter->currentLidarFrameIndex), true);
+  }
+}
+
+void LidarPage::onFastRewindButtonClicked() {
+  if (dataCenter->bagMaps) {
+    goToFrame(dataCenter->bagMaps->lidarFrames.previousIndex(dataCenter->currentLidarFrameIndex),
+              true);
+  }
+}
+
+void LidarPage::onPlayButtonClicked() {
+  FramePlayer* player = dataCenter->framePlayer;
+  if (player->playing()) {
+    player->stop();
+  } else {
+    player->start(FrameKind::lidar);
+  }
+}
+
+void LidarPage::onFrameSliderValueChanged(int value) {
+  goToFrame(value - 1, true);
+}
+
+void LidarPage::onFramePlayerPlayingStateChanged(bool playing) {
+  const QString path = playing ? QStringLiteral(":/icons/icons/browse/pause.png")
+                               : QStringLiteral(":/icons/icons/browse/play.png");
+  QIcon icon;
+  icon.addFile(path, QSize(), QIcon::Normal, QIcon::Off);
+  ui->playButton->setIcon(icon);
+}
+
+void LidarPage::onFramePlayerFrameIndexChanged(int index, FrameKind kind) {
+  if (kind == FrameKind::lidar) {
+    goToFrame(index, false);
+  }
+}
+
+// --- Refresh ---
+
+void LidarPage::onCurrentLidarFrameIndexChanged(int index) {
+  const int count = _frameCount();
+  ui->indexEdit->setEnabled(count > 0);
+  ui->indexEdit->setText(count > 0 ? QString::number(index + 1) : tr("N/A"));
+  ui->countLabel->setText(tr("/%1").arg(count));
+  ui->goToButton->setEnabled(count > 0);
+  ui->frameSlider->setEnabled(count > 0);
+  const bool hasEarlier = count > 0 && index > 0;
+  ui->goToBeginButton->setEnabled(hasEarlier);
+  ui->goToPreviousButton->setEnabled(hasEarlier);
+  ui->fastRewindButton->setEnabled(hasEarlier);
+  const bool hasLater = count > 0 && index + 1 < count;
+  ui->goToEndButton->setEnabled(hasLater);
+  ui->goToNextButton->setEnabled(hasLater);
+  ui->fastForwardButton->setEnabled(hasLater);
+  ui->playButton->setEnabled(hasLater);
+  if (count <= 0) {
+    clearMessages();
+    return;
+  }
+  {
+    const QSignalBlocker blocker(ui->frameSlider);
+    ui->frameSlider->setRange(1, count);
+    ui->frameSlider->setValue(index + 1);
+  }
+  LidarCloudGroup group;
+  if (dataCenter->bagMaps->lidarFrames.cloudsAt(index, group)) {
+    showCloudGroup(group, dataCenter->bagMaps->lidarFrames.auxiliaryData());
+  }
+}
+
+void LidarPage::clearMessages() {
+  const QString notAvailable = tr("N/A");
+  absStampRow->setText(1, notAvailable);
+  relStampRow->setText(1, notAvailable);
+  pointCountRow->setText(1, notAvailable);
+  ui->treeWidget->setUpdatesEnabled(false);
+  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    _dropMessage(*record);
+  }
+  _messages.clear();
+  ui->treeWidget->setUpdatesEnabled(true);
+}
+
+void LidarPage::_dropMessage(const MessageItemRecord& record) {
+  delete record.messageRow;
+  delete record.group;
+}
+
+void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData& fogMarkData) {
+  QTreeWidget* tree = ui->treeWidget;
+  tree->setUpdatesEnabled(false);
+  const QSignalBlocker treeBlocker(tree);
+
+  // Messages that left the group go first.
+  auto inGroup = [&group](uint32_t seq) {
+    return std::any_of(
+        group.clouds.begin(), group.clouds.end(),
+        [seq](const sensor_msgs::PointCloud2ConstPtr& cloud) { return cloud->header.seq == seq; });
+  };
+  for (auto it = _messages.begin(); it != _messages.end();) {
+    if (!inGroup((*it)->seq)) {
+      _dropMessage(**it);
+      it = _messages.erase(it);
+    } else {
+      ++it;
+    }
+  }
+
+  uint64_t pointCount = 0;
+  for (const sensor_msgs::PointCloud2ConstPtr& cloud : group.clouds) {
+    pointCount += uint64_t(cloud->width) * cloud->height;
+  }
+  absStampRow->setText(1, quor::formatStamp(group.stamp));
+  const int64_t sinceBegin = int64_t(group.stamp.toNSec()) -
+                             int64_t(dataCenter->bagMaps->lidarFrames.beginStamp().toNSec());
+  relStampRow->setText(1, quor::formatDurationSeconds(double(sinceBegin) * 1e-9));
+  pointCountRow->setText(1, QString::number(pointCount));
+
+  const TfFinder& tfFinder = dataCenter->bagMaps->tfFinder;
+  const std::string mapFrame = "map";
+  const QPen linePen = cosmeticPen(Qt::black);
+  const QBrush blue(Qt::blue);
+  const QString trueText = QStringLiteral("true");
+
+  for (const sensor_msgs::PointCloud2ConstPtr& cloudPtr : group.clouds) {
+    const sensor_msgs::PointCloud2& cloud = *cloudPtr;
+    const uint32_t seq = cloud.header.seq;
+    size_t place = 0;
+    while (place < _messages.size() && seq < _messages[place]->seq) {
+      ++place;
+    }
+    if (place < _messages.size() && _messages[place]->seq == seq) {
+      continue;
+    }
+    auto record = std::make_shared<MessageItemRecord>();
+    record->seq = seq;
+    _messages.insert(_messages.begin() + std::ptrdiff_t(place), record);
+
+    // The group, its squares and lines and the rows are built detached and
+    // put in place at once: one scene insertion and one row insertion per
+    // message instead of one per item.
+    record->group = new QGraphicsItemGroup();
+    QTreeWidgetItem* messageRow = makeRow(QStringLiteral("[%1]").arg(seq));
+    record->messageRow = messageRow;
+    messageRow->setFlags(messageRow->flags() | Qt::ItemIsUserCheckable);
+    messageRow->setCheckState(0, Qt::Checked);
+    messageRow->setData(0, kGroupRole, qulonglong(quintptr(record->group)));
+
+    QTreeWidgetItem* stateRow = makeRow(tr("Marking state"));
+    stateRow->setForeground(0, blue);
+    setMarkingStateCell(stateRow, fogMarkData.msgMarkingState(int(seq)));
+    stateRow->setData(1, kMarkingStateRole, uint(seq));
+    const size_t n = readablePointCount(cloud);
+    QTreeWidgetItem* pointsRow = makeRow(tr("%1 Point(s)").arg(n));
+    messageRow->addChildren(
+        {stateRow, makeRow(tr("Header stamp"), quor::formatStamp(cloud.header.stamp)), pointsRow});
+
+    std::vector<bool> marks;
+    fogMarkData.fogMarks(int(seq), marks);
+    marks.resize(n, false);
+
+    record->pointRows.reserve(n);
+    record->points.reserve(n);
+    record->squares.reserve(n);
+    record->lines.reserve(n);
+    QList<QTreeWidgetItem*> pointRows;
+    pointRows.reserve(int(n));
+
+    const double headerSeconds = cloud.header.stamp.toSec();
+    double lookupTime = 0.0;
+    Transform3f transform;
+    bool transformFound = false;
+    float values[5];
+    for (size_t j = 0; j < n; ++j) {
+      std::memcpy(values, cloud.data.data() + j * kPointBytes, kPointBytes);
+      LidarPointRecord point;
+      point.seq = int32_t(seq);
+      point.values = values;
+      point.pointIndex = int32_t(j);
+
+      // Point times are summed in double; a time that is not finite or
+      // outside what ROS time holds cannot be looked up.
+      const double t = headerSeconds + double(values[3]);
+      Transform3f pointTransform;
+      if (std::isfinite(t)) {
+        if (t != lookupTime) {
+          lookupTime = t;
+          transform = Transform3f();
+          transformFound =
+              t >= 0.0 && t <= kMaxRosSeconds &&
+              tfFinder.lookupTransform3f(ros::Time(t), cloud.header.frame_id, mapFrame, transform);
+          if (!transformFound) {
+            transform = Transform3f();
+          }
+        }
+        pointTransform = transform;
+        point.transformFound = transformFound;
+      }
+      const kivo::Vec3T<float> world =
+          pointTransform.rotation.rotate(kivo::Vec3T<float>{values[0], values[1], values[2]});
+      point.worldX = double(world.x + pointTransform.translation.x);
+      point.worldY = double(world.y + pointTransform.translation.y);
+      point.originX = double(pointTransform.translation.x);
+      point.originY = double(pointTransform.translation.y);
+      point.distance =
+          std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
+      point.intensityThreshold = intensityThresholdCurve.valueAt(point.distance);
+      const bool marked = marks[j];
+
+      const SquareStyle& style = squareStyle(values[4], point.intensityThreshold);
+      auto* square =
+          new QGraphicsRectItem(point.worldX - kSquareSize / 2, point.worldY - kSquareSize / 2,
+                                kSquareSize, kSquareSize, record->group);
+      square->setPen(style.pen);
+      square->setBrush(marked ? style.hollow : style.solid);
+      record->squares.push_back(square);
+      auto* line = new QGraphicsLineItem(point.originX, point.originY, point.worldX, point.worldY,
+                                         record->group);
+      line->setPen(linePen);
+      line->setVisible(showConnectingLines);
+      record->lines.push_back(line);
+
+      // The point's own rows are made when it is first opened (or its
+      // row is needed): a message of 3,000 points would otherwise add
+      // 24,000 rows per frame step, nearly all of them never looked at.
+      QTreeWidgetItem* pointRow = makeRow(QStringLiteral("[%1]").arg(j));
+      pointRow->setData(0, kMenuLabelRole, fogLabel(seq, int(j), marked));
+      pointRow->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+      record->points.push_back({{values[0], values[1], values[2], values[3], values[4]},
+                                point.worldX,
+                                point.worldY,
+                                point.distance,
+                                point.transformFound});
+      pointRows.append(pointRow);
+      record->pointRows.push_back(pointRow);
+
+      square->setData(kRowAddressKey, qulonglong(quintptr(pointRow)));
+      square->setData(kPointKey, QPoint(int(seq), int(j)));
+    }
+    pointsRow->addChildren(pointRows);
+
+    if (laserPointsGroup != nullptr) {
+      record->group->setParentItem(laserPointsGroup);
+    } else if (scene != nullptr) {
+      scene->addItem(record->group);
+    }
+    messagesRow->insertChild(int(place), messageRow);
+    messageRow->setExpanded(true);
+  }
+  tree->setUpdatesEnabled(true);
+}
+
+void LidarPage::_fillPointRow(const MessageItemRecord& record, size_t index) {
+  QTreeWidgetItem* pointRow = record.pointRows[index];
+  if (pointRow->childCount() > 0) {
+    return;
+  }
+  const PointRowValues& point = record.points[index];
+  const LidarAuxiliaryData* data = _auxiliaryData();
+  const bool marked = data != nullptr && data->fogMark(int(record.seq), int(index));
+  QTreeWidgetItem* fogRow = makeRow(tr("Fog mark"));
+  fogRow->setForeground(0, QBrush(Qt::blue));
+  fogRow->setData(1, kFogMarkRole, QPoint(int(record.seq), int(index)));
+  setBoolCell(fogRow, Some<bool>(marked));
+  QTreeWidgetItem* tfRow = makeRow(tr("TF OK"));
+  setBoolCell(tfRow, Some<bool>(point.transformFound));
+  const QPointF worldPosition(point.worldX, point.worldY);
+  QTreeWidgetItem* posRow =
+      makeRow(tr("Pos"), QStringLiteral("(%1, %2, %3)")
+                             .arg(QString::number(double(point.values[0]), 'f', 3),
+                                  QString::number(double(point.values[1]), 'f', 3),
+                                  QString::number(double(point.values[2]), 'f', 3)));
+  posRow->setData(0, PoseRole, worldPosition);
+  QTreeWidgetItem* worldRow = makeRow(
+      tr("World pos"),
+      QStringLiteral("(%1, %2)")
+          .arg(QString::number(point.worldX, 'f', 3), QString::number(point.worldY, 'f', 3)));
+  worldRow->setData(0, PoseRole, worldPosition);
+  pointRow->addChildren({fogRow, tfRow, posRow, worldRow,
+                         makeRow(tr("Distance"), QString::number(double(point.distance), 'f', 4)),
+                         makeRow(tr("Intensity"), QString::number(double(point.values[4]), 'f', 4)),
+                         makeRow(tr("Time"), QString::number(double(point.values[3]), 'g', 6))});
+}
+
+void LidarPage::_fillPointRows(QTreeWidgetItem* row, bool below) {
+  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    const bool wholeMessage =
+        below && (row == messagesRow || row == record->messageRow ||
+                  (!record->pointRows.empty() && row == record->pointRows[0]->parent()));
+    for (size_t j = 0; j < record->pointRows.size(); ++j) {
+      if (wholeMessage || record->pointRows[j] == row) {
+        _fillPointRow(*record, j);
+      }
+    }
+  }
+}
+
+// --- Fog marks and marking states ---
+
+std::shared_ptr<LidarPage::MessageItemRecord> LidarPage::_findMessage(uint32_t seq) const {
+  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    if (record->seq == seq) {
+      return record;
+    }
+  }
+  return nullptr;
+}
+
+void LidarPage::updatePointFogMark(uint32_t seq, int pointIndex, bool marked) {
+  const std::shared_ptr<MessageItemRecord> record = _findMessage(seq);
+  if (!record || pointIndex < 0) {
+    return;
+  }
+  if (size_t(pointIndex) < record->pointRows.size()) {
+    QTreeWidgetItem* row = record->pointRows[size_t(pointIndex)];
+    row->setData(0, kMenuLabelRole, fogLabel(seq, pointIndex, marked));
+    // A point row not opened yet reads the mark when it is.
+    if (QTreeWidgetItem* fogRow = childWithRole(row, kFogMarkRole)) {
+      setBoolCell(fogRow, Some<bool>(marked));
+    }
+  }
+  if (size_t(pointIndex) < record->squares.size()) {
+    QAbstractGraphicsShapeItem* square = record->squares[size_t(pointIndex)];
+    QBrush brush = square->brush();
+    brush.setStyle(marked ? Qt::NoBrush : Qt::SolidPattern);
+    square->setBrush(brush);
+  }
+}
+
+void LidarPage::onAuxFogMarkChanged(int seq, int pointIndex, bool marked) {
+  updatePointFogMark(uint32_t(seq), pointIndex, marked);
+}
+
+void LidarPage::updateMessageCountLabel() {
+  LidarAuxiliaryData* data = _auxiliaryData();
+  if (data == nullptr) {
+    ui->messageCountLabel->setText(tr("Messages: N/A"));
+    return;
+  }
+  ui->messageCountLabel->setText(tr("Message count:\n%1 ready, %2 ignored, %3 unprocessed")
+                                     .arg(data->messageCount(LidarAuxiliaryData::Ready))
+                                     .arg(data->messageCount(LidarAuxiliaryData::Ignored))
+                                     .arg(data->messageCount(LidarAuxiliaryData::None)));
+}
+
+void LidarPage::setMsgMarkingState(uint32_t seq, LidarAuxiliaryData::MsgMarkingState state) {
+  if (LidarAuxiliaryData* data = _auxiliaryData()) {
+    data->setMsgMarkingState(int(seq), state);
+  }
+}
+
+void LidarPage::onAuxMsgMarkingStateChanged(int seq, LidarAuxiliaryData::MsgMarkingState state) {
+  updateMessageCountLabel();
+  const std::shared_ptr<MessageItemRecord> record = _findMessage(uint32_t(seq));
+  if (!record) {
+    return;
+  }
+  if (QTreeWidgetItem* stateRow = childWithRole(record->messageRow, kMarkingStateRole)) {
+    setMarkingStateCell(stateRow, state);
+  }
+}
+
+void LidarPage::onSetDisplayedReadyButtonClicked() {
+  LidarAuxiliaryData* data = _auxiliaryData();
+  if (data == nullptr) {
+    return;
+  }
+  // Copied first: each change reaches the page's slots while this runs.
+  const std::vector<std::shared_ptr<MessageItemRecord>> shown = _messages;
+  for (const std::shared_ptr<MessageItemRecord>& record : shown) {
+    if (data->msgMarkingState(int(record->seq)) == LidarAuxiliaryData::None) {
+      setMsgMarkingState(record->seq, LidarAuxiliaryData::Ready);
+    }
+  }
+}
+
+void LidarPage::onSelectPointInRectButtonToggled(bool checked) {
+  if (view != nullptr) {
+    view->setMode(checked ? GraphicsView::kRubberBandMode : GraphicsView::kHandDragMode);
+  }
+}
+
+void LidarPage::onGraphicsViewModeChanged() {
+  const QSignalBlocker blocker(ui->selectPointInRectButton);
+  ui->selectPointInRectButton->setChecked(view != nullptr &&
+                                          view->mode() == GraphicsView::kRubberBandMode);
+}
+
+// --- Saving ---
+
+void LidarPage::onAuxModifiedChanged() {
+  LidarAuxiliaryData* data = _auxiliaryData();
+  ui->saveMarksButton->setEnabled(data != nullptr && data->isModified());
+}
+
+void LidarPage::onSaveMarksButtonClicked() {
+  quor::BagMaps* bag = dataCenter->bagMaps.get();
+  if (bag == nullptr || bag->lidarFrames.count() <= 0) {
+    return;
+  }
+  // A failed save keeps the marks in memory and the button enabled; the
+  // user is told, so the marks are not taken for saved.
+  if (!bag->saveLidarAux()) {
+    Prompter::instance().warning(
+        this, tr("Save fog mark data"),
+        tr("Fail to save fog mark data to %1").arg(absolutePath(bag->lidarAuxPath)));
+  }
+}
+
+bool LidarPage::maySaveUnsavedFogMarks() {
+  quor::BagMaps* bag = dataCenter->bagMaps.get();
+  if (bag == nullptr || bag->lidarFrames.isDirty() || bag->lidarFrames.count() <= 0 ||
+      !bag->lidarFrames.auxiliaryData().isModified()) {
+    return true;
+  }
+  Prompter& prompter = Prompter::instance();
+  const QString title = tr("Unsaved fog marks");
+  const int answer = prompter.messageBox(
+      this, Prompter::BoxKind::Question, title,
+      tr("The fog marks of %1 have changed.\nSave them before going on?")
+          .arg(absolutePath(bag->bagPath)),
+      prompter_buttons::kSave | prompter_buttons::kDiscard | prompter_buttons::kCancel,
+      prompter_buttons::kSave);
+  if (answer == prompter_buttons::kDiscard) {
+    return true;
+  }
+  if (answer != prompter_buttons::kSave) {
+    return false;
+  }
+  if (!bag->saveLidarAux()) {
+    prompter.warning(this, title,
+                     tr("Fail to save fog mark data to %1").arg(absolutePath(bag->lidarAuxPath)));
+    return false;
+  }
+  return true;
+}
+
+// --- Bag change ---
+
+void LidarPage::onBagMapsChanged() {
+  // Rows of the previous bag never stay: a seq of the new bag may name
+  // another message.
+  clearMessages();
+  updateMessageCountLabel();
+  LidarAuxiliaryData* data = _auxiliaryData();
+  if (data == nullptr) {
+    return;
+  }
+  ui->saveMarksButton->setEnabled(data->isModified());
+  connect(data, &LidarAuxiliaryData::msgMarkingStateChanged, this,
+          &LidarPage::onAuxMsgMarkingStateChanged, Qt::UniqueConnection);
+  connect(data, &LidarAuxiliaryData::fogMarkChanged, this, &LidarPage::onAuxFogMarkChanged,
+          Qt::UniqueConnection);
+  connect(data, &LidarAuxiliaryData::modifiedChanged, this, &LidarPage::onAuxModifiedChanged,
+          Qt::UniqueConnection);
+}
+
+// --- Tree ---
+
+void LidarPage::onTreeWidgetItemChanged(QTreeWidgetItem* item, int column) {
+  if (item == nullptr || !item->data(column, kGroupRole).isValid()) {
+    return;
+  }
+  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    if (record->messageRow == item) {
+      record->group->setVisible(item->checkState(column) == Qt::Checked);
+      return;
+    }
+  }
+}
+
+void LidarPage::_centerOn(QTreeWidgetItem* item) {
+  const QVariant position = item->data(0, PoseRole);
+  if (view == nullptr || !position.isValid()) {
+    return;
+  }
+  const QPointF point = position.toPointF();
+  view->centerOn(point);
+  view->zoomer()->setTargetPoint(point);
+}
+
+std::unique_ptr<QMenu> LidarPage::buildTreeContextMenu(const QPoint& pos) {
+  // "Copy all children" reads every row below the clicked one.
+  if (QTreeWidgetItem* clicked = ui->treeWidget->itemAt(pos)) {
+    _fillPointRows(clicked, true);
+  }
+  QTreeWidgetItem* item = nullptr;
+  int column = 0;
+  std::unique_ptr<QMenu> menu = makeTreeContextMenu(ui->treeWidget, pos, &item, &column);
+  if (!menu) {
+    return menu;
+  }
+  if (item->data(0, PoseRole).isValid()) {
+    QAction* action = menu->addAction(tr("Center on"));
+    connect(action, &QAction::triggered, this, [this, item] { _centerOn(item); });
+  }
+  const QVariant fogPoint = item->data(1, kFogMarkRole);
+  if (fogPoint.isValid()) {
+    const QPoint key = fogPoint.toPoint();
+    QAction* action = menu->addAction(tr("Toggle fog mark"));
+    connect(action, &QAction::triggered, this, [this, key] {
+      if (LidarAuxiliaryData* data = _auxiliaryData()) {
+        data->toggleFogMark(key.x(), key.y());
+      }
+    });
+  }
+  const QVariant stateSeq = item->data(1, kMarkingStateRole);
+  LidarAuxiliaryData* data = _auxiliaryData();
+  if (stateSeq.isValid() && data != nullptr) {
+    const uint32_t seq = stateSeq.toUInt();
+    const LidarAuxiliaryData::MsgMarkingState current = data->msgMarkingState(int(seq));
+    const std::pair<const char*, LidarAuxiliaryData::MsgMarkingState> entries[] = {
+        {QT_TR_NOOP("Reset to none"), LidarAuxiliaryData::None},
+        {QT_TR_NOOP("Set to ready"), LidarAuxiliaryData::Ready},
+        {QT_TR_NOOP("Set to ignored"), LidarAuxiliaryData::Ignored},
+    };
+    for (const auto& [text, state] : entries) {
+      if (state == current) {
+        continue;
+      }
+      QAction* action = menu->addAction(tr(text));
+      const LidarAuxiliaryData::MsgMarkingState target = state;
+      connect(action, &QAction::triggered, this,
+              [this, seq, target] { setMsgMarkingState(seq, target); });
+    }
+  }
+  if (item == messagesRow && dataCenter->bagMaps && dataCenter->currentLidarFrameIndex >= 0) {
+    QAction* action = menu->addAction(tr("Export CSV..."));
+    connect(action, &QAction::triggered, this, [this] { exportCsv(1); });
+  }
+  return menu;
+}
+
+void LidarPage::onTreeWidgetCustomContextMenuRequested(const QPoint& pos) {
+  std::unique_ptr<QMenu> menu = buildTreeContextMenu(pos);
+  if (menu) {
+    popUpMenuIfAny(menu.get(), ui->treeWidget->viewport()->mapToGlobal(pos));
+  }
+}
+
+void LidarPage::onTreeWidgetItemDoubleClicked(QTreeWidgetItem* item, int /*column*/) {
+  if (item != nullptr) {
+    _centerOn(item);
+  }
+}
+
+void LidarPage::onLidarTreeWidgetItemSelected(QTreeWidgetItem* item) {
+  if (item == nullptr) {
+    return;
+  }
+  _fillPointRows(item, false);
+  ui->treeWidget->setCurrentItem(item);
+  item->setExpanded(true);
+}
+
+// --- CSV export ---
+
+void LidarPage::onExportAllButtonClicked() {
+  exportCsv(2);
+}
+
+void LidarPage::exportCsv(int kind) {
+  quor::BagMaps* bag = dataCenter->bagMaps.get();
+  if (bag == nullptr || bag->lidarFrames.count() <= 0) {
+    return;
+  }
+  std::vector<sensor_msgs::PointCloud2ConstPtr> clouds;
+  QString fileName;
+  if (kind == 1) {
+    LidarCloudGroup group;
+    if (!bag->lidarFrames.cloudsAt(dataCenter->currentLidarFrameIndex, group)) {
+      return;
+    }
+    clouds = std::move(group.clouds);
+    fileName = QStringLiteral("frame_%1.csv").arg(dataCenter->currentLidarFrameIndex + 1);
+  } else if (kind == 2) {
+    bag->lidarFrames.allClouds(clouds);
+    fileName = QFileInfo(localFilePath(bag->bagPath)).completeBaseName() + QStringLiteral(".csv");
+  } else {
+    return;
+  }
+  const QString folder = QFileInfo(localFilePath(bag->bagPath)).absolutePath();
+  const QString title = tr("Export as CSV");
+  Prompter& prompter = Prompter::instance();
+  const QString path =
+      prompter.saveFileName(this, title, folder + QStringLiteral("/") + fileName, "*.csv");
+  if (path.isEmpty()) {
+    return;
+  }
+  if (outputWouldReplaceBag(bag->bagPath, path)) {
+    prompter.warning(this, title, tr("The open bag file cannot be replaced."));
+    return;
+  }
+  // Written beside the target and renamed over it only when complete.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    prompter.warning(this, title, tr("Fail to create file: %1").arg(path));
+    return;
+  }
+  LidarAuxiliaryData& data = bag->lidarFrames.auxiliaryData();
+  uint64_t lineCount = 0;
+  uint64_t fogLineCount = 0;
+  uint64_t messageCount = 0;
+  uint64_t fogMessageCount = 0;
+  {
+    QTextStream stream(&file);
+    stream << "seq,index,distance,intensity,is_fog\n";
+    std::vector<bool> marks;
+    for (const sensor_msgs::PointCloud2ConstPtr& cloud : clouds) {
+      const uint32_t seq = cloud->header.seq;
+      if (data.msgMarkingState(int(seq)) != LidarAuxiliaryData::Ready) {
+        continue;
+      }
+      const size_t n = readablePointCount(*cloud);
+      data.fogMarks(int(seq), marks);
+      marks.resize(n, false);
+      bool wroteFog = false;
+      float values[5];
+      for (size_t i = 0; i < n; ++i) {
+        std::memcpy(values, cloud->data.data() + i * kPointBytes, kPointBytes);
+        if (values[4] == 0.0f) {
+          continue;
+        }
+        const float distance =
+            std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
+        stream << seq << ',' << uint64_t(i) << ',' << distance << ',' << values[4] << ','
+               << (marks[i] ? '1' : '0') << '\n';
+        ++lineCount;
+        if (marks[i]) {
+          ++fogLineCount;
+          wroteFog = true;
+        }
+      }
+      ++messageCount;
+      if (wroteFog) {
+        ++fogMessageCount;
+      }
+    }
+    stream.flush();
+    if (stream.status() != QTextStream::Ok) {
+      file.cancelWriting();
+    }
+  }
+  if (!file.commit()) {
+    prompter.warning(this, title, tr("Fail to write file: %1").arg(path));
+    return;
+  }
+  prompter.information(this, title,
+                       tr("%1 point(s) in %2 message(s) exported successfully,\nwith %3 fog "
+                          "point(s) in %4 message(s).")
+                           .arg(lineCount)
+                           .arg(messageCount)
+                           .arg(fogLineCount)
+                           .arg(fogMessageCount));
+}

@@ -1,0 +1,163 @@
+#pragma once
+// LidarPage: the tool-box page "Lidar". It steps through the lidar frames of
+// the open bag, draws the clouds shown for the current frame (the frame's
+// cloud and the clouds of the 0.1 s before it) as small squares in the map
+// view and lists every point of them in its tree, marks single points as
+// fog, gives each lidar message a marking state (none, ready, ignored),
+// saves the marks to the bag's side file and exports the points of ready
+// messages as CSV ("seq,index,distance,intensity,is_fog").
+//
+// The page keeps no model of its own: the bag, its lidar frames, fog marks
+// and transforms, the current lidar frame index and the frame player belong
+// to DataCenter. Squares (0.02 m, coloured by intensity against a
+// distance-dependent threshold, hollow when marked as fog) and the lines
+// from the sensor to each point are drawn into the lidar point group made
+// by the main window, one child group per shown message; the map view finds
+// them through their item data (key 2: the point row's address, key 3:
+// QPoint(seq, point index)).
+//
+// A frame step builds only the messages new to the shown group, each in
+// one batch (the message row with all its point rows is built detached and
+// inserted at once, the squares are made as children of their group), and
+// drops the messages that left the group. A point row gets its own rows
+// ("Fog mark", "TF OK", positions, ...) when it is first opened, selected
+// from the map view or copied, so replay never builds rows nobody reads.
+// Scene units are metres in "map". GUI thread only.
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/frame_adaptor.h"
+#include "tools/lidar_auxiliary_data.h"
+#include "tools/piecewise_linear_curve.h"
+
+class DataCenter;
+class GraphicsView;
+class QAbstractGraphicsShapeItem;
+class QGraphicsItemGroup;
+class QGraphicsLineItem;
+class QGraphicsScene;
+class QMenu;
+class QPoint;
+class QTreeWidgetItem;
+struct LidarCloudGroup;
+
+namespace Ui {
+class LidarPage;
+}  // namespace Ui
+
+class LidarPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  // One shown lidar message. Owns none of its items: the rows belong to the
+  // tree, the group with its squares and lines to the scene.
+  // What a point row shows once it is opened.
+  struct PointRowValues {
+    float values[5];  // x, y, z (cloud frame), time offset, intensity
+    double worldX;
+    double worldY;
+    float distance;
+    bool transformFound;
+  };
+
+  struct MessageItemRecord {
+    uint32_t seq = 0;
+    QTreeWidgetItem* messageRow = nullptr;
+    std::vector<QTreeWidgetItem*> pointRows;
+    QGraphicsItemGroup* group = nullptr;
+    std::vector<QAbstractGraphicsShapeItem*> squares;
+    std::vector<QGraphicsLineItem*> lines;
+    // By point index; the point rows get their children on first opening.
+    std::vector<PointRowValues> points;
+  };
+
+  // None of the pointers is owned; `view` may be null (no centring, no mode
+  // switch). The widgets keep their form states until the first signal.
+  LidarPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* scene, GraphicsView* view,
+            QGraphicsItemGroup* laserPointsGroup);
+  ~LidarPage() override;
+
+  // Shows or hides every sensor-to-point line; lines made later follow.
+  void setShowConnectingLines(bool show);
+
+  // The tree's context menu for a click at `pos` (viewport coordinates),
+  // built from the state of this moment; null when no row is there.
+  std::unique_ptr<QMenu> buildTreeContextMenu(const QPoint& pos);
+
+  // Before the bag is replaced or the program closes: when the open bag's
+  // fog marks or marking states changed since they were loaded or saved,
+  // asks whether to save them. True when the caller may go on (saved,
+  // discarded, or nothing to save); false when the user cancelled or the
+  // save failed (which is reported), so the marks are still in memory.
+  bool maySaveUnsavedFogMarks();
+
+  // The shown messages, in descending seq order.
+  const std::vector<std::shared_ptr<MessageItemRecord>>& shownMessages() const { return _messages; }
+
+ public slots:
+  void onLidarTreeWidgetItemSelected(QTreeWidgetItem* item);
+  void onGoToFrameButtonClicked();
+  void onGoToBeginFrameButtonClicked();
+  void onGoToEndFrameButtonClicked();
+  void onGoToNextFrameButtonClicked();
+  void onGoToPreviousFrameButtonClicked();
+  void onFastForwardButtonClicked();
+  void onFastRewindButtonClicked();
+  void onPlayButtonClicked();
+  void onFrameSliderValueChanged(int value);
+  void onSelectPointInRectButtonToggled(bool checked);
+  void onSetDisplayedReadyButtonClicked();
+  void onSaveMarksButtonClicked();
+  void onExportAllButtonClicked();
+  void onTreeWidgetItemChanged(QTreeWidgetItem* item, int column);
+  void onTreeWidgetCustomContextMenuRequested(const QPoint& pos);
+  void onTreeWidgetItemDoubleClicked(QTreeWidgetItem* item, int column);
+  void onGraphicsViewModeChanged();
+  void onFramePlayerPlayingStateChanged(bool playing);
+  void onFramePlayerFrameIndexChanged(int index, FrameKind kind);
+  void onCurrentLidarFrameIndexChanged(int index);
+  void onBagMapsChanged();
+  void onAuxMsgMarkingStateChanged(int seq, LidarAuxiliaryData::MsgMarkingState state);
+  void onAuxFogMarkChanged(int seq, int pointIndex, bool marked);
+  void onAuxModifiedChanged();
+
+ private:
+  int _frameCount() const;
+  // The open bag's fog-mark data; null without a bag.
+  LidarAuxiliaryData* _auxiliaryData() const;
+
+  // The one road by which the page changes the current lidar frame.
+  void goToFrame(int index, bool stopPlayer);
+  void showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData& fogMarkData);
+  void updatePointFogMark(uint32_t seq, int pointIndex, bool marked);
+  void updateMessageCountLabel();
+  void setMsgMarkingState(uint32_t seq, LidarAuxiliaryData::MsgMarkingState state);
+  void clearMessages();
+  // 1: the clouds of the current frame; 2: every cloud of the bag.
+  void exportCsv(int kind);
+
+  std::shared_ptr<MessageItemRecord> _findMessage(uint32_t seq) const;
+  void _dropMessage(const MessageItemRecord& record);
+  // Gives point row `index` of the message its children, once.
+  void _fillPointRow(const MessageItemRecord& record, size_t index);
+  // Fills `row` when it is a point row, and with `below` every point row
+  // under it ("Messages", a message row or its point list).
+  void _fillPointRows(QTreeWidgetItem* row, bool below);
+  void _centerOn(QTreeWidgetItem* item);
+
+  std::unique_ptr<Ui::LidarPage> ui;
+  DataCenter* dataCenter = nullptr;
+  QGraphicsScene* scene = nullptr;
+  GraphicsView* view = nullptr;
+  QGraphicsItemGroup* laserPointsGroup = nullptr;
+  bool showConnectingLines = false;
+  QTreeWidgetItem* absStampRow = nullptr;
+  QTreeWidgetItem* relStampRow = nullptr;
+  QTreeWidgetItem* pointCountRow = nullptr;
+  QTreeWidgetItem* messagesRow = nullptr;
+  std::vector<std::shared_ptr<MessageItemRecord>> _messages;
+  quor::PiecewiseLinearCurve intensityThresholdCurve;
+};

@@ -1,0 +1,739 @@
+// The lidar page on a real model and a real map view: a bag written by the
+// test with transforms, point clouds and a compact scan is loaded, stepped,
+// its points checked in the tree and the scene, marked as fog from the
+// tree and the view's rubber band, saved, reloaded and exported as CSV.
+
+#include "pages/lidar_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsItemGroup>
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <quor_msgs/quor_laser_scan.h>
+#include <sensor_msgs/PointCloud2.h>
+
+#include "core/data_center.h"
+#include "core/frame_player.h"
+#include "graphics/data_center_view_model.h"
+#include "graphics/graphics_view.h"
+#include "graphics/graphics_view_zoomer.h"
+#include "graphics/map_view_setup.h"
+#include "support/lidar_clouds.h"
+#include "support/qt/menus.h"
+#include "support/qt/qt_printers.h"
+#include "support/qt/scene_items.h"
+#include "support/qt/scripted_prompter.h"
+#include "support/qt/tree_rows.h"
+#include "support/static_map_files.h"
+#include "support/test_bag.h"
+#include "tools/bag_maps.h"
+#include "tools/lidar_bag_records.h"
+#include "tools/time_text.h"
+
+namespace {
+
+using telvor_test::childLabels;
+using telvor_test::findAction;
+using telvor_test::findTreeRow;
+using telvor_test::ScriptedPrompter;
+using telvor_test::treeCellPoint;
+
+const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+using Point = telvor_test::CloudPoint;
+
+sensor_msgs::PointCloud2 cloudOf(uint32_t seq, uint32_t sec, uint32_t nsec,
+                                 const std::vector<Point>& points, uint32_t width = 0,
+                                 size_t extraBytes = 0) {
+  return telvor_test::fiveFloatCloud(seq, ros::Time(sec, nsec), "laser", points, width, extraBytes);
+}
+
+// Frames (cloud stamp, seq): 0 (100.00, 10), 1 (100.05, 11), 2 (100.20, 12),
+// 3 (100.25, 13), 4 (101.00, 14: a compact scan), received at 3 s to 7 s.
+// The groups shown are [10], [11, 10], [12], [13, 12] and [14]. "laser" sits
+// at (1, 2) in "map", turned a quarter turn, from 99 s to 101 s.
+void writeLidarBag(const std::string& path) {
+  telvor_test::TestBagWriter writer(path);
+  const auto tf = telvor_test::layoutIdOf<tf2_msgs::TFMessage>();
+  const auto points = telvor_test::layoutIdOf<sensor_msgs::PointCloud2>();
+  writer.write("/tf", tf,
+               telvor_test::serializedBody(
+                   telvor_test::planarTransform("map", "laser", 1, 2, M_PI / 2, 99)));
+  writer.write("/tf", tf,
+               telvor_test::serializedBody(
+                   telvor_test::planarTransform("map", "laser", 1, 2, M_PI / 2, 101)));
+  const std::string topic = "/horizontal_laser_2d/points2";
+  writer.write(topic, points,
+               telvor_test::serializedBody(cloudOf(10, 100, 0,
+                                                   {{1, 0, 0, 0, 0.95f},
+                                                    {3, 0, 0, 0, 0.005f},
+                                                    {3, 0, 0, 0, 0.0f},
+                                                    {0.2f, 0, 0, 0, 0.905f},
+                                                    {0, 0.2f, 0, 5.0f, 0.95f}})));
+  writer.write(topic, points,
+               telvor_test::serializedBody(
+                   cloudOf(11, 100, 50000000, {{1, 1, 0, 0, 0.5f}, {1, 2, 0, 0, 0.5f}}, 3, 7)));
+  writer.write(
+      topic, points,
+      telvor_test::serializedBody(cloudOf(
+          12, 100, 200000000, {{1, 1, 0, kNaN, 0.5f}, {2, 0, 0, kInf, kNaN}, {1, 0, 0, 0, 0.5f}})));
+  writer.write(
+      topic, points,
+      telvor_test::serializedBody(cloudOf(
+          13, 100, 250000000, {{3, 4, 0, 0, 0.5f}, {0, 0, 2, 0, 0.25f}, {1, 0, 0, 0, 0.0f}})));
+  writer.write(
+      "/horizontal_laser_2d/scan", telvor_test::layoutIdOf<quor_msgs::QuorLaserScan>(),
+      telvor_test::scanBody(14, 101, 0, "laser", {{1000, 2000}, {0, 16384}, {0, 0}, {255, 51}}));
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+// The page over a real model, a 400 x 300 view at 20 px per metre (viewport
+// (x, y) shows world (x / 20, 15 - y / 20)) and the scene's lidar group.
+class LidarPageTest : public testing::Test {
+ protected:
+  LidarPageTest()
+      : model(kLibraryPath),
+        viewModel(&model),
+        group(new QGraphicsItemGroup()),
+        page(nullptr, &model, &scene, &view, group) {
+    scene.addItem(group);
+    telvor_test::setUpMapView(view, scene);
+    view.setModel(&viewModel);
+    view.setMenuRunner([this](QMenu& menu, const QPoint&) {
+      shownMenus << telvor_test::actionTexts(menu).join(" | ");
+      if (QAction* action = findAction(menu, actionToTrigger)) {
+        action->trigger();
+      }
+    });
+    page.resize(300, 600);
+    page.show();
+  }
+
+  void loadBag(const std::string& path = "lidar.bag") {
+    std::string error;
+    sp<quor::BagMaps> bag = quor::BagMaps::create(path, &error);
+    ASSERT_TRUE(bag) << error;
+    model.setBagMaps(bag);
+  }
+
+  template <class Widget>
+  Widget* child(const char* name) {
+    Widget* widget = page.findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  QTreeWidget* tree() { return child<QTreeWidget>("treeWidget"); }
+  // Rows below a point row exist once it was opened: opens it first.
+  QTreeWidgetItem* row(const QStringList& labels) {
+    if (labels.size() > 4 && labels[0] == "Messages") {
+      if (QTreeWidgetItem* point = findTreeRow(*tree(), labels.mid(0, 4))) {
+        point->setExpanded(true);
+      }
+    }
+    QTreeWidgetItem* item = findTreeRow(*tree(), labels);
+    EXPECT_NE(item, nullptr) << labels.join(" / ").toStdString();
+    return item;
+  }
+  QString value(const QStringList& labels) {
+    QTreeWidgetItem* item = row(labels);
+    return item != nullptr ? item->text(1) : QString("<no row>");
+  }
+  QStringList messages() { return childLabels(*tree(), row({"Messages"})); }
+  QStringList pointRow(uint32_t seq, int n, int index) {
+    return {"Messages", QString("[%1]").arg(seq), QString("%1 Point(s)").arg(n),
+            QString("[%1]").arg(index)};
+  }
+  const LidarPage::MessageItemRecord& record(uint32_t seq) {
+    for (const auto& shown : page.shownMessages()) {
+      if (shown->seq == seq) {
+        return *shown;
+      }
+    }
+    ADD_FAILURE() << "seq " << seq << " not shown";
+    static LidarPage::MessageItemRecord none;
+    return none;
+  }
+  LidarAuxiliaryData& aux() { return model.bagMaps->lidarFrames.auxiliaryData(); }
+  void click(const char* name) { child<QAbstractButton>(name)->click(); }
+  std::unique_ptr<QMenu> menuAt(QTreeWidgetItem* item, int column) {
+    tree()->scrollToItem(item);
+    return page.buildTreeContextMenu(treeCellPoint(*tree(), item, column));
+  }
+  void triggerMenuEntry(QTreeWidgetItem* item, int column, const QString& text) {
+    std::unique_ptr<QMenu> menu = menuAt(item, column);
+    ASSERT_TRUE(menu);
+    QAction* action = findAction(*menu, text);
+    ASSERT_NE(action, nullptr) << text.toStdString();
+    action->trigger();
+  }
+  bool hollow(uint32_t seq, size_t index) {
+    return record(seq).squares.at(index)->brush().style() == Qt::NoBrush;
+  }
+  void goToFrameNumber(const QString& text) {
+    child<QLineEdit>("indexEdit")->setText(text);
+    QMetaObject::invokeMethod(child<QLineEdit>("indexEdit"), "returnPressed");
+  }
+
+  DataCenter model;
+  DataCenterViewModel viewModel;
+  QGraphicsScene scene;
+  GraphicsView view;
+  QGraphicsItemGroup* group;
+  LidarPage page;
+  QStringList shownMenus;
+  QString actionToTrigger;
+};
+
+TEST_F(LidarPageTest, StartsEmptyAndDisabled) {
+  EXPECT_EQ(child<QLabel>("messageCountLabel")->text(), "Message count:\nN/A");
+  EXPECT_EQ(childLabels(*tree()),
+            QStringList({"Rev. abs. stamp", "Rev. rel. stamp", "Point count", "Messages"}));
+  EXPECT_EQ(value({"Point count"}), "N/A");
+  for (const char* name :
+       {"goToButton", "goToBeginButton", "fastRewindButton", "goToPreviousButton", "playButton",
+        "goToNextButton", "fastForwardButton", "goToEndButton", "saveMarksButton"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(child<QAbstractButton>(name)->isEnabled());
+  }
+  EXPECT_FALSE(child<QLineEdit>("indexEdit")->isEnabled());
+  EXPECT_FALSE(child<QSlider>("frameSlider")->isEnabled());
+  EXPECT_EQ(page.windowTitle(), "Lidar");
+}
+
+TEST_F(LidarPageTest, StepsThroughFramesKeepingSharedMessages) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  EXPECT_EQ(child<QLineEdit>("indexEdit")->text(), "1");
+  EXPECT_EQ(child<QLabel>("countLabel")->text(), "/5");
+  EXPECT_EQ(child<QLabel>("messageCountLabel")->text(),
+            "Message count:\n0 ready, 0 ignored, 5 unprocessed");
+  EXPECT_EQ(messages(), QStringList({"[10]"}));
+  EXPECT_EQ(value({"Point count"}), "5");
+  EXPECT_EQ(value({"Rev. abs. stamp"}), quor::formatStamp(ros::Time(3, 0)));
+  EXPECT_EQ(value({"Rev. rel. stamp"}), "0.0000s (0m00.00s)");
+  const auto expectEnabled = [this](bool earlier, bool later) {
+    for (const char* name : {"goToBeginButton", "goToPreviousButton", "fastRewindButton"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(child<QAbstractButton>(name)->isEnabled(), earlier);
+    }
+    for (const char* name :
+         {"goToEndButton", "goToNextButton", "fastForwardButton", "playButton"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(child<QAbstractButton>(name)->isEnabled(), later);
+    }
+  };
+  expectEnabled(false, true);
+
+  QTreeWidgetItem* row10 = record(10).messageRow;
+  QGraphicsItemGroup* group10 = record(10).group;
+  click("goToNextButton");
+  EXPECT_EQ(model.currentLidarFrameIndex, 1);
+  EXPECT_EQ(messages(), QStringList({"[11]", "[10]"}));
+  EXPECT_EQ(record(10).messageRow, row10);
+  EXPECT_EQ(record(10).group, group10);
+  // seq 11 claims 3 points but holds 2 whole ones.
+  EXPECT_EQ(value({"Point count"}), "8");
+  EXPECT_EQ(childLabels(*tree(), row({"Messages", "[11]"})),
+            QStringList({"Marking state", "Header stamp", "2 Point(s)"}));
+  EXPECT_EQ(value({"Rev. rel. stamp"}), "1.0000s (0m01.00s)");
+  expectEnabled(true, true);
+
+  click("goToEndButton");
+  EXPECT_EQ(messages(), QStringList({"[14]"}));
+  EXPECT_EQ(child<QSlider>("frameSlider")->value(), 5);
+  expectEnabled(true, false);
+  EXPECT_EQ(telvor_test::countSceneItems<QGraphicsRectItem>(scene), 2);
+
+  click("fastRewindButton");
+  EXPECT_EQ(model.currentLidarFrameIndex, 3);
+  EXPECT_EQ(messages(), QStringList({"[13]", "[12]"}));
+  EXPECT_EQ(telvor_test::countSceneItems<QGraphicsRectItem>(scene), 6);
+  EXPECT_EQ(telvor_test::countSceneItems<QGraphicsLineItem>(scene), 6);
+
+  const struct {
+    const char* text;
+    int index;
+  } typed[] = {{"abc", 3}, {"9", 3}, {"0", 3}, {"2", 1}};
+  for (const auto& c : typed) {
+    SCOPED_TRACE(c.text);
+    goToFrameNumber(c.text);
+    EXPECT_EQ(model.currentLidarFrameIndex, c.index);
+  }
+  child<QSlider>("frameSlider")->setValue(3);
+  EXPECT_EQ(model.currentLidarFrameIndex, 2);
+  click("goToBeginButton");
+  click("fastForwardButton");
+  EXPECT_EQ(model.currentLidarFrameIndex, 1);
+  click("goToPreviousButton");
+  EXPECT_EQ(model.currentLidarFrameIndex, 0);
+}
+
+TEST_F(LidarPageTest, PointRowsAndSquaresShowEachPoint) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  EXPECT_EQ(value({"Messages", "[10]", "Marking state"}), "None");
+  EXPECT_EQ(row({"Messages", "[10]", "Marking state"})->foreground(1).color(), QColor(Qt::red));
+  EXPECT_EQ(value({"Messages", "[10]", "Header stamp"}), quor::formatStamp(ros::Time(100, 0)));
+  EXPECT_EQ(row({"Messages", "[10]"})->checkState(0), Qt::Checked);
+  EXPECT_TRUE(row({"Messages", "[10]"})->isExpanded());
+
+  QTreeWidgetItem* point0 = row(pointRow(10, 5, 0));
+  ASSERT_NE(point0, nullptr);
+  EXPECT_EQ(point0->childCount(), 0);
+  point0->setExpanded(true);
+  QStringList texts;
+  for (int i = 0; i < point0->childCount(); ++i) {
+    texts << point0->child(i)->text(0) + "=" + point0->child(i)->text(1);
+  }
+  EXPECT_EQ(texts, QStringList({"Fog mark=FALSE", "TF OK=TRUE", "Pos=(1.000, 0.000, 0.000)",
+                                "World pos=(1.000, 3.000)", "Distance=1.0000", "Intensity=0.9500",
+                                "Time=0"}));
+  EXPECT_EQ(point0->data(0, Qt::UserRole + 5).toString(), "Seq[10], Points[0], fog: false");
+  EXPECT_EQ(point0->child(0)->data(1, Qt::UserRole + 7).toPoint(), QPoint(10, 0));
+  const QPointF world = point0->child(3)->data(0, Qt::UserRole + 4).toPointF();
+  EXPECT_NEAR(world.x(), 1.0, 1e-5);
+  EXPECT_NEAR(world.y(), 3.0, 1e-5);
+
+  const LidarPage::MessageItemRecord& shown = record(10);
+  ASSERT_EQ(shown.squares.size(), 5u);
+  auto* square = dynamic_cast<QGraphicsRectItem*>(shown.squares[0]);
+  ASSERT_NE(square, nullptr);
+  EXPECT_NEAR(square->rect().x(), 0.99, 1e-5);
+  EXPECT_NEAR(square->rect().y(), 2.99, 1e-5);
+  EXPECT_NEAR(square->rect().width(), 0.02, 1e-9);
+  EXPECT_EQ(square->data(2).toULongLong(), qulonglong(quintptr(point0)));
+  EXPECT_EQ(square->data(3).toPoint(), QPoint(10, 0));
+  EXPECT_EQ(square->parentItem(), shown.group);
+  EXPECT_EQ(shown.group->parentItem(), group);
+  EXPECT_TRUE(square->pen().isCosmetic());
+
+  // Colour by intensity against the threshold at the point's distance.
+  const struct {
+    const char* why;
+    size_t index;
+    Qt::GlobalColor outline;
+    Qt::GlobalColor fill;
+  } colours[] = {
+      {"1 m, 0.95 above 0.848", 0, Qt::darkGreen, Qt::green},
+      {"3 m, 0.005 within 0.01 of 0", 1, Qt::darkYellow, Qt::yellow},
+      {"3 m, 0.0 at the threshold", 2, Qt::darkRed, Qt::red},
+      {"0.2 m, 0.905 within 0.01 of 0.9", 3, Qt::darkYellow, Qt::yellow},
+      {"0.2 m, 0.95 above 0.91", 4, Qt::darkGreen, Qt::green},
+  };
+  for (const auto& c : colours) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(shown.squares[c.index]->pen().color(), QColor(c.outline));
+    EXPECT_EQ(shown.squares[c.index]->brush().color(), QColor(c.fill));
+    EXPECT_EQ(shown.squares[c.index]->brush().style(), Qt::SolidPattern);
+  }
+
+  // Point 4's time (105 s) lies past the transforms: drawn where the cloud
+  // frame puts it.
+  EXPECT_EQ(value(pointRow(10, 5, 4) << "TF OK"), "FALSE");
+  EXPECT_EQ(value(pointRow(10, 5, 4) << "World pos"), "(0.000, 0.200)");
+  EXPECT_EQ(value(pointRow(10, 5, 4) << "Time"), "5");
+  // Lines run from the sensor to the point and stay hidden.
+  EXPECT_EQ(shown.lines[0]->line().p1(), QPointF(1, 2));
+  EXPECT_FALSE(shown.lines[0]->isVisible());
+}
+
+TEST_F(LidarPageTest, PointTimesThatAreNotFiniteCountAsFailedLookups) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  model.setCurrentLidarFrameIndex(2);
+  ASSERT_EQ(messages(), QStringList({"[12]"}));
+  EXPECT_EQ(value(pointRow(12, 3, 0) << "TF OK"), "FALSE");
+  EXPECT_EQ(value(pointRow(12, 3, 0) << "World pos"), "(1.000, 1.000)");
+  EXPECT_EQ(value(pointRow(12, 3, 0) << "Time"), "nan");
+  EXPECT_EQ(value(pointRow(12, 3, 1) << "TF OK"), "FALSE");
+  EXPECT_EQ(value(pointRow(12, 3, 1) << "Intensity"), "nan");
+  EXPECT_EQ(value(pointRow(12, 3, 2) << "TF OK"), "TRUE");
+  EXPECT_EQ(value(pointRow(12, 3, 2) << "World pos"), "(1.000, 3.000)");
+}
+
+TEST_F(LidarPageTest, MessageVisibilityAndConnectingLines) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  page.setShowConnectingLines(true);
+  EXPECT_TRUE(record(10).lines[2]->isVisible());
+  QTreeWidgetItem* message = row({"Messages", "[10]"});
+  message->setCheckState(0, Qt::Unchecked);
+  EXPECT_FALSE(record(10).squares[0]->isVisible());
+  EXPECT_FALSE(record(10).lines[0]->isVisible());
+  message->setCheckState(0, Qt::Checked);
+  EXPECT_TRUE(record(10).squares[0]->isVisible());
+  // Lines made later follow the switch.
+  click("goToNextButton");
+  EXPECT_TRUE(record(11).lines[1]->isVisible());
+  page.setShowConnectingLines(false);
+  EXPECT_FALSE(record(11).lines[1]->isVisible());
+}
+
+TEST_F(LidarPageTest, CopyingAMessageCopiesEveryPointRow) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  click("goToNextButton");
+  aux().setFogMark(11, 1, true);
+  triggerMenuEntry(row({"Messages", "[11]"}), 0, "Copy all children");
+  const QString stamp = quor::formatStamp(ros::Time(100, 50000000));
+  EXPECT_EQ(telvor_test::clipboardText(),
+            "[11]\n"
+            "  Marking state: None\n"
+            "  Header stamp: " +
+                stamp +
+                "\n"
+                "  2 Point(s)\n"
+                "    [0]\n"
+                "      Fog mark: FALSE\n"
+                "      TF OK: TRUE\n"
+                "      Pos: (1.000, 1.000, 0.000)\n"
+                "      World pos: (0.000, 3.000)\n"
+                "      Distance: 1.4142\n"
+                "      Intensity: 0.5000\n"
+                "      Time: 0\n"
+                "    [1]\n"
+                "      Fog mark: TRUE\n"
+                "      TF OK: TRUE\n"
+                "      Pos: (1.000, 2.000, 0.000)\n"
+                "      World pos: (-1.000, 3.000)\n"
+                "      Distance: 2.2361\n"
+                "      Intensity: 0.5000\n"
+                "      Time: 0");
+}
+
+TEST_F(LidarPageTest, FogMarksFromTheTreeAndTheRubberBand) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  QToolButton* saveButton = child<QToolButton>("saveMarksButton");
+  EXPECT_FALSE(saveButton->isEnabled());
+
+  QTreeWidgetItem* fogRow = row(pointRow(10, 5, 1) << "Fog mark");
+  triggerMenuEntry(fogRow, 1, "Toggle fog mark");
+  EXPECT_TRUE(aux().fogMark(10, 1));
+  EXPECT_TRUE(hollow(10, 1));
+  EXPECT_EQ(record(10).squares[1]->brush().color(), QColor(Qt::yellow));
+  EXPECT_EQ(fogRow->text(1), "TRUE");
+  EXPECT_EQ(row(pointRow(10, 5, 1))->data(0, Qt::UserRole + 5).toString(),
+            "Seq[10], Points[1], fog: true");
+  EXPECT_TRUE(saveButton->isEnabled());
+
+  // Rubber band: world (1, 2.2) to (1, 5) holds points 0 to 3; the view's
+  // menu marks them all.
+  child<QToolButton>("selectPointInRectButton")->click();
+  EXPECT_EQ(view.mode(), GraphicsView::kRubberBandMode);
+  actionToTrigger = "Mark all 4 points as fog";
+  QWidget* viewport = view.viewport();
+  sendMouse(viewport, QEvent::MouseButtonPress, QPoint(10, 190), Qt::LeftButton, Qt::LeftButton);
+  sendMouse(viewport, QEvent::MouseMove, QPoint(20, 220), Qt::NoButton, Qt::LeftButton);
+  sendMouse(viewport, QEvent::MouseMove, QPoint(30, 260), Qt::NoButton, Qt::LeftButton);
+  sendMouse(viewport, QEvent::MouseButtonRelease, QPoint(30, 260), Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(shownMenus.size(), 1);
+  EXPECT_EQ(shownMenus[0], "Mark all 4 points as fog | Clear all 4 fog marks");
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(aux().fogMark(10, int(i)));
+    EXPECT_TRUE(hollow(10, i));
+  }
+  EXPECT_FALSE(hollow(10, 4));
+  EXPECT_EQ(value(pointRow(10, 5, 3) << "Fog mark"), "TRUE");
+
+  // The view leaving rubber-band mode unchecks the button.
+  view.setMode(GraphicsView::kHandDragMode);
+  EXPECT_FALSE(child<QToolButton>("selectPointInRectButton")->isChecked());
+
+  // The view's entry for a point selects its row.
+  const QPoint key = record(10).squares[0]->data(3).toPoint();
+  EXPECT_EQ(key, QPoint(10, 0));
+  auto* pointRowItem =
+      reinterpret_cast<QTreeWidgetItem*>(record(10).squares[0]->data(2).toULongLong());
+  emit view.lidarTreeWidgetItemSelected(pointRowItem);
+  EXPECT_EQ(tree()->currentItem(), pointRowItem);
+  EXPECT_TRUE(pointRowItem->isExpanded());
+}
+
+TEST_F(LidarPageTest, SavedMarksAreAppliedWhenAMessageIsFirstShown) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  aux().setFogMark(11, 1, true);
+  aux().setMsgMarkingState(10, LidarAuxiliaryData::Ready);
+  click("saveMarksButton");
+  EXPECT_TRUE(QFileInfo::exists("lidar.lidar_aux"));
+  EXPECT_FALSE(child<QToolButton>("saveMarksButton")->isEnabled());
+
+  loadBag();
+  EXPECT_EQ(child<QLabel>("messageCountLabel")->text(),
+            "Message count:\n1 ready, 0 ignored, 4 unprocessed");
+  EXPECT_EQ(value({"Messages", "[10]", "Marking state"}), "Ready");
+  click("goToNextButton");
+  EXPECT_TRUE(hollow(11, 1));
+  EXPECT_FALSE(hollow(11, 0));
+  EXPECT_EQ(value(pointRow(11, 2, 1) << "Fog mark"), "TRUE");
+  EXPECT_EQ(row(pointRow(11, 2, 1))->data(0, Qt::UserRole + 5).toString(),
+            "Seq[11], Points[1], fog: true");
+}
+
+TEST_F(LidarPageTest, SaveFailureIsReportedAndKeepsTheMarks) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  aux().setFogMark(10, 0, true);
+  // A folder where the side file should go cannot be replaced by a file.
+  ASSERT_TRUE(QDir().mkdir("lidar.lidar_aux"));
+  ScriptedPrompter prompter;
+  click("saveMarksButton");
+  ASSERT_EQ(prompter.asked().size(), 1u);
+  EXPECT_EQ(prompter.asked()[0].title, "Save fog mark data");
+  EXPECT_EQ(prompter.asked()[0].text, "Fail to save fog mark data to " +
+                                          QFileInfo("lidar.bag").absolutePath() +
+                                          "/lidar.lidar_aux");
+  EXPECT_TRUE(aux().isModified());
+  EXPECT_TRUE(child<QToolButton>("saveMarksButton")->isEnabled());
+}
+
+TEST_F(LidarPageTest, MarkingStatesFromTheMenuAndTheReadyButton) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  click("goToNextButton");
+  QTreeWidgetItem* state10 = row({"Messages", "[10]", "Marking state"});
+  {
+    std::unique_ptr<QMenu> menu = menuAt(state10, 1);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(telvor_test::actionTexts(*menu),
+              QStringList({"Copy value", "Set to ready", "Set to ignored"}));
+  }
+  triggerMenuEntry(state10, 1, "Set to ignored");
+  EXPECT_EQ(state10->text(1), "Ignored");
+  EXPECT_EQ(state10->foreground(1).color(), QColor(Qt::darkYellow));
+  EXPECT_EQ(child<QLabel>("messageCountLabel")->text(),
+            "Message count:\n0 ready, 1 ignored, 4 unprocessed");
+
+  click("setDisplayedReadyButton");
+  EXPECT_EQ(aux().msgMarkingState(11), LidarAuxiliaryData::Ready);
+  EXPECT_EQ(aux().msgMarkingState(10), LidarAuxiliaryData::Ignored);
+  QTreeWidgetItem* state11 = row({"Messages", "[11]", "Marking state"});
+  EXPECT_EQ(state11->text(1), "Ready");
+  EXPECT_EQ(state11->foreground(1).color(), QColor(Qt::darkGreen));
+  {
+    std::unique_ptr<QMenu> menu = menuAt(state11, 1);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(telvor_test::actionTexts(*menu),
+              QStringList({"Copy value", "Reset to none", "Set to ignored"}));
+  }
+  EXPECT_EQ(child<QLabel>("messageCountLabel")->text(),
+            "Message count:\n1 ready, 1 ignored, 3 unprocessed");
+  EXPECT_TRUE(child<QToolButton>("saveMarksButton")->isEnabled());
+
+  // A position row offers centring, which also holds the wheel zoom there.
+  QTreeWidgetItem* worldRow = row(pointRow(11, 2, 0) << "World pos");
+  triggerMenuEntry(worldRow, 0, "Center on");
+  ASSERT_TRUE(view.zoomer()->targetPoint());
+  const QPointF target = view.zoomer()->targetPoint().get();
+  EXPECT_NEAR(target.x(), 0.0, 1e-5);
+  EXPECT_NEAR(target.y(), 3.0, 1e-5);
+}
+
+TEST_F(LidarPageTest, CsvExportsWriteTheReadyMessages) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  model.setCurrentLidarFrameIndex(3);
+  aux().setFogMark(13, 1, true);
+  aux().setFogMark(13, 2, true);  // intensity 0: neither written nor counted
+  aux().setMsgMarkingState(13, LidarAuxiliaryData::Ready);
+  const QString folder = QFileInfo("lidar.bag").absolutePath();
+
+  ScriptedPrompter prompter;
+  prompter.queueFileName(folder + "/frame.csv");
+  triggerMenuEntry(row({"Messages"}), 0, "Export CSV...");
+  ASSERT_EQ(prompter.asked().size(), 2u);
+  EXPECT_EQ(prompter.asked()[0].title, "Export as CSV");
+  EXPECT_EQ(prompter.asked()[0].directory, folder + "/frame_4.csv");
+  EXPECT_EQ(prompter.asked()[0].text, "*.csv");
+  EXPECT_EQ(telvor_test::readTextFile("frame.csv"),
+            "seq,index,distance,intensity,is_fog\n"
+            "13,0,5,0.5,0\n"
+            "13,1,2,0.25,1\n");
+  EXPECT_EQ(prompter.asked()[1].title, "Export as CSV");
+  EXPECT_EQ(prompter.asked()[1].text,
+            "2 point(s) in 1 message(s) exported successfully,\n"
+            "with 1 fog point(s) in 1 message(s).");
+
+  // All messages of the bag in list order; a NaN intensity is written.
+  aux().setMsgMarkingState(10, LidarAuxiliaryData::Ready);
+  aux().setMsgMarkingState(12, LidarAuxiliaryData::Ready);
+  aux().setMsgMarkingState(11, LidarAuxiliaryData::Ignored);
+  prompter.clear();
+  prompter.queueFileName(folder + "/all.csv");
+  click("exportAllButton");
+  ASSERT_EQ(prompter.asked().size(), 2u);
+  EXPECT_EQ(prompter.asked()[0].directory, folder + "/lidar.csv");
+  EXPECT_EQ(telvor_test::readTextFile("all.csv"),
+            "seq,index,distance,intensity,is_fog\n"
+            "10,0,1,0.95,0\n"
+            "10,1,3,0.005,0\n"
+            "10,3,0.2,0.905,0\n"
+            "10,4,0.2,0.95,0\n"
+            "12,0,1.41421,0.5,0\n"
+            "12,1,2,nan,0\n"
+            "12,2,1,0.5,0\n"
+            "13,0,5,0.5,0\n"
+            "13,1,2,0.25,1\n");
+  EXPECT_EQ(prompter.asked()[1].text, QString("9 point(s) in 3 message(s) exported successfully,\n"
+                                              "with 1 fog point(s) in 1 message(s)."));
+}
+
+TEST_F(LidarPageTest, CsvExportFailuresAreReported) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  const QString folder = QFileInfo("lidar.bag").absolutePath();
+  const struct {
+    const char* why;
+    QString path;
+    QString text;
+  } cases[] = {
+      {"missing folder", folder + "/no/such/x.csv",
+       "Fail to create file: " + folder + "/no/such/x.csv"},
+      {"the bag itself", folder + "/lidar.bag", "The open bag file cannot be replaced."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScriptedPrompter prompter;
+    prompter.queueFileName(c.path);
+    click("exportAllButton");
+    ASSERT_EQ(prompter.asked().size(), 2u);
+    EXPECT_EQ(prompter.asked()[1].title, "Export as CSV");
+    EXPECT_EQ(prompter.asked()[1].text, c.text);
+  }
+  EXPECT_GT(QFileInfo("lidar.bag").size(), 0);
+  // A cancelled file dialog writes nothing and says nothing more.
+  ScriptedPrompter prompter;
+  click("exportAllButton");
+  EXPECT_EQ(prompter.asked().size(), 1u);
+}
+
+TEST_F(LidarPageTest, BagWithoutLidarFramesAndStaticMapLeaveNothingToDo) {
+  {
+    telvor_test::TestBagWriter writer("empty.bag");
+    writer.write(
+        "/tf", telvor_test::layoutIdOf<tf2_msgs::TFMessage>(),
+        telvor_test::serializedBody(telvor_test::planarTransform("map", "laser", 1, 2, 0, 99)));
+  }
+  writeLidarBag("lidar.bag");
+  loadBag();
+  ASSERT_EQ(messages(), QStringList({"[10]"}));
+  loadBag("empty.bag");
+  EXPECT_EQ(child<QLineEdit>("indexEdit")->text(), "N/A");
+  EXPECT_FALSE(child<QLineEdit>("indexEdit")->isEnabled());
+  EXPECT_EQ(child<QLabel>("countLabel")->text(), "/0");
+  EXPECT_EQ(child<QLabel>("messageCountLabel")->text(),
+            "Message count:\n0 ready, 0 ignored, 0 unprocessed");
+  EXPECT_TRUE(messages().isEmpty());
+  EXPECT_EQ(value({"Point count"}), "N/A");
+  EXPECT_EQ(telvor_test::countSceneItems<QGraphicsRectItem>(scene), 0);
+  for (const char* name : {"goToButton", "goToBeginButton", "goToEndButton", "playButton"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(child<QAbstractButton>(name)->isEnabled());
+  }
+  ScriptedPrompter prompter;
+  click("exportAllButton");
+  click("saveMarksButton");
+  click("goToEndButton");
+  EXPECT_TRUE(prompter.asked().empty());
+  EXPECT_FALSE(QFileInfo::exists("empty.lidar_aux"));
+
+  model.setStaticMap(nullptr, nullptr, nullptr);
+  EXPECT_EQ(child<QLabel>("messageCountLabel")->text(), "Messages: N/A");
+}
+
+TEST_F(LidarPageTest, AnotherBagDropsTheShownMessages) {
+  writeLidarBag("lidar.bag");
+  writeLidarBag("other.bag");
+  loadBag();
+  QTreeWidgetItem* before = record(10).messageRow;
+  loadBag("other.bag");
+  ASSERT_EQ(messages(), QStringList({"[10]"}));
+  EXPECT_NE(record(10).messageRow, before);
+  EXPECT_EQ(telvor_test::countSceneItems<QGraphicsRectItem>(scene), 5);
+  // Marks of the new bag reach the page; the released bag's are gone.
+  aux().setFogMark(10, 0, true);
+  EXPECT_TRUE(hollow(10, 0));
+}
+
+TEST_F(LidarPageTest, PlayerStepsLidarFramesAndManualStepsStopIt) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  FramePlayer* player = model.framePlayer;
+  click("playButton");
+  EXPECT_TRUE(player->playing());
+  EXPECT_EQ(player->kind(), FrameKind::lidar);
+  emit player->frameIndexChanged(2, FrameKind::lidar);
+  EXPECT_EQ(model.currentLidarFrameIndex, 2);
+  emit player->frameIndexChanged(4, FrameKind::navi);
+  EXPECT_EQ(model.currentLidarFrameIndex, 2);
+  EXPECT_TRUE(player->playing());
+  click("goToNextButton");
+  EXPECT_FALSE(player->playing());
+  EXPECT_EQ(model.currentLidarFrameIndex, 3);
+}
+
+TEST_F(LidarPageTest, AsksWhetherToSaveUnsavedFogMarks) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  ScriptedPrompter prompter;
+  EXPECT_TRUE(page.maySaveUnsavedFogMarks());
+  EXPECT_TRUE(prompter.asked().empty());
+
+  aux().setFogMark(10, 0, true);
+  const struct {
+    const char* why;
+    int button;
+    bool goOn;
+    bool saved;
+  } cases[] = {
+      {"cancel", prompter_buttons::kCancel, false, false},
+      {"discard", prompter_buttons::kDiscard, true, false},
+      {"save", prompter_buttons::kSave, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    prompter.clear();
+    prompter.queueButton(c.button);
+    EXPECT_EQ(page.maySaveUnsavedFogMarks(), c.goOn);
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].title, "Unsaved fog marks");
+    EXPECT_EQ(prompter.asked()[0].text, "The fog marks of " +
+                                            QFileInfo("lidar.bag").absoluteFilePath() +
+                                            " have changed.\nSave them before going on?");
+    EXPECT_EQ(QFileInfo::exists("lidar.lidar_aux"), c.saved);
+  }
+  EXPECT_FALSE(aux().isModified());
+}
+
+}  // namespace
