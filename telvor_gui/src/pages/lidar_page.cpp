@@ -766,12 +766,10 @@ void LidarPage::onTreeWidgetItemChanged(QTreeWidgetItem* item, int column) {
   }
 }
 
-void LidarPage::_centerOn(QTreeWidgetItem* item) {
-  const QVariant position = item->data(0, PoseRole);
-  if (view == nullptr || !position.isValid()) {
+void LidarPage::_centerOn(const QPointF& point) {
+  if (view == nullptr) {
     return;
   }
-  const QPointF point = position.toPointF();
   view->centerOn(point);
   view->zoomer()->setTargetPoint(point);
 }
@@ -787,9 +785,13 @@ std::unique_ptr<QMenu> LidarPage::buildTreeContextMenu(const QPoint& pos) {
   if (!menu) {
     return menu;
   }
-  if (item->data(0, PoseRole).isValid()) {
+  const QVariant position = item->data(0, PoseRole);
+  if (position.isValid()) {
+    // Values, not rows, are kept: a replay may drop the row while the menu
+    // is open.
+    const QPointF point = position.toPointF();
     QAction* action = menu->addAction(tr("Center on"));
-    connect(action, &QAction::triggered, this, [this, item] { _centerOn(item); });
+    connect(action, &QAction::triggered, this, [this, point] { _centerOn(point); });
   }
   const QVariant fogPoint = item->data(1, kFogMarkRole);
   if (fogPoint.isValid()) {
@@ -836,13 +838,26 @@ void LidarPage::onTreeWidgetCustomContextMenuRequested(const QPoint& pos) {
 }
 
 void LidarPage::onTreeWidgetItemDoubleClicked(QTreeWidgetItem* item, int /*column*/) {
-  if (item != nullptr) {
-    _centerOn(item);
+  const QVariant position = item != nullptr ? item->data(0, PoseRole) : QVariant();
+  if (position.isValid()) {
+    _centerOn(position.toPointF());
   }
 }
 
+bool LidarPage::_isShownRow(const QTreeWidgetItem* item) const {
+  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    if (record->messageRow == item || std::find(record->pointRows.begin(), record->pointRows.end(),
+                                                item) != record->pointRows.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void LidarPage::onLidarTreeWidgetItemSelected(QTreeWidgetItem* item) {
-  if (item == nullptr) {
+  // The view's menu holds row addresses while it is open, and a replay may
+  // step on meanwhile and drop those rows: only rows still shown are used.
+  if (item == nullptr || !_isShownRow(item)) {
     return;
   }
   _fillPointRows(item, false);

@@ -41,6 +41,7 @@ class QGraphicsLineItem;
 class QGraphicsScene;
 class QMenu;
 class QPoint;
+class QPointF;
 class QTreeWidgetItem;
 struct LidarCloudGroup;
 
@@ -146,7 +147,11 @@ class LidarPage : public QWidget {
   // Fills `row` when it is a point row, and with `below` every point row
   // under it ("Messages", a message row or its point list).
   void _fillPointRows(QTreeWidgetItem* row, bool below);
-  void _centerOn(QTreeWidgetItem* item);
+  // Centres the view on a scene point and holds the wheel zoom there.
+  void _centerOn(const QPointF& point);
+  // Whether `item` is a message or point row of a shown message (compared
+  // by address only).
+  bool _isShownRow(const QTreeWidgetItem* item) const;
 
   std::unique_ptr<Ui::LidarPage> ui;
   DataCenter* dataCenter = nullptr;

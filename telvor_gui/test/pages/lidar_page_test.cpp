@@ -478,6 +478,12 @@ TEST_F(LidarPageTest, FogMarksFromTheTreeAndTheRubberBand) {
   emit view.lidarTreeWidgetItemSelected(pointRowItem);
   EXPECT_EQ(tree()->currentItem(), pointRowItem);
   EXPECT_TRUE(pointRowItem->isExpanded());
+
+  // A row dropped by a step since the view's menu was built is ignored.
+  model.setCurrentLidarFrameIndex(2);
+  QTreeWidgetItem* current = tree()->currentItem();
+  emit view.lidarTreeWidgetItemSelected(pointRowItem);
+  EXPECT_EQ(tree()->currentItem(), current);
 }
 
 TEST_F(LidarPageTest, SavedMarksAreAppliedWhenAMessageIsFirstShown) {
