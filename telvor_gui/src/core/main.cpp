@@ -24,6 +24,7 @@
 
 #include "core/data_center.h"
 #include "core/prompter.h"
+#include "dialogs/icon_resources.h"
 #include "dialogs/main_window.h"
 #include "dialogs/widget_prompter.h"
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   closeWindowsOnTermination(application);
 
+  loadIconResources();
   WidgetPrompter prompter;
   Prompter::install(&prompter);
   int exitCode = 0;

@@ -1,62 +1,219 @@
 #pragma once
-// MainWindow: the program's top-level window around the map view. This
-// form holds the map view with its scene, the layer toggles ("show"
-// actions) of the display options on a tool bar and in a "&View" menu, and
-// "E&xit". The pages, the dashboard and the map items come with the full
-// window.
+// MainWindow: the program's one top-level window, where the model meets the
+// screen. It builds its form (tool box of pages beside the map view, menus,
+// a tool bar of layer toggles, a status bar), owns the one graphics scene
+// and fills it with the map, costmap, point, pose and footprint items in a
+// fixed order that is also their drawing order (no item sets a z value),
+// creates the tool-box pages and the dashboard, loads static maps and bags
+// and keeps the items in step with the model's change signals.
 //
-// Contract with the model: the window keeps the DataCenter pointer for its
-// whole life; it sets the model's pathway flag from the display option
-// `showPathwayCostmap` when it builds the scene and whenever "Show pathway
-// costmap" is toggled; its destructor copies the check state of every layer
-// toggle into the model's display options before anything else, so the
-// model's teardown saves them. Closing the window ends the event loop.
+// Contract with the model: the DataCenter pointer stays valid for the
+// window's whole life and the model outlives the window. The layer toggles
+// start from the display options and are copied back into them when the
+// window is destroyed; closing the window stores the current tool-box
+// page. The model writes the settings file at its own teardown.
 //
-// GUI thread only.
+// Destruction order matters: the scene (and with it every item, the pages'
+// included) goes before the child widgets, so pages never touch their items
+// in their destructors.
+//
+// GUI thread only. Scene units are metres, world y up.
 
+#include <QGraphicsScene>
 #include <QMainWindow>
+#include <QString>
+#include <memory>
 #include <vector>
 
-class DataCenter;
-class QAction;
-class QCloseEvent;
-class QGraphicsScene;
-class QGraphicsView;
-struct DisplayOptions;
+#include <boost/shared_ptr.hpp>
 
-class MainWindow : public QMainWindow {
+#include "geometry/pose2.h"
+#include "graphics/file_drop_target.h"
+#include "object/some.h"
+
+class Dashboard;
+class DataCenter;
+class DataCenterViewModel;
+class MapPage;
+class NarrowPassageMarkItem;
+class ObstacleMapItem;
+class PalletItem;
+class PlanPointItem;
+class PointCloud2Item;
+class PrePlacedFootprintDebugItem;
+class QCloseEvent;
+class QColor;
+class QDragEnterEvent;
+class QDropEvent;
+class QGraphicsItemGroup;
+class RobotAntiFogMarginItem;
+class RobotDimension;
+class RobotFootprintItem;
+class RobotFovCostmapItem;
+class RobotFovItem;
+class RouteResultItem;
+class StaticMapItem;
+class VoxelGridItem;
+class ZeroStaticCostZoneItem;
+
+namespace quor {
+struct NaviFrame;
+}
+
+namespace quor_msgs {
+struct Path2D;
+}
+
+namespace Ui {
+class MainWindow;
+}
+
+class MainWindow : public QMainWindow, public FileDropTarget {
   Q_OBJECT
 
  public:
   // `dataCenter` is not owned and must outlive the window.
-  MainWindow(DataCenter* dataCenter, QWidget* parent);
+  explicit MainWindow(DataCenter* dataCenter, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  QGraphicsView* graphicsView() const { return _graphicsView; }
-  QGraphicsScene* scene() const { return _scene; }
-  // The layer toggle of a display option (a scene key such as
-  // "showPathwayCostmap"); null for any other key.
-  QAction* viewAction(const char* key) const;
+  // Opens a static map (path ending in ".json") or a bag (".bag"), both
+  // suffixes exact; any other path is ignored. Failures are shown in a
+  // warning and leave everything loaded as it was.
+  void loadFile(const QString& path) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private slots:
+  void onLoadMapActionTriggered();
+  // The File, Planning, Settings, Tools and Help handlers live in
+  // main_window_tools.cpp and main_window_exports.cpp.
+
+  void onExitActionTriggered();
+
+  void onShowMapInfoActionTriggered(bool checked);
+  void onShowCellBorderActionTriggered(bool checked);
+  void onShowStaticMapActionTriggered(bool checked);
+  void onShowZeroStaticCostZoneActionTriggered(bool checked);
+  void onShowLowResCellBorderActionTriggered(bool checked);
+  void onShowLowResObstacleMapActionTriggered(bool checked);
+  void onShowHighResCellBorderActionTriggered(bool checked);
+  void onShowHighResObstacleMapActionTriggered(bool checked);
+  void onShowHighResVoxelGridActionTriggered(bool checked);
+  void onShowScanMatchedPoints2ActionTriggered(bool checked);
+  void onShowHorizontalLaser2dPoints2ActionTriggered(bool checked);
+  void onShowMoveToTargetActionTriggered(bool checked);
+  void onShowTrackedPosesActionTriggered(bool checked);
+  void onShowFootprintActionTriggered(bool checked);
+  void onShowPrimaryPathActionTriggered(bool checked);
+  void onShowPathActionTriggered(bool checked);
+  void onShowLocalPathActionTriggered(bool checked);
+  void onShowGivenRouteActionTriggered(bool checked);
+  void onShowDetectedRackV2ActionTriggered(bool checked);
+  void onShowDetectedPalletActionTriggered(bool checked);
+  void onShowDwaCandidatePathsActionTriggered(bool checked);
+  void onShowDashboardActionTriggered(bool checked);
+  void onShowTunnelCostmapActionTriggered(bool checked);
   void onShowPathwayCostmapActionTriggered(bool checked);
+  void onShowNarrowPassageMarkActionTriggered(bool checked);
+  void onStartPlanningActionTriggered();
+  void onZoomToRobotActionTriggered();
+
+  void onStartPoseChanged(Some<kivo::Pose2> pose);
+  void onEndPoseChanged(Some<kivo::Pose2> pose);
+  void onSecondaryStartPoseChanged(Some<kivo::Pose2> pose);
+  void onCurrentNaviFrameIndexChanged();
+  void onRobotPoseChanged();
+  void onPathwayChanged();
+  void onKeepSideCostmapChanged();
+  void onRecentFilesChanged();
+  void onMapInfoTreeWidgetItemSelected();
+  void onLidarTreeWidgetItemSelected();
+  void onDwaPathTreeWidgetItemSelected();
+  void onRobotFootprintChanged(RobotDimension* dimension);
+  void onRobotFovChanged(RobotDimension* dimension);
 
  private:
-  struct ViewAction {
-    const char* key;
-    bool DisplayOptions::*option;
-    QAction* action;
-  };
+  void setupScene();
+  void setupPages();
+  void arrangeToolBoxPages(bool restoreCurrent);
+  void restoreViewActions();
+  void saveViewActions();
+  void updateRecentFilesMenu();
+  // Loading steps; each reports its own failure and returns false.
+  bool loadStaticMap(const QString& path);
+  bool loadBag(const QString& path);
+  void updateTrackedPoses();
 
-  void _setupScene();
-  void _restoreViewActions();
-  void _saveViewActions();
+  // Frame refresh.
+  void updateRobotItems(const Some<kivo::Pose2>& pose);
+  void updateChargerCurve();
+  void updateDetectedRack(const quor::NaviFrame& frame);
+  void updateDetectedPallet(const quor::NaviFrame& frame);
+  // Replaces the item in `slot` by a route of the message's poses (null
+  // when the message is null or holds none).
+  void updatePathItem(RouteResultItem*& slot, const quor_msgs::Path2D* message, const QColor& color,
+                      const QString& title, bool visible);
+  // Deletes the item and makes the pointer null.
+  void deleteItem(RouteResultItem*& item);
 
-  DataCenter* _dataCenter;
-  QGraphicsScene* _scene = nullptr;
-  QGraphicsView* _graphicsView = nullptr;
-  std::vector<ViewAction> _viewActions;
+  std::unique_ptr<Ui::MainWindow> ui;
+  DataCenter* dataCenter;
+  std::unique_ptr<DataCenterViewModel> viewModel;
+  QString lastDirectory;
+  std::vector<QWidget*> pages;
+  MapPage* mapPage = nullptr;
+  QWidget* lidarPage = nullptr;
+  QWidget* bagPage = nullptr;
+  QGraphicsScene scene;
+
+  // The scene items, null while an item does not exist.
+  StaticMapItem* staticMapItem = nullptr;
+  ZeroStaticCostZoneItem* zeroStaticCostZoneItem = nullptr;
+  ObstacleMapItem* lowResObstacleMapItem = nullptr;
+  ObstacleMapItem* highResObstacleMapItem = nullptr;
+  NarrowPassageMarkItem* narrowPassageMarkItem = nullptr;
+  VoxelGridItem* lowResVoxelGridItem = nullptr;
+  VoxelGridItem* highResVoxelGridItem = nullptr;
+  QGraphicsItemGroup* mapInfoGroup = nullptr;
+  PlanPointItem* startPoseItem = nullptr;
+  PlanPointItem* endPoseItem = nullptr;
+  PlanPointItem* secondaryStartPoseItem = nullptr;
+  RouteResultItem* trackedPosesItem = nullptr;
+  PointCloud2Item* pointCloudItem = nullptr;
+  PlanPointItem* moveToTargetItem = nullptr;
+  PlanPointItem* chargerItem = nullptr;
+  PlanPointItem* rackPoseItem = nullptr;
+  RouteResultItem* curveToChargerItem = nullptr;
+  PlanPointItem* waitingPoseItem = nullptr;
+  RobotFootprintItem* robotFootprintItem = nullptr;
+  PrePlacedFootprintDebugItem* prePlacedFootprintItem = nullptr;
+  RouteResultItem* primaryPathItem = nullptr;
+  RouteResultItem* pathItem = nullptr;
+  RouteResultItem* localPathItem = nullptr;
+  ObstacleMapItem* tunnelCostmapItem = nullptr;
+  ObstacleMapItem* pathwayCostmapItem = nullptr;
+  ObstacleMapItem* keepSideCostmapItem = nullptr;
+  RouteResultItem* givenRouteItem = nullptr;
+  RobotFovItem* robotFovItem = nullptr;
+  RobotFovCostmapItem* robotFovCostmapItem = nullptr;
+  RobotAntiFogMarginItem* antiFogMarginItem = nullptr;
+  QGraphicsItemGroup* laserPointsGroup = nullptr;
+  QGraphicsItemGroup* dwaPathsGroup = nullptr;
+  RobotFootprintItem* detectedRackItem = nullptr;
+  PalletItem* palletItem = nullptr;
+
+  Dashboard* dashboard = nullptr;
+
+  // What the frame-made items were last built from. A frame step that
+  // keeps a message keeps its item: on real sites most topics change far
+  // less often than frames, and stepping must stay immediate. Holding the
+  // messages keeps their addresses from being reused.
+  boost::shared_ptr<const void> lastPrimaryPath;
+  boost::shared_ptr<const void> lastPath;
+  boost::shared_ptr<const void> lastLocalPath;
+  boost::shared_ptr<const void> lastMoveTo;
+  boost::shared_ptr<const void> lastCloud;
 };

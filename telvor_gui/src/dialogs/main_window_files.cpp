@@ -1,0 +1,177 @@
+// File loading of the main window: the "Load Map" dialog, the recent-files
+// menu and files dropped on the window or the map view all end in loadFile.
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+#include <string>
+
+#include "core/data_center.h"
+#include "core/prompter.h"
+#include "core/router_atlas.h"
+#include "core/settings_file.h"
+#include "dialogs/main_window.h"
+#include "graphics/graphics_view.h"
+#include "graphics/obstacle_map_item.h"
+#include "graphics/route_result_item.h"
+#include "graphics/static_map_item.h"
+#include "tools/bag_maps.h"
+#include "tools/static_map_loader.h"
+#include "ui_main_window.h"
+
+namespace {
+
+const char kApplicationTitle[] = "Telvor GUI (Release)";
+
+QString fromUtf8(const StringSlice& text) {
+  return QString::fromUtf8(text.data(), text.length());
+}
+
+}  // namespace
+
+void MainWindow::onLoadMapActionTriggered() {
+  const QString path = Prompter::instance().openFileName(this, tr("Load Map"), lastDirectory,
+                                                         tr("Map data files(*.json *.bag)"));
+  if (!path.isEmpty())
+    loadFile(path);
+}
+
+void MainWindow::loadFile(const QString& path) {
+  if (path.endsWith(QLatin1String(".json"), Qt::CaseSensitive)) {
+    if (!loadStaticMap(path))
+      return;
+  } else if (path.endsWith(QLatin1String(".bag"), Qt::CaseSensitive)) {
+    if (!loadBag(path))
+      return;
+  } else {
+    return;
+  }
+
+  dataCenter->setStartPose({});
+  dataCenter->setEndPose({});
+  dataCenter->setSecondaryStartPose({});
+  dataCenter->setReferenceRoute({});
+
+  ui->graphicsView->fitInView(staticMapItem, Qt::KeepAspectRatio);
+  setWindowTitle(tr("%1 - %2").arg(QLatin1String(kApplicationTitle), path));
+  lastDirectory = QFileInfo(path).absolutePath();
+  updateTrackedPoses();
+
+  QStringList recentFiles = dataCenter->recentFiles;
+  addRecentFile(recentFiles, path);
+  dataCenter->setRecentFiles(recentFiles);
+  dataCenter->saveSettings();
+
+  if (dataCenter->bagMaps && !dataCenter->bagMaps->incompatibleTopics.empty()) {
+    QStringList topics;
+    for (const StringSlice& topic : dataCenter->bagMaps->incompatibleTopics)
+      topics << fromUtf8(topic);
+    Prompter::instance().warning(
+        this, tr("WARNING: Incompatible message format"),
+        tr("Message in incompatible format encountered in the following topics:\n") +
+            topics.join(QStringLiteral(", ")));
+  }
+}
+
+bool MainWindow::loadStaticMap(const QString& path) {
+  quor::StaticMapLoader loader;
+  if (!loader.loadFromJson(path.toUtf8().toStdString())) {
+    Prompter::instance().warning(this, tr("Load Map"), tr("Failed to open map file: %1").arg(path));
+    return false;
+  }
+  dataCenter->setStaticMap(loader.mapMsg, loader.mapInfoMsg, loader.rawMapMsg);
+  lowResObstacleMapItem->setCostmap(nullptr);
+  highResObstacleMapItem->setCostmap(nullptr);
+  return true;
+}
+
+bool MainWindow::loadBag(const QString& path) {
+  std::string errorText;
+  sp<quor::BagMaps> bag = quor::BagMaps::create(path.toUtf8().toStdString(), &errorText);
+  if (!bag) {
+    Prompter::instance().warning(
+        this, tr("Load Map"),
+        tr("Failed to open bag file: %1.\n%2").arg(path, QString::fromStdString(errorText)));
+    return false;
+  }
+  if (bag->naviFrames.empty() && bag->lidarFrames.count() == 0) {
+    Prompter::instance().warning(
+        this, tr("Load Map"), tr("No navi or lidar frame data loaded from bag file: %1").arg(path));
+  }
+  dataCenter->setBagMaps(bag);
+  lowResObstacleMapItem->setCostmap(dataCenter->routerAtlas->lowResObstacleCostmap());
+  highResObstacleMapItem->setCostmap(dataCenter->routerAtlas->highResObstacleCostmap());
+  return true;
+}
+
+void MainWindow::updateTrackedPoses() {
+  deleteItem(trackedPosesItem);
+  if (dataCenter->bagMaps && !dataCenter->bagMaps->trackedPoses.empty()) {
+    trackedPosesItem =
+        new RouteResultItem(dataCenter->bagMaps->trackedPoses, tr("Tracked poses"), Qt::lightGray);
+    trackedPosesItem->setVisible(ui->showTrackedPosesAction->isChecked());
+    scene.addItem(trackedPosesItem);
+  }
+  ui->showTrackedPosesAction->setEnabled(trackedPosesItem != nullptr);
+}
+
+void MainWindow::onRecentFilesChanged() {
+  updateRecentFilesMenu();
+}
+
+void MainWindow::updateRecentFilesMenu() {
+  QMenu* menu = ui->recentFilesMenu;
+  if (dataCenter->recentFiles.isEmpty()) {
+    menu->setEnabled(false);
+    return;
+  }
+  menu->setEnabled(true);
+  menu->clear();
+  QAction* clearAction = menu->addAction(tr("Clear List"));
+  clearAction->setShortcut(QKeySequence());
+  connect(clearAction, &QAction::triggered, clearAction, [this] {
+    if (!Prompter::instance().askYesNo(this, tr("Confirm clearing recent files"),
+                                       tr("Are you sure that you want to delete recent files "
+                                          "list?"))) {
+      return;
+    }
+    QStringList recentFiles = dataCenter->recentFiles;
+    recentFiles.clear();
+    dataCenter->setRecentFiles(recentFiles);
+    dataCenter->saveSettings();
+  });
+  menu->addSeparator();
+  for (const QString& path : dataCenter->recentFiles) {
+    QAction* entry = menu->addAction(path);
+    entry->setShortcut(QKeySequence());
+    // Loading rebuilds this menu and deletes the entry while its handler
+    // runs: the handler works on its own copy of the path.
+    connect(entry, &QAction::triggered, entry, [this, path] {
+      const QString file = path;
+      loadFile(file);
+    });
+  }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls())
+    event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty())
+    return;
+  const QUrl& first = urls.first();
+  if (first.isLocalFile())
+    loadFile(first.toLocalFile());
+}
+
+void MainWindow::deleteItem(RouteResultItem*& item) {
+  delete item;
+  item = nullptr;
+}

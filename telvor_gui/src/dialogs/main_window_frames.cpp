@@ -1,0 +1,329 @@
+// Frame refresh of the main window: the scene items follow the current
+// navigation frame, the robot pose, the planning poses and the robot's
+// shape. Every handler runs inside the model call that emitted its signal.
+//
+// Stepping through frames must stay immediate on real sites, so a refresh
+// hands an item only what changed: the map items ignore a costmap or grid
+// they already show, and the items made from frame messages (paths, given
+// route, point cloud) are rebuilt only when their message is another one.
+
+#include <QColor>
+#include <cmath>
+#include <vector>
+
+#include <quor_msgs/detected_features_msg.h>
+#include <quor_msgs/detected_pallet_msg.h>
+#include <quor_msgs/path2d.h>
+
+#include "collision/charger_curve.h"
+#include "core/data_center.h"
+#include "core/nearby_robot_center.h"
+#include "core/router_atlas.h"
+#include "dialogs/dashboard.h"
+#include "dialogs/main_window.h"
+#include "geometry/angle.h"
+#include "graphics/obstacle_map_item.h"
+#include "graphics/pallet_item.h"
+#include "graphics/plan_point_item.h"
+#include "graphics/point_cloud2_item.h"
+#include "graphics/pre_placed_footprint_debug_item.h"
+#include "graphics/robot_anti_fog_margin_item.h"
+#include "graphics/robot_footprint_item.h"
+#include "graphics/robot_fov_costmap_item.h"
+#include "graphics/robot_fov_item.h"
+#include "graphics/route_result_item.h"
+#include "graphics/static_map_item.h"
+#include "graphics/voxel_grid_item.h"
+#include "graphics/zero_static_cost_zone_item.h"
+#include "messages/detected_rack_layouts.h"
+#include "messages/detected_rack_msg.h"
+#include "messages/given_route.h"
+#include "messages/message_value_texts.h"
+#include "tools/bag_maps.h"
+#include "tools/navi_frame.h"
+#include "ui_main_window.h"
+#include "v2x/pose_conversions.h"
+
+namespace {
+
+// Single-precision constants: the robot reports and stores poses as floats.
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+// A bag without navigation frames shows the robot at the origin facing -y.
+constexpr float kNoFrameYaw = 4.712389f;
+
+const char kBaseLinkFrame[] = "base_link";
+
+bool isBaseLink(const std::string& frameId) {
+  return frameId == kBaseLinkFrame;
+}
+
+// A detection given relative to the robot, moved into the map frame by the
+// robot's pose; unchanged without a robot pose. The result's yaw lies in
+// [-π, π).
+kivo::Pose2 baseLinkToMap(const quor_msgs::PlanarPose& detection, const Some<kivo::Pose2>& robot) {
+  kivo::Pose2 pose{detection.x, detection.y, detection.yaw};
+  if (!robot.hasValue)
+    return pose;
+  const float theta = kivo::normalizeAnglePositive(robot.value.theta - kHalfPi);
+  const float c = std::cos(theta);
+  const float s = std::sin(theta);
+  pose.x = detection.x * c - detection.y * s + robot.value.x;
+  pose.y = detection.x * s + detection.y * c + robot.value.y;
+  float yaw = kivo::positiveFmod(detection.yaw + theta, kTwoPi);
+  if (yaw >= kPi)
+    yaw -= kTwoPi;
+  pose.theta = yaw;
+  return pose;
+}
+
+kivo::Pose2 planarPose(const quor_msgs::PlanarPose& pose) {
+  return {pose.x, pose.y, pose.yaw};
+}
+
+std::vector<kivo::Point2> rackRectangle(float width, float height) {
+  const float w = width / 2;
+  const float h = height / 2;
+  return {{w, h}, {-w, h}, {-w, -h}, {w, -h}};
+}
+
+}  // namespace
+
+void MainWindow::onStartPoseChanged(Some<kivo::Pose2> pose) {
+  startPoseItem->pose = pose;
+  startPoseItem->notifyPoseChanged();
+}
+
+void MainWindow::onEndPoseChanged(Some<kivo::Pose2> pose) {
+  endPoseItem->pose = pose;
+  endPoseItem->notifyPoseChanged();
+}
+
+void MainWindow::onSecondaryStartPoseChanged(Some<kivo::Pose2> pose) {
+  secondaryStartPoseItem->pose = pose;
+  secondaryStartPoseItem->notifyPoseChanged();
+}
+
+void MainWindow::onCurrentNaviFrameIndexChanged() {
+  const sp<RouterAtlas>& atlas = dataCenter->routerAtlas;
+  const quor::NaviFrame* frame = dataCenter->currentNaviFrame();
+  if (frame == nullptr) {
+    Some<kivo::Pose2> origin;
+    if (dataCenter->bagMaps)
+      origin = kivo::Pose2{0.0f, 0.0f, kNoFrameYaw};
+    updateRobotItems(origin);
+    deleteItem(primaryPathItem);
+    deleteItem(pathItem);
+    deleteItem(localPathItem);
+    lastPrimaryPath.reset();
+    lastPath.reset();
+    lastLocalPath.reset();
+    highResObstacleMapItem->setCostmap(nullptr);
+    lowResObstacleMapItem->setCostmap(nullptr);
+    highResVoxelGridItem->setVoxelGrid(nullptr);
+    lowResVoxelGridItem->setVoxelGrid(nullptr);
+    prePlacedFootprintItem->setCostmaps(nullptr, nullptr);
+    staticMapItem->setRouterAtlas(atlas);
+    zeroStaticCostZoneItem->setCostmap(atlas->inflatedStaticCostmap());
+    pointCloudItem->setCloud(nullptr);
+    lastCloud.reset();
+    chargerItem->pose = {};
+    chargerItem->notifyPoseChanged();
+    rackPoseItem->pose = {};
+    rackPoseItem->notifyPoseChanged();
+    detectedRackItem->setPose({});
+    palletItem->setPose({});
+    dashboard->showFrame(nullptr);
+    return;
+  }
+
+  if (frame->path != lastPath || !lastPath) {
+    updatePathItem(pathItem, frame->path.get(), Qt::magenta, QStringLiteral("/path"),
+                   ui->showPathAction->isChecked());
+    lastPath = frame->path;
+  }
+  if (frame->primaryPath != lastPrimaryPath || !lastPrimaryPath) {
+    updatePathItem(primaryPathItem, frame->primaryPath.get(), Qt::darkYellow,
+                   QStringLiteral("/primary_path"), ui->showPrimaryPathAction->isChecked());
+    lastPrimaryPath = frame->primaryPath;
+  }
+  if (frame->localPath != lastLocalPath || !lastLocalPath) {
+    const QColor color = frame->localPath ? telvor_gui::colorRgbaToQColor(frame->localPath->color)
+                                          : QColor(Qt::black);
+    updatePathItem(localPathItem, frame->localPath.get(), color, QStringLiteral("/local_path"),
+                   ui->showLocalPathAction->isChecked());
+    lastLocalPath = frame->localPath;
+  }
+
+  const RouterAtlas::CostmapPtr highRes = atlas->highResObstacleCostmap();
+  const RouterAtlas::CostmapPtr lowRes = atlas->lowResObstacleCostmap();
+  highResObstacleMapItem->setCostmap(highRes);
+  prePlacedFootprintItem->setCostmaps(lowRes, highRes);
+  lowResObstacleMapItem->setCostmap(lowRes);
+
+  staticMapItem->setRouterAtlas(atlas);
+  zeroStaticCostZoneItem->setCostmap(atlas->inflatedStaticCostmap());
+
+  highResVoxelGridItem->setVoxelGrid(frame->voxelGrid1cm);
+  lowResVoxelGridItem->setVoxelGrid(frame->voxelGrid5cm);
+
+  const boost::shared_ptr<const sensor_msgs::PointCloud2>& cloud =
+      frame->semanticPoints ? frame->semanticPoints : frame->scanMatchedPoints;
+  if (cloud != lastCloud || !cloud) {
+    pointCloudItem->setCloud(cloud);
+    lastCloud = cloud;
+  }
+  pointCloudItem->setRobotPose(dataCenter->robotPose2);
+
+  Some<kivo::Pose2> charger;
+  if (frame->chargers && !frame->chargers->poses.empty())
+    charger = poseToPose2(frame->chargers->poses.front());
+  chargerItem->pose = charger;
+  chargerItem->notifyPoseChanged();
+  Some<kivo::Pose2> rack;
+  if (frame->racks && !frame->racks->poses.empty())
+    rack = poseToPose2(frame->racks->poses.front());
+  rackPoseItem->pose = rack;
+  rackPoseItem->notifyPoseChanged();
+
+  updateDetectedRack(*frame);
+  updateDetectedPallet(*frame);
+
+  if (frame->moveTo != lastMoveTo || !frame->moveTo) {
+    deleteItem(givenRouteItem);
+    std::vector<kivo::Pose2> route;
+    if (telvor_gui::routeCoordinatesToPoints(frame->moveTo.get(), route)) {
+      givenRouteItem = new RouteResultItem(route, tr("Given route"), Qt::blue);
+      givenRouteItem->setVisible(ui->showGivenRouteAction->isChecked());
+      scene.addItem(givenRouteItem);
+    }
+    lastMoveTo = frame->moveTo;
+  }
+
+  updateChargerCurve();
+  dashboard->showFrame(frame);
+}
+
+void MainWindow::updatePathItem(RouteResultItem*& slot, const quor_msgs::Path2D* message,
+                                const QColor& color, const QString& title, bool visible) {
+  std::vector<kivo::Pose2> poses;
+  if (message) {
+    poses.reserve(message->points.size());
+    for (const quor_msgs::PlanarPose& point : message->points)
+      poses.push_back(planarPose(point));
+  }
+  deleteItem(slot);
+  if (poses.empty())
+    return;
+  slot = new RouteResultItem(poses, title, color);
+  slot->setVisible(visible);
+  scene.addItem(slot);
+}
+
+void MainWindow::onRobotPoseChanged() {
+  updateRobotItems(dataCenter->robotPose2);
+  updateChargerCurve();
+  const quor::NaviFrame* frame = dataCenter->currentNaviFrame();
+  if (frame == nullptr)
+    return;
+  // Detections given in the map frame do not move with the robot.
+  if (frame->racksV2 && isBaseLink(frame->racksV2->header.frame_id))
+    updateDetectedRack(*frame);
+  if (frame->pallets && isBaseLink(frame->pallets->header.frame_id))
+    updateDetectedPallet(*frame);
+}
+
+void MainWindow::updateRobotItems(const Some<kivo::Pose2>& pose) {
+  const bool showFootprint = ui->showFootprintAction->isChecked();
+  const DisplayOptions& options = dataCenter->displayOptions;
+  robotFootprintItem->setPose(pose);
+  robotFootprintItem->setVisible(showFootprint);
+  robotFovItem->setPose(pose);
+  robotFovItem->setVisible(showFootprint);
+  robotFovCostmapItem->setPose(pose);
+  robotFovCostmapItem->setVisible(options.showRobotFovCostmap);
+  antiFogMarginItem->setPose(pose);
+  antiFogMarginItem->setVisible(options.showRobotAntiFogMarginCircle && showFootprint);
+  prePlacedFootprintItem->setPose(pose);
+  prePlacedFootprintItem->setVisible(showFootprint);
+}
+
+void MainWindow::updateChargerCurve() {
+  const DisplayOptions& options = dataCenter->displayOptions;
+  const Some<kivo::Pose2>& robot = dataCenter->robotPose2;
+  Some<kivo::Pose2> charger;
+  if (options.showCurveConnectingRobotAndCharger && robot.hasValue)
+    charger = dataCenter->currentChargerPose();
+  deleteItem(curveToChargerItem);
+  if (!charger.hasValue)
+    return;
+  // The robot drives onto the charger backwards.
+  const kivo::Pose2 target{charger.value.x, charger.value.y, charger.value.theta + kPi};
+  quor::CurveOptions curveOptions;
+  curveOptions.endStraightDistance = options.connectingCurveEndStraightDistance;
+  curveOptions.pointInterval = options.connectingCurvePointInterval;
+  std::vector<kivo::Pose2> curve;
+  quor::curveToCharger(robot.value, target, curveOptions, &curve);
+  curveToChargerItem = new RouteResultItem(curve, QStringLiteral("curveToCharger"), Qt::darkCyan);
+  scene.addItem(curveToChargerItem);
+}
+
+void MainWindow::updateDetectedRack(const quor::NaviFrame& frame) {
+  if (const telvor_gui::DetectedRackMsg* rack = frame.racksV2.get()) {
+    detectedRackItem->setFootprint(rackRectangle(rack->rack.width, rack->rack.height));
+    Some<kivo::Pose2> pose;
+    if (rack->rack_detected) {
+      pose = isBaseLink(rack->header.frame_id)
+                 ? baseLinkToMap(rack->rack.pose, dataCenter->robotPose2)
+                 : planarPose(rack->rack.pose);
+    }
+    detectedRackItem->setPose(pose);
+  } else if (const telvor_gui::DetectedRackMsgV1* old = frame.racksV2Old.get()) {
+    detectedRackItem->setFootprint(rackRectangle(old->rack_in_map.width, old->rack_in_map.height));
+    detectedRackItem->setPose(planarPose(old->rack_in_map.pose));
+  } else {
+    detectedRackItem->setPose({});
+  }
+}
+
+void MainWindow::updateDetectedPallet(const quor::NaviFrame& frame) {
+  const quor_msgs::DetectedPalletMsg* pallet = frame.pallets.get();
+  if (pallet == nullptr) {
+    palletItem->setPose({});
+    return;
+  }
+  const quor_msgs::PalletSize& size = pallet->size;
+  palletItem->setSize({size.width, size.depth, size.height, size.pocket_width, size.pocket_height,
+                       size.pocket_spacing});
+  Some<kivo::Pose2> pose;
+  if (pallet->detected) {
+    pose = isBaseLink(pallet->header.frame_id) ? baseLinkToMap(pallet->pose, dataCenter->robotPose2)
+                                               : planarPose(pallet->pose);
+  }
+  palletItem->setPose(pose);
+}
+
+void MainWindow::onPathwayChanged() {
+  pathwayCostmapItem->setCostmap(dataCenter->pathwayCostmap);
+}
+
+void MainWindow::onKeepSideCostmapChanged() {
+  keepSideCostmapItem->setCostmap(dataCenter->nearbyRobotCenter->keepSideCostmap());
+}
+
+void MainWindow::onRobotFootprintChanged(RobotDimension* dimension) {
+  robotFootprintItem->setFootprint(dimension->footprint());
+  antiFogMarginItem->setRobotDimensions(dimension->dimensions());
+  prePlacedFootprintItem->setFootprint(dimension->footprint());
+  // The inflation follows the robot's width: the static map is drawn anew
+  // from the re-inflated maps.
+  dataCenter->updateAtlasParams();
+  staticMapItem->setRouterAtlas(dataCenter->routerAtlas);
+}
+
+void MainWindow::onRobotFovChanged(RobotDimension* dimension) {
+  robotFovItem->setFovPolygon(dimension->fov());
+  robotFovCostmapItem->setFovPolygon(dimension->fov());
+  robotFovCostmapItem->setFillUnknown(dimension->fillUnknown());
+}
