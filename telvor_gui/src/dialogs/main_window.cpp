@@ -30,6 +30,7 @@
 #include "graphics/static_map_item.h"
 #include "graphics/voxel_grid_item.h"
 #include "graphics/zero_static_cost_zone_item.h"
+#include "pages/lidar_page.h"
 #include "pages/map_page.h"
 #include "pages/plan_page.h"
 #include "pages/route_page.h"
@@ -319,6 +320,10 @@ void MainWindow::setupPages() {
   pages.push_back(mapPage = new MapPage(this, dataCenter, mapInfoGroup, ui->graphicsView));
   pages.push_back(new PlanPage(this, dataCenter, &scene, tunnelCostmapItem));
   pages.push_back(new RoutePage(this, dataCenter, &scene, ui->graphicsView, tunnelCostmapItem));
+  auto* lidar = new LidarPage(this, dataCenter, &scene, ui->graphicsView, laserPointsGroup);
+  lidar->setShowConnectingLines(
+      dataCenter->displayOptions.showHorizontalLaser2DPoints2ConnectingLines);
+  pages.push_back(lidarPage = lidar);
 }
 
 void MainWindow::arrangeToolBoxPages(bool restoreCurrent) {
@@ -365,6 +370,12 @@ void MainWindow::saveViewActions() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Unsaved fog marks are offered for saving; cancelling keeps the window.
+  auto* lidar = qobject_cast<LidarPage*>(lidarPage);
+  if (lidar != nullptr && !lidar->maySaveUnsavedFogMarks()) {
+    event->ignore();
+    return;
+  }
   if (QWidget* current = ui->toolBox->currentWidget()) {
     DisplayOptions options = dataCenter->displayOptions;
     options.currentToolBoxPage = current->windowTitle();

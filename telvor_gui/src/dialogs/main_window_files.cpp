@@ -19,6 +19,7 @@
 #include "graphics/obstacle_map_item.h"
 #include "graphics/route_result_item.h"
 #include "graphics/static_map_item.h"
+#include "pages/lidar_page.h"
 #include "tools/bag_maps.h"
 #include "tools/static_map_loader.h"
 #include "ui_main_window.h"
@@ -41,6 +42,13 @@ void MainWindow::onLoadMapActionTriggered() {
 }
 
 void MainWindow::loadFile(const QString& path) {
+  // Either kind of file replaces the open bag: its unsaved fog marks are
+  // offered for saving first, and cancelling loads nothing.
+  auto* lidar = qobject_cast<LidarPage*>(lidarPage);
+  const bool known = path.endsWith(QLatin1String(".json"), Qt::CaseSensitive) ||
+                     path.endsWith(QLatin1String(".bag"), Qt::CaseSensitive);
+  if (known && lidar != nullptr && !lidar->maySaveUnsavedFogMarks())
+    return;
   if (path.endsWith(QLatin1String(".json"), Qt::CaseSensitive)) {
     if (!loadStaticMap(path))
       return;

@@ -322,16 +322,20 @@ TEST(MainWindow, ToolBoxShowsTheVisiblePagesInCreationOrder) {
        QVariant(),
        {"Map", "Plan"},
        "Map"},
-      {"current page restored", QStringList(), QString("Route"), {"Map", "Plan", "Route"}, "Route"},
+      {"current page restored",
+       QStringList(),
+       QString("Route"),
+       {"Map", "Plan", "Route", "Lidar"},
+       "Route"},
       {"hidden titles compare exactly",
        QStringList({"map", "Plan"}),
        QString("Plan"),
-       {"Map", "Route"},
+       {"Map", "Route", "Lidar"},
        "Map"},
       {"a hidden current page leaves the first page current",
        QStringList({"Route"}),
        QString("Route"),
-       {"Map", "Plan"},
+       {"Map", "Plan", "Lidar"},
        "Map"},
   };
   for (const Case& c : cases) {
@@ -355,7 +359,7 @@ TEST(MainWindow, ClosingStoresTheCurrentPageUnlessEveryPageIsHidden) {
     f.window->close();
     EXPECT_EQ(f.model.displayOptions.currentToolBoxPage, "Plan");
   }
-  writeSceneOption("hiddenToolBoxPages", QStringList({"Map", "Plan", "Route", "Bag"}));
+  writeSceneOption("hiddenToolBoxPages", QStringList({"Map", "Plan", "Route", "Bag", "Lidar"}));
   writeSceneOption("currentToolBoxPage", QString("Map"));
   WindowFixture f;
   EXPECT_EQ(f.toolBox()->count(), 0);

@@ -1,0 +1,133 @@
+// The lidar page inside the real main window: made with the window's lidar
+// point group and the connecting-line option, brought to the front by the
+// view, and the question about unsaved fog marks before another file is
+// loaded and before the window closes.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsItemGroup>
+#include <QGraphicsLineItem>
+#include <QSettings>
+#include <QToolBox>
+#include <QTreeWidgetItem>
+#include <memory>
+
+#include <sensor_msgs/PointCloud2.h>
+
+#include "core/data_center.h"
+#include "core/prompter.h"
+#include "core/settings_file.h"
+#include "dialogs/main_window.h"
+#include "graphics/graphics_view.h"
+#include "pages/lidar_page.h"
+#include "support/lidar_clouds.h"
+#include "support/qt/qt_printers.h"
+#include "support/qt/scripted_prompter.h"
+#include "support/test_bag.h"
+#include "tools/bag_maps.h"
+#include "tools/lidar_bag_records.h"
+
+namespace {
+
+using telvor_test::ScriptedPrompter;
+
+// One cloud (seq 5) of two points in "laser", which sits at (1, 2) in "map".
+void writeBag(const std::string& path) {
+  telvor_test::TestBagWriter writer(path);
+  writer.write("/tf_static", telvor_test::layoutIdOf<tf2_msgs::TFMessage>(),
+               telvor_test::serializedBody(telvor_test::planarTransform("map", "laser", 1, 2, 0)));
+  writer.write("/horizontal_laser_2d/points2", telvor_test::layoutIdOf<sensor_msgs::PointCloud2>(),
+               telvor_test::serializedBody(telvor_test::fiveFloatCloud(
+                   5, ros::Time(100, 0), "laser", {{1, 0, 0, 0, 0.5f}, {2, 0, 0, 0, 0.5f}})));
+}
+
+// Settings written before the model reads them: every page shown, lines
+// from the sensor drawn.
+struct SettingsWriter {
+  SettingsWriter() {
+    QSettings settings(kSettingsFileName, QSettings::IniFormat);
+    settings.setValue("display/hiddenToolBoxPages", QStringList());
+    settings.setValue("display/showHorizontalLaser2DPoints2ConnectingLines", true);
+  }
+};
+
+struct WindowFixture {
+  WindowFixture() {
+    prompter.clear();
+    writeBag("a.bag");
+    writeBag("b.bag");
+  }
+
+  LidarPage* page() const { return window->findChild<LidarPage*>("LidarPage"); }
+  QToolBox* toolBox() const { return window->findChild<QToolBox*>("toolBox"); }
+  LidarAuxiliaryData& aux() { return model.bagMaps->lidarFrames.auxiliaryData(); }
+  QString bagName() const {
+    return model.bagMaps ? QFileInfo(QString::fromStdString(model.bagMaps->bagPath)).fileName()
+                         : QString();
+  }
+
+  SettingsWriter settings;
+  ScriptedPrompter prompter;
+  DataCenter model;
+  std::unique_ptr<MainWindow> window{new MainWindow(&model)};
+};
+
+TEST(MainWindowLidar, PageDrawsIntoTheLidarGroupWithTheLineOption) {
+  WindowFixture f;
+  ASSERT_NE(f.page(), nullptr);
+  EXPECT_GE(f.toolBox()->indexOf(f.page()), 0);
+  f.window->loadFile("a.bag");
+  ASSERT_EQ(f.page()->shownMessages().size(), 1u);
+  const LidarPage::MessageItemRecord& shown = *f.page()->shownMessages()[0];
+  ASSERT_EQ(shown.lines.size(), 2u);
+  EXPECT_FALSE(shown.lines[0]->isVisible()) << "the lidar group starts hidden";
+  EXPECT_TRUE(shown.lines[0]->isVisibleTo(shown.group->parentItem()));
+  EXPECT_NE(dynamic_cast<QGraphicsItemGroup*>(shown.group->parentItem()), nullptr);
+
+  // A point chosen in the view brings the page to the front.
+  f.toolBox()->setCurrentIndex(0);
+  auto* row = reinterpret_cast<QTreeWidgetItem*>(shown.squares[1]->data(2).toULongLong());
+  auto* view = f.window->findChild<GraphicsView*>("graphicsView");
+  emit view->lidarTreeWidgetItemSelected(row);
+  EXPECT_EQ(f.toolBox()->currentWidget(), f.page());
+}
+
+TEST(MainWindowLidar, LoadingAnotherFileAsksToSaveUnsavedFogMarks) {
+  WindowFixture f;
+  f.window->loadFile("a.bag");
+  f.window->loadFile("b.bag");
+  EXPECT_TRUE(f.prompter.asked().empty()) << "nothing changed, nothing asked";
+
+  f.aux().setFogMark(5, 1, true);
+  f.prompter.queueButton(prompter_buttons::kCancel);
+  f.window->loadFile("a.bag");
+  EXPECT_EQ(f.prompter.askedTitles(), QStringList({"Unsaved fog marks"}));
+  EXPECT_EQ(f.bagName(), "b.bag") << "cancelled: the bag and its marks stay";
+  EXPECT_TRUE(f.aux().fogMark(5, 1));
+
+  f.prompter.clear();
+  f.prompter.queueButton(prompter_buttons::kSave);
+  f.window->loadFile("a.bag");
+  EXPECT_EQ(f.bagName(), "a.bag");
+  EXPECT_TRUE(QFileInfo::exists("b.lidar_aux"));
+  f.window->loadFile("b.bag");
+  EXPECT_TRUE(f.aux().fogMark(5, 1)) << "the saved mark comes back with the bag";
+}
+
+TEST(MainWindowLidar, ClosingAsksToSaveUnsavedFogMarks) {
+  WindowFixture f;
+  f.window->show();
+  f.window->loadFile("a.bag");
+  f.aux().setFogMark(5, 0, true);
+  f.prompter.queueButton(prompter_buttons::kCancel);
+  EXPECT_FALSE(f.window->close());
+  EXPECT_TRUE(f.window->isVisible());
+  f.prompter.queueButton(prompter_buttons::kDiscard);
+  EXPECT_TRUE(f.window->close());
+  EXPECT_EQ(f.prompter.askedTitles(), QStringList({"Unsaved fog marks", "Unsaved fog marks"}));
+  EXPECT_FALSE(QFileInfo::exists("a.lidar_aux"));
+}
+
+}  // namespace
