@@ -30,7 +30,11 @@
 #include "graphics/static_map_item.h"
 #include "graphics/voxel_grid_item.h"
 #include "graphics/zero_static_cost_zone_item.h"
+<<<<<<< HEAD
+#include "pages/bag_page.h"
+=======
 #include "pages/lidar_page.h"
+>>>>>>> main
 #include "pages/map_page.h"
 #include "pages/plan_page.h"
 #include "pages/route_page.h"
@@ -319,6 +323,8 @@ void MainWindow::setupPages() {
   // One line per page, in tool-box order.
   pages.push_back(mapPage = new MapPage(this, dataCenter, mapInfoGroup, ui->graphicsView));
   pages.push_back(new PlanPage(this, dataCenter, &scene, tunnelCostmapItem));
+  pages.push_back(bagPage = new BagPage(this, dataCenter, &scene, ui->graphicsView, dwaPathsGroup,
+                                        moveToTargetItem));
   pages.push_back(new RoutePage(this, dataCenter, &scene, ui->graphicsView, tunnelCostmapItem));
   auto* lidar = new LidarPage(this, dataCenter, &scene, ui->graphicsView, laserPointsGroup);
   lidar->setShowConnectingLines(

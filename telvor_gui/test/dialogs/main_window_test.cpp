@@ -317,25 +317,25 @@ TEST(MainWindow, ToolBoxShowsTheVisiblePagesInCreationOrder) {
     QString currentTitle;
   };
   const Case cases[] = {
-      {"defaults: Route hidden, Bag current but not there",
+      {"defaults: Route hidden, Bag current",
        QVariant(),
        QVariant(),
-       {"Map", "Plan"},
-       "Map"},
+       {"Map", "Plan", "Bag"},
+       "Bag"},
       {"current page restored",
        QStringList(),
        QString("Route"),
-       {"Map", "Plan", "Route", "Lidar"},
+       {"Map", "Plan", "Bag", "Route", "Lidar"},
        "Route"},
       {"hidden titles compare exactly",
        QStringList({"map", "Plan"}),
        QString("Plan"),
-       {"Map", "Route", "Lidar"},
+       {"Map", "Bag", "Route", "Lidar"},
        "Map"},
       {"a hidden current page leaves the first page current",
        QStringList({"Route"}),
        QString("Route"),
-       {"Map", "Plan", "Lidar"},
+       {"Map", "Plan", "Bag", "Lidar"},
        "Map"},
   };
   for (const Case& c : cases) {

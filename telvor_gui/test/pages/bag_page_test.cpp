@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
 #include <QMetaMethod>
 #include <QSignalSpy>
 #include <QSlider>
@@ -17,6 +19,7 @@
 
 #include "core/nearby_robot_center.h"
 #include "data/kivo_data.h"
+#include "dialogs/icon_resources.h"
 #include "pages/bag_page_fixture.h"
 #include "support/static_map_files.h"
 #include "tools/navi_frame.h"
@@ -193,9 +196,16 @@ TEST_F(BagPageTest, PlayingFollowsTheClockAndManualStepsStopIt) {
   FramePlayer* player = model.framePlayer;
   QSignalSpy states(player, &FramePlayer::playingStateChanged);
 
+  loadIconResources();
+  const auto iconImage = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+  const QImage play = iconImage(QIcon(":/icons/icons/browse/play.png"));
+  const QImage pause = iconImage(QIcon(":/icons/icons/browse/pause.png"));
+  ASSERT_FALSE(play.isNull() || pause.isNull() || play == pause);
+
   button("framePlayButton")->click();
   ASSERT_TRUE(player->playing());
   EXPECT_EQ(player->kind(), FrameKind::navi);
+  EXPECT_EQ(iconImage(button("framePlayButton")->icon()), pause);
 
   // The player's own frame changes move the page and keep it playing.
   clock.advance(2.2);
@@ -218,6 +228,7 @@ TEST_F(BagPageTest, PlayingFollowsTheClockAndManualStepsStopIt) {
   EXPECT_FALSE(playingWhenMoved);
   EXPECT_FALSE(player->playing());
   EXPECT_EQ(model.currentNaviFrameIndex, 3);
+  EXPECT_EQ(iconImage(button("framePlayButton")->icon()), play);
 
   // The button toggles; playing ends by itself at the last frame.
   button("framePlayButton")->click();
