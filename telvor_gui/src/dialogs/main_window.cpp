@@ -30,11 +30,8 @@
 #include "graphics/static_map_item.h"
 #include "graphics/voxel_grid_item.h"
 #include "graphics/zero_static_cost_zone_item.h"
-<<<<<<< HEAD
 #include "pages/bag_page.h"
-=======
 #include "pages/lidar_page.h"
->>>>>>> main
 #include "pages/map_page.h"
 #include "pages/plan_page.h"
 #include "pages/route_page.h"
