@@ -110,6 +110,29 @@ MainWindow::MainWindow(DataCenter* dataCenter, QWidget* parent)
   connect(ui->loadMapAction, &QAction::triggered, this, &MainWindow::onLoadMapActionTriggered);
   connect(ui->exitAction, &QAction::triggered, this, &MainWindow::onExitActionTriggered);
   // Menu handlers of main_window_tools.cpp and main_window_exports.cpp.
+  connect(ui->saveStaticMapAsAction, &QAction::triggered, this,
+          &MainWindow::onSaveStaticMapAsActionTriggered);
+  connect(ui->exportObstacleMapAction, &QAction::triggered, this,
+          &MainWindow::onExportObstacleMapActionTriggered);
+  connect(ui->saveMapAsBlackWhiteImageAction, &QAction::triggered, this,
+          &MainWindow::onSaveMapAsBlackWhiteImageActionTriggered);
+  connect(ui->exportBaseLinkLidarPointsAction, &QAction::triggered, this,
+          &MainWindow::onExportBaseLinkLidarPointsActionTriggered);
+  connect(ui->copyPlanAction, &QAction::triggered, this, &MainWindow::onCopyPlanActionTriggered);
+  connect(ui->pastePlanAction, &QAction::triggered, this, &MainWindow::onPastePlanActionTriggered);
+  connect(ui->preferencesAction, &QAction::triggered, this,
+          &MainWindow::onPreferencesActionTriggered);
+  connect(ui->collisionDetectorAction, &QAction::triggered, this,
+          &MainWindow::onCollisionDetectorActionTriggered);
+  connect(ui->narrowPassageFinderAction, &QAction::triggered, this,
+          &MainWindow::onNarrowPassageFinderActionTriggered);
+  connect(ui->dynamicWaitingPoseFinderAction, &QAction::triggered, this,
+          &MainWindow::onDynamicWaitingPoseFinderActionTriggered);
+  connect(ui->routeLateralMinCostCollectorAction, &QAction::triggered, this,
+          &MainWindow::onRouteLateralMinCostCollectorActionTriggered);
+  connect(ui->showRosMasterInfoAction, &QAction::triggered, this,
+          &MainWindow::onShowRosMasterInfoActionTriggered);
+  connect(ui->aboutAction, &QAction::triggered, this, &MainWindow::onAboutActionTriggered);
 
   connect(ui->showCellBorderAction, &QAction::triggered, this,
           &MainWindow::onShowCellBorderActionTriggered);

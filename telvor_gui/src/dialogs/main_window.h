@@ -90,6 +90,19 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   void onLoadMapActionTriggered();
   // The File, Planning, Settings, Tools and Help handlers live in
   // main_window_tools.cpp and main_window_exports.cpp.
+  void onSaveStaticMapAsActionTriggered();
+  void onExportObstacleMapActionTriggered();
+  void onSaveMapAsBlackWhiteImageActionTriggered();
+  void onExportBaseLinkLidarPointsActionTriggered();
+  void onCopyPlanActionTriggered();
+  void onPastePlanActionTriggered();
+  void onPreferencesActionTriggered();
+  void onCollisionDetectorActionTriggered();
+  void onNarrowPassageFinderActionTriggered();
+  void onDynamicWaitingPoseFinderActionTriggered();
+  void onRouteLateralMinCostCollectorActionTriggered();
+  void onShowRosMasterInfoActionTriggered();
+  void onAboutActionTriggered();
 
   void onExitActionTriggered();
 

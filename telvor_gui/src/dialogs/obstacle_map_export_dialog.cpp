@@ -8,7 +8,6 @@
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
 #include "graphics/grid_image_converter.h"
-#include "tools/bag_maps.h"
 #include "tools/output_path_guard.h"
 #include "tools/png_file.h"
 #include "ui_obstacle_map_export_dialog.h"
@@ -92,8 +91,7 @@ void ObstacleMapExportDialog::onAccepted() {
   if (path.isEmpty()) {
     return;
   }
-  const quor::BagMaps* bag = _model != nullptr ? _model->bagMaps.get() : nullptr;
-  if (bag != nullptr && !bag->bagPath.empty() && outputWouldReplaceBag(bag->bagPath, path)) {
+  if (_model != nullptr && outputWouldReplaceOpenBag(_model->bagMaps.get(), path)) {
     prompter.warning(this, tr(kActionTitle), tr("The open bag file cannot be replaced."));
     return;
   }

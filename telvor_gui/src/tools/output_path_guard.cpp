@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "tools/bag_maps.h"
 #include "tools/lidar_auxiliary_data.h"
 
 QString localFilePath(const std::string& path) {
@@ -26,4 +27,8 @@ bool isSameFile(const QString& a, const QString& b) {
 bool outputWouldReplaceBag(const std::string& bagPath, const QString& outputPath) {
   return isSameFile(localFilePath(bagPath), outputPath) ||
          isSameFile(localFilePath(quor::lidarAuxPathForBag(bagPath)), outputPath);
+}
+
+bool outputWouldReplaceOpenBag(const quor::BagMaps* bag, const QString& outputPath) {
+  return bag != nullptr && !bag->bagPath.empty() && outputWouldReplaceBag(bag->bagPath, outputPath);
 }

@@ -7,10 +7,18 @@
 
 class QString;
 
+namespace quor {
+class BagMaps;
+}  // namespace quor
+
 // True when `outputPath` names the bag at `bagPath` (bytes as given) or its
 // side file: the same file when both exist (links and other spellings of the
 // path included), else the same absolute, cleaned path.
 bool outputWouldReplaceBag(const std::string& bagPath, const QString& outputPath);
+
+// The same for the program's open bag: false without a bag (null) or when
+// the bag has no path.
+bool outputWouldReplaceOpenBag(const quor::BagMaps* bag, const QString& outputPath);
 
 // A path given as bytes (a bag path, a side-file path) as a QString.
 QString localFilePath(const std::string& path);

@@ -15,6 +15,9 @@
 #include <sensor_msgs/PointCloud2.h>
 #include <sensor_msgs/PointField.h>
 
+#include "support/test_bag.h"
+#include "tools/bag_maps.h"
+
 namespace telvor_test {
 namespace {
 
@@ -192,6 +195,15 @@ quor::NaviFrame& NaviFrameSequence::current() {
 void NaviFrameSequence::_stampTopic(const char* topic) {
   const ros::Time stamp = current().stamp;
   EXPECT_TRUE(current().topicStamps.set(topic, stamp)) << topic << " is no navigation topic";
+}
+
+sp<quor::BagMaps> bagWithFrames(const std::vector<quor::NaviFrame>& frames,
+                                const std::string& path) {
+  { TestBagWriter writer(path); }
+  sp<quor::BagMaps> bag = quor::BagMaps::create(path);
+  if (bag)
+    bag->naviFrames = frames;
+  return bag;
 }
 
 }  // namespace telvor_test

@@ -28,6 +28,8 @@
 #include "geometry/pose2.h"
 #include "messages/message_format.h"
 #include "messages/message_fwd.h"
+#include "object/sp.h"
+#include "tools/bag_maps.h"
 #include "tools/navi_frame.h"
 
 namespace telvor_test {
@@ -90,6 +92,11 @@ boost::shared_ptr<const nav_msgs::OccupancyGrid> occupancyGridMsg(
 // as x, y pairs, and its width.
 boost::shared_ptr<const quor_msgs::RobotModel> robotModelMsg(
     const std::vector<kivo::Point2>& footprint, float width);
+
+// A bag opened from an empty bag file written at `path`, whose navigation
+// frames are then replaced by `frames`; null when it cannot be opened.
+sp<quor::BagMaps> bagWithFrames(const std::vector<quor::NaviFrame>& frames,
+                                const std::string& path = "frames.bag");
 
 class NaviFrameSequence {
  public:

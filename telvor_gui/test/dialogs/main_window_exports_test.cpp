@@ -1,0 +1,263 @@
+// The main window's File exports on the real window, offscreen, writing
+// into the test's temporary working folder.
+
+#include "dialogs/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QInputDialog>
+#include <memory>
+
+#include <quor_msgs/map_info.h>
+#include <quor_msgs/map_msg.h>
+#include <quor_msgs/quor_laser_scan.h>
+#include <boost/make_shared.hpp>
+
+#include "core/data_center.h"
+#include "core/router_atlas.h"
+#include "dialogs/main_window_fixture.h"
+#include "support/map_grids.h"
+#include "support/qt/qt_printers.h"
+#include "support/static_map_files.h"
+#include "support/test_bag.h"
+#include "tools/bag_maps.h"
+#include "tools/lidar_bag_records.h"
+
+namespace {
+
+constexpr int kYes = prompter_buttons::kYes;
+constexpr int kNo = prompter_buttons::kNo;
+
+// A map of 6 x 4 cells, free (grey 255) but for an occupied cell (grey 0)
+// at the south-west corner, one at the north-east corner and an unknown
+// cell (grey 128) in the middle of row 1.
+boost::shared_ptr<quor_msgs::MapMsg> cornerMap() {
+  return telvor_test::greyMapMsg({{0, 255, 255, 255, 255, 255},
+                                  {255, 255, 128, 255, 255, 255},
+                                  {255, 255, 255, 255, 255, 255},
+                                  {255, 255, 255, 255, 255, 0}},
+                                 0.05f);
+}
+
+boost::shared_ptr<quor_msgs::MapInfo> siteInfo() {
+  auto info = boost::make_shared<quor_msgs::MapInfo>();
+  info->name = "site";
+  info->uid = "u-7";
+  info->overlays = R"({"name": "site", "overlays": {"zones": []}})";
+  return info;
+}
+
+QByteArray readBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+QString readText(const QString& path) {
+  return QString::fromUtf8(readBytes(path));
+}
+
+// Grey levels of an image, row by row from the top.
+std::vector<std::vector<int>> greyRows(const QImage& image) {
+  std::vector<std::vector<int>> rows(size_t(image.height()));
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      rows[size_t(y)].push_back(qGray(image.pixel(x, y)));
+  return rows;
+}
+
+// A bag of one scan in "laser" (at base_link) with beams straight ahead
+// (angle 0) at 0.2 m and 2 m; `withScan` false leaves only the transform.
+void writeScanBag(const QString& path, bool withScan = true) {
+  using namespace telvor_test;
+  TestBagWriter writer(path.toStdString());
+  writer.write("/tf_static", layoutIdOf<tf2_msgs::TFMessage>(),
+               serializedBody(planarTransform("base_link", "laser", 0, 0, 0)));
+  if (withScan)
+    writer.write("/horizontal_laser_2d/scan", layoutIdOf<quor_msgs::QuorLaserScan>(),
+                 scanBody(1, 1, 0, "laser", ScanLists{{200, 2000}, {0, 0}, {0, 0}, {255, 51}}));
+}
+
+struct ExportsFixture : telvor_test::MainWindowFixture {
+  // Chooses `kind` in the map kind question of Save Static Map.
+  void queueMapKind(const QString& kind) {
+    prompter.queueDialog([kind](QDialog& dialog) {
+      auto& input = static_cast<QInputDialog&>(dialog);
+      EXPECT_EQ(input.labelText(), "Map image kind:");
+      EXPECT_EQ(input.comboBoxItems(), QStringList({"Raw map", "Painted map"}));
+      EXPECT_EQ(input.textValue(), "Raw map");
+      input.setTextValue(kind);
+      input.accept();
+      return int(QDialog::Accepted);
+    });
+  }
+  void openBag(const QString& path) {
+    sp<quor::BagMaps> bag = quor::BagMaps::create(path.toStdString());
+    ASSERT_TRUE(bag);
+    model.setBagMaps(bag);
+  }
+};
+
+using MainWindowExportsTest = ExportsFixture;
+
+TEST_F(MainWindowExportsTest, SaveStaticMapRefusesAMissingMap) {
+  queueMapKind("Raw map");
+  action("saveStaticMapAsAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Save Static Map As...: No raw static map available.");
+  queueMapKind("Painted map");
+  action("saveStaticMapAsAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Save Static Map As...: No painted static map available.");
+
+  // A "/map" without a raw map: painted only.
+  model.setStaticMap(cornerMap(), siteInfo(), nullptr);
+  queueMapKind("Raw map");
+  action("saveStaticMapAsAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Save Static Map As...: No raw static map available.");
+  // Cancelling the kind question ends the action.
+  const size_t asked = prompter.asked().size();
+  action("saveStaticMapAsAction")->trigger();
+  EXPECT_EQ(prompter.asked().size(), asked + 1);
+  EXPECT_TRUE(QDir(".").entryList(QDir::Files).filter(".png").isEmpty());
+}
+
+TEST_F(MainWindowExportsTest, SaveStaticMapWritesThePairAndAsksBeforeReplacingTheImage) {
+  model.setStaticMap(nullptr, siteInfo(), cornerMap());
+  queueMapKind("Raw map");
+  prompter.queueFileName("site");
+  action("saveStaticMapAsAction")->trigger();
+  ASSERT_TRUE(prompter.allAnswered());
+  const auto& save = prompter.asked().back();
+  EXPECT_EQ(save.title, "Save Static Map");
+  EXPECT_EQ(save.text, "JSON map data files(*.json)");
+  EXPECT_EQ(save.directory, ".");
+  // The raw map carries its overlays; the image is north up.
+  EXPECT_TRUE(readText("site.json").contains(R"("image": "site.png")"));
+  EXPECT_TRUE(readText("site.json").contains(R"("overlays": {"zones": []})"));
+  const std::vector<std::vector<int>> expected = {{255, 255, 255, 255, 255, 0},
+                                                  {255, 255, 255, 255, 255, 255},
+                                                  {255, 255, 128, 255, 255, 255},
+                                                  {0, 255, 255, 255, 255, 255}};
+  EXPECT_EQ(greyRows(QImage("site.png")), expected);
+
+  // The same name with ".json": the image exists, No keeps both files.
+  const QString json = readText("site.json");
+  QFile::remove("site.json");
+  queueMapKind("Painted map");
+  prompter.queueFileName("site.json");
+  prompter.queueButton(kNo);
+  action("saveStaticMapAsAction")->trigger();
+  EXPECT_EQ(lastAsked(),
+            "Save Static Map As...: site.png already exists.\n"
+            "Do you want to replace it?");
+  EXPECT_FALSE(QFileInfo::exists("site.json"));
+
+  // Yes writes both; the painted map carries no overlays.
+  queueMapKind("Painted map");
+  prompter.queueFileName("site.json");
+  prompter.queueButton(kYes);
+  action("saveStaticMapAsAction")->trigger();
+  EXPECT_TRUE(prompter.allAnswered());
+  EXPECT_TRUE(readText("site.json").contains(R"("overlays": {})"))
+      << readText("site.json").toStdString();
+  EXPECT_NE(readText("site.json"), json);
+
+  // A folder that does not exist.
+  queueMapKind("Raw map");
+  prompter.queueFileName("missing/site.json");
+  action("saveStaticMapAsAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Save Static Map As...: Failed to save static map.");
+}
+
+TEST_F(MainWindowExportsTest, BlackWhiteImageIsWhiteWhereTheRobotMayBe) {
+  action("saveMapAsBlackWhiteImageAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Save as...: No map available.");
+
+  // 40 x 12 cells, free but for lethal cells at two corners and an
+  // unknown cell in the middle, beyond the inflation radius of both.
+  telvor_test::GridRows rows(12, std::vector<uint8_t>(40, 255));
+  rows[0][0] = 0;
+  rows[11][39] = 0;
+  rows[6][20] = 128;
+  model.setStaticMap(telvor_test::greyMapMsg(rows, 0.05f), siteInfo(), nullptr);
+  prompter.queueFileName("bw.png");
+  action("saveMapAsBlackWhiteImageAction")->trigger();
+  EXPECT_EQ(prompter.asked().back().title, "Save Map as Black/White Image");
+  EXPECT_EQ(prompter.asked().back().text, "Image files(*.png)");
+  // Lethal and unknown cells black, everything else (inflated cells too)
+  // white; the top row is the map's last row.
+  std::vector<std::vector<int>> expected(12, std::vector<int>(40, 255));
+  expected[11][0] = 0;
+  expected[0][39] = 0;
+  expected[5][20] = 0;
+  EXPECT_EQ(greyRows(QImage("bw.png")), expected);
+
+  prompter.queueFileName("missing/bw.png");
+  action("saveMapAsBlackWhiteImageAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Save as...: Failed to save map image");
+}
+
+TEST_F(MainWindowExportsTest, NoOutputReplacesTheOpenBag) {
+  writeScanBag("run.bag");
+  const QByteArray bagBytes = readBytes("run.bag");
+  openBag(QDir::current().absoluteFilePath("run.bag"));
+  model.routerAtlas->setStaticMap(cornerMap());
+
+  prompter.queueFileName(QDir::current().absoluteFilePath("run.bag"));
+  action("saveMapAsBlackWhiteImageAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Save as...: The open bag file cannot be replaced.");
+
+  prompter.queueFileName("./run.bag");
+  action("exportBaseLinkLidarPointsAction")->trigger();
+  EXPECT_EQ(prompter.asked().back().title, "Failed to dump");
+  EXPECT_TRUE(prompter.asked().back().text.startsWith(
+      "Refused to write the csv file over the bag or its side file: "));
+  EXPECT_EQ(readBytes("run.bag"), bagBytes);
+}
+
+TEST_F(MainWindowExportsTest, ObstacleMapExportNeedsAnObstacleMap) {
+  action("exportObstacleMapAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Export Obstacle Map...: No obstacle map available.");
+
+  // A high-resolution map alone opens the dialog with just that map.
+  model.routerAtlas->setHighResCostmap(telvor_test::freeCostmapMsg(4, 3, 0.02f));
+  QStringList offered;
+  prompter.queueDialog([&](QDialog& dialog) {
+    auto* maps = dialog.findChild<QComboBox*>("obstacleMapComboBox");
+    for (int i = 0; i < maps->count(); ++i)
+      offered << maps->itemText(i);
+    dialog.reject();
+    return int(QDialog::Rejected);
+  });
+  action("exportObstacleMapAction")->trigger();
+  EXPECT_EQ(prompter.asked().back().title, "Export obstacle map");
+  EXPECT_EQ(offered, QStringList({"High-resolution (2cm)"}));
+}
+
+TEST_F(MainWindowExportsTest, LidarPointsOfTheOpenBagInBaseLink) {
+  action("exportBaseLinkLidarPointsAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Export base_link lidar points...: No bag file open.");
+
+  writeScanBag("run.bag");
+  openBag("run.bag");
+  prompter.queueFileName("points.csv");
+  action("exportBaseLinkLidarPointsAction")->trigger();
+  EXPECT_EQ(prompter.asked().back().title, "Export base_link lidar points...");
+  EXPECT_EQ(prompter.asked().back().text, "CSV files(*.csv)");
+  // The beam at 2 m lies outside the box around the robot.
+  EXPECT_EQ(readText("points.csv"), "x,y,intensity\n0.200000, 0.000000, 1.000000\n");
+
+  // A bag without scans: the exporter's text, and no file.
+  writeScanBag("empty.bag", false);
+  openBag("empty.bag");
+  prompter.queueFileName("none.csv");
+  action("exportBaseLinkLidarPointsAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Failed to dump: No `/horizontal_laser_2d/scan` message found.");
+  EXPECT_FALSE(QFileInfo::exists("none.csv"));
+}
+
+}  // namespace

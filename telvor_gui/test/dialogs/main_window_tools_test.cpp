@@ -1,0 +1,324 @@
+// The main window's planning, settings, tools and help actions on the real
+// window, offscreen, with the scripted prompter answering.
+
+#include "dialogs/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <cmath>
+#include <memory>
+
+#include "core/data_center.h"
+#include "core/router_atlas.h"
+#include "core/settings_file.h"
+#include "dialogs/main_window_fixture.h"
+#include "dialogs/narrow_passage_finder_dialog.h"
+#include "graphics/narrow_passage_mark_item.h"
+#include "graphics/plan_point_item.h"
+#include "graphics/robot_footprint_item.h"
+#include "support/map_grids.h"
+#include "support/qt/navi_frames.h"
+#include "support/qt/qt_printers.h"
+#include "support/qt/scene_items.h"
+#include "support/qt/test_ros_master.h"
+
+namespace {
+
+using telvor_test::sceneItemsBottomToTop;
+using telvor_test::ScriptedPrompter;
+
+constexpr int kOk = prompter_buttons::kOk;
+constexpr int kYes = prompter_buttons::kYes;
+constexpr int kNo = prompter_buttons::kNo;
+
+// A robot 0.4 m wide and 0.6 m deep around its axis.
+const std::vector<kivo::Point2> kFootprint = {
+    {-0.2f, -0.3f}, {0.2f, -0.3f}, {0.2f, 0.3f}, {-0.2f, 0.3f}};
+
+// A room of 80 x 80 cells of 0.05 m at the origin: lethal walls on the
+// border cells, free inside.
+quor_msgs::CostmapMsgConstPtr roomMsg() {
+  auto costmap = telvor_test::freeCostmapMsg(80, 80, 0.05f);
+  for (int i = 0; i < 80; ++i) {
+    costmap->data[size_t(i)] = 254;
+    costmap->data[size_t(79 * 80 + i)] = 254;
+    costmap->data[size_t(i * 80)] = 254;
+    costmap->data[size_t(i * 80 + 79)] = 254;
+  }
+  return costmap;
+}
+
+struct ToolsFixture : telvor_test::MainWindowFixture {
+  ToolsFixture() { model.robotDimension.setFootprint(kFootprint); }
+
+  PlanPointItem* waitingPoseItem() const {
+    // The seventh pose marker of the window: start, end, secondary start,
+    // move_to target, charger, rack, waiting pose.
+    return sceneItemsBottomToTop<PlanPointItem>(*scene()).at(6);
+  }
+  void placeRobot(float x, float y) {
+    Pose3d pose;
+    pose.position = {x, y, 0.0};
+    model.setRobotPose(pose);
+  }
+};
+
+using MainWindowToolsTest = ToolsFixture;
+
+TEST_F(MainWindowToolsTest, CollisionDetectorTestsTheRobotOfTheFrame) {
+  action("collisionDetectorAction")->trigger();
+  ASSERT_EQ(prompter.asked().size(), 1u);
+  EXPECT_EQ(prompter.asked()[0].boxKind, Prompter::BoxKind::Warning);
+  EXPECT_EQ(lastAsked(), "CollisionDetector: No robot found.");
+
+  // The robot stands across the room's western wall.
+  model.routerAtlas->setLowResCostmap(roomMsg());
+  placeRobot(0.1f, 2.0f);
+  QString pose;
+  QStringList rows;
+  prompter.queueDialog([&](QDialog& dialog) {
+    pose = dialog.findChild<QLineEdit*>("poseEdit")->text();
+    auto* tree = dialog.findChild<QTreeWidget*>("treeWidget");
+    QTreeWidgetItem* precise = tree->topLevelItem(0);
+    for (int i = 0; i < precise->childCount(); ++i) {
+      QTreeWidgetItem* group = precise->child(i);
+      rows << group->text(0) + "=" + group->text(1);
+      if (group->childCount() > 0)
+        rows << group->child(0)->text(0) + "=" + group->child(0)->text(1);
+    }
+    dialog.accept();
+    return int(QDialog::Accepted);
+  });
+  action("collisionDetectorAction")->trigger();
+  ASSERT_EQ(prompter.asked().size(), 2u);
+  EXPECT_EQ(prompter.asked()[1].title, "CollisionDetector result");
+  EXPECT_EQ(pose, QString::fromUtf8("(0.100, 2.000), ori=0.000(0.0°)"));
+  EXPECT_EQ(rows, QStringList({"Low-res costmap=", "test()=TRUE",
+                               "High-res costmap=Costmap not available."}));
+}
+
+TEST_F(MainWindowToolsTest, NarrowPassageFinderMarksTheMapForTheToggle) {
+  // A corridor of 9 free cells between two walls.
+  auto costmap = telvor_test::freeCostmapMsg(40, 40, 0.05f);
+  for (int y = 0; y < 40; ++y) {
+    costmap->data[size_t(y * 40 + 10)] = 254;
+    costmap->data[size_t(y * 40 + 20)] = 254;
+  }
+  model.routerAtlas->setLowResCostmap(costmap);
+  prompter.queueDialog([](QDialog& dialog) {
+    auto* kinds = dialog.findChild<QComboBox*>("mapKindComboBox");
+    kinds->setCurrentIndex(kinds->findData(NarrowPassageFinderDialog::LowResObstacleMap));
+    dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    return dialog.result();
+  });
+  action("narrowPassageFinderAction")->trigger();
+  EXPECT_TRUE(prompter.allAnswered());
+
+  const QList<NarrowPassageMarkItem*> marks =
+      sceneItemsBottomToTop<NarrowPassageMarkItem>(*scene());
+  ASSERT_EQ(marks.size(), 1);
+  EXPECT_FALSE(marks[0]->isVisible());
+  EXPECT_TRUE(marks[0]->hasPendingResult());
+  action("showNarrowPassageMarkAction")->trigger();
+  EXPECT_TRUE(marks[0]->isVisible());
+  EXPECT_EQ(marks[0]->pixmap().size(), QSize(40, 40));
+}
+
+TEST_F(MainWindowToolsTest, WaitingPoseIsMarkedOnlyWhenAskedAndFound) {
+  PlanPointItem* marker = waitingPoseItem();
+  // No: the marker goes, even without a robot.
+  marker->pose = kivo::Pose2{1.0f, 1.0f, 0.0f};
+  prompter.queueButton(kNo);
+  action("dynamicWaitingPoseFinderAction")->trigger();
+  EXPECT_FALSE(marker->pose);
+  EXPECT_EQ(lastAsked(), "DynamicWaitingPoseFinder: Show found dynamic waiting pose?");
+  EXPECT_EQ(prompter.asked().back().buttons, kYes | kNo);
+
+  prompter.queueButton(kYes);
+  action("dynamicWaitingPoseFinderAction")->trigger();
+  EXPECT_EQ(lastAsked(), "DynamicWaitingPoseFinder: No current robot found.");
+  EXPECT_EQ(prompter.asked().back().boxKind, Prompter::BoxKind::Information);
+
+  // In the room, 8 cells from the western wall: the waiting place is 2
+  // cells from that wall, level with the robot.
+  model.routerAtlas->setLowResCostmap(roomMsg());
+  placeRobot(8.5f * 0.05f, 40.5f * 0.05f);
+  prompter.queueButton(kYes);
+  action("dynamicWaitingPoseFinderAction")->trigger();
+  ASSERT_TRUE(marker->pose);
+  EXPECT_FLOAT_EQ(marker->pose.get().x, 2.5f * 0.05f);
+  EXPECT_FLOAT_EQ(marker->pose.get().y, 40.5f * 0.05f);
+  EXPECT_TRUE(std::isnan(marker->pose.get().theta));
+
+  // Off the map: the search fails and the marker stays.
+  const Some<kivo::Pose2> before = marker->pose;
+  placeRobot(-5.0f, -5.0f);
+  prompter.queueButton(kYes);
+  action("dynamicWaitingPoseFinderAction")->trigger();
+  EXPECT_EQ(lastAsked(),
+            "DynamicWaitingPoseFinder: quor::DynamicWaitingPoseFinder::find() returns false.");
+  ASSERT_TRUE(marker->pose);
+  EXPECT_EQ(marker->pose.get().x, before.get().x);
+  EXPECT_EQ(marker->pose.get().y, before.get().y);
+}
+
+TEST_F(MainWindowToolsTest, LateralCostsOfThePathGoToTheClipboardOnYes) {
+  action("routeLateralMinCostCollectorAction")->trigger();
+  EXPECT_EQ(lastAsked(),
+            "RouteLateralMinCostCollector: "
+            "quor::RouteLateralCostCollector::collect() returns false.\n"
+            "quor::CollisionDetector::collectRouteLateralMaxObstacleDistance() returns false.");
+  EXPECT_EQ(prompter.asked().back().boxKind, Prompter::BoxKind::Information);
+
+  // A path along row 20 of a grid of cost 42 with a wall along row 10.
+  std::vector<kivo::Pose2> path;
+  for (int k = 0; k <= 12; ++k)
+    path.push_back({0.5f + 0.125f * float(k), 1.025f, 0.0f});
+  telvor_test::NaviFrameSequence frames;
+  frames.frameAt(0.0).put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg(path));
+  model.setBagMaps(telvor_test::bagWithFrames(frames.frames()));
+  auto grid = telvor_test::freeCostmapMsg(60, 40, 0.05f);
+  std::fill(grid->data.begin(), grid->data.end(), 42);
+  std::fill(grid->data.begin() + 10 * 60, grid->data.begin() + 11 * 60, 254);
+  model.routerAtlas->setHighResCostmap(grid);
+
+  QApplication::clipboard()->setText("before");
+  prompter.queueButton(kNo);
+  action("routeLateralMinCostCollectorAction")->trigger();
+  EXPECT_EQ(lastAsked(),
+            "RouteLateralMinCostCollector: Collecting succeeded. Copy result to clipboard?");
+  EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+  prompter.queueButton(kYes);
+  action("routeLateralMinCostCollectorAction")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "costs:\n42\n42\n42\n42\n42\n42\n42\n42\n42\n"
+            "distances:\n0.5\n0.55\n0.6\n0.6\n0.6\n0.6\n0.6\n0.6\n0.6");
+}
+
+// Shows the master report and returns its text.
+QString masterReport(ScriptedPrompter& prompter, QAction* action) {
+  QString text;
+  prompter.queueDialog([&](QDialog& dialog) {
+    text = dialog.findChild<QTextBrowser*>("textBrowser")->toPlainText();
+    dialog.accept();
+    return int(QDialog::Accepted);
+  });
+  action->trigger();
+  return text;
+}
+
+TEST_F(MainWindowToolsTest, RosMasterInfoWithAndWithoutAMaster) {
+  const QString closed = masterReport(prompter, action("showRosMasterInfoAction"));
+  EXPECT_TRUE(closed.startsWith("Master is up? false\nHost: 127.0.0.1\nPort: "))
+      << closed.toStdString();
+  EXPECT_FALSE(closed.contains("Nodes:"));
+
+  // A master alone: no node, no topic.
+  telvor_test::TestRosMaster master;
+  ASSERT_TRUE(master.running()) << master.error();
+  const QString port = QString::fromStdString(master.uri()).section(':', -1);
+  EXPECT_EQ(masterReport(prompter, action("showRosMasterInfoAction")),
+            "Master is up? true\nHost: 127.0.0.1\nPort: " + port + "\nNodes:\nTopics:");
+  EXPECT_TRUE(prompter.allAnswered());
+}
+
+TEST_F(MainWindowToolsTest, AboutNamesTheProgramQtAndThePlatform) {
+  action("aboutAction")->trigger();
+  ASSERT_EQ(prompter.asked().size(), 1u);
+  EXPECT_EQ(prompter.asked()[0].boxKind, Prompter::BoxKind::About);
+  EXPECT_EQ(lastAsked(), "About: Telvor GUI (Release), version 1.3.7\nQt version " +
+                             QLibraryInfo::version().toString() + "\nPlatform: offscreen");
+}
+
+TEST_F(MainWindowToolsTest, CopyPlanThenPastePlanRoundTrip) {
+  QSignalSpy planned(&model, &DataCenter::routePlanningEnded);
+  // Neither pose: "()" twice; pasting it clears both and plans.
+  action("copyPlanAction")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "()()");
+  model.setStartPose(kivo::Pose2{1.0f, 1.0f, 0.0f});
+  action("pastePlanAction")->trigger();
+  EXPECT_FALSE(model.startPose);
+  EXPECT_FALSE(model.endPose);
+  EXPECT_EQ(planned.count(), 1);
+
+  // Yaw π/2 is heading 0; yaw π is heading 90.
+  model.setStartPose(kivo::Pose2{1.5f, -2.25f, float(M_PI / 2)});
+  model.setEndPose(kivo::Pose2{3.0f, 4.0f, float(M_PI)});
+  action("copyPlanAction")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "(1.500000,-2.250000,0.000000)(3.000000,4.000000,90.000000)");
+  model.setStartPose({});
+  model.setEndPose({});
+  action("pastePlanAction")->trigger();
+  ASSERT_TRUE(model.startPose);
+  ASSERT_TRUE(model.endPose);
+  EXPECT_FLOAT_EQ(model.startPose.get().x, 1.5f);
+  EXPECT_FLOAT_EQ(model.startPose.get().y, -2.25f);
+  EXPECT_NEAR(model.startPose.get().theta, M_PI / 2, 1e-5);
+  EXPECT_NEAR(model.endPose.get().theta, M_PI, 1e-5);
+  EXPECT_EQ(planned.count(), 2);
+
+  // One pose of two numbers: only the start, without heading, no run.
+  QApplication::clipboard()->setText("start here: (1,2) please");
+  action("pastePlanAction")->trigger();
+  ASSERT_TRUE(model.startPose);
+  EXPECT_FLOAT_EQ(model.startPose.get().x, 1.0f);
+  EXPECT_FLOAT_EQ(model.startPose.get().y, 2.0f);
+  EXPECT_TRUE(std::isnan(model.startPose.get().theta));
+  EXPECT_TRUE(model.endPose);
+  EXPECT_EQ(planned.count(), 2);
+
+  // No pose text at all: nothing.
+  QApplication::clipboard()->setText("no pose here");
+  action("pastePlanAction")->trigger();
+  EXPECT_TRUE(model.startPose);
+  EXPECT_EQ(planned.count(), 2);
+}
+
+TEST_F(MainWindowToolsTest, PreferencesAppliedOnlyWhenAccepted) {
+  QFile::remove(kSettingsFileName);
+  auto* footprint = sceneItemsBottomToTop<RobotFootprintItem>(*scene()).at(0);
+  ASSERT_FALSE(footprint->showJack());
+
+  // Cancel: nothing changes, nothing is written.
+  prompter.queueDialog([](QDialog& dialog) {
+    dialog.findChild<QCheckBox*>("showJackOnRobotCheckBox")->setChecked(true);
+    dialog.reject();
+    return int(QDialog::Rejected);
+  });
+  action("preferencesAction")->trigger();
+  EXPECT_FALSE(model.displayOptions.showJackOnRobot);
+  EXPECT_FALSE(footprint->showJack());
+  EXPECT_FALSE(QFileInfo::exists(kSettingsFileName));
+
+  // OK: the model takes the copies, the scene follows, the file is written.
+  prompter.queueDialog([](QDialog& dialog) {
+    dialog.findChild<QCheckBox*>("showJackOnRobotCheckBox")->setChecked(true);
+    dialog.findChild<QCheckBox*>("enableFovInflationCheckBox")->setChecked(true);
+    dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    return dialog.result();
+  });
+  action("preferencesAction")->trigger();
+  EXPECT_TRUE(prompter.allAnswered());
+  EXPECT_TRUE(model.displayOptions.showJackOnRobot);
+  EXPECT_TRUE(model.planningOptions.fovInflationEnabled);
+  EXPECT_TRUE(footprint->showJack());
+  EXPECT_TRUE(QFileInfo::exists(kSettingsFileName));
+}
+
+}  // namespace
