@@ -251,6 +251,11 @@ TEST_F(MainWindowExportsTest, LidarPointsOfTheOpenBagInBaseLink) {
   // The beam at 2 m lies outside the box around the robot.
   EXPECT_EQ(readText("points.csv"), "x,y,intensity\n0.200000, 0.000000, 1.000000\n");
 
+  // A folder that does not exist.
+  prompter.queueFileName("missing/points.csv");
+  action("exportBaseLinkLidarPointsAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Failed to dump: Fail to open csv file for write: missing/points.csv");
+
   // A bag without scans: the exporter's text, and no file.
   writeScanBag("empty.bag", false);
   openBag("empty.bag");

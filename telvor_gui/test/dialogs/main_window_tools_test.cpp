@@ -321,4 +321,15 @@ TEST_F(MainWindowToolsTest, PreferencesAppliedOnlyWhenAccepted) {
   EXPECT_TRUE(QFileInfo::exists(kSettingsFileName));
 }
 
+TEST_F(MainWindowToolsTest, PreferencesAcceptedUnchangedStillSaveTheSettings) {
+  QFile::remove(kSettingsFileName);
+  prompter.queueDialog([](QDialog& dialog) {
+    dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    return dialog.result();
+  });
+  action("preferencesAction")->trigger();
+  EXPECT_TRUE(prompter.allAnswered());
+  EXPECT_TRUE(QFileInfo::exists(kSettingsFileName));
+}
+
 }  // namespace
