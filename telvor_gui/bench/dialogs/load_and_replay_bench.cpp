@@ -1,6 +1,7 @@
 // Loading a one-hour recording and stepping through it as a user does.
 //
 //   load_and_replay_bench [--seconds S] [--steps N] [--keep]
+//   load_and_replay_bench --bag BAG [--steps N]     measures a bag kept before
 //
 // Writes the sample recording (make_sample_data) of S seconds (3600 by
 // default, about 1 GB) over a 4,000 × 4,000 cell map into a temporary
@@ -8,11 +9,14 @@
 //   1. the load beside a bare rosbag::View pass over the same bag (the
 //      loaded-bag benchmark's measurement, bag_maps_bench measure): wall
 //      time, best of three, and peak resident memory;
-//   2. N frame steps (1,000 by default) through the bag page on an
-//      offscreen window, from the middle of the bag: each step is the
-//      "next frame" button's work plus the events it posts, the view's
-//      repaint included. Prints the median, 95th percentile and largest
-//      step time, and the resident memory before and after the steps.
+//   2. the load through the main window on the offscreen platform (the
+//      window's "Load Map" work up to the first frame shown), then N frame
+//      steps (1,000 by default) from the middle of the bag: each step moves
+//      the model's current frame on by one, as the bag page's "next frame"
+//      button does, and runs the events that follow, so the window's items,
+//      pages and view are refreshed and repainted. Prints the median, 95th
+//      percentile and largest step time, and the resident memory before and
+//      after the steps.
 // Targets: load at most 1.3 times the bare pass; median step at most 16 ms;
 // resident memory grows by at most 5 % across the steps.
 // The folder is removed at the end unless --keep is given.
@@ -22,8 +26,7 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QGraphicsItemGroup>
-#include <QGraphicsScene>
+#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -38,9 +41,7 @@
 #include <ros/time.h>
 
 #include "core/data_center.h"
-#include "graphics/graphics_view.h"
-#include "graphics/plan_point_item.h"
-#include "pages/bag_page.h"
+#include "dialogs/main_window.h"
 #include "support/process_memory.h"
 #include "tools/bag_maps.h"
 
@@ -93,32 +94,21 @@ int steps(const std::string& bag, int count) {
   std::setlocale(LC_NUMERIC, "C");
 
   DataCenter model;
-  QGraphicsScene scene;
-  GraphicsView view;
-  view.setScene(&scene);
-  view.resize(1280, 900);
-  view.show();
-  auto* dwaGroup = new QGraphicsItemGroup;
-  auto* target = new PlanPointItem;
-  scene.addItem(dwaGroup);
-  scene.addItem(target);
-  BagPage page(nullptr, &model, &scene, &view, dwaGroup, target);
-  page.resize(400, 900);
-  page.show();
+  MainWindow window(&model);
+  window.resize(1600, 1000);
+  window.show();
   QApplication::processEvents();
 
   const uint64_t residentBeforeLoad = telvor_test::residentBytes();
   Clock::time_point start = Clock::now();
-  std::string error;
-  sp<quor::BagMaps> maps = quor::BagMaps::create(bag, &error);
-  if (!maps) {
-    std::printf("load failed: %s\n", error.c_str());
-    return 1;
-  }
-  model.setBagMaps(maps);
+  window.loadFile(QString::fromStdString(bag));
   QApplication::processEvents();
   const double loadSeconds = secondsSince(start);
-  const int frames = int(maps->naviFrames.size());
+  if (!model.bagMaps) {
+    std::printf("the window did not load %s\n", bag.c_str());
+    return 1;
+  }
+  const int frames = int(model.bagMaps->naviFrames.size());
   std::printf(
       "  in the window: load and first frame %.2f s, %d frames, resident %.1f MB -> %.1f MB\n",
       loadSeconds, frames, megabytes(residentBeforeLoad), megabytes(telvor_test::residentBytes()));
@@ -126,16 +116,16 @@ int steps(const std::string& bag, int count) {
   const int first = std::max(0, frames / 2 - count / 2 - 20);
   model.setCurrentNaviFrameIndex(first);
   QApplication::processEvents();
-  for (int i = 0; i < 20; ++i) {  // warm-up
-    page.onGoToNextFrameButtonClicked();
+  for (int i = 1; i <= 20; ++i) {  // warm-up
+    model.setCurrentNaviFrameIndex(first + i);
     QApplication::processEvents();
   }
   const uint64_t residentBefore = telvor_test::residentBytes();
   std::vector<double> millis;
   millis.reserve(size_t(count));
-  for (int i = 0; i < count; ++i) {
+  for (int i = 1; i <= count; ++i) {
     start = Clock::now();
-    page.onGoToNextFrameButtonClicked();
+    model.setCurrentNaviFrameIndex(first + 20 + i);
     QApplication::processEvents();
     millis.push_back(secondsSince(start) * 1000.0);
   }
@@ -161,15 +151,19 @@ int main(int argc, char** argv) {
   double seconds = 3600;
   int count = 1000;
   bool keep = false;
+  std::string given;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atof(argv[++i]);
     } else if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {
       count = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--bag") == 0 && i + 1 < argc) {
+      given = std::filesystem::absolute(argv[++i]).string();
     } else if (std::strcmp(argv[i], "--keep") == 0) {
       keep = true;
     } else {
-      std::fprintf(stderr, "usage: load_and_replay_bench [--seconds S] [--steps N] [--keep]\n");
+      std::fprintf(stderr,
+                   "usage: load_and_replay_bench [--seconds S] [--steps N] [--keep] [--bag BAG]\n");
       return 2;
     }
   }
@@ -184,10 +178,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string folder = pattern;
-  const std::string bag = folder + "/R1_sample.bag";
+  const std::string bag = given.empty() ? folder + "/R1_sample.bag" : given;
   const Clock::time_point writeStart = Clock::now();
-  int result = run({TELVOR_MAKE_SAMPLE_DATA_PATH, folder, "--seconds", std::to_string(seconds),
-                    "--map-size", "4000x4000"});
+  int result = 0;
+  if (given.empty()) {
+    result = run({TELVOR_MAKE_SAMPLE_DATA_PATH, folder, "--seconds", std::to_string(seconds),
+                  "--map-size", "4000x4000"});
+  }
   if (result == 0) {
     std::printf("wrote %s: %.1f MB on disk in %.1f s\n", bag.c_str(),
                 megabytes(std::filesystem::file_size(bag)), secondsSince(writeStart));

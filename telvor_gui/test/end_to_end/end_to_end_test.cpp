@@ -10,24 +10,34 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "core/data_center.h"
+#include "core/frame_player.h"
 #include "dialogs/main_window.h"
 #include "map_info/map_info.h"
+#include "pages/bag_page.h"
+#include "pages/lidar_page.h"
+#include "support/qt/menus.h"
 #include "support/qt/scripted_prompter.h"
+#include "support/qt/tree_rows.h"
 #include "support/static_map_files.h"
 #include "tools/bag_maps.h"
+#include "tools/lidar_auxiliary_data.h"
 
 namespace {
 
@@ -94,8 +104,24 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   ASSERT_GT(model.bagMaps->naviFrames.size(), 1000u);
   EXPECT_EQ(model.currentNaviFrameIndex, 0);
 
+  // Step ten frames forward with the bag page's button, then play.
+  BagPage* bagPage = window->findChild<BagPage*>();
+  ASSERT_NE(bagPage, nullptr);
+  QAbstractButton* next = child<QAbstractButton>(*bagPage, "goToNextFrameButton");
+  for (int i = 0; i < 10; ++i)
+    QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_EQ(model.currentNaviFrameIndex, 10);
+  EXPECT_EQ(child<QLineEdit>(*bagPage, "frameIndexEdit")->text(), "11");
   ASSERT_TRUE(model.robotPose2);
   photograph(*window, "bag_frame");
+
+  QAbstractButton* play = child<QAbstractButton>(*bagPage, "framePlayButton");
+  QTest::mouseClick(play, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model.currentNaviFrameIndex >= 20; }, 10000));
+  QTest::mouseClick(play, Qt::LeftButton);
+  const int stoppedAt = model.currentNaviFrameIndex;
+  QTest::qWait(200);
+  EXPECT_EQ(model.currentNaviFrameIndex, stoppedAt) << "the player stopped";
 
   // Plan from the robot to the third corridor crossing with each planner.
   sp<quor::MapInfo> overlays =
@@ -128,14 +154,83 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   }
   photograph(*window, "planned_routes");
 
+  // Mark a point of the shown lidar message as fog, mark the shown messages
+  // ready, save the marks and export every ready point.
+  LidarPage* lidarPage = window->findChild<LidarPage*>();
+  ASSERT_NE(lidarPage, nullptr);
+  QTreeWidget* lidarTree = child<QTreeWidget>(*lidarPage, "treeWidget");
+  QTreeWidgetItem* messages = telvor_test::findTreeRow(*lidarTree, {"Messages"});
+  ASSERT_NE(messages, nullptr);
+  ASSERT_GT(messages->childCount(), 0);
+  QTreeWidgetItem* message = messages->child(0);
+  const int seq = message->text(0).mid(1, message->text(0).size() - 2).toInt();
+  ASSERT_GT(message->childCount(), 0);
+  QTreeWidgetItem* points = nullptr;
+  for (int i = 0; i < message->childCount(); ++i) {
+    if (message->child(i)->text(0).endsWith(" Point(s)"))
+      points = message->child(i);
+  }
+  ASSERT_NE(points, nullptr);
+  // The first point with a return: beams that met nothing are not exported.
+  int marked = -1;
+  for (int i = 0; i < points->childCount() && marked < 0; ++i) {
+    points->child(i)->setExpanded(true);
+    QTreeWidgetItem* intensity = telvor_test::findTreeRow(*points->child(i), {"Intensity"});
+    if (intensity && intensity->text(1).toDouble() > 0)
+      marked = i;
+  }
+  ASSERT_GE(marked, 0);
+  QTreeWidgetItem* fogRow = telvor_test::findTreeRow(*points->child(marked), {"Fog mark"});
+  ASSERT_NE(fogRow, nullptr);
+  lidarTree->scrollToItem(fogRow);
+  std::unique_ptr<QMenu> menu =
+      lidarPage->buildTreeContextMenu(telvor_test::treeCellPoint(*lidarTree, fogRow, 1));
+  ASSERT_TRUE(menu);
+  QAction* toggle = telvor_test::findAction(*menu, "Toggle fog mark");
+  ASSERT_NE(toggle, nullptr);
+  toggle->trigger();
+  EXPECT_EQ(fogRow->text(1), "TRUE");
+  photograph(*window, "lidar_fog_mark");
+
+  const std::string sideFile = model.bagMaps->lidarAuxPath;
+  child<QAbstractButton>(*lidarPage, "setDisplayedReadyButton")->click();
+  QAbstractButton* save = child<QAbstractButton>(*lidarPage, "saveMarksButton");
+  ASSERT_TRUE(save->isEnabled());
+  save->click();
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(sideFile)));
+  EXPECT_FALSE(save->isEnabled()) << "nothing left to save";
+  QDir().mkpath("out");
+  const QString csv = QFileInfo("out/points.csv").absoluteFilePath();
+  prompter.queueFileName(csv);
+  child<QAbstractButton>(*lidarPage, "exportAllButton")->click();
+  ASSERT_EQ(prompter.askedTitles(), QStringList({"Export as CSV", "Export as CSV"}));
+  EXPECT_TRUE(prompter.asked()[1].text.contains(
+      " exported successfully,\nwith 1 fog point(s) in 1 message(s)."))
+      << prompter.asked()[1].text.toStdString();
+  const std::string written = telvor_test::readTextFile(csv.toStdString());
+  EXPECT_EQ(written.rfind("seq,index,distance,intensity,is_fog\n", 0), 0u);
+  EXPECT_NE(written.find(",1\n"), std::string::npos) << "the fog point is marked";
+
   // Close as the user does; nothing to save remains, so nothing is asked.
   prompter.clear();
   window->close();
   EXPECT_TRUE(prompter.asked().empty()) << prompter.askedTitles().join(", ").toStdString();
   window.reset();
 
-  // The inputs are as they were, and nothing was written beside them.
-  EXPECT_TRUE(folderContents(sampleFolder) == inputs) << "an input file was changed";
+  // The inputs are as they were; the side file of fog marks is the only file
+  // added beside them, and it holds the saved mark.
+  std::map<std::string, std::string> after = folderContents(sampleFolder);
+  const std::string sideName = QFileInfo(QString::fromStdString(sideFile)).fileName().toStdString();
+  ASSERT_EQ(after.count(sideName), 1u);
+  after.erase(sideName);
+  EXPECT_TRUE(after == inputs) << "an input file was changed";
+  // Opened again, the recording comes with the saved mark.
+  sp<quor::BagMaps> reopened = quor::BagMaps::create(sample("R1_sample.bag").toStdString());
+  ASSERT_TRUE(reopened);
+  LidarAuxiliaryData& marks = reopened->lidarFrames.auxiliaryData();
+  EXPECT_TRUE(marks.fogMark(seq, marked));
+  EXPECT_FALSE(marks.fogMark(seq, marked + 1));
+  EXPECT_EQ(marks.msgMarkingState(seq), LidarAuxiliaryData::Ready);
 }
 
 }  // namespace
