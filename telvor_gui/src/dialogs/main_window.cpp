@@ -35,6 +35,7 @@
 #include "pages/map_page.h"
 #include "pages/plan_page.h"
 #include "pages/route_page.h"
+#include "pages/v2x_page.h"
 #include "ui_main_window.h"
 
 namespace {
@@ -350,6 +351,7 @@ void MainWindow::setupPages() {
   lidar->setShowConnectingLines(
       dataCenter->displayOptions.showHorizontalLaser2DPoints2ConnectingLines);
   pages.push_back(lidarPage = lidar);
+  pages.push_back(new V2xPage(this, dataCenter, &scene, ui->graphicsView, keepSideCostmapItem));
 }
 
 void MainWindow::arrangeToolBoxPages(bool restoreCurrent) {

@@ -325,17 +325,17 @@ TEST(MainWindow, ToolBoxShowsTheVisiblePagesInCreationOrder) {
       {"current page restored",
        QStringList(),
        QString("Route"),
-       {"Map", "Plan", "Bag", "Route", "Lidar"},
+       {"Map", "Plan", "Bag", "Route", "Lidar", "V2X"},
        "Route"},
       {"hidden titles compare exactly",
        QStringList({"map", "Plan"}),
        QString("Plan"),
-       {"Map", "Bag", "Route", "Lidar"},
+       {"Map", "Bag", "Route", "Lidar", "V2X"},
        "Map"},
       {"a hidden current page leaves the first page current",
        QStringList({"Route"}),
        QString("Route"),
-       {"Map", "Plan", "Bag", "Lidar"},
+       {"Map", "Plan", "Bag", "Lidar", "V2X"},
        "Map"},
   };
   for (const Case& c : cases) {
@@ -359,7 +359,8 @@ TEST(MainWindow, ClosingStoresTheCurrentPageUnlessEveryPageIsHidden) {
     f.window->close();
     EXPECT_EQ(f.model.displayOptions.currentToolBoxPage, "Plan");
   }
-  writeSceneOption("hiddenToolBoxPages", QStringList({"Map", "Plan", "Route", "Bag", "Lidar"}));
+  writeSceneOption("hiddenToolBoxPages",
+                   QStringList({"Map", "Plan", "Route", "Bag", "Lidar", "V2X"}));
   writeSceneOption("currentToolBoxPage", QString("Map"));
   WindowFixture f;
   EXPECT_EQ(f.toolBox()->count(), 0);
