@@ -1,0 +1,294 @@
+// File loading through the real main window: the "Load Map" dialog, the
+// recent-files menu and drops, on static maps and bags written by the test.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+#include <memory>
+#include <string>
+
+#include "core/data_center.h"
+#include "core/router_atlas.h"
+#include "core/settings_file.h"
+#include "dialogs/main_window.h"
+#include "graphics/graphics_view.h"
+#include "graphics/obstacle_map_item.h"
+#include "graphics/route_result_item.h"
+#include "support/qt/scene_items.h"
+#include "support/qt/scripted_prompter.h"
+#include "support/raw_message.h"
+#include "support/robot_recording.h"
+#include "support/static_map_files.h"
+#include "support/test_bag.h"
+#include "support/wire_writer.h"
+#include "tools/bag_maps.h"
+
+namespace {
+
+using telvor_test::ScriptedPrompter;
+
+const QString kNoMapTitle = QStringLiteral("Telvor GUI (Release) - [No map]");
+
+QString absolute(const QString& path) {
+  return QDir::current().absoluteFilePath(path);
+}
+
+void writeMap(const std::string& json) {
+  telvor_test::writeGreyPng("m.png", 20, 10, std::vector<uint8_t>(200, 254));
+  telvor_test::writeTextFile(json, R"({"image": "m.png", "resolution": 0.05,
+      "origin": [0.0, 0.0, 0.0], "occupied_thresh": 65, "free_thresh": 196})");
+}
+
+// A short recording with navigation and lidar frames and tracked poses.
+void writeRecording(const std::string& path) {
+  telvor_test::RecordingOptions options;
+  options.seconds = 2.0;
+  options.scanBeams = 60;
+  options.mapSide = 60;
+  options.highResCostmapSide = 30;
+  options.lowResCostmapSide = 20;
+  options.cloudPoints = 20;
+  telvor_test::writeRobotRecording(path, telvor_test::BagCompression::Lz4, options);
+}
+
+// A bag with a plain string, and when asked a "/path" message of a layout
+// nobody knows (a navigation topic: its record still makes a frame).
+void writeBagWithoutFrames(const std::string& path, bool withUnknownLayout) {
+  telvor_test::TestBagWriter writer(path);
+  const telvor_test::LayoutId text{"std_msgs/String", "992ce8a1687cec8c8bd883ec73ca41d1",
+                                   "string data\n"};
+  writer.write("/chatter", text, telvor_test::WireWriter().string("hello").data());
+  if (withUnknownLayout) {
+    const telvor_test::LayoutId unknown{"quor_msgs/Path2D", "0123456789abcdef0123456789abcdef",
+                                        "int32 x\n"};
+    writer.write("/path", unknown, {1, 2, 3});
+  }
+}
+
+QAction* action(QWidget& window, const char* name) {
+  return window.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+struct MainWindowFiles : testing::Test {
+  ScriptedPrompter prompter;
+  DataCenter model;
+  std::unique_ptr<MainWindow> window{new MainWindow(&model)};
+
+  QMenu* recentMenu() const { return window->findChild<QMenu*>(QStringLiteral("recentFilesMenu")); }
+  QStringList recentEntries() const {
+    QStringList texts;
+    for (QAction* a : recentMenu()->actions())
+      texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+  }
+  QStringList warnings() const {
+    QStringList texts;
+    for (const ScriptedPrompter::Question& q : prompter.asked()) {
+      if (q.kind == ScriptedPrompter::Kind::MessageBox)
+        texts << q.title + ": " + q.text;
+    }
+    return texts;
+  }
+  void drop(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  }
+};
+
+TEST_F(MainWindowFiles, MenuLoadsAMapThenABagThenAMapAgain) {
+  writeMap("m.json");
+  writeRecording("run.bag");
+  model.setStartPose(kivo::Pose2{1, 2, 0});
+  model.setEndPose(kivo::Pose2{3, 4, 0});
+  model.setReferenceRoute({{0, 0, 0}, {1, 1, 0}});
+
+  prompter.queueFileName(absolute("m.json"));
+  action(*window, "loadMapAction")->trigger();
+  ASSERT_EQ(prompter.asked().size(), 1u);
+  EXPECT_EQ(prompter.asked()[0].kind, ScriptedPrompter::Kind::OpenFile);
+  EXPECT_EQ(prompter.asked()[0].title, "Load Map");
+  EXPECT_EQ(prompter.asked()[0].directory, ".");
+  EXPECT_EQ(prompter.asked()[0].text, "Map data files(*.json *.bag)");
+  EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - " + absolute("m.json"));
+  EXPECT_FALSE(model.startPose.hasValue);
+  EXPECT_FALSE(model.endPose.hasValue);
+  EXPECT_TRUE(model.referenceRoute.empty());
+  EXPECT_TRUE(model.routerAtlas->staticMap());
+  EXPECT_FALSE(action(*window, "showTrackedPosesAction")->isEnabled());
+
+  prompter.queueFileName(absolute("run.bag"));
+  action(*window, "loadMapAction")->trigger();
+  ASSERT_EQ(prompter.asked().size(), 2u);
+  EXPECT_EQ(prompter.asked()[1].directory, QDir::currentPath()) << "the folder of the last file";
+  ASSERT_TRUE(model.bagMaps);
+  EXPECT_EQ(model.currentNaviFrameIndex, 0);
+  EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - " + absolute("run.bag"));
+  const QList<RouteResultItem*> routes = telvor_test::sceneItemsBottomToTop<RouteResultItem>(
+      *window->findChild<GraphicsView*>()->scene());
+  int tracked = 0;
+  for (RouteResultItem* route : routes) {
+    if (route->title() == "Tracked poses") {
+      ++tracked;
+      EXPECT_EQ(route->color(), QColor(Qt::lightGray));
+      EXPECT_EQ(route->poses().size(), model.bagMaps->trackedPoses.size());
+      EXPECT_TRUE(route->isVisible());
+    }
+  }
+  EXPECT_EQ(tracked, 1);
+  EXPECT_TRUE(action(*window, "showTrackedPosesAction")->isEnabled());
+  EXPECT_EQ(model.recentFiles, QStringList({absolute("run.bag"), absolute("m.json")}));
+
+  window->loadFile(absolute("m.json"));
+  EXPECT_FALSE(model.bagMaps);
+  EXPECT_EQ(telvor_test::sceneItemsBottomToTop<RouteResultItem>(
+                *window->findChild<GraphicsView*>()->scene())
+                .size(),
+            0);
+  EXPECT_FALSE(action(*window, "showTrackedPosesAction")->isEnabled());
+  EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+  EXPECT_EQ(model.recentFiles, QStringList({absolute("m.json"), absolute("run.bag")}));
+  QSettings settings(kSettingsFileName, QSettings::IniFormat);
+  EXPECT_EQ(settings.value("misc/recentFiles").toStringList(), model.recentFiles)
+      << "saved at once";
+}
+
+TEST_F(MainWindowFiles, FailuresAreReportedAndChangeNothing) {
+  writeMap("good.json");
+  window->loadFile("good.json");
+  ASSERT_TRUE(model.routerAtlas->staticMap());
+  const quor_msgs::MapMsgConstPtr loaded = model.routerAtlas->staticMap();
+  const QString title = window->windowTitle();
+  prompter.clear();
+
+  telvor_test::writeTextFile("broken.json", "{resolution");
+  telvor_test::writeTextFile("text.bag", "not a bag");
+  writeMap("upper.JSON");
+  struct Case {
+    const char* path;
+    const char* warning;  // null: nothing at all
+  };
+  const Case cases[] = {
+      {"missing.json", "Load Map: Failed to open map file: missing.json"},
+      {"broken.json", "Load Map: Failed to open map file: broken.json"},
+      {"text.bag", "Load Map: Failed to open bag file: text.bag.\n"},
+      {"missing.bag", "Load Map: Failed to open bag file: missing.bag.\n"},
+      {"upper.JSON", nullptr},
+      {"notes.txt", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    prompter.clear();
+    window->loadFile(c.path);
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(prompter.asked().empty());
+    } else {
+      ASSERT_EQ(prompter.asked().size(), 1u);
+      EXPECT_EQ(prompter.asked()[0].boxKind, ScriptedPrompter::BoxKind::Warning);
+      const QString shown = warnings().value(0);
+      EXPECT_TRUE(shown.startsWith(c.warning)) << shown.toStdString();
+      if (QString(c.warning).endsWith('\n')) {
+        EXPECT_GT(shown.size(), int(strlen(c.warning))) << "the loader's reason follows";
+      }
+    }
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_EQ(model.recentFiles, QStringList({"good.json"}));
+    EXPECT_EQ(model.routerAtlas->staticMap(), loaded);
+  }
+
+  prompter.clear();
+  const QString before = window->windowTitle();
+  prompter.queueFileName(QString());
+  action(*window, "loadMapAction")->trigger();
+  EXPECT_EQ(window->windowTitle(), before) << "a cancelled dialog loads nothing";
+}
+
+TEST_F(MainWindowFiles, BagWithoutFramesOrWithUnknownLayoutsIsLoadedWithAWarning) {
+  writeBagWithoutFrames("plain.bag", false);
+  window->loadFile("plain.bag");
+  EXPECT_EQ(warnings(),
+            QStringList({"Load Map: No navi or lidar frame data loaded from bag file: plain.bag"}));
+  ASSERT_TRUE(model.bagMaps);
+  EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - plain.bag");
+
+  prompter.clear();
+  writeBagWithoutFrames("odd.bag", true);
+  window->loadFile("odd.bag");
+  EXPECT_EQ(warnings(),
+            QStringList({"WARNING: Incompatible message format: Message in incompatible format "
+                         "encountered in the following topics:\n/path"}));
+  EXPECT_EQ(model.recentFiles, QStringList({"odd.bag", "plain.bag"}));
+}
+
+TEST_F(MainWindowFiles, RecentFilesKeepTwentyNewestFirstAndLoadFromTheMenu) {
+  writeMap("m.json");
+  window->loadFile("m.json");
+  window->loadFile("m.json");
+  EXPECT_EQ(recentEntries(), QStringList({"Clear List", "-", "m.json"}));
+  EXPECT_TRUE(recentMenu()->isEnabled());
+
+  QStringList twenty;
+  for (int i = 0; i < 20; ++i)
+    twenty << QStringLiteral("old%1.json").arg(i);
+  model.setRecentFiles(twenty);
+  window->loadFile("m.json");
+  ASSERT_EQ(model.recentFiles.size(), 20);
+  EXPECT_EQ(model.recentFiles.front(), "m.json");
+  EXPECT_FALSE(model.recentFiles.contains("old19.json"));
+  window->loadFile("m.json");
+  EXPECT_TRUE(model.recentFiles.contains("old18.json")) << "re-opening drops nothing";
+
+  // An entry loads its file; the menu is rebuilt while its handler runs.
+  writeMap("n.json");
+  window->loadFile("n.json");
+  const QList<QAction*> entries = recentMenu()->actions();
+  ASSERT_EQ(entries[3]->text(), "m.json");
+  entries[3]->trigger();
+  EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - m.json");
+  EXPECT_EQ(recentEntries().mid(2, 2), QStringList({"m.json", "n.json"}));
+
+  prompter.queueButton(QMessageBox::No);
+  recentMenu()->actions()[0]->trigger();
+  EXPECT_EQ(prompter.asked().back().title, "Confirm clearing recent files");
+  EXPECT_EQ(prompter.asked().back().text,
+            "Are you sure that you want to delete recent files list?");
+  EXPECT_EQ(model.recentFiles.size(), 20);
+
+  prompter.queueButton(QMessageBox::Yes);
+  recentMenu()->actions()[0]->trigger();
+  EXPECT_TRUE(model.recentFiles.isEmpty());
+  EXPECT_FALSE(recentMenu()->isEnabled());
+  QSettings settings(kSettingsFileName, QSettings::IniFormat);
+  EXPECT_TRUE(settings.value("misc/recentFiles").toStringList().isEmpty());
+  EXPECT_TRUE(prompter.allAnswered());
+}
+
+TEST_F(MainWindowFiles, DropsLoadTheFirstLocalFileOnly) {
+  writeMap("a.json");
+  writeMap("b.json");
+  drop(window.get(),
+       {QUrl::fromLocalFile(absolute("a.json")), QUrl::fromLocalFile(absolute("b.json"))});
+  EXPECT_EQ(model.recentFiles, QStringList({absolute("a.json")}));
+
+  drop(window.get(), {QUrl(QStringLiteral("https://example.com/b.json"))});
+  EXPECT_EQ(model.recentFiles, QStringList({absolute("a.json")})) << "a web link does nothing";
+
+  GraphicsView* view = window->findChild<GraphicsView*>();
+  drop(view->viewport(), {QUrl::fromLocalFile(absolute("b.json"))});
+  EXPECT_EQ(model.recentFiles, QStringList({absolute("b.json"), absolute("a.json")}))
+      << "the map view hands its drops to the window";
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// The main window's scene following the current navigation frame, on
+// in-memory frames handed to the model as a bag's frames.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QSettings>
+#include <cmath>
+#include <memory>
+
+#include <geometry_msgs/Pose.h>
+#include <planning_ros/move_to.h>
+#include <quor_msgs/detected_features_msg.h>
+#include <quor_msgs/detected_pallet_msg.h>
+#include <quor_msgs/path2d.h>
+#include <quor_msgs/voxel_grid_msg.h>
+#include <sensor_msgs/PointCloud2.h>
+
+#include "core/data_center.h"
+#include "core/settings_file.h"
+#include "dialogs/dashboard.h"
+#include "dialogs/main_window.h"
+#include "graphics/graphics_view.h"
+#include "graphics/pallet_item.h"
+#include "graphics/plan_point_item.h"
+#include "graphics/point_cloud2_item.h"
+#include "graphics/robot_footprint_item.h"
+#include "graphics/route_result_item.h"
+#include "graphics/voxel_grid_item.h"
+#include "messages/detected_rack_msg.h"
+#include "support/qt/navi_frames.h"
+#include "support/qt/scene_items.h"
+#include "support/qt/scripted_prompter.h"
+#include "support/test_bag.h"
+#include "tools/bag_maps.h"
+
+namespace {
+
+using telvor_test::NaviFrameSequence;
+using telvor_test::share;
+
+// A bag whose navigation frames are `frames` (the file itself is empty).
+sp<quor::BagMaps> bagWithFrames(const std::vector<quor::NaviFrame>& frames) {
+  { telvor_test::TestBagWriter writer("frames.bag"); }
+  sp<quor::BagMaps> bag = quor::BagMaps::create("frames.bag");
+  if (bag)
+    bag->naviFrames = frames;
+  return bag;
+}
+
+boost::shared_ptr<const quor_msgs::Path2D> coloredPath(const std::vector<kivo::Pose2>& points,
+                                                       float r, float g, float b) {
+  quor_msgs::Path2D path = *telvor_test::path2dMsg(points);
+  path.color.r = r;
+  path.color.g = g;
+  path.color.b = b;
+  path.color.a = 1;
+  return share(path);
+}
+
+boost::shared_ptr<const quor_msgs::VoxelGridMsg> voxelGrid() {
+  quor_msgs::VoxelGridMsg grid;
+  grid.resolution = 0.05f;
+  grid.z_resolution = 0.05f;
+  grid.width = 2;
+  grid.height = 2;
+  grid.layer_count = 1;
+  grid.origin.orientation.w = 1;
+  grid.data = {1, 0, 0, 1};
+  return share(grid);
+}
+
+boost::shared_ptr<const quor_msgs::DetectedFeaturesMsg> features(double x, double y) {
+  quor_msgs::DetectedFeaturesMsg message;
+  geometry_msgs::Pose pose;
+  pose.position.x = x;
+  pose.position.y = y;
+  pose.orientation.w = 1;
+  message.poses.push_back(pose);
+  return share(message);
+}
+
+boost::shared_ptr<const telvor_gui::DetectedRackMsg> rack(const char* frameId, bool detected,
+                                                          float x, float y, float yaw) {
+  telvor_gui::DetectedRackMsg message;
+  message.header.frame_id = frameId;
+  message.rack_detected = detected;
+  message.rack.pose.x = x;
+  message.rack.pose.y = y;
+  message.rack.pose.yaw = yaw;
+  message.rack.width = 1.0f;
+  message.rack.height = 2.0f;
+  return share(message);
+}
+
+boost::shared_ptr<const quor_msgs::DetectedPalletMsg> pallet(const char* frameId, bool detected) {
+  quor_msgs::DetectedPalletMsg message;
+  message.header.frame_id = frameId;
+  message.detected = detected;
+  message.pose.x = 1;
+  message.pose.y = 0;
+  message.size.width = 1.2f;
+  message.size.depth = 0.8f;
+  return share(message);
+}
+
+boost::shared_ptr<const planning_ros::MoveTo> moveTo(std::vector<float> route) {
+  planning_ros::MoveTo message;
+  message.given_route = std::move(route);
+  return share(message);
+}
+
+// The robot at (x, y) with heading `yaw`, set without a frame change.
+Some<Pose3d> robotAt(double x, double y, double yaw) {
+  Pose3d pose;
+  pose.position = kivo::Vec3d{x, y, 0};
+  pose.orientation = kivo::Quaterniond{0, 0, std::sin(yaw / 2), std::cos(yaw / 2)};
+  return pose;
+}
+
+struct MainWindowFrames : testing::Test {
+  telvor_test::ScriptedPrompter prompter;
+  DataCenter model;
+  std::unique_ptr<MainWindow> window{new MainWindow(&model)};
+
+  QGraphicsScene& scene() const { return *window->findChild<GraphicsView*>()->scene(); }
+  // Routes by title, bottom to top.
+  QList<RouteResultItem*> routes(const QString& title) const {
+    QList<RouteResultItem*> found;
+    for (RouteResultItem* item : telvor_test::sceneItemsBottomToTop<RouteResultItem>(scene())) {
+      if (item->title() == title)
+        found << item;
+    }
+    return found;
+  }
+  RouteResultItem* route(const QString& title) const {
+    const QList<RouteResultItem*> found = routes(title);
+    EXPECT_LE(found.size(), 1) << title.toStdString();
+    return found.value(0);
+  }
+  template <class Item>
+  Item* item(int index) const {
+    return telvor_test::sceneItemsBottomToTop<Item>(scene()).value(index);
+  }
+  RobotFootprintItem* robotFootprint() const { return item<RobotFootprintItem>(0); }
+  RobotFootprintItem* detectedRack() const { return item<RobotFootprintItem>(1); }
+  PlanPointItem* planPoint(const QColor& color) const {
+    for (PlanPointItem* point : telvor_test::sceneItemsBottomToTop<PlanPointItem>(scene())) {
+      if (point->color == color)
+        return point;
+    }
+    return nullptr;
+  }
+  void load(const NaviFrameSequence& frames) {
+    sp<quor::BagMaps> bag = bagWithFrames(frames.frames());
+    ASSERT_TRUE(bag);
+    model.setBagMaps(bag);
+  }
+};
+
+TEST_F(MainWindowFrames, WithoutFramesTheRobotStandsAtTheOriginAndNothingElseShows) {
+  EXPECT_FALSE(robotFootprint()->pose().hasValue) << "no bag: no robot";
+
+  load(NaviFrameSequence());
+  ASSERT_EQ(model.currentNaviFrameIndex, -1);
+  const Some<kivo::Pose2>& pose = robotFootprint()->pose();
+  ASSERT_TRUE(pose.hasValue);
+  EXPECT_EQ(pose.value.x, 0.0f);
+  EXPECT_EQ(pose.value.y, 0.0f);
+  EXPECT_EQ(pose.value.theta, 4.712389f);
+  EXPECT_TRUE(robotFootprint()->isVisible());
+  EXPECT_EQ(telvor_test::countSceneItems<RouteResultItem>(scene()), 0);
+  EXPECT_TRUE(window->findChild<Dashboard*>()->text().isEmpty());
+}
+
+TEST_F(MainWindowFrames, StepsRebuildOnlyTheItemsWhoseMessageChanged) {
+  NaviFrameSequence frames;
+  frames.frameAt(0.0)
+      .put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg({{0, 0, 0}, {1, 0, 0}}))
+      .put(&quor::NaviFrame::primaryPath, "/primary_path",
+           telvor_test::path2dMsg({{0, 0, 0}, {0, 1, 0}}))
+      .put(&quor::NaviFrame::localPath, "/local_path", coloredPath({{0, 0, 0}, {0, 2, 0}}, 1, 1, 1))
+      .put(&quor::NaviFrame::voxelGrid1cm, "/voxel_grid/1cm/1hz", voxelGrid())
+      .put(&quor::NaviFrame::scanMatchedPoints, "/scan_matched_points2",
+           telvor_test::pointCloudMsg({{1, 0, 0, 0, 1}}, 1, ros::Time(1)))
+      .put(&quor::NaviFrame::moveTo, "/planning/move_to", moveTo({1, 2, 3, 4}));
+  frames.frameAt(1.0).put(&quor::NaviFrame::path, "/path",
+                          telvor_test::path2dMsg({{0, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
+  frames.frameAt(2.0)
+      .put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg({}))
+      .put(&quor::NaviFrame::localPath, "/local_path", coloredPath({{0, 0, 0}, {0, 2, 0}}, 1, 1, 0))
+      .put(&quor::NaviFrame::semanticPoints, "/semantic_points",
+           telvor_test::pointCloudMsg({{5, 5, 0, 0, 1}, {6, 6, 0, 0, 1}}, 2, ros::Time(3)))
+      .put(&quor::NaviFrame::moveTo, "/planning/move_to", moveTo({1, 2, 3}));
+  load(frames);
+
+  RouteResultItem* path = route("/path");
+  RouteResultItem* primary = route("/primary_path");
+  RouteResultItem* local = route("/local_path");
+  RouteResultItem* given = route("Given route");
+  ASSERT_TRUE(path && primary && local && given);
+  EXPECT_EQ(path->color(), QColor(Qt::magenta));
+  EXPECT_TRUE(path->isVisible());
+  EXPECT_EQ(primary->color(), QColor(Qt::darkYellow));
+  EXPECT_FALSE(primary->isVisible()) << "\"Show /primary_path\" is off by default";
+  EXPECT_EQ(local->color().rgb(), qRgb(127, 127, 127)) << "white is drawn grey";
+  EXPECT_EQ(given->color(), QColor(Qt::blue));
+  EXPECT_EQ(given->poses().size(), 2u);
+  VoxelGridItem* highResGrid = item<VoxelGridItem>(1);
+  ASSERT_TRUE(highResGrid);
+  EXPECT_EQ(highResGrid->conversionCount(), 1);
+  PointCloud2Item* cloud = item<PointCloud2Item>(0);
+  ASSERT_EQ(cloud->points().size(), 1u);
+
+  // Only "/path" changes: its item is made anew, the others stay.
+  model.setCurrentNaviFrameIndex(1);
+  EXPECT_NE(route("/path"), nullptr);
+  EXPECT_EQ(route("/path")->poses().size(), 3u);
+  EXPECT_EQ(route("/primary_path"), primary);
+  EXPECT_EQ(route("/local_path"), local);
+  EXPECT_EQ(route("Given route"), given);
+  EXPECT_EQ(highResGrid->conversionCount(), 1);
+  EXPECT_EQ(cloud->points().size(), 1u);
+  EXPECT_EQ(routes("/path").size(), 1);
+
+  // An empty path removes its item; yellow is drawn dark yellow; the
+  // semantic points win over the scan-matched ones; an odd route is none.
+  model.setCurrentNaviFrameIndex(2);
+  EXPECT_EQ(route("/path"), nullptr);
+  ASSERT_TRUE(route("/local_path"));
+  EXPECT_EQ(route("/local_path")->color().rgb(), qRgb(127, 127, 0));
+  EXPECT_EQ(route("Given route"), nullptr);
+  EXPECT_EQ(cloud->points().size(), 2u);
+  EXPECT_EQ(highResGrid->conversionCount(), 1);
+
+  // Back to the first frame: its messages are other than the last ones.
+  model.setCurrentNaviFrameIndex(0);
+  EXPECT_EQ(routes("/path").size(), 1);
+  EXPECT_EQ(routes("Given route").size(), 1);
+  EXPECT_EQ(cloud->points().size(), 1u);
+
+  // Toggles reach the items made by the refresh.
+  window->findChild<QAction*>(QStringLiteral("showPathAction"))->trigger();
+  EXPECT_FALSE(route("/path")->isVisible());
+  model.setCurrentNaviFrameIndex(1);
+  EXPECT_FALSE(route("/path")->isVisible());
+}
+
+TEST_F(MainWindowFrames, BaseLinkDetectionsFollowTheRobotAndMapOnesStayPut) {
+  NaviFrameSequence frames;
+  frames.frameAt(0.0)
+      .put(&quor::NaviFrame::racksV2, "/detected_features/racks_v2",
+           rack("base_link", true, 1, 0, 3.1415927f))
+      .put(&quor::NaviFrame::pallets, "/detected_features/pallets", pallet("base_link", true));
+  frames.frameAt(1.0)
+      .put(&quor::NaviFrame::racksV2, "/detected_features/racks_v2", rack("map", true, 4, 5, 0.5f))
+      .put(&quor::NaviFrame::pallets, "/detected_features/pallets", pallet("map", false));
+  load(frames);
+  EXPECT_FALSE(model.robotPose2.hasValue);
+  ASSERT_TRUE(detectedRack()->pose().hasValue);
+  EXPECT_EQ(detectedRack()->pose().value.x, 1.0f) << "without a robot pose: as given";
+  EXPECT_EQ(detectedRack()->footprint(),
+            std::vector<kivo::Point2>({{0.5f, 1}, {-0.5f, 1}, {-0.5f, -1}, {0.5f, -1}}));
+
+  // A robot at yaw π/2 looks along the map's x axis: base_link is the map
+  // frame moved to the robot, and a yaw of π comes out as -π.
+  model.setRobotPose(robotAt(10, 20, 1.5707964));
+  Some<kivo::Pose2> moved = detectedRack()->pose();
+  ASSERT_TRUE(moved.hasValue);
+  EXPECT_FLOAT_EQ(moved.value.x, 11);
+  EXPECT_FLOAT_EQ(moved.value.y, 20);
+  EXPECT_FLOAT_EQ(moved.value.theta, -3.1415927f);
+  PalletItem* palletItem = item<PalletItem>(0);
+  ASSERT_TRUE(palletItem->pose().hasValue);
+  EXPECT_FLOAT_EQ(palletItem->pose().value.x, 11);
+
+  // Turned by a quarter: base_link x points along the map's y.
+  model.setRobotPose(robotAt(10, 20, 3.1415927));
+  moved = detectedRack()->pose();
+  EXPECT_NEAR(moved.value.x, 10, 1e-5);
+  EXPECT_NEAR(moved.value.y, 21, 1e-5);
+
+  // In the map frame the rack stays where it is when the robot moves; a
+  // pallet not detected is not drawn, but its size is taken.
+  model.setCurrentNaviFrameIndex(1);
+  model.setRobotPose(robotAt(-3, -3, 0.3));
+  ASSERT_TRUE(detectedRack()->pose().hasValue);
+  EXPECT_EQ(detectedRack()->pose().value.x, 4.0f);
+  EXPECT_EQ(detectedRack()->pose().value.y, 5.0f);
+  EXPECT_EQ(detectedRack()->pose().value.theta, 0.5f);
+  EXPECT_FALSE(palletItem->pose().hasValue);
+  EXPECT_EQ(palletItem->size().width, 1.2f);
+  EXPECT_EQ(palletItem->size().depth, 0.8f);
+}
+
+TEST_F(MainWindowFrames, ChargerCurveFollowsTheOptionTheChargerAndTheRobot) {
+  NaviFrameSequence frames;
+  frames.frameAt(0.0).put(&quor::NaviFrame::chargers, &quor::NaviFrame::chargersFormat,
+                          "/detected_features/chargers", features(3, 0),
+                          telvor_gui::MessageFormat(1));
+  frames.frameAt(1.0).put(&quor::NaviFrame::chargers, &quor::NaviFrame::chargersFormat,
+                          "/detected_features/chargers", share(quor_msgs::DetectedFeaturesMsg()),
+                          telvor_gui::MessageFormat(1));
+  load(frames);
+  PlanPointItem* charger = planPoint(Qt::darkRed);
+  ASSERT_TRUE(charger && charger->pose.hasValue);
+  EXPECT_EQ(charger->pose.value.x, 3.0f);
+
+  model.setRobotPose(robotAt(0, 0, 0));
+  EXPECT_EQ(route("curveToCharger"), nullptr) << "the option is off by default";
+
+  DisplayOptions options = model.displayOptions;
+  options.showCurveConnectingRobotAndCharger = true;
+  options.connectingCurvePointInterval = 0.5f;
+  model.setDisplayOptions(options);
+  model.setRobotPose(robotAt(0, 1, 0));
+  RouteResultItem* curve = route("curveToCharger");
+  ASSERT_TRUE(curve);
+  EXPECT_EQ(curve->color(), QColor(Qt::darkCyan));
+  ASSERT_GE(curve->poses().size(), 3u);
+  EXPECT_FLOAT_EQ(curve->poses().front().x, 0);
+  EXPECT_FLOAT_EQ(curve->poses().front().y, 1);
+  EXPECT_FLOAT_EQ(curve->poses().back().x, 3);
+  EXPECT_FLOAT_EQ(curve->poses().back().y, 0);
+  EXPECT_FLOAT_EQ(curve->poses().back().theta, 3.1415927f) << "onto the charger backwards";
+
+  model.setCurrentNaviFrameIndex(1);
+  EXPECT_EQ(route("curveToCharger"), nullptr) << "no charger in this frame: the curve goes";
+  EXPECT_FALSE(charger->pose.hasValue);
+}
+
+TEST_F(MainWindowFrames, PlanningPosesAndTheRobotsShapeReachTheirItems) {
+  model.setStartPose(kivo::Pose2{1, 2, 0.5f});
+  PlanPointItem* start = planPoint(Qt::darkGreen);
+  ASSERT_TRUE(start->pose.hasValue);
+  EXPECT_EQ(start->pose.value.y, 2.0f);
+  model.setSecondaryStartPose(kivo::Pose2{5, 6, 0});
+  EXPECT_EQ(planPoint(Qt::darkYellow)->pose.value.x, 5.0f);
+  model.setEndPose({});
+  EXPECT_FALSE(planPoint(Qt::red)->pose.hasValue);
+
+  const std::vector<kivo::Point2> square = {
+      {0.4f, 0.4f}, {-0.4f, 0.4f}, {-0.4f, -0.4f}, {0.4f, -0.4f}};
+  model.robotDimension.setFootprint(square);
+  EXPECT_EQ(robotFootprint()->footprint(), square);
+}
+
+TEST_F(MainWindowFrames, ZoomToRobotReachesSeventyFivePixelsPerMetreAndCentres) {
+  GraphicsView* view = window->findChild<GraphicsView*>();
+  view->resize(400, 300);
+  scene().setSceneRect(-100, -100, 200, 200);
+  model.setRobotPose(robotAt(12, -7, 0));
+  QAction* zoom = window->findChild<QAction*>(QStringLiteral("zoomToRobotAction"));
+  zoom->trigger();
+  EXPECT_NEAR(view->transform().m11(), 75, 1e-9);
+  EXPECT_NEAR(view->transform().m22(), -75, 1e-9);
+  const QPointF centre = view->mapToScene(view->viewport()->rect().center());
+  EXPECT_NEAR(centre.x(), 12, 0.05);
+  EXPECT_NEAR(centre.y(), -7, 0.05);
+
+  view->scale(2, 2);
+  model.setRobotPose(robotAt(-20, 30, 0));
+  zoom->trigger();
+  EXPECT_NEAR(view->transform().m11(), 150, 1e-9) << "closer than 75: only centred";
+  const QPointF moved = view->mapToScene(view->viewport()->rect().center());
+  EXPECT_NEAR(moved.x(), -20, 0.05);
+  EXPECT_NEAR(moved.y(), 30, 0.05);
+}
+
+}  // namespace
