@@ -13,25 +13,32 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
 #include <QTest>
+#include <QToolBox>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "core/data_center.h"
 #include "core/frame_player.h"
+#include "core/planning_options.h"
 #include "dialogs/main_window.h"
 #include "map_info/map_info.h"
 #include "pages/bag_page.h"
 #include "pages/lidar_page.h"
+#include "pages/plan_page.h"
 #include "support/qt/menus.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/qt/tree_rows.h"
@@ -136,6 +143,24 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   model.setStartPose(model.robotPose2.value);
   model.setEndPose(*goal);
   QAction* startPlanning = child<QAction>(*window, "startPlanningAction");
+  // Settings are changed in Settings > Preferences: `edit` fills the dialog,
+  // which is then accepted.
+  const auto preferences = [&](std::function<void(QDialog&)> edit) {
+    prompter.queueDialog([edit](QDialog& dialog) {
+      edit(dialog);
+      dialog.accept();
+      return int(QDialog::Accepted);
+    });
+    child<QAction>(*window, "preferencesAction")->trigger();
+    ASSERT_TRUE(prompter.allAnswered());
+  };
+  const auto choosePlanner = [](QDialog& dialog, const QString& id) {
+    for (const char* name : {"primaryRouterComboBox", "secondaryRouterComboBox"}) {
+      QComboBox* box = child<QComboBox>(dialog, name);
+      ASSERT_GE(box->findData(id), 0) << id.toStdString();
+      box->setCurrentIndex(box->findData(id));
+    }
+  };
   struct Planner {
     const char* id;
     const char* name;
@@ -144,14 +169,37 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
        {Planner{"nav_fn_a_star", "NavFn A*"}, Planner{"nav_fn_dijkstra", "NavFn Dijkstra"},
         Planner{"theta_star", "Theta*"}}) {
     SCOPED_TRACE(planner.name);
-    model.planningOptions.primaryPlannerName = planner.id;
-    model.planningOptions.secondaryPlannerName = planner.id;
+    preferences([&](QDialog& dialog) { choosePlanner(dialog, planner.id); });
     startPlanning->trigger();
     EXPECT_TRUE(model.planningMessage.startsWith(QString(planner.name) + "(1st): Succ ("))
         << model.planningMessage.toStdString();
     ASSERT_FALSE(model.routeResults.empty());
     EXPECT_GT(model.routeResults.front()->points.size(), 10u);
   }
+  // Compare them: every router enabled and run together; the lidar page
+  // shown as well, for later.
+  preferences([&](QDialog& dialog) {
+    choosePlanner(dialog, kAllEnabledPlannerName);
+    QTreeWidget* routers = child<QTreeWidget>(dialog, "routersTreeWidget");
+    for (int i = 0; i < routers->topLevelItemCount(); ++i)
+      routers->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    QListWidget* pages = child<QListWidget>(dialog, "toolBoxPageListWidget");
+    for (QListWidgetItem* row : pages->findItems("Lidar", Qt::MatchExactly))
+      row->setCheckState(Qt::Checked);
+  });
+  prompter.clear();
+  startPlanning->trigger();
+  QStringList runs;
+  for (const QString& line : model.planningMessage.split("\n")) {
+    if (!line.startsWith(" "))
+      runs << line.left(line.indexOf(" ("));
+  }
+  EXPECT_EQ(runs,
+            QStringList({"NavFn A*(1st): Succ", "NavFn Dijkstra(1st): Succ", "Theta*(1st): Succ"}))
+      << model.planningMessage.toStdString();
+  EXPECT_GE(model.routeResults.size(), 3u);
+  QToolBox* toolBox = child<QToolBox>(*window, "toolBox");
+  toolBox->setCurrentWidget(window->findChild<PlanPage*>());
   photograph(*window, "planned_routes");
 
   // Mark a point of the shown lidar message as fog, mark the shown messages
@@ -190,6 +238,9 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   ASSERT_NE(toggle, nullptr);
   toggle->trigger();
   EXPECT_EQ(fogRow->text(1), "TRUE");
+  ASSERT_GE(toolBox->indexOf(lidarPage), 0) << "the lidar page is shown";
+  toolBox->setCurrentWidget(lidarPage);
+  child<QAction>(*window, "zoomToRobotAction")->trigger();
   photograph(*window, "lidar_fog_mark");
 
   const std::string sideFile = model.bagMaps->lidarAuxPath;
