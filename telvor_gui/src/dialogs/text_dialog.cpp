@@ -12,12 +12,10 @@ TextDialog::TextDialog(QWidget* parent) : QDialog(parent), _ui(std::make_unique<
 TextDialog::~TextDialog() = default;
 
 int TextDialog::showText(QWidget* parent, const QString& text) {
-  auto* dialog = new TextDialog(parent);
+  // Parented so that it centres over the caller, but deleted once closed:
+  // a window that shows many reports must not keep every one of them.
+  TextDialog dialog(parent);
   // setText decides between rich and plain text by Qt::mightBeRichText.
-  dialog->_ui->textBrowser->setText(text);
-  const int result = Prompter::instance().exec(*dialog);
-  if (parent == nullptr) {
-    delete dialog;
-  }
-  return result;
+  dialog._ui->textBrowser->setText(text);
+  return Prompter::instance().exec(dialog);
 }

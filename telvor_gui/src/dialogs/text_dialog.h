@@ -19,9 +19,8 @@ class TextDialog : public QDialog {
   explicit TextDialog(QWidget* parent);
   ~TextDialog() override;
 
-  // Shows `text` in a new dialog, modally through the Prompter, and returns
-  // exec's result. The dialog stays a hidden child of `parent` after it
-  // closes; without a parent nobody would own it, so it is deleted then.
+  // Shows `text` in a new dialog over `parent`, modally through the
+  // Prompter, and returns exec's result. The dialog is gone once it closes.
   static int showText(QWidget* parent, const QString& text);
 
  private:

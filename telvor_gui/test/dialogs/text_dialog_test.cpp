@@ -56,18 +56,18 @@ TEST(TextDialog, ShowTextRendersMarkupAsRichTextAndTablesAsPlainLines) {
     SCOPED_TRACE(c.why);
     ScriptedPrompter prompter;
     QString shown;
-    prompter.queueDialog([&shown](QDialog& dialog) {
+    QWidget parent;
+    prompter.queueDialog([&shown, &parent](QDialog& dialog) {
+      EXPECT_EQ(dialog.parentWidget(), &parent);
       shown = dialog.findChild<QTextBrowser*>("textBrowser")->toPlainText();
       dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
       return dialog.result();
     });
-    QWidget parent;
     EXPECT_EQ(TextDialog::showText(&parent, c.text), QDialog::Accepted);
     EXPECT_EQ(shown, c.plain);
     ASSERT_EQ(prompter.askedTitles(), QStringList{"Dialog"});
-    auto* kept = parent.findChild<TextDialog*>();
-    ASSERT_NE(kept, nullptr) << "the dialog stays a child of its parent";
-    EXPECT_FALSE(kept->isVisible());
+    EXPECT_EQ(parent.findChild<TextDialog*>(), nullptr)
+        << "a closed report must not stay behind as a hidden child";
   }
 }
 
