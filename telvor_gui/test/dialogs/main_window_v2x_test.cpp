@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QListWidget>
 #include <QMenu>
 #include <QSettings>
 #include <QToolBox>
@@ -25,7 +26,9 @@
 #include "support/qt/qt_printers.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
+#include "support/qt/v2x_traffic_bag.h"
 #include "support/static_map_files.h"
+#include "tools/bag_maps.h"
 
 namespace {
 
@@ -76,6 +79,38 @@ TEST(MainWindowV2x, PageIsTheLastPageAndDrawsIntoTheWindowsScene) {
   const QList<RobotFootprintItem*> after = sceneItemsBottomToTop<RobotFootprintItem>(scene);
   ASSERT_EQ(after.size(), before + 1);
   EXPECT_EQ(after.back()->pos(), QPointF(4.0, 1.0)) << "the page's items go on top";
+}
+
+// The bag page hands every frame's V2X robots to the nearby-robot center,
+// which the V2X page mirrors.
+TEST(MainWindowV2x, FramesOfALoadedBagListTheirRobots) {
+  telvor_test::writeV2xTrafficBag("R7_v2x.bag");
+  WindowFixture f;
+  // The window's own footprint items (the robot, the detected rack).
+  const int windowItems = sceneItemsBottomToTop<RobotFootprintItem>(f.scene()).size();
+  f.window->loadFile("R7_v2x.bag");
+  ASSERT_TRUE(f.model.bagMaps);
+  ASSERT_EQ(f.model.bagMaps->naviFrames.size(), 5u);
+  auto* list = f.page()->findChild<QListWidget*>("robotListWidget");
+  const auto rows = [list] {
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+      texts << list->item(row)->text();
+    return texts;
+  };
+  const QString a1b2 = "V2X Robot (12.500,-3.250), ori=1.571, uid=a1b2";
+  const QString a1b2Moved = "V2X Robot (13.000,-3.250), ori=1.571, uid=a1b2";
+  const QString c3d4 = "V2X Robot (1.000,2.000), ori=0.000, uid=c3d4";
+  EXPECT_EQ(rows(), QStringList({a1b2})) << "the first frame is shown on loading";
+  const std::vector<QStringList> expected = {
+      {a1b2}, {a1b2, c3d4}, {a1b2Moved, c3d4}, {a1b2Moved}, {}};
+  for (int index : {1, 2, 3, 4, 0}) {
+    SCOPED_TRACE(index);
+    f.model.setCurrentNaviFrameIndex(index);
+    EXPECT_EQ(rows(), expected[size_t(index)]);
+    EXPECT_EQ(sceneItemsBottomToTop<RobotFootprintItem>(f.scene()).size(),
+              windowItems + list->count());
+  }
 }
 
 TEST(MainWindowV2x, KeepSideCostmapIsShownInTheWindowsItem) {

@@ -21,14 +21,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <geometry_msgs/PoseStamped.h>
-#include <quor_msgs/uint8_array.h>
 #include <ros/param.h>
 
 #include "core/data_center.h"
 #include "core/nearby_robot_center.h"
 #include "core/router_atlas.h"
-#include "data/kivo_data.h"
 #include "dialogs/collision_detector_result_dialog.h"
 #include "dialogs/keep_side_costmap_params_dialog.h"
 #include "graphics/graphics_view.h"
@@ -42,12 +39,9 @@
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/qt/test_ros_master.h"
-#include "support/robot_records.h"
-#include "support/test_bag.h"
-#include "support/wire_writer.h"
+#include "support/qt/v2x_traffic_bag.h"
 #include "tools/bag_maps.h"
 #include "tools/navi_frame.h"
-#include "v2x/robot_trend.h"
 
 namespace {
 
@@ -56,34 +50,10 @@ using telvor_test::findAction;
 using telvor_test::sceneItemsBottomToTop;
 using telvor_test::ScriptedPrompter;
 
-constexpr float kQuarterTurn = 1.5707964f;
 const std::string kKeepSidePrefix = "/experimental/planning/keep_right/";
 
 QRgb iconColor(const QListWidgetItem* item) {
   return item->icon().pixmap(16, 16).toImage().pixel(8, 8);
-}
-
-// A robot-trend payload as a robot sends it on "/v2x/inbound".
-std::vector<uint8_t> trendBody(const std::string& uid, std::vector<kivo::Point2> trend,
-                               float heading, bool active = true) {
-  sp<quor::RobotTrend> robot = quor::RobotTrend::make();
-  robot->active = active;
-  EXPECT_TRUE(robot->setUid(uid));
-  EXPECT_TRUE(robot->setMapUid("feed"));
-  robot->radius = 0.4f;
-  robot->trend = std::move(trend);
-  robot->path = {{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 3.0f}};
-  robot->heading = heading;
-  const sp<KivoData> bytes = robot->encode();
-  const std::vector<uint8_t> payload(bytes->bytes(), bytes->bytes() + bytes->length());
-  return telvor_test::WireWriter().count(uint32_t(payload.size())).bytes(payload).data();
-}
-
-std::vector<uint8_t> poseBody() {
-  geometry_msgs::PoseStamped pose;
-  pose.header.frame_id = "map";
-  pose.pose.orientation.w = 1.0;
-  return telvor_test::serializedBody(pose);
 }
 
 class V2xPageTest : public testing::Test {
@@ -158,23 +128,10 @@ TEST_F(V2xPageTest, FormAndOperationsMenu) {
   EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
 }
 
-// The bag: a pose at 1 s, then on "/v2x/inbound" robot a1b2 at 2 s, robot
-// c3d4 at 3 s, a1b2 moved on at 4 s and c3d4 withdrawn at 5 s, and a last
-// pose at 20 s, when a1b2 has not been heard of for too long. Every record
-// after the first completes a frame; the bag page hands each frame's V2X
-// robots to the center as here.
+// Every frame of a bag of V2X traffic in turn; the bag page hands each
+// frame's V2X robots to the center as here.
 TEST_F(V2xPageTest, ListsTheRobotsOfABagsV2xTrafficFrameByFrame) {
-  {
-    const auto pose = telvor_test::layoutIdOf<geometry_msgs::PoseStamped>();
-    const auto payload = telvor_test::layoutIdOf<quor_msgs::UInt8Array>();
-    telvor_test::TestBagWriter writer("R7_v2x.bag");
-    writer.write("/tracked_pose", pose, poseBody());
-    writer.write("/v2x/inbound", payload, trendBody("a1b2", {{12.5f, -3.25f}}, kQuarterTurn));
-    writer.write("/v2x/inbound", payload, trendBody("c3d4", {{1.0f, 2.0f}, {1.5f, 2.0f}}, 0.0f));
-    writer.write("/v2x/inbound", payload, trendBody("a1b2", {{13.0f, -3.25f}}, kQuarterTurn));
-    writer.write("/v2x/inbound", payload, trendBody("c3d4", {{1.0f, 2.0f}}, 0.0f, false));
-    writer.writeAt(ros::Time(20.0), "/tracked_pose", pose, poseBody());
-  }
+  telvor_test::writeV2xTrafficBag("R7_v2x.bag");
   std::string error;
   sp<quor::BagMaps> bag = quor::BagMaps::create("R7_v2x.bag", &error);
   ASSERT_TRUE(bag) << error;

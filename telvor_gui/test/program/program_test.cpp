@@ -1,7 +1,8 @@
 // Starts the real telvor_gui program and ends it as a user would: once
 // offscreen with no ROS master reachable, and once on an X server (run
-// under xvfb-run), where the window is photographed and closed through the
-// window-manager protocol. Each waits for the program, never for a fixed
+// under xvfb-run), where a static map and a bag are dropped on the window
+// as a file manager drops them (XDND), the window is photographed and then
+// closed through the window-manager protocol. Each waits for the program, never for a fixed
 // time; the test's own time-out bounds a program that does not respond.
 
 #include <fcntl.h>
@@ -20,6 +21,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "support/robot_recording.h"
+#include "support/static_map_files.h"
 
 #if defined(TELVOR_WITH_X11)
 #include <X11/Xlib.h>
@@ -189,6 +194,158 @@ int distinctColours(const QImage& image) {
   return colours.size();
 }
 
+std::string windowName(Display* display, Window window) {
+  char* name = nullptr;
+  std::string text;
+  if (XFetchName(display, window, &name) && name)
+    text = name;
+  if (name)
+    XFree(name);
+  return text;
+}
+
+// Waits (at most 30 s) until the window's title is `title`.
+bool waitForTitle(Display* display, Window window, const std::string& title) {
+  for (int attempt = 0; attempt < 300; ++attempt) {
+    if (windowName(display, window) == title)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+void sendClientMessage(Display* display, Window to, Atom type, const std::vector<long>& data) {
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = to;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  for (size_t i = 0; i < data.size() && i < 5; ++i)
+    event.xclient.data.l[i] = data[i];
+  XSendEvent(display, to, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+// The drag source of dropFile: a hidden window that owns the XDND
+// selection and hands out the dropped file as a URI list.
+struct DropSource {
+  Display* display;
+  Window window;
+  Atom uriListType;
+  std::string uriList;
+
+  // The next client message of `messageType` within 10 s; false on
+  // time-out. Selection requests met on the way are answered.
+  bool waitFor(Atom messageType, XEvent* out) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == SelectionRequest) {
+          _answer(event.xselectionrequest);
+        } else if (event.type == ClientMessage && event.xclient.message_type == messageType) {
+          *out = event;
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+ private:
+  void _answer(const XSelectionRequestEvent& request) {
+    XEvent reply = {};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    if (request.target == uriListType) {
+      const Atom property = request.property != None ? request.property : request.target;
+      XChangeProperty(display, request.requestor, property, uriListType, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(uriList.data()), int(uriList.size()));
+      reply.xselection.property = property;
+    }
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    XFlush(display);
+  }
+};
+
+// Drags the local file `path` onto the middle of `target` and drops it, as
+// a file manager does with the XDND protocol (version 5). True when the
+// target accepted the drop and reported it finished.
+bool dropFile(Display* display, Window target, const std::string& path) {
+  const Window root = DefaultRootWindow(display);
+  DropSource source{display, XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0),
+                    XInternAtom(display, "text/uri-list", False), "file://" + path + "\r\n"};
+  const Atom selection = XInternAtom(display, "XdndSelection", False);
+  const Atom copy = XInternAtom(display, "XdndActionCopy", False);
+  XSetSelectionOwner(display, selection, source.window, CurrentTime);
+
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, target, &attributes);
+  int rootX = 0;
+  int rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, target, root, attributes.width / 2, attributes.height / 2, &rootX,
+                        &rootY, &child);
+
+  const long from = long(source.window);
+  sendClientMessage(display, target, XInternAtom(display, "XdndEnter", False),
+                    {from, 5L << 24, long(source.uriListType), 0, 0});
+  sendClientMessage(display, target, XInternAtom(display, "XdndPosition", False),
+                    {from, 0, (long(rootX) << 16) | long(rootY), CurrentTime, long(copy)});
+  XEvent status;
+  bool finished = false;
+  if (source.waitFor(XInternAtom(display, "XdndStatus", False), &status) &&
+      (status.xclient.data.l[1] & 1)) {
+    sendClientMessage(display, target, XInternAtom(display, "XdndDrop", False),
+                      {from, 0, CurrentTime, 0, 0});
+    XEvent done;
+    finished = source.waitFor(XInternAtom(display, "XdndFinished", False), &done);
+  } else {
+    sendClientMessage(display, target, XInternAtom(display, "XdndLeave", False),
+                      {from, 0, 0, 0, 0});
+  }
+  XDestroyWindow(display, source.window);
+  XFlush(display);
+  return finished;
+}
+
+// The share of pixels that differ between two pictures of one size.
+double changedShare(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull())
+    return 0.0;
+  long changed = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y))
+        ++changed;
+    }
+  }
+  return double(changed) / (double(a.width()) * a.height());
+}
+
+// Photographs the window until it shows something other than `before`
+// (at most 10 s); the last picture.
+QImage grabChanged(Display* display, Window window, const QImage& before, double share) {
+  QImage picture;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    picture = grabWindow(display, window);
+    if (changedShare(before, picture) >= share)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return picture;
+}
+
+std::string currentFolder() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
 TEST(Program, ShowsItsWindowOnAnXServerAndClosesWhenTheWindowIsClosed) {
   const char* displayName = std::getenv("DISPLAY");
   if (!displayName || !*displayName)
@@ -219,10 +376,47 @@ TEST(Program, ShowsItsWindowOnAnXServerAndClosesWhenTheWindowIsClosed) {
   }
   ASSERT_NE(window, 0u) << "no window titled \"" << kWindowTitle << "\" was shown";
   ASSERT_FALSE(screenshot.isNull());
-  EXPECT_TRUE(screenshot.save("telvor_gui_screenshot.png"));
-  EXPECT_GE(distinctColours(QImage("telvor_gui_screenshot.png")), 3) << "the window is blank";
+  EXPECT_GE(distinctColours(screenshot), 3) << "the window is blank";
   EXPECT_GE(screenshot.width(), 200);
   EXPECT_GE(screenshot.height(), 200);
+
+  // A static map: a dark frame around rooms of free and unknown cells.
+  const std::string folder = currentFolder();
+  const int width = 300;
+  const int height = 200;
+  std::vector<uint8_t> pixels(size_t(width * height), 254);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (x < 6 || y < 6 || x >= width - 6 || y >= height - 6 || x == width / 2)
+        pixels[size_t(y * width + x)] = 0;
+      else if (x > width / 2 && y > height / 2)
+        pixels[size_t(y * width + x)] = 205;
+    }
+  }
+  telvor_test::writeGreyPng("site.png", width, height, pixels);
+  telvor_test::writeTextFile("site.json", R"({"image": "site.png", "resolution": 0.05,
+      "origin": [-2.0, -1.0, 0.0], "occupied_thresh": 65, "free_thresh": 196})");
+  const std::string mapPath = folder + "/site.json";
+  ASSERT_TRUE(dropFile(display, window, mapPath)) << program.output();
+  ASSERT_TRUE(waitForTitle(display, window, "Telvor GUI (Release) - " + mapPath))
+      << windowName(display, window);
+  const QImage withMap = grabChanged(display, window, screenshot, 0.05);
+  EXPECT_GE(changedShare(screenshot, withMap), 0.05) << "the map is drawn";
+  EXPECT_TRUE(withMap.save("telvor_gui_map_screenshot.png"));
+
+  // A short recording with its own map, tracked poses and costmaps.
+  telvor_test::RecordingOptions options;
+  options.seconds = 3.0;
+  options.mapSide = 400;
+  telvor_test::writeRobotRecording("drive.bag", telvor_test::BagCompression::Lz4, options);
+  const std::string bagPath = folder + "/drive.bag";
+  ASSERT_TRUE(dropFile(display, window, bagPath)) << program.output();
+  ASSERT_TRUE(waitForTitle(display, window, "Telvor GUI (Release) - " + bagPath))
+      << windowName(display, window);
+  const QImage withBag = grabChanged(display, window, withMap, 0.03);
+  EXPECT_TRUE(withBag.save("telvor_gui_screenshot.png"));
+  EXPECT_GE(distinctColours(QImage("telvor_gui_screenshot.png")), 3) << "the window is blank";
+  EXPECT_GE(changedShare(withMap, withBag), 0.03) << "the bag's map and items are drawn";
 
   // Close it as a window manager does.
   XEvent event = {};
