@@ -112,6 +112,41 @@ QString fogLabel(uint32_t seq, int pointIndex, bool marked) {
       .arg(marked ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
+// A point row. Its label "[index]" and its menu label for the map view are
+// worked out when read: the thousands of rows one message adds then hold
+// no texts of their own.
+class PointRow final : public QTreeWidgetItem {
+ public:
+  PointRow(uint32_t seq, int index, bool marked)
+      : QTreeWidgetItem(QTreeWidgetItem::UserType), _seq(seq), _index(index), _marked(marked) {
+    setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  }
+
+  QVariant data(int column, int role) const override {
+    if (column == 0) {
+      if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        return QStringLiteral("[%1]").arg(_index);
+      }
+      if (role == kMenuLabelRole) {
+        return fogLabel(_seq, _index, _marked);
+      }
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+
+  void setMarked(bool marked) {
+    if (marked != _marked) {
+      _marked = marked;
+      emitDataChanged();
+    }
+  }
+
+ private:
+  uint32_t _seq;
+  int _index;
+  bool _marked;
+};
+
 void setMarkingStateCell(QTreeWidgetItem* row, LidarAuxiliaryData::MsgMarkingState state) {
   switch (state) {
     case LidarAuxiliaryData::None:
@@ -520,9 +555,7 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
       // The point's own rows are made when it is first opened (or its
       // row is needed): a message of 3,000 points would otherwise add
       // 24,000 rows per frame step, nearly all of them never looked at.
-      QTreeWidgetItem* pointRow = makeRow(QStringLiteral("[%1]").arg(j));
-      pointRow->setData(0, kMenuLabelRole, fogLabel(seq, int(j), marked));
-      pointRow->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+      QTreeWidgetItem* pointRow = new PointRow(seq, int(j), marked);
       record->points.push_back({{values[0], values[1], values[2], values[3], values[4]},
                                 point.worldX,
                                 point.worldY,
@@ -610,7 +643,7 @@ void LidarPage::updatePointFogMark(uint32_t seq, int pointIndex, bool marked) {
   }
   if (size_t(pointIndex) < record->pointRows.size()) {
     QTreeWidgetItem* row = record->pointRows[size_t(pointIndex)];
-    row->setData(0, kMenuLabelRole, fogLabel(seq, pointIndex, marked));
+    static_cast<PointRow*>(row)->setMarked(marked);
     // A point row not opened yet reads the mark when it is.
     if (QTreeWidgetItem* fogRow = childWithRole(row, kFogMarkRole)) {
       setBoolCell(fogRow, Some<bool>(marked));

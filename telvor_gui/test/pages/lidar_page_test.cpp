@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,12 +17,14 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
@@ -396,6 +399,32 @@ TEST_F(LidarPageTest, MessageVisibilityAndConnectingLines) {
   EXPECT_TRUE(record(11).lines[1]->isVisible());
   page.setShowConnectingLines(false);
   EXPECT_FALSE(record(11).lines[1]->isVisible());
+}
+
+TEST_F(LidarPageTest, AStepWhileTheMenuIsOpenLeavesItsEntriesSafe) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  QTreeWidgetItem* stamp = row({"Messages", "[10]", "Header stamp"});
+  tree()->scrollToItem(stamp);
+  const QPoint pos = treeCellPoint(*tree(), stamp, 1);
+  bool triggered = false;
+  // While the menu runs, a replay step drops message 10; then the user
+  // picks "Copy value" of its row, which is gone: nothing is copied.
+  QGuiApplication::clipboard()->setText("before");
+  QTimer::singleShot(0, [&] {
+    model.setCurrentLidarFrameIndex(2);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    if (QAction* copy = findAction(*menu, "Copy value")) {
+      copy->trigger();
+      triggered = true;
+    }
+    menu->close();
+  });
+  page.onTreeWidgetCustomContextMenuRequested(pos);
+  EXPECT_TRUE(triggered);
+  EXPECT_EQ(telvor_test::clipboardText(), "before");
+  EXPECT_EQ(messages(), QStringList({"[12]"}));
 }
 
 TEST_F(LidarPageTest, CopyingAMessageCopiesEveryPointRow) {
