@@ -130,7 +130,9 @@ void BagPage::onDumpRosOutActionTriggered() {
   if (target.isEmpty()) {
     return;
   }
-  if (!quor::dumpRosoutLog(bag->bagPath.c_str(), encodedPath(target).c_str())) {
+  // The bag path is handed on as the bytes it was opened by; the dump
+  // takes its target as UTF-8 text.
+  if (!quor::dumpRosoutLog(bag->bagPath.c_str(), target.toUtf8().constData())) {
     Prompter::instance().warning(
         this, title, tr("Error in dumping the /rosout log, see stdout for more information."));
   }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -168,6 +169,17 @@ class BagPageTest : public testing::Test {
       flags += button(name)->isEnabled() ? '1' : '0';
     }
     return flags;
+  }
+  // Column 1 of the field tree's top-level row `label`.
+  QString fieldValue(const QString& label) const {
+    auto* tree = child<QTreeWidget>("fieldTreeWidget");
+    for (int i = 0; tree != nullptr && i < tree->topLevelItemCount(); ++i) {
+      if (tree->topLevelItem(i)->text(0) == label) {
+        return tree->topLevelItem(i)->text(1);
+      }
+    }
+    ADD_FAILURE() << "no field tree row " << label.toStdString();
+    return QString();
   }
   void typeFrameNumber(const QString& text) {
     indexEdit()->setText(text);

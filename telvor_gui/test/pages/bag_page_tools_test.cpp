@@ -82,7 +82,9 @@ TEST_F(BagPageToolsTest, SnapshotHoldsTheCheckedTopicsOfTheCurrentFrame) {
   ASSERT_EQ(frame.topicStamps.get("/costmap/low_res"), PageBag::at(2.5));
 
   QStringList listed;
-  prompter.queueDialog([&listed](QDialog& dialog) {
+  QObject* parent = nullptr;
+  prompter.queueDialog([&listed, &parent](QDialog& dialog) {
+    parent = dialog.parent();
     auto* list = dialog.findChild<QListWidget*>();
     if (list == nullptr) {
       return int(QDialog::Rejected);
@@ -100,6 +102,7 @@ TEST_F(BagPageToolsTest, SnapshotHoldsTheCheckedTopicsOfTheCurrentFrame) {
   button("frameSnapshotButton")->click();
 
   EXPECT_EQ(listed, (QStringList{"/costmap/low_res", "/tracked_pose"}));
+  EXPECT_EQ(parent, page.get());
   ASSERT_EQ(prompter.asked().size(), 2u);
   const ScriptedPrompter::Question& save = prompter.asked()[1];
   EXPECT_EQ(save.kind, ScriptedPrompter::Kind::SaveFile);
@@ -188,6 +191,16 @@ TEST_F(BagPageToolsTest, RosoutDumpGoesBesideTheBagByDefault) {
             "file: planner.cpp\n"
             "function: plan\n"
             "line:7\n");
+
+  // A target whose name is not ASCII is written under that name.
+  prompter.clear();
+  const QString accentedName = QString::fromUtf8("run_\u00e9t\u00e9.log");
+  const QString accented = QDir::current().absoluteFilePath(accentedName);
+  prompter.queueFileName(accented);
+  moreAction("Dump /rosout log...")->trigger();
+  EXPECT_EQ(prompter.askedTitles(), QStringList{"Dump /rosout"});
+  EXPECT_TRUE(QFileInfo::exists(accented));
+  EXPECT_EQ(QDir::current().entryList({"run_*"}, QDir::Files), QStringList{accentedName});
 
   // A cancelled dialog writes nothing; a target that cannot be written, or
   // that is the open bag, is reported.
@@ -299,6 +312,17 @@ TEST_F(BagPageToolsTest, MoreActionsOpenTheirDialogsOverThePage) {
             "t,x,y,drift_x,drift_y\n"
             "0.5,12.345600,-3.200000,-0.0044,0\n"
             "2.5,1.000000,2.020000,0,0.02");
+}
+
+TEST_F(BagPageToolsTest, ABagWithoutFramesReportsNothingAndTakesNoSnapshot) {
+  model.setBagMaps(PageBag().scan(1).scan(2).write("lidar_only.bag"));
+  ASSERT_TRUE(model.bagMaps);
+  ASSERT_TRUE(model.bagMaps->naviFrames.empty());
+  EXPECT_EQ(reportOf("Show viewport blocked period..."), "No viewport blocked period.");
+  EXPECT_EQ(reportOf("Show low-res costmap origin and drift..."), "t,x,y,drift_x,drift_y");
+  prompter.clear();
+  page->onFrameSnapshotButtonClicked();
+  EXPECT_TRUE(prompter.asked().empty());
 }
 
 TEST(BagPageReports, LowResCostmapOriginDriftTable) {

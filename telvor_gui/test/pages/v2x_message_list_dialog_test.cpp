@@ -8,8 +8,11 @@
 
 #include <QBrush>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QMenu>
+#include <QMetaMethod>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <geometry_msgs/PoseStamped.h>
@@ -63,6 +66,7 @@ Bytes trendBytes(std::vector<kivo::Point2> points) {
   EXPECT_TRUE(trend->setMapUid("a1b2c3"));
   EXPECT_TRUE(trend->setFootprintDigest("0badf00d"));
   trend->radius = 0.4f;
+  trend->heading = 1.5707964f;  // a quarter turn, exact in the payload's heading code
   trend->trend = std::move(points);
   return fromData(trend->encode());
 }
@@ -143,9 +147,9 @@ std::vector<Row> trendRows(const QString& pose) {
 std::vector<Expected> inboundPayloads() {
   return {
       {"trend", trendBytes({{1.5f, -2.0f}, {2.0f, -2.0f}}), "RobotTrend",
-       trendRows("(1.500, -2.000), ori=0.000(0.0°)")},
+       trendRows("(1.500, -2.000), ori=1.571(90.0°)")},
       {"trend without points", trendBytes({}), "RobotTrend",
-       trendRows("(nan, nan), ori=0.000(0.0°)")},
+       trendRows("(nan, nan), ori=1.571(90.0°)")},
       {"open door",
        doorStateBytes(1, 12.5f),
        "DoorState",
@@ -232,6 +236,14 @@ TEST_F(V2xMessageListDialogTest, InboundPayloadsOfEveryKindAreDecodedOnce) {
   model.setBagMaps(maps);
   V2xMessageListDialog dialog(&model, V2xMessageListDialog::kInbound, nullptr);
   EXPECT_EQ(dialog.objectName(), "V2xMessageListDialog");
+  const QMetaObject* meta = dialog.metaObject();
+  QStringList methods;
+  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+    EXPECT_EQ(meta->method(i).methodType(), QMetaMethod::Slot);
+    methods << QString::fromLatin1(meta->method(i).methodSignature());
+  }
+  EXPECT_EQ(methods, (QStringList{"onTreeWidgetCustomContextMenuRequested(QPoint)",
+                                  "onTreeWidgetItemDoubleClicked(QTreeWidgetItem*,int)"}));
   EXPECT_EQ(dialog.windowTitle(), "V2x inbound message list");
   EXPECT_EQ(dialog.size(), QSize(400, 300));
   QTreeWidget* tree = treeOf(dialog);
@@ -309,6 +321,15 @@ TEST_F(V2xMessageListDialogTest, OutboundOtherKindsAndNoBag) {
   QTreeWidget* tree = treeOf(withoutBag);
   EXPECT_EQ(childLabels(*tree), QStringList({"V2X Inbound Messages"}));
   EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
+
+  // Its one button, OK, closes it.
+  auto* buttons = withoutBag.findChild<QDialogButtonBox*>("buttonBox");
+  ASSERT_NE(buttons, nullptr);
+  ASSERT_EQ(buttons->buttons().size(), 1);
+  withoutBag.show();
+  buttons->button(QDialogButtonBox::Ok)->click();
+  EXPECT_FALSE(withoutBag.isVisible());
+  EXPECT_EQ(withoutBag.result(), QDialog::Accepted);
 }
 
 TEST_F(V2xMessageListDialogTest, TimeCellsSeekByDoubleClickAndMenu) {
