@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QLibraryInfo>
@@ -29,7 +30,12 @@
 #include "dialogs/narrow_passage_finder_dialog.h"
 #include "graphics/narrow_passage_mark_item.h"
 #include "graphics/plan_point_item.h"
+#include "graphics/point_cloud2_item.h"
+#include "graphics/pre_placed_footprint_debug_item.h"
+#include "graphics/robot_anti_fog_margin_item.h"
 #include "graphics/robot_footprint_item.h"
+#include "graphics/robot_fov_costmap_item.h"
+#include "graphics/static_map_item.h"
 #include "support/map_grids.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
@@ -321,15 +327,89 @@ TEST_F(MainWindowToolsTest, PreferencesAppliedOnlyWhenAccepted) {
   EXPECT_TRUE(QFileInfo::exists(kSettingsFileName));
 }
 
-TEST_F(MainWindowToolsTest, PreferencesAcceptedUnchangedStillSaveTheSettings) {
-  QFile::remove(kSettingsFileName);
+// Presses Ok in the preferences without touching a field.
+void acceptPreferencesUnchanged(ScriptedPrompter& prompter, QAction* action) {
   prompter.queueDialog([](QDialog& dialog) {
     dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     return dialog.result();
   });
-  action("preferencesAction")->trigger();
+  action->trigger();
+}
+
+TEST_F(MainWindowToolsTest, AcceptedPreferencesReachEveryItemOfTheScene) {
+  model.setStaticMap(telvor_test::greyMapMsg({{0, 255, 255}, {255, 255, 128}}, 0.05f), nullptr,
+                     nullptr);
+  auto* staticMap = sceneItemsBottomToTop<StaticMapItem>(*scene()).at(0);
+  const qint64 pictureBefore = staticMap->pixmap().cacheKey();
+  placeRobot(2.0f, 2.0f);
+
+  // What the dialog shows is the model's options; Ok hands them back.
+  DisplayOptions& display = model.displayOptions;
+  display.staticMapStyle = StaticMapStyle::grayscale;
+  display.showMeterGridOfStaticMap = true;
+  display.showScanMatchedPoints2ConnectingLines = true;
+  display.showRobotFovCostmap = true;
+  display.prePlacedFootprintKind = PrePlacedFootprintKind::highRes;
+  display.showFootprintCellDifference = true;
+  display.showJackOnRobot = true;
+  display.jackWidth = 0.5f;
+  display.jackLength = 0.8f;
+  display.jackOffsetToRobot = 0.1f;
+  acceptPreferencesUnchanged(prompter, action("preferencesAction"));
+  ASSERT_TRUE(prompter.allAnswered());
+
+  EXPECT_EQ(staticMap->style(), StaticMapStyle::grayscale);
+  EXPECT_TRUE(staticMap->showMeterGrid());
+  EXPECT_NE(staticMap->pixmap().cacheKey(), pictureBefore);
+  EXPECT_TRUE(sceneItemsBottomToTop<PointCloud2Item>(*scene()).at(0)->showConnectingLines());
+  EXPECT_TRUE(sceneItemsBottomToTop<RobotFovCostmapItem>(*scene()).at(0)->isVisible());
+  auto* prePlaced = sceneItemsBottomToTop<PrePlacedFootprintDebugItem>(*scene()).at(0);
+  EXPECT_EQ(prePlaced->kind(), PrePlacedFootprintKind::highRes);
+  EXPECT_TRUE(prePlaced->showCellDifference());
+  auto* footprint = sceneItemsBottomToTop<RobotFootprintItem>(*scene()).at(0);
+  ASSERT_NE(footprint->jackItem(), nullptr);
+  const QRectF jack = footprint->jackItem()->rect();
+  EXPECT_FLOAT_EQ(float(jack.width()), 0.5f);
+  EXPECT_FLOAT_EQ(float(jack.height()), 0.8f);
+  EXPECT_FLOAT_EQ(float(footprint->jackItem()->pos().y()), -0.1f);
+}
+
+TEST_F(MainWindowToolsTest, AntiFogMarginNeedsTheOptionAndTheFootprintToggle) {
+  placeRobot(2.0f, 2.0f);
+  auto* margin = sceneItemsBottomToTop<RobotAntiFogMarginItem>(*scene()).at(0);
+  const struct {
+    bool option;
+    bool footprintShown;
+    bool visible;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "option " << c.option << " footprint " << c.footprintShown);
+    action("showFootprintAction")->setChecked(c.footprintShown);
+    model.displayOptions.showRobotAntiFogMarginCircle = c.option;
+    acceptPreferencesUnchanged(prompter, action("preferencesAction"));
+    EXPECT_EQ(margin->isVisible(), c.visible);
+  }
+}
+
+TEST_F(MainWindowToolsTest, PreferencesAcceptedUnchangedRewriteTheSettingsFile) {
+  {
+    QFile file(kSettingsFileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[misc]\nstale=1\n");
+  }
+  acceptPreferencesUnchanged(prompter, action("preferencesAction"));
   EXPECT_TRUE(prompter.allAnswered());
-  EXPECT_TRUE(QFileInfo::exists(kSettingsFileName));
+  QFile file(kSettingsFileName);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray written = file.readAll();
+  EXPECT_NE(written, QByteArray("[misc]\nstale=1\n"));
+  EXPECT_TRUE(written.contains("staticMapStyle")) << written.toStdString();
+}
+
+TEST_F(MainWindowToolsTest, StartPlanningRunsOnePlanningRun) {
+  QSignalSpy planned(&model, &DataCenter::routePlanningEnded);
+  action("startPlanningAction")->trigger();
+  EXPECT_EQ(planned.count(), 1);
 }
 
 }  // namespace
