@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
+#include <QTest>
 #include <QUrl>
 #include <memory>
 #include <string>
@@ -342,6 +343,26 @@ TEST_F(MainWindowFiles, RecentFilesKeepTwentyNewestFirstAndLoadFromTheMenu) {
   QSettings settings(kSettingsFileName, QSettings::IniFormat);
   EXPECT_TRUE(settings.value("misc/recentFiles").toStringList().isEmpty());
   EXPECT_TRUE(prompter.allAnswered());
+}
+
+// A click on an entry of the open menu: loading rebuilds the menu under
+// the click.
+TEST_F(MainWindowFiles, AClickOnARecentEntryLoadsItsFile) {
+  writeMap("m.json");
+  writeMap("n.json");
+  window->loadFile("m.json");
+  window->loadFile("n.json");
+  window->show();
+  QMenu* menu = recentMenu();
+  menu->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QAction* entry = menu->actions().value(3);
+  ASSERT_TRUE(entry);
+  ASSERT_EQ(entry->text(), "m.json");
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+  EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - m.json");
+  EXPECT_EQ(model.recentFiles, QStringList({"m.json", "n.json"}));
+  QTest::qWait(10);
 }
 
 TEST_F(MainWindowFiles, DropsLoadTheFirstLocalFileOnly) {

@@ -17,6 +17,7 @@
 #include <sensor_msgs/PointCloud2.h>
 
 #include "core/data_center.h"
+#include "core/option_enums.h"
 #include "core/settings_file.h"
 #include "dialogs/dashboard.h"
 #include "dialogs/main_window.h"
@@ -26,6 +27,7 @@
 #include "graphics/plan_point_item.h"
 #include "graphics/point_cloud2_item.h"
 #include "graphics/robot_footprint_item.h"
+#include "graphics/robot_fov_item.h"
 #include "graphics/route_result_item.h"
 #include "graphics/voxel_grid_item.h"
 #include "messages/detected_rack_layouts.h"
@@ -436,6 +438,15 @@ TEST_F(MainWindowFrames, PlanningPosesAndTheRobotsShapeReachTheirItems) {
       {0.4f, 0.4f}, {-0.4f, 0.4f}, {-0.4f, -0.4f}, {0.4f, -0.4f}};
   model.robotDimension.setFootprint(square);
   EXPECT_EQ(robotFootprint()->footprint(), square);
+
+  RobotFovItem* fov = item<RobotFovItem>(0);
+  ASSERT_TRUE(fov);
+  const std::vector<kivo::Point2> normal = fov->fovPolygon();
+  model.robotDimension.setFovKind(FovKind::expanded);
+  ASSERT_NE(model.robotDimension.fov(), normal);
+  EXPECT_EQ(fov->fovPolygon(), model.robotDimension.fov());
+  model.robotDimension.setFovKind(FovKind::none);
+  EXPECT_TRUE(fov->fovPolygon().empty());
 }
 
 TEST_F(MainWindowFrames, ZoomToRobotReachesSeventyFivePixelsPerMetreAndCentres) {

@@ -520,6 +520,30 @@ TEST(MainWindow, ObstacleMapKeysEnableTheirBorderToggles) {
   }
 }
 
+// A row chosen in the map view brings its page to the front; a hidden page
+// stays hidden (Lidar is hidden by default).
+TEST(MainWindow, RowsChosenInTheViewBringTheirPageForward) {
+  using Signal = void (GraphicsView::*)(QTreeWidgetItem*);
+  struct Case {
+    const char* why;
+    Signal signal;
+    const char* current;
+  };
+  const Case cases[] = {
+      {"map feature", &GraphicsView::mapInfoTreeWidgetItemSelected, "Map"},
+      {"DWA path", &GraphicsView::dwaPathTreeWidgetItemSelected, "Bag"},
+      {"lidar point on a hidden page", &GraphicsView::lidarTreeWidgetItemSelected, "Plan"},
+  };
+  WindowFixture f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    f.toolBox()->setCurrentIndex(1);
+    emit(f.view()->*c.signal)(nullptr);
+    EXPECT_EQ(f.toolBox()->currentWidget()->windowTitle(), c.current);
+  }
+  EXPECT_EQ(toolBoxTitles(f.toolBox()), QStringList({"Map", "Plan", "Bag"}));
+}
+
 TEST(MainWindow, ZoomToRobotWithoutARobotPoseDoesNothing) {
   WindowFixture f;
   const QTransform before = f.view()->transform();
