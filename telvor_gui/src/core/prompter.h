@@ -28,8 +28,8 @@ class Prompter {
 
   // A message box with the given standard buttons (an OR of
   // QMessageBox::StandardButton values; 0 means the box's OK). Returns the
-  // button pressed. Box texts are plain text unless the caller built rich
-  // text on purpose (and escaped what came from outside).
+  // button pressed. Box texts are shown as plain text; only the About box
+  // reads rich text (its caller escapes what came from outside).
   virtual int messageBox(QWidget* parent, BoxKind kind, const QString& title, const QString& text,
                          int buttons, int defaultButton) = 0;
 

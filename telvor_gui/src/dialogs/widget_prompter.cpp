@@ -11,20 +11,30 @@ int WidgetPrompter::messageBox(QWidget* parent, BoxKind kind, const QString& tit
   const auto standardButtons =
       QMessageBox::StandardButtons(buttons == 0 ? int(QMessageBox::Ok) : buttons);
   const auto defaultStandard = QMessageBox::StandardButton(defaultButton);
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (kind) {
     case BoxKind::Information:
-      return QMessageBox::information(parent, title, text, standardButtons, defaultStandard);
+      icon = QMessageBox::Information;
+      break;
     case BoxKind::Warning:
-      return QMessageBox::warning(parent, title, text, standardButtons, defaultStandard);
+      icon = QMessageBox::Warning;
+      break;
     case BoxKind::Question:
-      return QMessageBox::question(parent, title, text, standardButtons, defaultStandard);
+      icon = QMessageBox::Question;
+      break;
     case BoxKind::Critical:
-      return QMessageBox::critical(parent, title, text, standardButtons, defaultStandard);
+      icon = QMessageBox::Critical;
+      break;
     case BoxKind::About:
       QMessageBox::about(parent, title, text);
       return QMessageBox::Ok;
   }
-  return QMessageBox::NoButton;
+  // Texts name files and carry bag contents: shown as they are, never read
+  // as markup (a path may hold '<').
+  QMessageBox box(icon, title, text, standardButtons, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(defaultStandard);
+  return box.exec();
 }
 
 QString WidgetPrompter::openFileName(QWidget* parent, const QString& caption,
