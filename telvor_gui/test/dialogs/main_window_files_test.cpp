@@ -151,8 +151,17 @@ TEST_F(MainWindowFiles, MenuLoadsAMapThenABagThenAMapAgain) {
   EXPECT_TRUE(action(*window, "showTrackedPosesAction")->isEnabled());
   EXPECT_EQ(model.recentFiles, QStringList({absolute("run.bag"), absolute("m.json")}));
 
+  QGraphicsScene& scene = *window->findChild<GraphicsView*>()->scene();
+  const QList<ObstacleMapItem*> obstacleMaps =
+      telvor_test::sceneItemsBottomToTop<ObstacleMapItem>(scene);
+  model.setCurrentNaviFrameIndex(int(model.bagMaps->naviFrames.size()) - 1);
+  ASSERT_FALSE(obstacleMaps[0]->boundingRect().isEmpty()) << "the recording's costmaps are shown";
+  ASSERT_FALSE(obstacleMaps[1]->boundingRect().isEmpty());
+
   window->loadFile(absolute("m.json"));
   EXPECT_FALSE(model.bagMaps);
+  EXPECT_TRUE(obstacleMaps[0]->boundingRect().isEmpty()) << "low-res obstacle map cleared";
+  EXPECT_TRUE(obstacleMaps[1]->boundingRect().isEmpty()) << "high-res obstacle map cleared";
   EXPECT_EQ(telvor_test::sceneItemsBottomToTop<RouteResultItem>(
                 *window->findChild<GraphicsView*>()->scene())
                 .size(),
@@ -176,6 +185,13 @@ TEST_F(MainWindowFiles, FailuresAreReportedAndChangeNothing) {
   telvor_test::writeTextFile("broken.json", "{resolution");
   telvor_test::writeTextFile("text.bag", "not a bag");
   writeMap("upper.JSON");
+  // A PNG that claims 100,000 x 100,000 pixels, and a recording cut short.
+  telvor_test::writeTextFile("huge.png", telvor_test::pngHeaderClaiming(100000, 100000));
+  telvor_test::writeTextFile("huge.json", R"({"image": "huge.png", "resolution": 0.05,
+      "origin": [0.0, 0.0, 0.0], "occupied_thresh": 65, "free_thresh": 196})");
+  writeRecording("whole.bag");
+  const std::string whole = telvor_test::readTextFile("whole.bag");
+  telvor_test::writeTextFile("cut.bag", whole.substr(0, whole.size() / 2));
   struct Case {
     const char* path;
     const char* warning;  // null: nothing at all
@@ -185,6 +201,8 @@ TEST_F(MainWindowFiles, FailuresAreReportedAndChangeNothing) {
       {"broken.json", "Load Map: Failed to open map file: broken.json"},
       {"text.bag", "Load Map: Failed to open bag file: text.bag.\n"},
       {"missing.bag", "Load Map: Failed to open bag file: missing.bag.\n"},
+      {"huge.json", "Load Map: Failed to open map file: huge.json"},
+      {"cut.bag", "Load Map: Failed to open bag file: cut.bag.\n"},
       {"upper.JSON", nullptr},
       {"notes.txt", nullptr},
   };
