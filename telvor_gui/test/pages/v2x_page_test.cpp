@@ -290,6 +290,16 @@ TEST_F(V2xPageTest, CustomRobotIsMovedRecolouredAndGivenAnotherFootprintKind) {
                          "Change footprint kind", "Change footprint kind"}));
 }
 
+TEST_F(V2xPageTest, ARobotAnnouncedAgainKeepsOneRowAndOneDrawing) {
+  sp<DisplayRobot> robot = center().addCustomRobot({1.0f, 2.0f, 0.0f}, Qt::red);
+  emit center().robotAdded(robot);
+  EXPECT_EQ(rowTexts(), QStringList({"Custom Robot (1.000,2.000), ori=0.000, uid="}));
+  EXPECT_EQ(footprintItems().size(), 1u);
+  center().removeRobot(robot);
+  EXPECT_EQ(list()->count(), 0);
+  EXPECT_TRUE(footprintItems().empty());
+}
+
 TEST_F(V2xPageTest, RemovingACustomRobotAsksFirst) {
   center().addCustomRobot({1.0f, 2.0f, 0.0f}, Qt::red);
   sp<DisplayRobot> second = center().addCustomRobot({-4.0f, 0.5f, 0.0f}, Qt::green);
