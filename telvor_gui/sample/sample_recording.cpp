@@ -119,12 +119,7 @@ std::vector<uint8_t> mapInfoBody(const quor_msgs::MapInfo& info) {
 }
 
 geometry_msgs::Pose rosPose(const Pose& p) {
-  geometry_msgs::Pose pose;
-  pose.position.x = p.x;
-  pose.position.y = p.y;
-  pose.orientation.z = std::sin(0.5 * p.yaw);
-  pose.orientation.w = std::cos(0.5 * p.yaw);
-  return pose;
+  return telvor_test::planarPose(p.x, p.y, p.yaw);
 }
 
 // The distance a beam from (x, y) in direction `angle` travels before it

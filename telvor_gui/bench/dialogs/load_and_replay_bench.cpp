@@ -21,8 +21,6 @@
 // resident memory grows by at most 5 % across the steps.
 // The folder is removed at the end unless --keep is given.
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -42,38 +40,16 @@
 
 #include "core/data_center.h"
 #include "dialogs/main_window.h"
+#include "support/bench_process.h"
 #include "support/process_memory.h"
 #include "tools/bag_maps.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double megabytes(uint64_t bytes) {
-  return double(bytes) / (1024.0 * 1024.0);
-}
-
-int run(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    std::perror("posix_spawn");
-    return 1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::fflush(stdout);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
+using Clock = telvor_test::BenchClock;
+using telvor_test::megabytes;
+using telvor_test::runProgram;
+using telvor_test::secondsSince;
 
 double percentile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
@@ -182,17 +158,17 @@ int main(int argc, char** argv) {
   const Clock::time_point writeStart = Clock::now();
   int result = 0;
   if (given.empty()) {
-    result = run({TELVOR_MAKE_SAMPLE_DATA_PATH, folder, "--seconds", std::to_string(seconds),
-                  "--map-size", "4000x4000"});
+    result = runProgram({TELVOR_MAKE_SAMPLE_DATA_PATH, folder, "--seconds", std::to_string(seconds),
+                         "--map-size", "4000x4000"});
   }
   if (result == 0) {
     std::printf("wrote %s: %.1f MB on disk in %.1f s\n", bag.c_str(),
                 megabytes(std::filesystem::file_size(bag)), secondsSince(writeStart));
     std::fflush(stdout);
-    result |= run({TELVOR_BAG_MAPS_BENCH_PATH, "measure", bag});
+    result |= runProgram({TELVOR_BAG_MAPS_BENCH_PATH, "measure", bag});
     // The program keeps its settings file in the working folder.
     std::filesystem::current_path(folder);
-    result |= run({"/proc/self/exe", "steps", bag, std::to_string(count)});
+    result |= runProgram({"/proc/self/exe", "steps", bag, std::to_string(count)});
   }
   if (keep) {
     std::printf("kept %s\n", folder.c_str());

@@ -15,8 +15,6 @@
 // decoded payload the loaded bag keeps. Targets: load at most 1.3 times the bare pass; peak
 // resident memory at most 1.5 times the payload kept.
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,23 +53,16 @@
 #include <tf2_msgs/TFMessage.h>
 
 #include "messages/planning_state.h"
+#include "support/bench_process.h"
 #include "support/process_memory.h"
 #include "support/robot_recording.h"
 #include "tools/bag_maps.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double megabytes(uint64_t bytes) {
-  return double(bytes) / (1024.0 * 1024.0);
-}
+using Clock = telvor_test::BenchClock;
+using telvor_test::megabytes;
+using telvor_test::secondsSince;
 
 // Instantiates a record as the type the load gives its topic.
 using Instantiate = std::function<boost::shared_ptr<void>(const rosbag::MessageInstance&)>;
@@ -253,23 +244,6 @@ int measure(const std::string& path) {
   return 0;
 }
 
-int spawnMeasure(const char* self, const std::string& path) {
-  std::vector<std::string> args = {self, "measure", path};
-  std::vector<char*> argv;
-  for (std::string& arg : args) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) {
-    std::perror("posix_spawn");
-    return 1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,7 +281,7 @@ int main(int argc, char** argv) {
                 variant.name, (unsigned long long)figures.messages, megabytes(figures.bodyBytes),
                 megabytes(std::filesystem::file_size(path)), secondsSince(writeStart));
     std::fflush(stdout);
-    result |= spawnMeasure("/proc/self/exe", path);
+    result |= telvor_test::runProgram({"/proc/self/exe", "measure", path});
     std::filesystem::remove(path);
   }
   std::filesystem::remove_all(folder);

@@ -187,6 +187,8 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
     for (QListWidgetItem* row : pages->findItems("Lidar", Qt::MatchExactly))
       row->setCheckState(Qt::Checked);
   });
+  // Accepted preferences are saved at once, in the working folder.
+  EXPECT_TRUE(QFileInfo::exists("telvor_gui.ini"));
   prompter.clear();
   startPlanning->trigger();
   QStringList runs;

@@ -42,13 +42,9 @@ Place placeAt(double t) {
   return {kRadius * std::cos(angle), kRadius * std::sin(angle), angle + M_PI / 2};
 }
 
-geometry_msgs::Pose poseOf(const Place& place) {
-  geometry_msgs::Pose pose;
-  pose.position.x = place.x;
-  pose.position.y = place.y;
-  pose.orientation.z = std::sin(0.5 * place.yaw);
-  pose.orientation.w = std::cos(0.5 * place.yaw);
-  return pose;
+geometry_msgs::Pose poseOf(double t) {
+  const Place place = placeAt(t);
+  return planarPose(place.x, place.y, place.yaw);
 }
 
 std::vector<uint8_t> cloudBody(int points, uint32_t seq, uint32_t sec, uint32_t nsec) {
@@ -90,7 +86,7 @@ RecordingFigures writeRobotRecording(const std::string& path, BagCompression com
                         odom.header.stamp = ros::Time(sec, nsec);
                         odom.header.frame_id = "odom";
                         odom.child_frame_id = "base_link";
-                        odom.pose.pose = poseOf(placeAt(t));
+                        odom.pose.pose = poseOf(t);
                         odom.twist.twist.linear.x = kSpeed;
                         odom.twist.twist.angular.z = kSpeed / kRadius;
                         return serializedBody(odom);
@@ -105,7 +101,7 @@ RecordingFigures writeRobotRecording(const std::string& path, BagCompression com
                         pose.header.seq = k;
                         pose.header.stamp = ros::Time(sec, nsec);
                         pose.header.frame_id = "map";
-                        pose.pose = poseOf(placeAt(t));
+                        pose.pose = poseOf(t);
                         return serializedBody(pose);
                       }});
   families.push_back({"/wheel_control/wheel_state", layoutIdOf<quor_msgs::WheelState>(), 20, 700000,

@@ -176,6 +176,15 @@ std::vector<uint8_t> fusedSensorStateBody(uint32_t sec, uint32_t nsec) {
   return w.data();
 }
 
+geometry_msgs::Pose planarPose(double x, double y, double yaw) {
+  geometry_msgs::Pose pose;
+  pose.position.x = x;
+  pose.position.y = y;
+  pose.orientation.z = std::sin(0.5 * yaw);
+  pose.orientation.w = std::cos(0.5 * yaw);
+  return pose;
+}
+
 std::vector<uint8_t> planarCloudBody(const std::vector<std::pair<float, float>>& points,
                                      uint32_t seq, uint32_t sec, uint32_t nsec) {
   sensor_msgs::PointCloud2 cloud;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <geometry_msgs/Pose.h>
 #include <ros/serialization.h>
 
 namespace telvor_test {
@@ -61,6 +62,9 @@ std::vector<uint8_t> alertsBody(int count, uint32_t sec, uint32_t nsec);
 std::vector<uint8_t> planningIntentBody(int32_t actionId, int32_t type, int32_t state);
 // quor_msgs/FusedSensorState, nothing slipping or colliding.
 std::vector<uint8_t> fusedSensorStateBody(uint32_t sec, uint32_t nsec);
+
+// A pose in the plane: position (x, y, 0), turned by `yaw` radians about z.
+geometry_msgs::Pose planarPose(double x, double y, double yaw);
 
 // sensor_msgs/PointCloud2 in the "map" frame: one float32 x, y, z point
 // (z 0) per (x, y) pair, in order.

@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers of the timing programs in bench/: wall-clock seconds,
+// megabytes, and running a measurement in a process of its own (so that
+// each gets its own peak resident memory).
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace telvor_test {
+
+using BenchClock = std::chrono::steady_clock;
+
+inline double secondsSince(BenchClock::time_point start) {
+  return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
+inline double megabytes(uint64_t bytes) {
+  return double(bytes) / (1024.0 * 1024.0);
+}
+
+// Runs `arguments[0]` with the arguments (and this process's environment),
+// waits for it and flushes this process's standard output; its exit code,
+// or 1 when it could not be started or did not exit.
+int runProgram(const std::vector<std::string>& arguments);
+
+}  // namespace telvor_test
