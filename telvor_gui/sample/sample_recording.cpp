@@ -135,27 +135,33 @@ double castBeam(const SampleSite& site, double x, double y, double angle) {
   return kMaxRange;
 }
 
-struct Scan {
-  std::vector<uint8_t> body;
-  std::vector<Point> hits;  // map frame, beams that met something
+// The laser's beams: beam i points `angleUnits(i)` (pi/32768 rad) off the
+// robot's heading; a beam's range is in metres, kMaxRange when it met
+// nothing.
+int32_t angleUnits(int beam) {
+  return -32768 + int32_t(int64_t(beam) * 65536 / kBeams);
+}
+
+struct Laser {
+  double x, y, yaw;
 };
 
-Scan scanAt(const SampleSite& site, const Pose& robot, uint32_t seq, uint32_t sec, uint32_t nsec) {
-  const double lx = robot.x + kLaserX * std::cos(robot.yaw);
-  const double ly = robot.y + kLaserX * std::sin(robot.yaw);
+Laser laserOf(const Pose& robot) {
+  return {robot.x + kLaserX * std::cos(robot.yaw), robot.y + kLaserX * std::sin(robot.yaw),
+          robot.yaw};
+}
+
+double beamRange(const SampleSite& site, const Laser& laser, int beam) {
+  return castBeam(site, laser.x, laser.y, laser.yaw + angleUnits(beam) * M_PI / 32768.0);
+}
+
+std::vector<uint8_t> scanBody(const SampleSite& site, const Pose& robot, uint32_t seq, uint32_t sec,
+                              uint32_t nsec) {
+  const Laser laser = laserOf(robot);
   std::vector<uint16_t> ranges(kBeams);
-  std::vector<int16_t> angles(kBeams);
-  Scan scan;
   for (int i = 0; i < kBeams; ++i) {
-    const int32_t units = -32768 + int32_t(int64_t(i) * 65536 / kBeams);
-    const double angle = units * M_PI / 32768.0;
-    const double range = castBeam(site, lx, ly, robot.yaw + angle);
+    const double range = beamRange(site, laser, i);
     ranges[size_t(i)] = range >= kMaxRange ? 0 : uint16_t(range * 1000.0);
-    angles[size_t(i)] = int16_t(units);
-    if (range < kMaxRange && i % 4 == 0) {
-      scan.hits.push_back(
-          {lx + range * std::cos(robot.yaw + angle), ly + range * std::sin(robot.yaw + angle)});
-    }
   }
   WireWriter w;
   w.header(seq, sec, nsec, "laser");
@@ -163,8 +169,8 @@ Scan scanAt(const SampleSite& site, const Pose& robot, uint32_t seq, uint32_t se
   for (uint16_t r : ranges)
     w.u16(r);
   w.count(kBeams);
-  for (int16_t a : angles)
-    w.i16(a);
+  for (int i = 0; i < kBeams; ++i)
+    w.i16(int16_t(angleUnits(i)));
   w.count(kBeams);
   for (int i = 0; i < kBeams; ++i)
     w.u16(uint16_t(i * 667 / kBeams));  // one turn in 66.7 ms
@@ -172,8 +178,21 @@ Scan scanAt(const SampleSite& site, const Pose& robot, uint32_t seq, uint32_t se
   for (uint16_t r : ranges)
     w.u8(r == 0 ? 0 : uint8_t(std::max(20, 220 - int(r / 60))));
   w.u32(0);
-  scan.body = w.data();
-  return scan;
+  return w.data();
+}
+
+// Where every fourth beam met something, in the map frame.
+std::vector<Point> scanHits(const SampleSite& site, const Pose& robot) {
+  const Laser laser = laserOf(robot);
+  std::vector<Point> hits;
+  for (int i = 0; i < kBeams; i += 4) {
+    const double range = beamRange(site, laser, i);
+    if (range < kMaxRange) {
+      const double angle = laser.yaw + angleUnits(i) * M_PI / 32768.0;
+      hits.push_back({laser.x + range * std::cos(angle), laser.y + range * std::sin(angle)});
+    }
+  }
+  return hits;
 }
 
 std::vector<uint8_t> cloudBody(const std::vector<Point>& points, uint32_t seq, uint32_t sec,
@@ -191,33 +210,48 @@ std::vector<uint8_t> costmapBody(const SampleSite& site, const Pose& robot, int 
   const double half = 0.5 * side * resolution;
   const double x0 = std::floor((robot.x - half) / resolution) * resolution;
   const double y0 = std::floor((robot.y - half) / resolution) * resolution;
-  std::vector<uint8_t> blocked(size_t(side) * size_t(side));
+  // Cells from the nearest blocking cell in the chessboard metric, by one
+  // pass forward and one back over the grid.
+  const int far = 2 * side;
+  std::vector<int> steps(size_t(side) * size_t(side));
   for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x)
-      blocked[size_t(y * side + x)] =
-          site.blocksAt(x0 + (x + 0.5) * resolution, y0 + (y + 0.5) * resolution);
+    for (int x = 0; x < side; ++x) {
+      const bool blocked = site.blocksAt(x0 + (x + 0.5) * resolution, y0 + (y + 0.5) * resolution);
+      steps[size_t(y * side + x)] = blocked ? 0 : far;
+    }
+  }
+  const auto relax = [&](int x, int y, int dx, int dy) {
+    const int nx = x + dx;
+    const int ny = y + dy;
+    if (nx >= 0 && nx < side && ny >= 0 && ny < side) {
+      int& here = steps[size_t(y * side + x)];
+      here = std::min(here, steps[size_t(ny * side + nx)] + 1);
+    }
+  };
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      relax(x, y, -1, -1);
+      relax(x, y, 0, -1);
+      relax(x, y, 1, -1);
+      relax(x, y, -1, 0);
+    }
+  }
+  for (int y = side - 1; y >= 0; --y) {
+    for (int x = side - 1; x >= 0; --x) {
+      relax(x, y, 1, 1);
+      relax(x, y, 0, 1);
+      relax(x, y, -1, 1);
+      relax(x, y, 1, 0);
+    }
   }
   const int reach = int(0.5 / resolution);
   WireWriter w;
   w.header(seq, sec, nsec, "map");
   gridInfo(w, sec, float(resolution), side, side, x0, y0);
   w.count(uint32_t(side) * uint32_t(side));
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      int nearest = reach + 1;
-      for (int dy = -reach; dy <= reach && nearest > 0; ++dy) {
-        const int yy = y + dy;
-        if (yy < 0 || yy >= side)
-          continue;
-        for (int dx = -reach; dx <= reach; ++dx) {
-          const int xx = x + dx;
-          if (xx >= 0 && xx < side && blocked[size_t(yy * side + xx)])
-            nearest = std::min(nearest, std::max(std::abs(dx), std::abs(dy)));
-        }
-      }
-      const int cost = nearest == 0 ? 254 : nearest > reach ? 0 : 252 - 240 * nearest / reach;
-      w.u16(uint16_t(cost));
-    }
+  for (int nearest : steps) {
+    const int cost = nearest == 0 ? 254 : nearest > reach ? 0 : 252 - 240 * nearest / reach;
+    w.u16(uint16_t(cost));
   }
   return w.data();
 }
@@ -384,12 +418,11 @@ telvor_test::RecordingFigures writeSampleRecording(const SampleSite& site, const
                       }});
   families.push_back({"/horizontal_laser_2d/scan", layoutIdOf<quor_msgs::QuorLaserScan>(), 15,
                       300000, [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
-                        return scanAt(site, ego.poseAt(t), k, sec, nsec).body;
+                        return scanBody(site, ego.poseAt(t), k, sec, nsec);
                       }});
   families.push_back({"/scan_matched_points2", layoutIdOf<sensor_msgs::PointCloud2>(), 5, 350000,
                       [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
-                        return cloudBody(scanAt(site, ego.poseAt(t), k, sec, nsec).hits, k, sec,
-                                         nsec);
+                        return cloudBody(scanHits(site, ego.poseAt(t)), k, sec, nsec);
                       }});
   families.push_back({"/odom", layoutIdOf<nav_msgs::Odometry>(), 50, 400000,
                       [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
