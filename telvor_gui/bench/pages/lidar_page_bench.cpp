@@ -9,7 +9,8 @@
 // is not painted.
 //
 // Reported per step (manual time) and as the median step time over the 100
-// steps of a run ("median_ms").
+// steps of a run ("median_ms"); lines:0 with the sensor-to-point lines
+// switched off (the default), lines:1 with them drawn.
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +112,7 @@ void BM_LidarPageStep(benchmark::State& state) {
   auto* group = new QGraphicsItemGroup();
   scene.addItem(group);
   LidarPage page(nullptr, &model, &scene, &view, group);
+  page.setShowConnectingLines(state.range(0) != 0);
   page.resize(300, 700);
   page.show();
   model.setBagMaps(bag);
@@ -148,6 +150,9 @@ void BM_LidarPageStep(benchmark::State& state) {
   state.counters["shown_points"] = shownPoints;
 }
 BENCHMARK(BM_LidarPageStep)
+    ->ArgName("lines")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kSteps)

@@ -262,7 +262,13 @@ LidarPage::LidarPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* sc
   }
 }
 
-LidarPage::~LidarPage() = default;
+LidarPage::~LidarPage() {
+  // Groups, squares and lines in the scene stay with it; lines never put
+  // there belong to the page.
+  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    _deleteLinesOutsideGroup(*record);
+  }
+}
 
 int LidarPage::_frameCount() const {
   return dataCenter->bagMaps ? dataCenter->bagMaps->lidarFrames.count() : 0;
@@ -278,10 +284,26 @@ void LidarPage::setShowConnectingLines(bool show) {
   }
   showConnectingLines = show;
   for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    if (show && !record->linesInGroup) {
+      _addLinesToGroup(*record);
+    }
     for (QGraphicsLineItem* line : record->lines) {
       line->setVisible(show);
     }
   }
+}
+
+void LidarPage::_addLinesToGroup(MessageItemRecord& record) {
+  // Each line follows its square, as when both are made together: the
+  // squares leave the group and come back in turn with their lines.
+  for (QAbstractGraphicsShapeItem* square : record.squares) {
+    square->setParentItem(nullptr);
+  }
+  for (size_t j = 0; j < record.squares.size(); ++j) {
+    record.squares[j]->setParentItem(record.group);
+    record.lines[j]->setParentItem(record.group);
+  }
+  record.linesInGroup = true;
 }
 
 // --- Frame navigation ---
@@ -415,7 +437,16 @@ void LidarPage::clearMessages() {
 
 void LidarPage::_dropMessage(const MessageItemRecord& record) {
   delete record.messageRow;
+  _deleteLinesOutsideGroup(record);
   delete record.group;
+}
+
+void LidarPage::_deleteLinesOutsideGroup(const MessageItemRecord& record) {
+  if (!record.linesInGroup) {
+    for (QGraphicsLineItem* line : record.lines) {
+      delete line;
+    }
+  }
 }
 
 void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData& fogMarkData) {
@@ -491,6 +522,7 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
     fogMarkData.fogMarks(int(seq), marks);
     marks.resize(n, false);
 
+    record->linesInGroup = showConnectingLines;
     record->pointRows.reserve(n);
     record->points.reserve(n);
     record->squares.reserve(n);
@@ -546,8 +578,10 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
       square->setPen(style.pen);
       square->setBrush(marked ? style.hollow : style.solid);
       record->squares.push_back(square);
+      // Hidden lines stay out of the scene until they are switched on:
+      // half the items of a step would otherwise be lines nobody sees.
       auto* line = new QGraphicsLineItem(point.originX, point.originY, point.worldX, point.worldY,
-                                         record->group);
+                                         showConnectingLines ? record->group : nullptr);
       line->setPen(linePen);
       line->setVisible(showConnectingLines);
       record->lines.push_back(line);

@@ -21,7 +21,9 @@
 // inserted at once, the squares are made as children of their group), and
 // drops the messages that left the group. A point row gets its own rows
 // ("Fog mark", "TF OK", positions, ...) when it is first opened, selected
-// from the map view or copied, so replay never builds rows nobody reads.
+// from the map view or copied, so replay never builds rows nobody reads;
+// lines made while they are switched off stay out of the scene until they
+// are switched on.
 // Scene units are metres in "map". GUI thread only.
 
 #include <QWidget>
@@ -73,6 +75,9 @@ class LidarPage : public QWidget {
     std::vector<QGraphicsLineItem*> lines;
     // By point index; the point rows get their children on first opening.
     std::vector<PointRowValues> points;
+    // Whether the lines are in the group. Lines made while they are not
+    // shown stay out of the scene (owned by the page) until switched on.
+    bool linesInGroup = false;
   };
 
   // None of the pointers is owned; `view` may be null (no centring, no mode
@@ -142,6 +147,8 @@ class LidarPage : public QWidget {
 
   std::shared_ptr<MessageItemRecord> _findMessage(uint32_t seq) const;
   void _dropMessage(const MessageItemRecord& record);
+  void _deleteLinesOutsideGroup(const MessageItemRecord& record);
+  void _addLinesToGroup(MessageItemRecord& record);
   // Gives point row `index` of the message its children, once.
   void _fillPointRow(const MessageItemRecord& record, size_t index);
   // Fills `row` when it is a point row, and with `below` every point row

@@ -280,7 +280,7 @@ TEST_F(LidarPageTest, StepsThroughFramesKeepingSharedMessages) {
   EXPECT_EQ(model.currentLidarFrameIndex, 3);
   EXPECT_EQ(messages(), QStringList({"[13]", "[12]"}));
   EXPECT_EQ(telvor_test::countSceneItems<QGraphicsRectItem>(scene), 6);
-  EXPECT_EQ(telvor_test::countSceneItems<QGraphicsLineItem>(scene), 6);
+  EXPECT_EQ(telvor_test::countSceneItems<QGraphicsLineItem>(scene), 0) << "lines are off";
 
   const struct {
     const char* text;
@@ -388,6 +388,15 @@ TEST_F(LidarPageTest, MessageVisibilityAndConnectingLines) {
   loadBag();
   page.setShowConnectingLines(true);
   EXPECT_TRUE(record(10).lines[2]->isVisible());
+  // Switched on later, each line still follows its square.
+  const QList<QGraphicsItem*> children = record(10).group->childItems();
+  ASSERT_EQ(children.size(), 10);
+  for (int j = 0; j < 5; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_EQ(children[2 * j], record(10).squares[size_t(j)]);
+    EXPECT_EQ(children[2 * j + 1], record(10).lines[size_t(j)]);
+  }
+  EXPECT_EQ(telvor_test::countSceneItems<QGraphicsRectItem>(scene), 5);
   QTreeWidgetItem* message = row({"Messages", "[10]"});
   message->setCheckState(0, Qt::Unchecked);
   EXPECT_FALSE(record(10).squares[0]->isVisible());
