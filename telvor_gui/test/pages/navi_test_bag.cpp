@@ -6,9 +6,7 @@
 
 #include "planning_ros/move_to.h"
 #include "quor_msgs/robot_model.h"
-#include "support/robot_records.h"
 #include "support/test_bag.h"
-#include "support/wire_writer.h"
 
 namespace telvor_test {
 
@@ -54,24 +52,11 @@ int lastFrameAt(const quor::BagMaps& bag, double seconds) {
 }
 
 NaviTestRecord moveToRecord(const MoveToFields& fields) {
-  WireWriter body;
-  body.i32(7).i32(1).f64(fields.x).f64(fields.y).f64(0.0).f32(fields.ori);
-  body.boolean(fields.oriValid).boolean(fields.posValid);
-  body.boolean(false).boolean(false).f32(0.0f).string("").f32(0.1f).u8(0).u32(0);
-  body.count(uint32_t(fields.givenRoute.size()));
-  for (float value : fields.givenRoute)
-    body.f32(value);
-  body.f32(0.0f);
-  return {"/planning/move_to", layoutIdOf<planning_ros::MoveTo>(), body.data()};
+  return {"/planning/move_to", layoutIdOf<planning_ros::MoveTo>(), moveToBody(fields)};
 }
 
 NaviTestRecord robotModelRecord(const std::vector<float>& footprint, float width) {
-  WireWriter body;
-  body.count(uint32_t(footprint.size()));
-  for (float value : footprint)
-    body.f32(value);
-  body.f32(width);
-  return {"/robot_model", layoutIdOf<quor_msgs::RobotModel>(), body.data()};
+  return {"/robot_model", layoutIdOf<quor_msgs::RobotModel>(), robotModelBody(footprint, width)};
 }
 
 }  // namespace telvor_test

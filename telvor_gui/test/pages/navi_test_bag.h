@@ -13,6 +13,7 @@
 
 #include "object/kivo_object.h"
 #include "support/raw_message.h"
+#include "support/robot_records.h"
 #include "tools/bag_maps.h"
 
 namespace telvor_test {
@@ -39,15 +40,7 @@ sp<quor::BagMaps> writeNaviTestBag(const std::string& fileName,
 // begin; -1 when there is none.
 int lastFrameAt(const quor::BagMaps& bag, double seconds);
 
-// Bodies of the current layouts of the move command and the robot model.
-struct MoveToFields {
-  double x = 0.0;
-  double y = 0.0;
-  float ori = 0.0f;
-  bool oriValid = false;
-  bool posValid = false;
-  std::vector<float> givenRoute;
-};
+// Records of the current layouts of the move command and the robot model.
 NaviTestRecord moveToRecord(const MoveToFields& fields);
 NaviTestRecord robotModelRecord(const std::vector<float>& footprint, float width);
 

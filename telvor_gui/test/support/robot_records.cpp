@@ -169,6 +169,29 @@ std::vector<uint8_t> planningIntentBody(int32_t actionId, int32_t type, int32_t 
   return w.data();
 }
 
+std::vector<uint8_t> moveToBody(const MoveToFields& fields) {
+  WireWriter w;
+  w.i32(7).i32(1).f64(fields.x).f64(fields.y).f64(0.0).f32(fields.ori);
+  w.boolean(fields.oriValid).boolean(fields.posValid);
+  w.boolean(false).boolean(false).f32(0.0f).string("").f32(0.1f).u8(0).u32(0);
+  w.count(uint32_t(fields.givenRoute.size()));
+  for (float value : fields.givenRoute) {
+    w.f32(value);
+  }
+  w.f32(0.0f);
+  return w.data();
+}
+
+std::vector<uint8_t> robotModelBody(const std::vector<float>& footprint, float width) {
+  WireWriter w;
+  w.count(uint32_t(footprint.size()));
+  for (float value : footprint) {
+    w.f32(value);
+  }
+  w.f32(width);
+  return w.data();
+}
+
 std::vector<uint8_t> fusedSensorStateBody(uint32_t sec, uint32_t nsec) {
   WireWriter w;
   w.time(sec, nsec).boolean(false).boolean(false).u8(0).u32(0).i32(0).boolean(false);

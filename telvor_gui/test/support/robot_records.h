@@ -71,6 +71,20 @@ geometry_msgs::Pose planarPose(double x, double y, double yaw);
 std::vector<uint8_t> planarCloudBody(const std::vector<std::pair<float, float>>& points,
                                      uint32_t seq, uint32_t sec, uint32_t nsec);
 
+// planning_ros/MoveTo with the fields tests vary; action id 7, type 1,
+// target accuracy 0.1, every other field zero or empty.
+struct MoveToFields {
+  double x = 0.0;
+  double y = 0.0;
+  float ori = 0.0f;
+  bool oriValid = false;
+  bool posValid = false;
+  std::vector<float> givenRoute;  // x0, y0, x1, y1, ...
+};
+std::vector<uint8_t> moveToBody(const MoveToFields& fields);
+// quor_msgs/RobotModel: the footprint as x0, y0, x1, y1, ... and the width.
+std::vector<uint8_t> robotModelBody(const std::vector<float>& footprint, float width);
+
 // tf2_msgs/TFMessage holding one transform per (parent, child) pair, each a
 // translation (x, y) and a turn of `yaw` about z, stamped (sec, nsec).
 struct PlanarTransform {
