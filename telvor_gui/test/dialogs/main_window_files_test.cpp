@@ -180,6 +180,10 @@ TEST_F(MainWindowFiles, FailuresAreReportedAndChangeNothing) {
   ASSERT_TRUE(model.routerAtlas->staticMap());
   const quor_msgs::MapMsgConstPtr loaded = model.routerAtlas->staticMap();
   const QString title = window->windowTitle();
+  model.setStartPose(kivo::Pose2{1, 2, 0});
+  model.setEndPose(kivo::Pose2{3, 4, 0});
+  model.setSecondaryStartPose(kivo::Pose2{5, 6, 0});
+  model.setReferenceRoute({{0, 0, 0}, {1, 1, 0}});
   prompter.clear();
 
   telvor_test::writeTextFile("broken.json", "{resolution");
@@ -224,6 +228,9 @@ TEST_F(MainWindowFiles, FailuresAreReportedAndChangeNothing) {
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_EQ(model.recentFiles, QStringList({"good.json"}));
     EXPECT_EQ(model.routerAtlas->staticMap(), loaded);
+    EXPECT_TRUE(model.startPose.hasValue && model.endPose.hasValue &&
+                model.secondaryStartPose.hasValue && model.referenceRoute.size() == 2u)
+        << "the planning poses are kept";
   }
 
   prompter.clear();
@@ -248,6 +255,50 @@ TEST_F(MainWindowFiles, BagWithoutFramesOrWithUnknownLayoutsIsLoadedWithAWarning
             QStringList({"WARNING: Incompatible message format: Message in incompatible format "
                          "encountered in the following topics:\n/path"}));
   EXPECT_EQ(model.recentFiles, QStringList({"odd.bag", "plain.bag"}));
+}
+
+// After a bag is handed over: the planning poses are cleared, then the title
+// and the tracked poses change, then the file is recorded and saved, and
+// only then the incompatible topics are named.
+TEST_F(MainWindowFiles, StepsAfterALoadRunInOrder) {
+  writeBagWithoutFrames("odd.bag", true);
+  model.setStartPose(kivo::Pose2{1, 2, 0});
+  model.setEndPose(kivo::Pose2{3, 4, 0});
+  model.setSecondaryStartPose(kivo::Pose2{5, 6, 0});
+  model.setReferenceRoute({{0, 0, 0}, {1, 1, 0}});
+  QAction* tracked = action(*window, "showTrackedPosesAction");
+  ASSERT_TRUE(tracked->isEnabled());
+
+  QStringList steps;
+  auto note = [&](const QString& step) {
+    steps << QStringLiteral("%1: %2, tracked %3, %4 asked")
+                 .arg(step, window->windowTitle())
+                 .arg(tracked->isEnabled() ? "on" : "off")
+                 .arg(prompter.asked().size());
+  };
+  QObject context;
+  QObject::connect(&model, &DataCenter::startPoseChanged, &context, [&] { note("start"); });
+  QObject::connect(&model, &DataCenter::endPoseChanged, &context, [&] { note("end"); });
+  QObject::connect(&model, &DataCenter::secondaryStartPoseChanged, &context,
+                   [&] { note("secondary"); });
+  QObject::connect(&model, &DataCenter::recentFilesChanged, &context, [&] {
+    note("recent");
+    QSettings settings(kSettingsFileName, QSettings::IniFormat);
+    EXPECT_TRUE(settings.value("misc/recentFiles").toStringList().isEmpty())
+        << "saved after the list is handed back";
+  });
+  window->loadFile("odd.bag");
+
+  EXPECT_EQ(steps, QStringList({"start: " + kNoMapTitle + ", tracked on, 0 asked",
+                                "end: " + kNoMapTitle + ", tracked on, 0 asked",
+                                "secondary: " + kNoMapTitle + ", tracked on, 0 asked",
+                                "recent: Telvor GUI (Release) - odd.bag, tracked off, 0 asked"}));
+  EXPECT_FALSE(model.startPose.hasValue || model.endPose.hasValue ||
+               model.secondaryStartPose.hasValue);
+  EXPECT_TRUE(model.referenceRoute.empty());
+  EXPECT_EQ(prompter.askedTitles(), QStringList({"WARNING: Incompatible message format"}));
+  QSettings settings(kSettingsFileName, QSettings::IniFormat);
+  EXPECT_EQ(settings.value("misc/recentFiles").toStringList(), QStringList({"odd.bag"}));
 }
 
 TEST_F(MainWindowFiles, RecentFilesKeepTwentyNewestFirstAndLoadFromTheMenu) {
@@ -294,6 +345,24 @@ TEST_F(MainWindowFiles, RecentFilesKeepTwentyNewestFirstAndLoadFromTheMenu) {
 }
 
 TEST_F(MainWindowFiles, DropsLoadTheFirstLocalFileOnly) {
+  struct Case {
+    const char* why;
+    bool urls;
+    bool accepted;
+  };
+  const Case cases[] = {{"a file is offered", true, true}, {"plain text is not", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    QMimeData data;
+    if (c.urls)
+      data.setUrls({QUrl::fromLocalFile(absolute("a.json"))});
+    else
+      data.setText(QStringLiteral("a.json"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    EXPECT_EQ(enter.isAccepted(), c.accepted);
+  }
+
   writeMap("a.json");
   writeMap("b.json");
   drop(window.get(),

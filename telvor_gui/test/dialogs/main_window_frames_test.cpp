@@ -21,12 +21,14 @@
 #include "dialogs/dashboard.h"
 #include "dialogs/main_window.h"
 #include "graphics/graphics_view.h"
+#include "graphics/obstacle_map_item.h"
 #include "graphics/pallet_item.h"
 #include "graphics/plan_point_item.h"
 #include "graphics/point_cloud2_item.h"
 #include "graphics/robot_footprint_item.h"
 #include "graphics/route_result_item.h"
 #include "graphics/voxel_grid_item.h"
+#include "messages/detected_rack_layouts.h"
 #include "messages/detected_rack_msg.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/scene_items.h"
@@ -171,6 +173,97 @@ TEST_F(MainWindowFrames, WithoutFramesTheRobotStandsAtTheOriginAndNothingElseSho
   EXPECT_TRUE(robotFootprint()->isVisible());
   EXPECT_EQ(telvor_test::countSceneItems<RouteResultItem>(scene()), 0);
   EXPECT_TRUE(window->findChild<Dashboard*>()->text().isEmpty());
+}
+
+// The index signal with an index at the frame count: the frame items are
+// emptied as for a bag without frames; the given route stays.
+TEST_F(MainWindowFrames, AnIndexPastTheLastFrameEmptiesTheFrameItems) {
+  NaviFrameSequence frames;
+  frames.frameAt(0.0)
+      .put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg({{0, 0, 0}, {1, 0, 0}}))
+      .put(&quor::NaviFrame::highResCostmap, "/costmap/high_res",
+           telvor_test::costmapMsg({{0, 100}, {100, 0}}, 0.02f, 0, 0))
+      .put(&quor::NaviFrame::lowResCostmap, "/costmap/low_res",
+           telvor_test::costmapMsg({{0, 100}, {100, 0}}, 0.05f, 0, 0))
+      .put(&quor::NaviFrame::voxelGrid5cm, "/voxel_grid/5cm/1hz", voxelGrid())
+      .put(&quor::NaviFrame::scanMatchedPoints, "/scan_matched_points2",
+           telvor_test::pointCloudMsg({{1, 0, 0, 0, 1}}, 1, ros::Time(1)))
+      .put(&quor::NaviFrame::chargers, &quor::NaviFrame::chargersFormat,
+           "/detected_features/chargers", features(3, 0), telvor_gui::MessageFormat(1))
+      .put(&quor::NaviFrame::racks, "/detected_features/racks", features(7, 8))
+      .put(&quor::NaviFrame::racksV2, "/detected_features/racks_v2", rack("map", true, 4, 5, 0))
+      .put(&quor::NaviFrame::pallets, "/detected_features/pallets", pallet("map", true))
+      .put(&quor::NaviFrame::moveTo, "/planning/move_to", moveTo({1, 2, 3, 4}));
+  load(frames);
+  PlanPointItem* rackPose = planPoint(Qt::darkMagenta);
+  ASSERT_TRUE(rackPose->pose.hasValue);
+  EXPECT_EQ(rackPose->pose.value.x, 7.0f);
+  EXPECT_EQ(rackPose->pose.value.y, 8.0f);
+  const QList<ObstacleMapItem*> obstacleMaps =
+      telvor_test::sceneItemsBottomToTop<ObstacleMapItem>(scene());
+  ASSERT_FALSE(obstacleMaps[0]->boundingRect().isEmpty());
+  ASSERT_FALSE(obstacleMaps[1]->boundingRect().isEmpty());
+  VoxelGridItem* lowResGrid = item<VoxelGridItem>(0);
+  ASSERT_FALSE(lowResGrid->rects().empty());
+  ASSERT_FALSE(window->findChild<Dashboard*>()->text().isEmpty());
+
+  model.currentNaviFrameIndex = 1;
+  emit model.currentNaviFrameIndexChanged(1);
+
+  const Some<kivo::Pose2>& robot = robotFootprint()->pose();
+  ASSERT_TRUE(robot.hasValue);
+  EXPECT_EQ(robot.value.x, 0.0f);
+  EXPECT_EQ(robot.value.theta, 4.712389f);
+  EXPECT_EQ(route("/path"), nullptr);
+  EXPECT_NE(route("Given route"), nullptr) << "left as it was";
+  EXPECT_TRUE(obstacleMaps[0]->boundingRect().isEmpty());
+  EXPECT_TRUE(obstacleMaps[1]->boundingRect().isEmpty());
+  EXPECT_TRUE(lowResGrid->rects().empty());
+  EXPECT_TRUE(item<PointCloud2Item>(0)->points().empty());
+  EXPECT_FALSE(planPoint(Qt::darkRed)->pose.hasValue);
+  EXPECT_FALSE(rackPose->pose.hasValue);
+  EXPECT_FALSE(detectedRack()->pose().hasValue);
+  EXPECT_FALSE(item<PalletItem>(0)->pose().hasValue);
+  EXPECT_TRUE(window->findChild<Dashboard*>()->text().isEmpty());
+}
+
+TEST_F(MainWindowFrames, RackDetectionsOfEitherLayout) {
+  NaviFrameSequence frames;
+  frames.frameAt(0.0).put(&quor::NaviFrame::racksV2, "/detected_features/racks_v2",
+                          rack("map", false, 4, 5, 0));
+  frames.frameAt(1.0);
+  frames.frameAt(2.0);
+  std::vector<quor::NaviFrame> list = frames.frames();
+  telvor_gui::DetectedRackMsgV1 old;
+  old.rack_in_map.pose.x = 2;
+  old.rack_in_map.pose.y = 3;
+  old.rack_in_map.pose.yaw = 0.25f;
+  old.rack_in_map.width = 3;
+  old.rack_in_map.height = 4;
+  old.rack_in_base_link.pose.x = 99;
+  list[1].racksV2.reset();
+  list[1].racksV2Old = share(old);
+  list[2].racksV2.reset();
+  sp<quor::BagMaps> bag = bagWithFrames(list);
+  ASSERT_TRUE(bag);
+  model.setBagMaps(bag);
+
+  EXPECT_FALSE(detectedRack()->pose().hasValue) << "not detected: not drawn";
+  EXPECT_EQ(detectedRack()->footprint(),
+            std::vector<kivo::Point2>({{0.5f, 1}, {-0.5f, 1}, {-0.5f, -1}, {0.5f, -1}}))
+      << "but its size is taken";
+
+  model.setCurrentNaviFrameIndex(1);
+  ASSERT_TRUE(detectedRack()->pose().hasValue);
+  EXPECT_EQ(detectedRack()->pose().value.x, 2.0f);
+  EXPECT_EQ(detectedRack()->pose().value.y, 3.0f);
+  EXPECT_EQ(detectedRack()->pose().value.theta, 0.25f);
+  EXPECT_EQ(detectedRack()->footprint(),
+            std::vector<kivo::Point2>({{1.5f, 2}, {-1.5f, 2}, {-1.5f, -2}, {1.5f, -2}}));
+
+  model.setCurrentNaviFrameIndex(2);
+  EXPECT_FALSE(detectedRack()->pose().hasValue);
+  EXPECT_EQ(detectedRack()->footprint().size(), 4u) << "the footprint stays as it was";
 }
 
 TEST_F(MainWindowFrames, StepsRebuildOnlyTheItemsWhoseMessageChanged) {

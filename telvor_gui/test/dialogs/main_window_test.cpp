@@ -13,8 +13,12 @@
 #include <QSettings>
 #include <QToolBar>
 #include <QToolBox>
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "core/data_center.h"
 #include "core/settings_file.h"
@@ -421,6 +425,99 @@ TEST(MainWindow, ToggleStatesSurviveARestartInTheSameFolder) {
   ASSERT_TRUE(highRes);
   EXPECT_TRUE(highRes->showCellBorder());
   EXPECT_TRUE(highRes->showOutline());
+}
+
+// Each layer key of the display options sets its toggle and its item at
+// start, and the toggles are written back at exit; the low-res voxel grid
+// has a key but no toggle and keeps its value.
+TEST(MainWindow, EveryLayerKeySetsItsToggleAndItemAndIsSavedAtExit) {
+  struct Key {
+    const char* key;
+    const char* action;
+  };
+  const Key keys[] = {
+      {"showMapInfo", "showMapInfoAction"},
+      {"showStaticMapCellBorder", "showCellBorderAction"},
+      {"showStaticMap", "showStaticMapAction"},
+      {"showLowResObstacleMapCellBorder", "showLowResCellBorderAction"},
+      {"showLowResObstacleMap", "showLowResObstacleMapAction"},
+      {"showHighResObstacleMapCellBorder", "showHighResCellBorderAction"},
+      {"showHighResObstacleMap", "showHighResObstacleMapAction"},
+      {"showHighResVoxelGrid", "showHighResVoxelGridAction"},
+      {"showScanMatchedPoints2", "showScanMatchedPoints2Action"},
+      {"showHorizontalLaser2dPoints2", "showHorizontalLaser2dPoints2Action"},
+      {"showTrackedPoses", "showTrackedPosesAction"},
+      {"showRobotFootprint", "showFootprintAction"},
+      {"showPrimaryPath", "showPrimaryPathAction"},
+      {"showPath", "showPathAction"},
+      {"showLocalPath", "showLocalPathAction"},
+      {"showGivenRoute", "showGivenRouteAction"},
+      {"showDwaCandidatePaths", "showDwaCandidatePathsAction"},
+      {"showDashboard", "showDashboardAction"},
+      {"showTunnelCostmap", "showTunnelCostmapAction"},
+      {"showPathwayCostmap", "showPathwayCostmapAction"},
+      {"showZeroStaticCostZone", "showZeroStaticCostZoneAction"},
+      {"showMoveToTarget", "showMoveToTargetAction"},
+      {"showDetectedRackV2", "showDetectedRackV2Action"},
+      {"showDetectedPallet", "showDetectedPalletAction"},
+  };
+  // Scene items (creation order, from 0) whose visibility a key sets.
+  const int keyedItems[] = {0, 1, 2, 3, 5, 6, 8, 12, 13, 19, 20, 24, 25, 26, 27};
+  auto topLevelVisibility = [](QGraphicsScene& scene) {
+    std::vector<bool> visible;
+    for (QGraphicsItem* item : scene.items(Qt::AscendingOrder)) {
+      if (item->parentItem() == nullptr && typeid(*item) != typeid(QGraphicsPixmapItem))
+        visible.push_back(item->isVisible());
+    }
+    visible.resize(28);
+    return visible;
+  };
+
+  std::vector<bool> defaults;
+  std::vector<bool> defaultItems;
+  {
+    WindowFixture f;
+    for (const Key& k : keys)
+      defaults.push_back(action(*f.window, k.action)->isChecked());
+    defaultItems = topLevelVisibility(*f.scene());
+  }
+  QFile::remove(kSettingsFileName);
+  for (size_t i = 0; i < std::size(keys); ++i)
+    writeSceneOption((std::string("scene/") + keys[i].key).c_str(), !defaults[i]);
+  writeSceneOption("scene/showLowResVoxelGrid", !defaultItems[5]);
+  {
+    WindowFixture f;
+    const std::vector<bool> items = topLevelVisibility(*f.scene());
+    for (int i = 0; i < 28; ++i) {
+      SCOPED_TRACE(i);
+      const bool keyed =
+          std::find(std::begin(keyedItems), std::end(keyedItems), i) != std::end(keyedItems);
+      EXPECT_EQ(items[i], keyed ? !defaultItems[i] : defaultItems[i]);
+    }
+    for (size_t i = 0; i < std::size(keys); ++i) {
+      SCOPED_TRACE(keys[i].key);
+      QAction* a = action(*f.window, keys[i].action);
+      EXPECT_EQ(a->isChecked(), !defaults[i]);
+      a->trigger();
+    }
+  }
+  QSettings settings(kSettingsFileName, QSettings::IniFormat);
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    SCOPED_TRACE(keys[i].key);
+    EXPECT_EQ(settings.value(QStringLiteral("display/scene/") + keys[i].key).toBool(), defaults[i]);
+  }
+  EXPECT_EQ(settings.value("display/scene/showLowResVoxelGrid").toBool(), !defaultItems[5]);
+}
+
+TEST(MainWindow, ObstacleMapKeysEnableTheirBorderToggles) {
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    writeSceneOption("scene/showLowResObstacleMap", shown);
+    writeSceneOption("scene/showHighResObstacleMap", shown);
+    WindowFixture f;
+    EXPECT_EQ(action(*f.window, "showLowResCellBorderAction")->isEnabled(), shown);
+    EXPECT_EQ(action(*f.window, "showHighResCellBorderAction")->isEnabled(), shown);
+  }
 }
 
 TEST(MainWindow, ZoomToRobotWithoutARobotPoseDoesNothing) {
