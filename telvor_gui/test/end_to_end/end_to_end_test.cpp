@@ -2,14 +2,15 @@
 // main window (on the X server when run under xvfb-run) opens the sample
 // map and recording that make_sample_data wrote, steps and plays frames,
 // plans with each planner, marks a lidar point as fog and saves the marks,
-// exports the lidar points as CSV and closes. Every output file is read
-// back, and the inputs are unchanged at the end.
+// exports the lidar points as CSV, saves the static map and closes. Every
+// output file is read back, and the inputs are unchanged at the end.
 //
 // With TELVOR_SCREENSHOT_DIR set, pictures of the window at three moments
 // are written there (scripts/make-screenshots).
 
 #include <gtest/gtest.h>
 
+#include <quor_msgs/map_msg.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -32,7 +34,6 @@
 #include <string>
 
 #include "core/data_center.h"
-#include "core/frame_player.h"
 #include "core/planning_options.h"
 #include "dialogs/main_window.h"
 #include "map_info/map_info.h"
@@ -45,6 +46,7 @@
 #include "support/static_map_files.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_auxiliary_data.h"
+#include "tools/static_map_loader.h"
 
 namespace {
 
@@ -263,6 +265,30 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   const std::string written = telvor_test::readTextFile(csv.toStdString());
   EXPECT_EQ(written.rfind("seq,index,distance,intensity,is_fog\n", 0), 0u);
   EXPECT_NE(written.find(",1\n"), std::string::npos) << "the fog point is marked";
+
+  // File > Save Static Map as...: the map the recording carries (painted, as
+  // a bag holds no raw map) as a JSON and PNG pair that opens again with
+  // the cells of the sample map.
+  prompter.clear();
+  prompter.queueDialog([](QDialog& dialog) {
+    auto* kind = qobject_cast<QInputDialog*>(&dialog);
+    EXPECT_NE(kind, nullptr);
+    if (kind)
+      kind->setTextValue("Painted map");
+    dialog.accept();
+    return int(QDialog::Accepted);
+  });
+  prompter.queueFileName(QFileInfo("out/saved_map.json").absoluteFilePath());
+  child<QAction>(*window, "saveStaticMapAsAction")->trigger();
+  EXPECT_TRUE(prompter.allAnswered());
+  EXPECT_EQ(prompter.asked().size(), 2u) << prompter.askedTitles().join(", ").toStdString();
+  quor::StaticMapLoader saved;
+  quor::StaticMapLoader original;
+  ASSERT_TRUE(saved.loadFromJson("out/saved_map.json"));
+  ASSERT_TRUE(original.loadFromJson(sample("sample_map.json").toStdString()));
+  EXPECT_EQ(saved.rawMapMsg->metadata.width, original.rawMapMsg->metadata.width);
+  EXPECT_EQ(saved.rawMapMsg->metadata.height, original.rawMapMsg->metadata.height);
+  EXPECT_TRUE(saved.rawMapMsg->data == original.rawMapMsg->data) << "the cells changed";
 
   // Close as the user does; nothing to save remains, so nothing is asked.
   prompter.clear();
