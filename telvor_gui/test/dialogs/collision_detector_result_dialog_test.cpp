@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -93,6 +95,15 @@ TEST(CollisionDetectorResultDialog, FormAndInputTexts) {
   EXPECT_FALSE(kind->isEnabled());
   EXPECT_TRUE(pose->isReadOnly());
   EXPECT_EQ(dialog.findChild<QLineEdit*>("distanceLimitEdit")->text(), "FLT_MAX");
+  const struct {
+    const char* label;
+    const char* text;
+  } labels[] = {{"label", "Footprint Kind:"}, {"label_2", "Pose:"}, {"label_3", "distanceLimit:"}};
+  for (const auto& l : labels) {
+    EXPECT_EQ(dialog.findChild<QLabel*>(l.label)->text(), l.text);
+  }
+  EXPECT_EQ(dialog.findChild<QGroupBox*>("groupBox")->title(), "Input");
+  EXPECT_EQ(dialog.findChild<QGroupBox*>("groupBox_2")->title(), "Output");
   EXPECT_EQ(tree(dialog)->headerItem()->text(0), "Field");
   EXPECT_EQ(tree(dialog)->headerItem()->text(1), "Value");
   EXPECT_EQ(dialog.findChild<QDialogButtonBox*>("buttonBox")->standardButtons(),

@@ -171,6 +171,15 @@ TEST_F(MainWindowExportsTest, SaveStaticMapWritesThePairAndAsksBeforeReplacingTh
   prompter.queueFileName("missing/site.json");
   action("saveStaticMapAsAction")->trigger();
   EXPECT_EQ(lastAsked(), "Save Static Map As...: Failed to save static map.");
+
+  // A map without its map information cannot be written: no file at all.
+  model.setStaticMap(cornerMap(), nullptr, nullptr);
+  queueMapKind("Painted map");
+  prompter.queueFileName("bare.json");
+  action("saveStaticMapAsAction")->trigger();
+  EXPECT_EQ(lastAsked(), "Save Static Map As...: Failed to save static map.");
+  EXPECT_FALSE(QFileInfo::exists("bare.json"));
+  EXPECT_FALSE(QFileInfo::exists("bare.png"));
 }
 
 TEST_F(MainWindowExportsTest, BlackWhiteImageIsWhiteWhereTheRobotMayBe) {

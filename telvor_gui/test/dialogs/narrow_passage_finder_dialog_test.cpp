@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -93,6 +94,10 @@ TEST_F(NarrowPassageFinderDialogTest, FormAndDefaults) {
   EXPECT_TRUE(dialog.findChild<QCheckBox*>("showOccupancyValuesCheckBox")->isChecked());
   EXPECT_TRUE(dialog.findChild<QCheckBox*>("showResultCheckBox")->isChecked());
   EXPECT_EQ(dialog.findChild<QCheckBox*>("showResultCheckBox")->text(), "Show result");
+  EXPECT_EQ(dialog.findChild<QCheckBox*>("showOccupancyValuesCheckBox")->text(),
+            "Show occupancy values");
+  EXPECT_EQ(dialog.findChild<QLabel*>("label")->text(), "Map Kind:");
+  EXPECT_EQ(dialog.findChild<QLabel*>("label_2")->text(), "Max width:");
 }
 
 TEST_F(NarrowPassageFinderDialogTest, MarksTheCorridorUpToTheGivenWidth) {
@@ -146,6 +151,63 @@ TEST_F(NarrowPassageFinderDialogTest, CancelLeavesTheOverlay) {
   const std::vector<int> before = markedColumns();
   run(NarrowPassageFinderDialog::LowResObstacleMap, "0", true, false, false);
   EXPECT_EQ(markedColumns(), before);
+}
+
+// Each map kind searches its own costmap of the atlas: the walls of a
+// corridor lie either in the static map (40 x 40 cells) or in the
+// low-resolution obstacles (30 x 40 cells at the same origin), the other
+// map being free. The overlay's size tells the static map's window from
+// the obstacles' and its marks tell which maps hold the walls.
+TEST_F(NarrowPassageFinderDialogTest, EachMapKindSearchesItsOwnCostmap) {
+  const double originX = 1.25;
+  const double originY = -2.1;
+  const auto staticMap = [](bool walls) {
+    telvor_test::GridRows rows(kSide, std::vector<uint8_t>(kSide, 255));
+    for (auto& row : rows) {
+      if (walls) {
+        row[kLeftWall] = 0;
+        row[kRightWall] = 0;
+      }
+    }
+    return telvor_test::greyMapMsg(rows, 0.05f);
+  };
+  const auto obstacles = [&](bool walls) {
+    auto costmap = telvor_test::freeCostmapMsg(30, kSide, 0.05f, originX, originY);
+    for (int y = 0; walls && y < kSide; ++y) {
+      costmap->data[size_t(y * 30 + kLeftWall)] = 254;
+      costmap->data[size_t(y * 30 + kRightWall)] = 254;
+    }
+    return costmap;
+  };
+  const struct {
+    const char* name;
+    bool wallsInStaticMap;
+    int kind;
+    int width;
+    bool marked;
+  } cases[] = {
+      {"static map, walls in it", true, NarrowPassageFinderDialog::StaticMap, kSide, true},
+      {"static map, walls elsewhere", false, NarrowPassageFinderDialog::StaticMap, kSide, false},
+      {"obstacles, walls in them", false, NarrowPassageFinderDialog::LowResObstacleMap, 30, true},
+      {"obstacles, walls elsewhere", true, NarrowPassageFinderDialog::LowResObstacleMap, 30, false},
+      {"reroute, walls in the static map", true, NarrowPassageFinderDialog::RerouteMap, kSide,
+       true},
+      {"reroute, walls in the obstacles", false, NarrowPassageFinderDialog::RerouteMap, kSide,
+       true},
+      {"secondary, walls in the static map", true, NarrowPassageFinderDialog::SecondaryMap, 30,
+       true},
+      {"secondary, walls in the obstacles", false, NarrowPassageFinderDialog::SecondaryMap, 30,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.setStaticMap(staticMap(c.wallsInStaticMap), nullptr, nullptr);
+    model.routerAtlas->setLowResCostmap(obstacles(!c.wallsInStaticMap));
+    run(c.kind, "1");
+    ASSERT_FALSE(item.pixmap().isNull());
+    EXPECT_EQ(item.pixmap().size(), QSize(c.width, kSide));
+    EXPECT_EQ(!markedColumns().empty(), c.marked);
+  }
 }
 
 }  // namespace

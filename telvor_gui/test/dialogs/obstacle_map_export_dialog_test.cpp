@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 
 #include <quor_msgs/costmap_msg.h>
@@ -71,6 +72,8 @@ TEST_F(ObstacleMapExportDialogTest, OffersTheFramesObstacleMaps) {
     EXPECT_EQ(dialog.objectName(), "ObstacleMapExportDialog");
     EXPECT_EQ(dialog.windowTitle(), "Export obstacle map");
     EXPECT_EQ(dialog.size(), QSize(343, 208));
+    EXPECT_EQ(dialog.findChild<QLabel*>("obstacleMapLabel")->text(), "Obstacle map:");
+    EXPECT_EQ(dialog.findChild<QLabel*>("colorStyleLabel")->text(), "Color style:");
     EXPECT_EQ(entries(dialog.findChild<QComboBox*>("obstacleMapComboBox")),
               QStringList({"High-resolution (2cm)=3"}));
     auto* styles = dialog.findChild<QComboBox*>("colorStyleComboBox");
