@@ -88,7 +88,9 @@ struct ExportsFixture : telvor_test::MainWindowFixture {
   void queueMapKind(const QString& kind) {
     prompter.queueDialog([kind](QDialog& dialog) {
       auto& input = static_cast<QInputDialog&>(dialog);
+      EXPECT_EQ(input.windowTitle(), "Save Static Map As...");
       EXPECT_EQ(input.labelText(), "Map image kind:");
+      EXPECT_FALSE(input.isComboBoxEditable());
       EXPECT_EQ(input.comboBoxItems(), QStringList({"Raw map", "Painted map"}));
       EXPECT_EQ(input.textValue(), "Raw map");
       input.setTextValue(kind);
