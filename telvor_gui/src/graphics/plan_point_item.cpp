@@ -11,14 +11,18 @@ PlanPointItem::PlanPointItem(QGraphicsItem* parent) : QGraphicsItem(parent) {}
 PlanPointItem::~PlanPointItem() = default;
 
 void PlanPointItem::notifyPoseChanged() {
+  // The owners change `pose` before they call here, so the bounds Qt must be
+  // told about are the ones kept from the last call: the scene then repaints
+  // the old square as well as the new one.
   prepareGeometryChange();
+  _bounds = QRectF();
+  if (pose.hasValue)
+    _bounds = QRectF(qreal(pose.value.x) - 0.6, qreal(pose.value.y) - 0.6, 1.2, 1.2);
   update();
 }
 
 QRectF PlanPointItem::boundingRect() const {
-  if (!pose.hasValue)
-    return QRectF();
-  return QRectF(qreal(pose.value.x) - 0.6, qreal(pose.value.y) - 0.6, 1.2, 1.2);
+  return _bounds;
 }
 
 void PlanPointItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,

@@ -26,7 +26,8 @@ class PlanPointItem : public QGraphicsItem {
   // repaints.
   void notifyPoseChanged();
 
-  // Empty without a pose, else the 1.2 m square around the pose.
+  // Empty without a pose, else the 1.2 m square around the pose, as of the
+  // last notifyPoseChanged.
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
              QWidget* widget = nullptr) override;
@@ -37,4 +38,7 @@ class PlanPointItem : public QGraphicsItem {
   QColor color = Qt::black;
   // Radius of the marker in screen pixels.
   double markerSize = 20.0;
+
+ private:
+  QRectF _bounds;
 };

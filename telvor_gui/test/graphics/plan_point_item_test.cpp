@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,29 @@ TEST(PlanPointItem, BoundsAreTheSquareAroundThePoseInSceneCoordinates) {
   item->notifyPoseChanged();
   EXPECT_FALSE(scene.items(QPointF(2.0, 3.0)).contains(item));
   EXPECT_TRUE(scene.items(QPointF(-5.0, 3.0)).contains(item));
+}
+
+TEST(PlanPointItem, MovingThePoseRepaintsTheOldSquareAndTheNewOne) {
+  QGraphicsScene scene;
+  scene.setSceneRect(-20, -20, 40, 40);
+  auto* item = new PlanPointItem;
+  scene.addItem(item);
+  item->pose = Some<kivo::Pose2>(kivo::Pose2{2.0f, 3.0f, 0.0f});
+  item->notifyPoseChanged();
+  QCoreApplication::processEvents();
+
+  QList<QRectF> repainted;
+  QObject::connect(&scene, &QGraphicsScene::changed,
+                   [&repainted](const QList<QRectF>& rects) { repainted += rects; });
+  item->pose.value.x = -5.0f;
+  item->notifyPoseChanged();
+  QCoreApplication::processEvents();
+  const auto covers = [&repainted](const QRectF& square) {
+    return std::any_of(repainted.begin(), repainted.end(),
+                       [&square](const QRectF& r) { return r.contains(square); });
+  };
+  EXPECT_TRUE(covers(QRectF(1.4, 2.4, 1.2, 1.2))) << "the old marker would stay on screen";
+  EXPECT_TRUE(covers(QRectF(-5.6, 2.4, 1.2, 1.2)));
 }
 
 struct Marker {
