@@ -129,8 +129,8 @@ TEST_F(SectionTest, NewRackRowsOfEveryLayout) {
   rack.rack_extra_leg_offset = 0.1f;
 
   // Which rows each layout fills, in the order: action_id,
-  // rack_moved_on_robot, rack_id, measuring_size, the spec numbers, the
-  // alignment rows, the cargo distance.
+  // rack_moved_on_robot, rack_id, measuring_size, the rack's leg, foot and
+  // margin sizes, the alignment rows, the cargo distance.
   struct Case {
     telvor_gui::MessageFormat format;
     const char* section;
