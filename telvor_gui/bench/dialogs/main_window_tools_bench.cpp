@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -167,13 +166,3 @@ void BM_LidarCsvAction(benchmark::State& state) {
 BENCHMARK(BM_LidarCsvAction)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

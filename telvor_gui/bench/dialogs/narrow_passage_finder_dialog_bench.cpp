@@ -7,7 +7,6 @@
 // Runs on the offscreen platform. Deterministic inputs.
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -119,13 +118,3 @@ void BM_MarkItemSetResult(benchmark::State& state) {
 BENCHMARK(BM_MarkItemSetResult)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

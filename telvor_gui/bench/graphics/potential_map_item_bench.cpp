@@ -8,7 +8,6 @@
 // with the distance from the grid centre; a band of cells is unreached.
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 
 #include <cmath>
 #include <memory>
@@ -57,13 +56,3 @@ void BM_SetPotentialsCopied(benchmark::State& state) {
 BENCHMARK(BM_SetPotentialsCopied)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

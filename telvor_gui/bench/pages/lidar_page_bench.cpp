@@ -20,14 +20,12 @@
 #include <QGraphicsScene>
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <ros/init.h>
 #include <ros/time.h>
 #include <sensor_msgs/PointCloud2.h>
 #include <tf2_msgs/TFMessage.h>
@@ -159,18 +157,3 @@ BENCHMARK(BM_LidarPageStep)
     ->Repetitions(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  ros::init(argc, argv, "lidar_page_bench",
-            ros::init_options::NoSigintHandler | ros::init_options::AnonymousName |
-                ros::init_options::NoRosout);
-  ros::Time::init();
-  QApplication application(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

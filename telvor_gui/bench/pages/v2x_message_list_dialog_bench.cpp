@@ -11,19 +11,16 @@
 
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QTreeWidget>
 
 #include <geometry_msgs/PoseStamped.h>
 #include <quor_msgs/uint8_array.h>
-#include <ros/init.h>
 #include <ros/time.h>
 
 #include "core/data_center.h"
@@ -135,18 +132,3 @@ void BM_OpenInboundList(benchmark::State& state) {
 BENCHMARK(BM_OpenInboundList)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  ros::init(argc, argv, "v2x_message_list_bench",
-            ros::init_options::NoSigintHandler | ros::init_options::AnonymousName |
-                ros::init_options::NoRosout);
-  ros::Time::init();
-  QApplication application(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
