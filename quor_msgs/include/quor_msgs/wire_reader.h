@@ -14,8 +14,10 @@
 // read() calls readFields() with the members in wire order; sub-records used
 // as array elements also give their least wire size as kLeastWireSize.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -105,6 +107,70 @@ inline void readString(Stream& stream, std::string& text) {
   text.assign(reinterpret_cast<const char*>(bytes), length);
 }
 
+// Numbers stored back to back in native byte order at any alignment, read
+// as a random-access range.
+template <class T>
+class UnalignedNumbers {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+
+  explicit UnalignedNumbers(const uint8_t* at) : _at(at) {}
+  T operator*() const {
+    T value;
+    std::memcpy(&value, _at, sizeof(T));
+    return value;
+  }
+  T operator[](difference_type n) const { return *(*this + n); }
+  UnalignedNumbers& operator++() {
+    _at += sizeof(T);
+    return *this;
+  }
+  UnalignedNumbers operator++(int) {
+    UnalignedNumbers before = *this;
+    ++*this;
+    return before;
+  }
+  UnalignedNumbers& operator--() {
+    _at -= sizeof(T);
+    return *this;
+  }
+  UnalignedNumbers operator--(int) {
+    UnalignedNumbers before = *this;
+    --*this;
+    return before;
+  }
+  UnalignedNumbers& operator+=(difference_type n) {
+    _at += n * difference_type(sizeof(T));
+    return *this;
+  }
+  UnalignedNumbers& operator-=(difference_type n) { return *this += -n; }
+  friend UnalignedNumbers operator+(UnalignedNumbers it, difference_type n) { return it += n; }
+  friend UnalignedNumbers operator+(difference_type n, UnalignedNumbers it) { return it += n; }
+  friend UnalignedNumbers operator-(UnalignedNumbers it, difference_type n) { return it -= n; }
+  friend difference_type operator-(const UnalignedNumbers& a, const UnalignedNumbers& b) {
+    return (a._at - b._at) / difference_type(sizeof(T));
+  }
+  friend bool operator==(const UnalignedNumbers& a, const UnalignedNumbers& b) {
+    return a._at == b._at;
+  }
+  friend bool operator!=(const UnalignedNumbers& a, const UnalignedNumbers& b) {
+    return a._at != b._at;
+  }
+  friend bool operator<(const UnalignedNumbers& a, const UnalignedNumbers& b) {
+    return a._at < b._at;
+  }
+  friend bool operator>(const UnalignedNumbers& a, const UnalignedNumbers& b) { return b < a; }
+  friend bool operator<=(const UnalignedNumbers& a, const UnalignedNumbers& b) { return !(b < a); }
+  friend bool operator>=(const UnalignedNumbers& a, const UnalignedNumbers& b) { return !(a < b); }
+
+ private:
+  const uint8_t* _at;
+};
+
 // The one array reader: count, bound check, then storage. Numbers are copied
 // as one block; other elements are read one by one in order.
 template <class Stream, class T, class Allocator>
@@ -116,10 +182,11 @@ void readArray(Stream& stream, std::vector<T, Allocator>& elements) {
   }
   elements.clear();
   if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
-    elements.resize(count);
-    if (count > 0) {
-      std::memcpy(elements.data(), take(stream, uint64_t(count) * sizeof(T)), count * sizeof(T));
-    }
+    // Built straight from the bytes: a grid of millions of cells is not
+    // zero-filled first.
+    const uint8_t* bytes = take(stream, uint64_t(count) * sizeof(T));
+    elements.assign(UnalignedNumbers<T>(bytes),
+                    UnalignedNumbers<T>(bytes + size_t(count) * sizeof(T)));
   } else if constexpr (std::is_same_v<T, bool>) {
     elements.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
