@@ -28,10 +28,6 @@ constexpr const char* kTargetFrame = "base_link";
 // Lines are gathered and written in blocks of about this size.
 constexpr size_t kWriteBlockBytes = 1 << 20;
 
-bool isScanConnection(const rosbag::ConnectionInfo* connection) {
-  return connection->topic == kScanTopic && connection->md5sum == kQuorLaserScanMd5;
-}
-
 // The CSV file being written: a temporary file beside the target, renamed
 // over it by commit(). Unbuffered, so a short write (a full disk) shows.
 class CsvOutput {
@@ -79,20 +75,25 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath)
     rosbag::Bag bag;
     bag.open(bagFile, rosbag::bagmode::Read);
 
-    // First the transforms, and whether the bag has any scan at all.
-    size_t scanCount = 0;
+    // One pass: every transform into the buffer, every scan kept decoded
+    // until the buffer holds the whole bag.
+    std::vector<boost::shared_ptr<quor_msgs::QuorLaserScan>> scans;
     {
       rosbag::View view(bag, rosbag::TopicQuery({"/tf", "/tf_static", kScanTopic}), ros::TIME_MIN,
                         ros::TIME_MAX);
       for (const rosbag::MessageInstance& message : view) {
-        if (message.getTopic() == kScanTopic) {
-          scanCount += message.getMD5Sum() == kQuorLaserScanMd5 ? 1 : 0;
-        } else {
+        if (message.getTopic() != kScanTopic) {
           tfFinder.addMessage(message);
+        } else if (message.getMD5Sum() == kQuorLaserScanMd5) {
+          if (boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
+                  message.instantiate<quor_msgs::QuorLaserScan>()) {
+            scans.push_back(std::move(scan));
+          }
         }
       }
     }
-    if (scanCount == 0) {
+    bag.close();
+    if (scans.empty()) {
       errorText = "No `/horizontal_laser_2d/scan` message found.";
       return false;
     }
@@ -108,15 +109,9 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath)
     // Time zero asks for the latest transform the buffer holds, so every
     // scan of one frame takes the same one: looked up once per frame.
     std::map<std::string, std::optional<Transform3f>> transforms;
-    rosbag::View scans(bag, &isScanConnection, ros::TIME_MIN, ros::TIME_MAX);
     // Three "%f" floats of any size fit: at most 48 characters each.
     char line[256];
-    for (const rosbag::MessageInstance& message : scans) {
-      boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
-          message.instantiate<quor_msgs::QuorLaserScan>();
-      if (!scan) {
-        continue;
-      }
+    for (const boost::shared_ptr<quor_msgs::QuorLaserScan>& scan : scans) {
       auto found = transforms.find(scan->header.frame_id);
       if (found == transforms.end()) {
         Transform3f transform;
@@ -146,7 +141,6 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath)
         output.append(line, size_t(length));
       }
     }
-    bag.close();
     if (!output.commit()) {
       errorText = "Fail to write csv file: " + csvFile;
       return false;

@@ -120,6 +120,10 @@ TEST(LidarPointsCsvExporter, FailsWithAClearTextAndWritesNothing) {
     writer.write(kScanTopic, kScan, scanBody(1, 1, 0, "laser", beams({{100, 0, 1}})));
     writer.write(kScanTopic, kScan, shortScan);
   }
+  {
+    TestBagWriter writer("good.bag");
+    writer.write(kScanTopic, kScan, scanBody(1, 1, 0, "laser", beams({{100, 0, 1}})));
+  }
   std::ofstream("not_a.bag") << "no bag at all";
   std::ofstream("previous.csv") << "previous";
   QDir().mkdir("folder");
@@ -137,10 +141,9 @@ TEST(LidarPointsCsvExporter, FailsWithAClearTextAndWritesNothing) {
        "A `/horizontal_laser_2d/scan` message is shorter than its layout: ..."},
       {"a missing bag", "missing.bag", "previous.csv", "rosbag::BagException, e.what()..."},
       {"not a bag", "not_a.bag", "previous.csv", "rosbag::BagException, e.what()..."},
-      {"the csv folder is missing", "short.bag", "no_folder/points.csv",
+      {"the csv folder is missing", "good.bag", "no_folder/points.csv",
        "Fail to open csv file for write: no_folder/points.csv"},
-      {"the csv path is a folder", "short.bag", "folder",
-       "Fail to open csv file for write: folder"},
+      {"the csv path is a folder", "good.bag", "folder", "Fail to open csv file for write: folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -156,7 +159,7 @@ TEST(LidarPointsCsvExporter, FailsWithAClearTextAndWritesNothing) {
     EXPECT_EQ(readText("previous.csv"), "previous");
   }
   EXPECT_EQ(QDir(".").entryList(QDir::Files),
-            (QStringList{"not_a.bag", "other.bag", "previous.csv", "short.bag"}));
+            (QStringList{"good.bag", "not_a.bag", "other.bag", "previous.csv", "short.bag"}));
 }
 
 TEST(LidarPointsCsvExporter, RefusesToWriteOverTheBagOrItsSideFile) {
