@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/busy_scope.h"
 #include "core/planning_result_lines.h"
 #include "core/route_utilities.h"
 #include "core/router_atlas.h"
@@ -58,6 +59,7 @@ std::shared_ptr<quor::MapCenter::CustomData> DataCenter::_planningInputs() {
 }
 
 bool DataCenter::planRoute() {
+  const BusyScope busy;
   QString refusal;
   if (!routerAtlas->inflatedStaticCostmap())
     refusal = tr("No static map loaded.");

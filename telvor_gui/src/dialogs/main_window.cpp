@@ -1,12 +1,14 @@
 #include "dialogs/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsItemGroup>
 #include <QStyleOptionGraphicsItem>
 #include <QToolBox>
 #include <QTreeWidgetItem>
 
+#include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/display_options.h"
 #include "core/nearby_robot_center.h"
@@ -97,6 +99,14 @@ PlanPointItem* addPlanPointItem(QGraphicsScene& scene, const QColor& color, bool
   return addItem(scene, item, visible);
 }
 
+// The busy indicator of the model's long work: the wait cursor.
+void showWaitCursor(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
 }  // namespace
 
 MainWindow::MainWindow(DataCenter* dataCenter, QWidget* parent)
@@ -107,6 +117,7 @@ MainWindow::MainWindow(DataCenter* dataCenter, QWidget* parent)
       lastDirectory(QStringLiteral(".")) {
   loadIconResources();
   ui->setupUi(this);
+  BusyScope::setIndicator(&showWaitCursor);
 
   connect(ui->loadMapAction, &QAction::triggered, this, &MainWindow::onLoadMapActionTriggered);
   connect(ui->exitAction, &QAction::triggered, this, &MainWindow::onExitActionTriggered);
@@ -217,6 +228,7 @@ MainWindow::MainWindow(DataCenter* dataCenter, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+  BusyScope::setIndicator(nullptr);
   saveViewActions();
   // The members go in reverse order: the scene with every item (the pages'
   // included) before the form; the child widgets (pages, the map view with
