@@ -146,17 +146,17 @@ class PayloadCounter {
 uint64_t keptPayload(const quor::BagMaps& maps) {
   PayloadCounter payload;
   for (const LidarFrame& frame : maps.lidarFrames.frames()) {
-    if (frame.cloud) {
-      payload.add(frame.cloud, frame.cloud->data.size());
+    if (const auto cloud = frame.cloud.load()) {
+      payload.add(cloud, cloud->data.size());
     }
   }
   for (const quor::NaviFrame& f : maps.naviFrames) {
     if (f.staticMap) {
       payload.add(f.staticMap, f.staticMap->data.size());
     }
-    for (const auto* costmap : {&f.highResCostmap, &f.lowResCostmap}) {
-      if (*costmap) {
-        payload.add(*costmap, (*costmap)->data.size() * sizeof(uint16_t));
+    for (const auto* lazy : {&f.highResCostmap, &f.lowResCostmap}) {
+      if (const auto costmap = lazy->load()) {
+        payload.add(costmap, costmap->data.size() * sizeof(uint16_t));
       }
     }
     for (const auto* path : {&f.path, &f.localPath, &f.primaryPath}) {
@@ -164,8 +164,8 @@ uint64_t keptPayload(const quor::BagMaps& maps) {
         payload.add(*path, (*path)->points.size() * sizeof(quor_msgs::PlanarPose));
       }
     }
-    if (f.scanMatchedPoints) {
-      payload.add(f.scanMatchedPoints, f.scanMatchedPoints->data.size());
+    if (const auto cloud = f.scanMatchedPoints.load()) {
+      payload.add(cloud, cloud->data.size());
     }
     if (f.batteryState) {
       payload.add(f.batteryState, f.batteryState->cell_voltage.size() * sizeof(float));

@@ -190,6 +190,11 @@ void fill(boost::shared_ptr<const T>& member) {
   member = boost::make_shared<T>();
 }
 
+template <class T>
+void fill(quor::LazyMessage<T>& member) {
+  member = boost::make_shared<T>();
+}
+
 quor::NaviFrame fullFrame() {
   quor::NaviFrame f;
   fill(f.staticMap);

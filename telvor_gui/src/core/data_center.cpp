@@ -302,13 +302,13 @@ const quor::NaviFrame* DataCenter::currentNaviFrame() const {
 void DataCenter::_applyCurrentFrameMaps() {
   if (const quor::NaviFrame* f = currentNaviFrame()) {
     if (f->highResCostmap)
-      routerAtlas->setHighResCostmap(f->highResCostmap);
+      routerAtlas->setHighResCostmap(f->highResCostmap.load());
     else
-      routerAtlas->setHighResObstacleGrid(f->highResObstacleGrid);
+      routerAtlas->setHighResObstacleGrid(f->highResObstacleGrid.load());
     if (f->lowResCostmap)
-      routerAtlas->setLowResCostmap(f->lowResCostmap);
+      routerAtlas->setLowResCostmap(f->lowResCostmap.load());
     else
-      routerAtlas->setLowResObstacleGrid(f->lowResObstacleGrid);
+      routerAtlas->setLowResObstacleGrid(f->lowResObstacleGrid.load());
     routerAtlas->setStaticMap(f->staticMap);
     routerAtlas->setMapInfo(f->mapInfo);
     routerAtlas->setRawStaticMap(f->rawStaticMap);

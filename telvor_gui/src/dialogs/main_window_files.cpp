@@ -11,9 +11,11 @@
 #include <string>
 
 #include "core/data_center.h"
+#include "core/frame_player.h"
 #include "core/prompter.h"
 #include "core/router_atlas.h"
 #include "core/settings_file.h"
+#include "dialogs/load_progress_dialog.h"
 #include "dialogs/main_window.h"
 #include "graphics/graphics_view.h"
 #include "graphics/obstacle_map_item.h"
@@ -98,8 +100,17 @@ bool MainWindow::loadStaticMap(const QString& path) {
 }
 
 bool MainWindow::loadBag(const QString& path) {
+  // The bag being replaced gives back what it can read again, so that the
+  // two are never both held at full size; it stays whole should this load
+  // fail. Playing stops: the load takes over the event loop.
+  if (dataCenter->bagMaps)
+    dataCenter->bagMaps->releaseCaches();
+  dataCenter->framePlayer->stop();
+  LoadProgressDialog progress(this, path);
   std::string errorText;
-  sp<quor::BagMaps> bag = quor::BagMaps::create(path.toUtf8().toStdString(), &errorText);
+  sp<quor::BagMaps> bag = quor::BagMaps::create(path.toUtf8().toStdString(), &errorText, &progress);
+  if (!bag && progress.wasCancelled())
+    return false;
   if (!bag) {
     Prompter::instance().warning(
         this, tr("Load Map"),

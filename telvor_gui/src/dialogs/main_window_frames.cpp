@@ -165,11 +165,12 @@ void MainWindow::onCurrentNaviFrameIndexChanged() {
   staticMapItem->setRouterAtlas(atlas);
   zeroStaticCostZoneItem->setCostmap(atlas->inflatedStaticCostmap());
 
-  highResVoxelGridItem->setVoxelGrid(frame->voxelGrid1cm);
-  lowResVoxelGridItem->setVoxelGrid(frame->voxelGrid5cm);
+  highResVoxelGridItem->setVoxelGrid(frame->voxelGrid1cm.load());
+  lowResVoxelGridItem->setVoxelGrid(frame->voxelGrid5cm.load());
 
-  const boost::shared_ptr<const sensor_msgs::PointCloud2>& cloud =
-      frame->semanticPoints ? frame->semanticPoints : frame->scanMatchedPoints;
+  // An unchanged cloud loads as the same object: lastCloud holds it.
+  const boost::shared_ptr<const sensor_msgs::PointCloud2> cloud =
+      frame->semanticPoints ? frame->semanticPoints.load() : frame->scanMatchedPoints.load();
   if (cloud != lastCloud || !cloud) {
     pointCloudItem->setCloud(cloud);
     lastCloud = cloud;

@@ -383,7 +383,7 @@ void GraphicsView::_addVoxelGridColumnAction(QMenu& menu, const QPointF& point) 
   if (frame == nullptr || !frame->voxelGrid1cm) {
     return;
   }
-  const quor_msgs::VoxelGridMsgConstPtr grid = frame->voxelGrid1cm;
+  const quor_msgs::VoxelGridMsgConstPtr grid = frame->voxelGrid1cm.load();
   const float resolution = grid->resolution;
   if (!(resolution > 0.0f) || grid->width <= 0 || grid->height <= 0) {
     return;

@@ -48,14 +48,14 @@ QString BagPage::rosoutDumpPath(const std::string& bagPath) {
 QString BagPage::lowResCostmapOriginDriftText(const std::vector<quor::NaviFrame>& frames) {
   QStringList lines;
   lines << QStringLiteral("t,x,y,drift_x,drift_y");
-  const quor_msgs::CostmapMsg* lastListed = nullptr;
+  quor::LazyMessage<quor_msgs::CostmapMsg> lastListed;
   for (const quor::NaviFrame& frame : frames) {
-    const quor_msgs::CostmapMsg* costmap = frame.lowResCostmap.get();
     // Frames share one message until a new one arrives: list each once.
-    if (costmap == nullptr || costmap == lastListed) {
+    if (!frame.lowResCostmap || frame.lowResCostmap == lastListed) {
       continue;
     }
-    lastListed = costmap;
+    lastListed = frame.lowResCostmap;
+    const quor_msgs::CostmapMsgConstPtr costmap = frame.lowResCostmap.load();
     const double x = costmap->metadata.origin.position.x;
     const double y = costmap->metadata.origin.position.y;
     const double driftX = x - kCellSize * std::floor(x / kCellSize + 0.5);

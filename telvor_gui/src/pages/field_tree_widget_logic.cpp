@@ -300,11 +300,12 @@ void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::B
                                            f.internalPlanningStateFormat);
     }
     const TfFinder* tf = bag ? &bag->tfFinder : nullptr;
-    _filteredPaths.update(f.dwaCandidateFilteredPaths.get(),
+    _filteredPaths.update(f.dwaCandidateFilteredPaths.load().get(),
                           f.dwaCandidateFilteredPaths != l.dwaCandidateFilteredPaths, f.stamp, tf,
                           _dwaPathsGroup, _pickIndex);
-    _candidatePaths.update(f.dwaCandidatePaths.get(), f.dwaCandidatePaths != l.dwaCandidatePaths,
-                           f.stamp, tf, _dwaPathsGroup, _pickIndex);
+    _candidatePaths.update(f.dwaCandidatePaths.load().get(),
+                           f.dwaCandidatePaths != l.dwaCandidatePaths, f.stamp, tf, _dwaPathsGroup,
+                           _pickIndex);
     if (f.wheelState != l.wheelState || f.wheelStateFormat != l.wheelStateFormat)
       _updateWheelStateRows(f);
     // The section shows /odom_state when the frame has one, else
@@ -335,11 +336,11 @@ void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::B
     if (_rgbImageItem && f.frontCameraImage != l.frontCameraImage)
       _updateRgbImageRow(f);
     if (f.downwardDepthImage != l.downwardDepthImage)
-      _downwardImageSection.update(f.stamp, f.downwardDepthImage.get());
+      _downwardImageSection.update(f.stamp, f.downwardDepthImage.load().get());
     if (f.forwardDepthImage != l.forwardDepthImage)
-      _forwardImageSection.update(f.stamp, f.forwardDepthImage.get());
+      _forwardImageSection.update(f.stamp, f.forwardDepthImage.load().get());
     if (f.upwardDepthImage != l.upwardDepthImage)
-      _upwardImageSection.update(f.stamp, f.upwardDepthImage.get());
+      _upwardImageSection.update(f.stamp, f.upwardDepthImage.load().get());
     _lastShownFrame = f;
   }
   _tree->setUpdatesEnabled(updatesWereEnabled);
@@ -699,7 +700,8 @@ void FieldTreeWidgetLogic::_updateMoveToRows(const quor::NaviFrame& frame) {
 }
 
 void FieldTreeWidgetLogic::_updateRgbImageRow(const quor::NaviFrame& frame) {
-  const sensor_msgs::CompressedImage* message = frame.frontCameraImage.get();
+  const boost::shared_ptr<const sensor_msgs::CompressedImage> message =
+      frame.frontCameraImage.load();
   if (!message) {
     _rgbImageItem->setData(1, Qt::DecorationRole, QPixmap());
     _rgbImageItem->setText(1, kNotAvailable);

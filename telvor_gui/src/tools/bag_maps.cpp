@@ -1,10 +1,12 @@
 #include "tools/bag_maps.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
+#include <rosbag/query.h>
 #include <rosbag/view.h>
 #include <QDateTime>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
+#include "tools/bag_record_source.h"
 #include "tools/lidar_auxiliary_data.h"
 #include "tools/navi_frame_builder.h"
 #include "tools/output_path_guard.h"
@@ -24,6 +27,39 @@ namespace {
 
 constexpr char kNoError[] = "No error.";
 
+// Thrown out of the pass when the progress asks it to stop.
+struct LoadCancelled {};
+
+// The pass's reports to a BagLoadProgress: bytes of the bag in proportion to
+// the messages read (the view walks the bag's chunks in time order), every
+// few hundred messages.
+class BagPassProgress {
+ public:
+  BagPassProgress(BagLoadProgress* progress, uint64_t totalBytes, uint32_t messageCount)
+      : _progress(progress), _total(totalBytes), _count(messageCount) {}
+
+  bool begin() { return !_progress || _progress->onBagLoadProgress(0, _total); }
+  bool next() {
+    if (!_progress || (++_passed % kMessagesPerReport) != 0) {
+      return true;
+    }
+    const uint64_t done = _count == 0 ? _total : _total * _passed / _count;
+    return _progress->onBagLoadProgress(std::min(done, _total), _total);
+  }
+  void end() {
+    if (_progress) {
+      _progress->onBagLoadProgress(_total, _total);
+    }
+  }
+
+ private:
+  static constexpr uint32_t kMessagesPerReport = 256;
+  BagLoadProgress* _progress;
+  uint64_t _total;
+  uint32_t _count;
+  uint32_t _passed = 0;
+};
+
 void logLoadError(const std::string& text) {
   if (kivo::gLogThreshold <= kivo::kLogError) {
     // The text comes from outside (exception texts hold paths): data, never
@@ -35,10 +71,11 @@ void logLoadError(const std::string& text) {
 
 }  // namespace
 
-sp<BagMaps> BagMaps::create(const std::string& path, std::string* errorText) {
+sp<BagMaps> BagMaps::create(const std::string& path, std::string* errorText,
+                            BagLoadProgress* progress) {
   void* place = KivoObject::allocate(sizeof(BagMaps), true);
   sp<BagMaps> maps = sp<BagMaps>::adopt(new (place) BagMaps());
-  if (!maps->_initWithFileName(path, errorText)) {
+  if (!maps->_initWithFileName(path, errorText, progress)) {
     return nullptr;
   }
   return maps;
@@ -46,7 +83,20 @@ sp<BagMaps> BagMaps::create(const std::string& path, std::string* errorText) {
 
 BagMaps::~BagMaps() = default;
 
-bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText) {
+void BagMaps::_reserve(rosbag::Bag& bag, const NaviFrameBuilder& builder) {
+  // Counted from the bag's index, which the view has read already: the
+  // frames are then appended without the vector ever moving them.
+  rosbag::View frameMessages(
+      bag, [&builder](const rosbag::ConnectionInfo* c) { return builder.completesFrame(c->topic); },
+      ros::TIME_MIN, ros::TIME_MAX);
+  naviFrames.reserve(frameMessages.size() + 1);
+  rosbag::View lidarMessages(bag, rosbag::TopicQuery(LidarFrameList::topics()), ros::TIME_MIN,
+                             ros::TIME_MAX);
+  lidarFrames.reserve(lidarMessages.size());
+}
+
+bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
+                                BagLoadProgress* progress) {
   bagPath = path;
   std::string error = kNoError;
   bool result = true;
@@ -55,8 +105,8 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
   naviFrames.clear();
 
   try {
-    rosbag::Bag bag;
-    bag.open(path, rosbag::bagmode::Read);
+    _recordSource = BagRecordSource::open(path);
+    rosbag::Bag& bag = _recordSource->bag();
     rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
     beginTime = view.getBeginTime();
 
@@ -64,12 +114,23 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
     NaviFrameBuilder builder;
     builder.reset();
     builder.beginBag(view);
+    builder.setRecordSource(_recordSource);
     TrackedPoseCollector trackedPoseCollector;
     trackedPoseCollector.reset(&trackedPoses);
     lidarFrames.clear();
+    lidarFrames.setRecordSource(_recordSource);
     tfFinder.clear();
+    _reserve(bag, builder);
 
+    const uint32_t messageCount = view.size();
+    BagPassProgress passProgress(progress, bag.getSize(), messageCount);
+    if (!passProgress.begin()) {
+      throw LoadCancelled();
+    }
     for (const rosbag::MessageInstance& message : view) {
+      if (!passProgress.next()) {
+        throw LoadCancelled();
+      }
       const int32_t builderResult = builder.applyMessage(message, &naviFrames);
       statistics.add(message, builderResult);
       trackedPoseCollector.addMessage(message);
@@ -87,7 +148,7 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
     info.end = view.getEndTime();
     info.duration = bagDuration(info.begin, info.end);
     info.fileSize = bag.getSize();
-    info.messageCount = view.size();
+    info.messageCount = messageCount;
     info.topics = statistics.topics();
     for (const TopicInfo& topic : info.topics) {
       info.messageDataSize += topic.dataSize;
@@ -95,6 +156,10 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
         incompatibleTopics.push_back(topic.topic);
       }
     }
+    passProgress.end();
+  } catch (const LoadCancelled&) {
+    error = kCancelledText;
+    result = false;
   } catch (const rosbag::BagException& e) {
     error = std::string("rosbag::BagException: ") + e.what();
     result = false;
@@ -109,7 +174,7 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
     error = std::string("std::exception: ") + e.what();
     result = false;
   }
-  if (!result) {
+  if (!result && error != kCancelledText) {
     logLoadError(error);
   }
 
@@ -137,6 +202,12 @@ bool BagMaps::stampAt(int index, ros::Time* stamp) const {
 
 bool BagMaps::saveLidarAux() {
   return lidarFrames.auxiliaryData().save(lidarAuxPath);
+}
+
+void BagMaps::releaseCaches() {
+  if (_recordSource) {
+    _recordSource->releaseRecent();
+  }
 }
 
 QString BagMaps::snapshotFileName(const ros::Time& stamp) const {

@@ -13,9 +13,15 @@
 //
 // Made only by `create`; a bag that cannot be read gives null and an error
 // text. Shared read-only through `sp` on the GUI thread: apart from the fog
-// marks nothing changes after `create` returns. The bag file is closed when
-// `create` returns.
+// marks nothing changes after `create` returns.
+//
+// The large messages of the frames and the lidar clouds are kept as their
+// place in the bag and read again when first used (lazy_message.h), so the
+// bag file stays open, read-only, as long as the object or any of its
+// frames lives; the most recently used ones are kept decoded up to a
+// budget, and releaseCaches() gives those back.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +31,7 @@
 #include "object/kivo_object.h"
 #include "string/string_slice.h"
 #include "tools/bag_info.h"
+#include "tools/bag_load_progress.h"
 #include "tools/lidar_frame_list.h"
 #include "tools/move_task_list.h"
 #include "tools/navi_frame.h"
@@ -32,7 +39,14 @@
 
 class QString;
 
+namespace rosbag {
+class Bag;
+}  // namespace rosbag
+
 namespace quor {
+
+class BagRecordSource;
+class NaviFrameBuilder;
 
 class BagMaps : public KivoObject {
  public:
@@ -40,7 +54,12 @@ class BagMaps : public KivoObject {
   // receives "No error." on success, and on failure the bag library's or the
   // plugin loader's exception text behind the name of its kind
   // ("rosbag::BagException: ..."); the failure is logged at level error too.
-  static sp<BagMaps> create(const std::string& path, std::string* errorText = nullptr);
+  //
+  // With `progress`, the pass reports how far it has come and stops when
+  // told to; the text is then kCancelledText.
+  static sp<BagMaps> create(const std::string& path, std::string* errorText = nullptr,
+                            BagLoadProgress* progress = nullptr);
+  static constexpr const char* kCancelledText = "Loading cancelled.";
 
   // The path of the snapshot bag cut at `stamp`: the absolute folder of the
   // bag, then the robot id and "_" when the bag names one, then
@@ -55,6 +74,10 @@ class BagMaps : public KivoObject {
   // Saves the fog marks to `lidarAuxPath`; false when the file could not be
   // written.
   bool saveLidarAux();
+
+  // Gives back the decoded messages kept for reuse (they are read again
+  // when next used); what anyone still holds stays.
+  void releaseCaches();
 
   ~BagMaps() override;
 
@@ -74,7 +97,11 @@ class BagMaps : public KivoObject {
 
  private:
   BagMaps() = default;
-  bool _initWithFileName(const std::string& path, std::string* errorText);
+  bool _initWithFileName(const std::string& path, std::string* errorText,
+                         BagLoadProgress* progress);
+  void _reserve(rosbag::Bag& bag, const NaviFrameBuilder& builder);
+
+  std::shared_ptr<BagRecordSource> _recordSource;
 };
 
 }  // namespace quor

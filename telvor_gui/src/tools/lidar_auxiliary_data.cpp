@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <jansson.h>
-#include <sensor_msgs/PointCloud2.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,9 +14,6 @@
 #include "tools/output_path_guard.h"
 
 namespace {
-
-// Bytes of one point as the lidar page reads a cloud: five float32 fields.
-constexpr uint64_t kPointBytes = 20;
 
 // Side files are a few megabytes at most; anything far larger is not one.
 constexpr qint64 kMaxSideFileBytes = qint64(1) << 30;
@@ -106,11 +102,9 @@ void LidarAuxiliaryData::reset(const LidarFrameList& frames) {
   // scans) gets empty ranges for the messages past the limit.
   int64_t offset = 0;
   for (const LidarFrame& frame : frames.frames()) {
-    const sensor_msgs::PointCloud2& cloud = *frame.cloud;
-    int64_t count = int64_t(
-        std::min<uint64_t>(cloud.data.size() / kPointBytes, uint64_t(cloud.width) * cloud.height));
-    count = std::min(count, int64_t(std::numeric_limits<int32_t>::max()) - offset);
-    const int32_t seq = int32_t(cloud.header.seq);
+    const int64_t count =
+        std::min(int64_t(frame.pointCount), int64_t(std::numeric_limits<int32_t>::max()) - offset);
+    const int32_t seq = int32_t(frame.seq);
     entries[seq] = {seq, int32_t(offset), int32_t(offset + count), None};
     offset += count;
   }

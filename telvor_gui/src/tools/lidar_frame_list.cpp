@@ -13,6 +13,8 @@
 
 #include "messages/laser_scan.h"
 #include "messages/public_layout_decode.h"
+#include "tools/bag_record_decoders.h"
+#include "tools/bag_record_source.h"
 #include "tools/scan_beam.h"
 
 namespace {
@@ -31,6 +33,18 @@ int64_t toNs(const ros::Time& time) {
   return int64_t(time.sec) * 1000000000 + time.nsec;
 }
 
+// The cloud of a scan record, converted as the pass would have.
+sensor_msgs::PointCloud2ConstPtr scanCloudOfRecord(const rosbag::MessageInstance& message) {
+  boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
+      message.instantiate<quor_msgs::QuorLaserScan>();
+  return scan ? scanToPointCloud(*scan) : nullptr;
+}
+
+uint32_t readablePoints(const sensor_msgs::PointCloud2& cloud) {
+  return uint32_t(
+      std::min<uint64_t>(cloud.data.size() / kScanPointStep, uint64_t(cloud.width) * cloud.height));
+}
+
 }  // namespace
 
 LidarFrameList::LidarFrameList() = default;
@@ -38,21 +52,48 @@ LidarFrameList::~LidarFrameList() = default;
 
 void LidarFrameList::addMessage(const rosbag::MessageInstance& message) {
   const std::string& topic = message.getTopic();
-  sensor_msgs::PointCloud2ConstPtr cloud;
+  LidarFrame frame;
+  frame.stamp = message.getTime();
   try {
     if (topic == kPointsTopic) {
       if (message.getMD5Sum() != kPointCloud2Md5) {
         return;
       }
-      cloud = telvor_gui::instantiatePublicLayout<sensor_msgs::PointCloud2>(message);
+      boost::shared_ptr<sensor_msgs::PointCloud2> cloud =
+          telvor_gui::instantiatePublicLayout<sensor_msgs::PointCloud2>(message);
+      if (!cloud) {
+        return;
+      }
+      frame.cloudStamp = cloud->header.stamp;
+      frame.seq = cloud->header.seq;
+      frame.pointCount = readablePoints(*cloud);
+      if (_source) {
+        frame.cloud = quor::LazyMessage<sensor_msgs::PointCloud2>(_source->record(
+            message, &quor::decodeAgainOrEmpty<
+                         sensor_msgs::PointCloud2,
+                         &telvor_gui::instantiatePublicLayout<sensor_msgs::PointCloud2>>));
+      } else {
+        frame.cloud = std::move(cloud);
+      }
     } else if (topic == kScanTopic) {
       if (message.getMD5Sum() != kQuorLaserScanMd5) {
         return;
       }
       boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
           message.instantiate<quor_msgs::QuorLaserScan>();
-      if (scan) {
-        cloud = scanToPointCloud(*scan);
+      if (!scan) {
+        return;
+      }
+      frame.cloudStamp = scan->header.stamp;
+      frame.seq = scan->header.seq;
+      frame.pointCount = telvor_gui::laserScanPointCount(*scan);
+      // The conversion waits for the first use: a scan takes 7 bytes a
+      // point, its cloud 20.
+      if (_source) {
+        frame.cloud = quor::LazyMessage<sensor_msgs::PointCloud2>(_source->record(
+            message, &quor::decodeAgainOrEmpty<sensor_msgs::PointCloud2, &scanCloudOfRecord>));
+      } else {
+        frame.cloud = scanToPointCloud(*scan);
       }
     } else {
       return;
@@ -61,16 +102,21 @@ void LidarFrameList::addMessage(const rosbag::MessageInstance& message) {
     // A record shorter than its layout makes no frame; the pass goes on.
     return;
   }
-  if (!cloud) {
-    return;
-  }
-  _frames.push_back({message.getTime(), cloud});
+  _frames.push_back(std::move(frame));
   _dirty = true;
 }
 
 void LidarFrameList::clear() {
   _frames.clear();
   _dirty = true;
+}
+
+std::vector<std::string> LidarFrameList::topics() {
+  return {kPointsTopic, kScanTopic};
+}
+
+void LidarFrameList::setRecordSource(std::shared_ptr<quor::BagRecordSource> source) {
+  _source = std::move(source);
 }
 
 ros::Time LidarFrameList::beginStamp() const {
@@ -94,7 +140,7 @@ int LidarFrameList::indexAt(const ros::Time& time) const {
 }
 
 int64_t LidarFrameList::_cloudStampNs(int index) const {
-  return toNs(_frames[size_t(index)].cloud->header.stamp);
+  return toNs(_frames[size_t(index)].cloudStamp);
 }
 
 int LidarFrameList::nextIndex(int index) const {
@@ -130,22 +176,26 @@ bool LidarFrameList::cloudsAt(int index, LidarCloudGroup& group) const {
   }
   group.clouds.clear();
   group.stamp = _frames[size_t(index)].stamp;
-  group.clouds.push_back(_frames[size_t(index)].cloud);
+  group.clouds.push_back(_frames[size_t(index)].cloud.load());
   const int64_t own = _cloudStampNs(index);
   for (int j = index - 1; j >= 0; --j) {
     if (_cloudStampNs(j) + kGroupWindowNs < own) {
       break;
     }
-    group.clouds.push_back(_frames[size_t(j)].cloud);
+    group.clouds.push_back(_frames[size_t(j)].cloud.load());
   }
   return true;
+}
+
+sensor_msgs::PointCloud2ConstPtr LidarFrameList::cloudAt(int index) const {
+  return _valid(index) ? _frames[size_t(index)].cloud.load() : nullptr;
 }
 
 void LidarFrameList::allClouds(std::vector<sensor_msgs::PointCloud2ConstPtr>& clouds) const {
   clouds.clear();
   clouds.reserve(_frames.size());
   for (const LidarFrame& frame : _frames) {
-    clouds.push_back(frame.cloud);
+    clouds.push_back(frame.cloud.load());
   }
 }
 

@@ -12,16 +12,22 @@
 // look-up throw.
 //
 // Clouds are immutable and shared with every user; nothing here copies point
-// data. The loaded bag owns one list, clears it before its pass and offers
-// it every message. GUI thread only.
+// data. With a record source (the loaded bag's open file) a frame keeps only
+// the place of its message: the pass decodes each message once for its
+// stamp, seq and point count and lets it go, and the cloud is read again -
+// and a scan converted - when it is first loaded; the source keeps the most
+// recent clouds. The loaded bag owns one list, clears it before its pass and
+// offers it every message. GUI thread only.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <ros/time.h>
 #include <boost/shared_ptr.hpp>
 
+#include "tools/lazy_message.h"
 #include "tools/lidar_auxiliary_data.h"
 
 namespace rosbag {
@@ -39,9 +45,19 @@ namespace quor_msgs {
 struct QuorLaserScan;
 }  // namespace quor_msgs
 
+namespace quor {
+class BagRecordSource;
+}  // namespace quor
+
 struct LidarFrame {
-  ros::Time stamp;  // the bag's receive time
-  sensor_msgs::PointCloud2ConstPtr cloud;
+  ros::Time stamp;       // the bag's receive time
+  ros::Time cloudStamp;  // the header stamp of the cloud (or scan)
+  uint32_t seq = 0;      // the header seq of the cloud (or scan)
+  // The points read of the cloud: whole 20-byte points, at most width x
+  // height; for a scan, the shortest of its four lists.
+  uint32_t pointCount = 0;
+  // The cloud; for a compact scan the cloud made from it (scanToPointCloud).
+  quor::LazyMessage<sensor_msgs::PointCloud2> cloud;
 };
 
 // The clouds shown together for one frame.
@@ -65,6 +81,13 @@ class LidarFrameList {
   void addMessage(const rosbag::MessageInstance& message);
   // Removes every frame; the fog marks are rebuilt at their next use.
   void clear();
+  // The open bag the messages come from: frames then keep records instead
+  // of decoded clouds. Null (the default) keeps decoded clouds.
+  void setRecordSource(std::shared_ptr<quor::BagRecordSource> source);
+  // The two lidar topics.
+  static std::vector<std::string> topics();
+  // Reserves room for `count` frames.
+  void reserve(size_t count) { _frames.reserve(count); }
 
   int count() const { return int(_frames.size()); }
   const std::vector<LidarFrame>& frames() const { return _frames; }
@@ -84,9 +107,12 @@ class LidarFrameList {
   // cloud stamp at `index`, else 0; `index` itself when it is 0 or less or
   // invalid.
   int previousIndex(int index) const;
+  // The cloud of frame `index`, loaded; null for an invalid index.
+  sensor_msgs::PointCloud2ConstPtr cloudAt(int index) const;
   // False for an invalid index, leaving `group` untouched.
   bool cloudsAt(int index, LidarCloudGroup& group) const;
-  // Replaces `clouds` with every frame's cloud, in list order.
+  // Replaces `clouds` with every frame's cloud, in list order: every cloud
+  // of the bag in memory at once. Walking the frames with cloudAt holds one.
   void allClouds(std::vector<sensor_msgs::PointCloud2ConstPtr>& clouds) const;
 
   // The bag's fog-mark record, first rebuilt from the frames when they
@@ -99,6 +125,7 @@ class LidarFrameList {
   int64_t _cloudStampNs(int index) const;
 
   std::vector<LidarFrame> _frames;
+  std::shared_ptr<quor::BagRecordSource> _source;
   LidarAuxiliaryData _auxiliaryData;
   bool _dirty = false;
 };

@@ -8,7 +8,10 @@
 // nothing. A moved-from frame holds null pointers and no topic times.
 //
 // Message pointers are null while no message of their topic has been
-// decoded, or when the last one failed to decode. A versioned family's
+// decoded, or when the last one failed to decode. The large messages
+// (costmaps, voxel grids, obstacle grids, clouds, images, DWA paths) are
+// LazyMessage handles: a frame of a loaded bag names them, and load() reads
+// them from the bag when first used (lazy_message.h). A versioned family's
 // member is followed by its MessageFormat value: 0 no message yet, 1 the
 // last record matched no known layout (the pointer is then null), 2 the
 // oldest known layout and up to the family's latest value (messages/
@@ -30,6 +33,7 @@
 
 #include "messages/message_format.h"
 #include "messages/message_fwd.h"
+#include "tools/lazy_message.h"
 #include "tools/navi_topic_stamps.h"
 #include "tools/v2x_nearby_robot_record.h"
 
@@ -50,19 +54,19 @@ struct NaviFrame {
   boost::shared_ptr<const quor_msgs::Path2D> path;  // "/path"
   telvor_gui::MessageFormat pathFormat = telvor_gui::kMessageFormatNone;
   boost::shared_ptr<const quor_msgs::Path2D> localPath;             // "/local_path"
-  boost::shared_ptr<const quor_msgs::CostmapMsg> highResCostmap;    // "/costmap/high_res"
-  boost::shared_ptr<const quor_msgs::CostmapMsg> lowResCostmap;     // "/costmap/low_res"
-  boost::shared_ptr<const quor_msgs::VoxelGridMsg> voxelGrid1cm;    // "/voxel_grid/1cm/1hz"
-  boost::shared_ptr<const quor_msgs::VoxelGridMsg> voxelGrid5cm;    // "/voxel_grid/5cm/1hz"
+  LazyMessage<quor_msgs::CostmapMsg> highResCostmap;                // "/costmap/high_res"
+  LazyMessage<quor_msgs::CostmapMsg> lowResCostmap;                 // "/costmap/low_res"
+  LazyMessage<quor_msgs::VoxelGridMsg> voxelGrid1cm;                // "/voxel_grid/1cm/1hz"
+  LazyMessage<quor_msgs::VoxelGridMsg> voxelGrid5cm;                // "/voxel_grid/5cm/1hz"
   boost::shared_ptr<const geometry_msgs::PoseStamped> trackedPose;  // "/tracked_pose"
   boost::shared_ptr<const quor_msgs::MapImageMsgV2> mapImage;       // "/map_image"
   telvor_gui::MessageFormat mapImageFormat = telvor_gui::kMessageFormatNone;
   boost::shared_ptr<const nav_msgs::Odometry> odom;        // "/odom"
   boost::shared_ptr<const quor_msgs::TwistWithAcc> twist;  // "/wheel_control/twist"
   telvor_gui::MessageFormat twistFormat = telvor_gui::kMessageFormatNone;
-  boost::shared_ptr<const sensor_msgs::PointCloud2> scanMatchedPoints;  // "/scan_matched_points2"
-  boost::shared_ptr<const sensor_msgs::PointCloud2> semanticPoints;     // "/semantic_points"
-  boost::shared_ptr<const quor_msgs::GateFeatures> gates;  // "/detected_features/gates"
+  LazyMessage<sensor_msgs::PointCloud2> scanMatchedPoints;  // "/scan_matched_points2"
+  LazyMessage<sensor_msgs::PointCloud2> semanticPoints;     // "/semantic_points"
+  boost::shared_ptr<const quor_msgs::GateFeatures> gates;   // "/detected_features/gates"
   // "/detected_features/elevator_occupancy_status"
   boost::shared_ptr<const quor_msgs::ElevatorOccupancyStatus> elevatorOccupancyStatus;
   boost::shared_ptr<const quor_msgs::DetectedFeaturesMsg>
@@ -97,7 +101,7 @@ struct NaviFrame {
   boost::shared_ptr<const quor_msgs::WheelState> wheelState;  // "/wheel_control/wheel_state"
   telvor_gui::MessageFormat wheelStateFormat = telvor_gui::kMessageFormatNone;
   // "/rgb_cameras/front/compressed"
-  boost::shared_ptr<const sensor_msgs::CompressedImage> frontCameraImage;
+  LazyMessage<sensor_msgs::CompressedImage> frontCameraImage;
   boost::shared_ptr<const quor_msgs::Alerts> alerts;  // "/alerts"
   telvor_gui::MessageFormat alertsFormat = telvor_gui::kMessageFormatNone;
   boost::shared_ptr<const quor_msgs::MapMsg> rawStaticMap;          // "/map/static/raw"
@@ -106,9 +110,9 @@ struct NaviFrame {
   // "/tracked_pose/low_frequency"
   boost::shared_ptr<const geometry_msgs::PoseWithCovarianceStamped> lowFrequencyPose;
   // "/planning/dwa_candidate_paths"
-  boost::shared_ptr<const visualization_msgs::MarkerArray> dwaCandidatePaths;
+  LazyMessage<visualization_msgs::MarkerArray> dwaCandidatePaths;
   // "/planning/dwa_candidate_filtered_paths"
-  boost::shared_ptr<const visualization_msgs::MarkerArray> dwaCandidateFilteredPaths;
+  LazyMessage<visualization_msgs::MarkerArray> dwaCandidateFilteredPaths;
   boost::shared_ptr<const telvor_gui::OdomState> odomState;  // "/odom_state"
   telvor_gui::MessageFormat odomStateFormat = telvor_gui::kMessageFormatNone;
   boost::shared_ptr<const quor_msgs::FusedSensorState> fusedSensorState;  // "/fused_sensor_state"
@@ -121,17 +125,17 @@ struct NaviFrame {
   // The robots heard over V2X that are still current at this frame, as the
   // V2X tracker's snapshot; null when there are none.
   V2xNearbyRobotSnapshot v2xRobots;
-  boost::shared_ptr<const sensor_msgs::Image> downwardDepthImage;  // "/depth_camera/downward/image"
-  boost::shared_ptr<const sensor_msgs::Image> forwardDepthImage;   // "/depth_camera/forward/image"
-  boost::shared_ptr<const sensor_msgs::Image> upwardDepthImage;    // "/depth_camera/upward/image"
-  boost::shared_ptr<const quor_msgs::RobotModel> robotModel;       // "/robot_model"
+  LazyMessage<sensor_msgs::Image> downwardDepthImage;         // "/depth_camera/downward/image"
+  LazyMessage<sensor_msgs::Image> forwardDepthImage;          // "/depth_camera/forward/image"
+  LazyMessage<sensor_msgs::Image> upwardDepthImage;           // "/depth_camera/upward/image"
+  boost::shared_ptr<const quor_msgs::RobotModel> robotModel;  // "/robot_model"
   // "/nearby_robot_footprints"
   boost::shared_ptr<const quor_msgs::NearbyRobotFootprints> nearbyRobotFootprints;
   boost::shared_ptr<const geometry_msgs::Pose> adjustedPose;  // "/adjusted_pose"
   // "/maps/5cm" or "/maps/5cm/1hz", and "/maps/1cm" or "/maps/1cm/1hz",
   // whichever pair the bag's map mode reads.
-  boost::shared_ptr<const nav_msgs::OccupancyGrid> lowResObstacleGrid;
-  boost::shared_ptr<const nav_msgs::OccupancyGrid> highResObstacleGrid;
+  LazyMessage<nav_msgs::OccupancyGrid> lowResObstacleGrid;
+  LazyMessage<nav_msgs::OccupancyGrid> highResObstacleGrid;
   // Per topic handled up to this frame, the receive time of its last
   // handled message.
   NaviTopicStamps topicStamps;

@@ -47,6 +47,8 @@
 #include "messages/slam_state_reader.h"
 #include "messages/twist_with_acc_reader.h"
 #include "messages/wheel_state_reader.h"
+#include "tools/bag_record_decoders.h"
+#include "tools/bag_record_source.h"
 
 namespace quor {
 namespace {
@@ -166,6 +168,59 @@ boost::shared_ptr<T> decodePublicRecord(const rosbag::MessageInstance& message,
   }
 }
 
+// A large message: decoded here once, so that a record that does not
+// decode is known now, and then kept as its record when the bag stays open
+// (the body is read and decoded again by the same decoder when first used),
+// else as the decoded message. A record that did not decode gives an empty
+// handle.
+template <class T, auto Decode>
+LazyMessage<T> keepLarge(boost::shared_ptr<T> decoded, const rosbag::MessageInstance& message,
+                         BagRecordSource* source) {
+  if (!decoded) {
+    return {};
+  }
+  if (!source) {
+    return LazyMessage<T>(std::move(decoded));
+  }
+  return LazyMessage<T>(source->record(message, &decodeAgainOrEmpty<T, Decode>));
+}
+
+template <class T>
+LazyMessage<T> keepOwnLayout(const rosbag::MessageInstance& message, int64_t* undecodable,
+                             BagRecordSource* source) {
+  return keepLarge<T, &instantiateRecord<T>>(decodeRecord<T>(message, undecodable), message,
+                                             source);
+}
+
+template <class T>
+LazyMessage<T> keepPublicLayout(const rosbag::MessageInstance& message, int64_t* undecodable,
+                                BagRecordSource* source) {
+  return keepLarge<T, &telvor_gui::instantiatePublicLayout<T>>(
+      decodePublicRecord<T>(message, undecodable), message, source);
+}
+
+// A one-hertz obstacle grid as the pass reads it: the occupancy grid, else a
+// map image turned into one.
+boost::shared_ptr<nav_msgs::OccupancyGrid> decodeGrid1Hz(const rosbag::MessageInstance& message,
+                                                         int64_t* undecodable) {
+  if (auto decoded = decodePublicRecord<nav_msgs::OccupancyGrid>(message, undecodable)) {
+    return decoded;
+  }
+  if (auto image = decodeRecord<quor_msgs::MapImageMsgV2>(message, undecodable)) {
+    boost::shared_ptr<nav_msgs::OccupancyGrid> converted =
+        boost::make_shared<nav_msgs::OccupancyGrid>();
+    telvor_gui::convertMapImageMsgV2ToOccupancyGrid(*converted, *image);
+    return converted;
+  }
+  return {};
+}
+
+boost::shared_ptr<nav_msgs::OccupancyGrid> decodeGrid1HzAgain(
+    const rosbag::MessageInstance& message) {
+  int64_t undecodable = 0;
+  return decodeGrid1Hz(message, &undecodable);
+}
+
 // A family reader whose record could not be decoded leaves the family as
 // after a record of no known layout.
 template <class Reader, class Stored>
@@ -255,6 +310,18 @@ const std::string& NaviFrameBuilder::keyTopic() const {
   return _keyTopicRow < 0 ? none : naviTopicName(NaviTopic(_keyTopicRow));
 }
 
+bool NaviFrameBuilder::completesFrame(const std::string& topic) const {
+  const int row = naviTopicRow(topic);
+  if (row < 0) {
+    return false;
+  }
+  const RowSpec& spec = kRows[row];
+  if (spec.mapMode != kAnyMode && spec.mapMode != int(_mapMode)) {
+    return false;
+  }
+  return spec.completesFrame || row == _keyTopicRow;
+}
+
 int NaviFrameBuilder::applyMessage(const rosbag::MessageInstance& message,
                                    std::vector<NaviFrame>* frames) {
   const ros::Time t = message.getTime();
@@ -311,6 +378,7 @@ void NaviFrameBuilder::_completeFrame(ros::Time t, std::vector<NaviFrame>* frame
 int NaviFrameBuilder::_readRow(NaviTopic topic, const rosbag::MessageInstance& message, ros::Time t,
                                bool* stop) {
   int64_t* const bad = &_undecodableRecords;
+  BagRecordSource* const source = _source.get();
   // A row that reads the record itself: the message, or stop with result 2
   // and no trace of the record.
   auto store = [&](auto& member, auto decoded) {
@@ -340,15 +408,17 @@ int NaviFrameBuilder::_readRow(NaviTopic topic, const rosbag::MessageInstance& m
     case NaviTopic::MapInfo:
       return _readMapInfo(message);
     case NaviTopic::CostmapHighRes:
-      return store(_frame.highResCostmap, decodeRecord<quor_msgs::CostmapMsg>(message, bad));
+      return store(_frame.highResCostmap,
+                   keepOwnLayout<quor_msgs::CostmapMsg>(message, bad, source));
     case NaviTopic::CostmapLowRes:
-      return store(_frame.lowResCostmap, decodeRecord<quor_msgs::CostmapMsg>(message, bad));
+      return store(_frame.lowResCostmap,
+                   keepOwnLayout<quor_msgs::CostmapMsg>(message, bad, source));
     case NaviTopic::Maps1cm:
       return store(_frame.highResObstacleGrid,
-                   decodePublicRecord<nav_msgs::OccupancyGrid>(message, bad));
+                   keepPublicLayout<nav_msgs::OccupancyGrid>(message, bad, source));
     case NaviTopic::Maps5cm:
       return store(_frame.lowResObstacleGrid,
-                   decodePublicRecord<nav_msgs::OccupancyGrid>(message, bad));
+                   keepPublicLayout<nav_msgs::OccupancyGrid>(message, bad, source));
     case NaviTopic::Maps1cm1Hz:
       return _readGrid1Hz(message, _frame.highResObstacleGrid);
     case NaviTopic::Maps5cm1Hz:
@@ -368,10 +438,10 @@ int NaviFrameBuilder::_readRow(NaviTopic topic, const rosbag::MessageInstance& m
       return _readTwist(message);
     case NaviTopic::ScanMatchedPoints:
       return store(_frame.scanMatchedPoints,
-                   decodePublicRecord<sensor_msgs::PointCloud2>(message, bad));
+                   keepPublicLayout<sensor_msgs::PointCloud2>(message, bad, source));
     case NaviTopic::SemanticPoints:
       return store(_frame.semanticPoints,
-                   decodePublicRecord<sensor_msgs::PointCloud2>(message, bad));
+                   keepPublicLayout<sensor_msgs::PointCloud2>(message, bad, source));
     case NaviTopic::Gates:
       return store(_frame.gates, decodeRecord<quor_msgs::GateFeatures>(message, bad));
     case NaviTopic::ElevatorOccupancyStatus:
@@ -389,7 +459,7 @@ int NaviFrameBuilder::_readRow(NaviTopic topic, const rosbag::MessageInstance& m
       return _readWheelState(message);
     case NaviTopic::FrontCameraImage:
       return store(_frame.frontCameraImage,
-                   decodePublicRecord<sensor_msgs::CompressedImage>(message, bad));
+                   keepPublicLayout<sensor_msgs::CompressedImage>(message, bad, source));
     case NaviTopic::Alerts:
       return _readAlerts(message);
     case NaviTopic::RawStaticMap:
@@ -419,10 +489,10 @@ int NaviFrameBuilder::_readRow(NaviTopic topic, const rosbag::MessageInstance& m
     }
     case NaviTopic::DwaCandidatePaths:
       return store(_frame.dwaCandidatePaths,
-                   decodePublicRecord<visualization_msgs::MarkerArray>(message, bad));
+                   keepPublicLayout<visualization_msgs::MarkerArray>(message, bad, source));
     case NaviTopic::DwaCandidateFilteredPaths:
       return store(_frame.dwaCandidateFilteredPaths,
-                   decodePublicRecord<visualization_msgs::MarkerArray>(message, bad));
+                   keepPublicLayout<visualization_msgs::MarkerArray>(message, bad, source));
     case NaviTopic::OdomState:
       return _readOdomState(message);
     case NaviTopic::FusedSensorState:
@@ -445,18 +515,20 @@ int NaviFrameBuilder::_readRow(NaviTopic topic, const rosbag::MessageInstance& m
     case NaviTopic::BaseboardState:
       return _readBaseboardState(message);
     case NaviTopic::VoxelGrid5cm:
-      return store(_frame.voxelGrid5cm, decodeRecord<quor_msgs::VoxelGridMsg>(message, bad));
+      return store(_frame.voxelGrid5cm,
+                   keepOwnLayout<quor_msgs::VoxelGridMsg>(message, bad, source));
     case NaviTopic::VoxelGrid1cm:
-      return store(_frame.voxelGrid1cm, decodeRecord<quor_msgs::VoxelGridMsg>(message, bad));
+      return store(_frame.voxelGrid1cm,
+                   keepOwnLayout<quor_msgs::VoxelGridMsg>(message, bad, source));
     case NaviTopic::DownwardDepthImage:
       return storeOrClear(_frame.downwardDepthImage,
-                          decodePublicRecord<sensor_msgs::Image>(message, bad));
+                          keepPublicLayout<sensor_msgs::Image>(message, bad, source));
     case NaviTopic::ForwardDepthImage:
       return storeOrClear(_frame.forwardDepthImage,
-                          decodePublicRecord<sensor_msgs::Image>(message, bad));
+                          keepPublicLayout<sensor_msgs::Image>(message, bad, source));
     case NaviTopic::UpwardDepthImage:
       return storeOrClear(_frame.upwardDepthImage,
-                          decodePublicRecord<sensor_msgs::Image>(message, bad));
+                          keepPublicLayout<sensor_msgs::Image>(message, bad, source));
     case NaviTopic::MapImage:
       return _readMapImage(message);
     case NaviTopic::RobotModel:
@@ -500,21 +572,11 @@ int NaviFrameBuilder::_readTwist(const rosbag::MessageInstance& message) {
 }
 
 int NaviFrameBuilder::_readGrid1Hz(const rosbag::MessageInstance& message,
-                                   boost::shared_ptr<const nav_msgs::OccupancyGrid>& grid) {
+                                   LazyMessage<nav_msgs::OccupancyGrid>& grid) {
   // The slot never keeps an older grid past a record it cannot read.
-  grid.reset();
-  if (auto decoded = decodePublicRecord<nav_msgs::OccupancyGrid>(message, &_undecodableRecords)) {
-    grid = std::move(decoded);
-    return kFamilyReadStored;
-  }
-  if (auto image = decodeRecord<quor_msgs::MapImageMsgV2>(message, &_undecodableRecords)) {
-    boost::shared_ptr<nav_msgs::OccupancyGrid> converted =
-        boost::make_shared<nav_msgs::OccupancyGrid>();
-    telvor_gui::convertMapImageMsgV2ToOccupancyGrid(*converted, *image);
-    grid = std::move(converted);
-    return kFamilyReadStored;
-  }
-  return kFamilyReadUnmatched;
+  grid = keepLarge<nav_msgs::OccupancyGrid, &decodeGrid1HzAgain>(
+      decodeGrid1Hz(message, &_undecodableRecords), message, _source.get());
+  return grid ? kFamilyReadStored : kFamilyReadUnmatched;
 }
 
 int NaviFrameBuilder::_readDetectedFeatures(

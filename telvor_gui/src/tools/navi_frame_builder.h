@@ -26,6 +26,7 @@
 // Runs on the thread of the bag load; not shared.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ class View;
 }  // namespace rosbag
 
 namespace quor {
+
+class BagRecordSource;
 
 // Which obstacle map topics of a bag are read.
 enum class MapSourceMode : int32_t {
@@ -86,12 +89,20 @@ class NaviFrameBuilder {
   // message was stored since the last frame.
   void finishBag(std::vector<NaviFrame>* frames);
 
+  // The open bag the messages come from: large messages are then kept as
+  // records read again when first used (lazy_message.h). Null (the
+  // default) keeps every message decoded. reset() leaves it.
+  void setRecordSource(std::shared_ptr<BagRecordSource> source) { _source = std::move(source); }
+
   ros::Time bagBegin() const { return _bagBegin; }
   ros::Time bagEnd() const { return _bagEnd; }
   const NaviFrame& frame() const { return _frame; }
   bool pending() const { return _pending; }
   // Empty when the bag has none of the key topics.
   const std::string& keyTopic() const;
+  // Whether a message of `topic` that decodes completes a frame of this bag
+  // (after beginBag): at most one frame per such message, plus the last.
+  bool completesFrame(const std::string& topic) const;
   MapSourceMode mapMode() const { return _mapMode; }
   // Records since reset() whose body could not be read as the layout its
   // MD5 names (shorter than the layout, or counts the bytes cannot hold).
@@ -111,7 +122,7 @@ class NaviFrameBuilder {
   int _readMapImage(const rosbag::MessageInstance& message);
   int _readTwist(const rosbag::MessageInstance& message);
   int _readGrid1Hz(const rosbag::MessageInstance& message,
-                   boost::shared_ptr<const nav_msgs::OccupancyGrid>& grid);
+                   LazyMessage<nav_msgs::OccupancyGrid>& grid);
   int _readDetectedFeatures(const rosbag::MessageInstance& message,
                             boost::shared_ptr<const quor_msgs::DetectedFeaturesMsg>& features,
                             telvor_gui::MessageFormat& format);
@@ -135,6 +146,7 @@ class NaviFrameBuilder {
   MapSourceMode _mapMode = MapSourceMode::None;
   V2xNearbyRobotTracker _v2xTracker;
   int64_t _undecodableRecords = 0;
+  std::shared_ptr<BagRecordSource> _source;
 };
 
 }  // namespace quor

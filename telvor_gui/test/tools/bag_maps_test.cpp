@@ -518,7 +518,7 @@ TEST_P(BagMapsPass, FillsTransformsPosesAndLidarFramesInOnePass) {
   ros::Time stamp;
   ASSERT_TRUE(maps->lidarFrames.stampAt(2, stamp));
   EXPECT_EQ(stamp, ros::Time(13, 0));
-  EXPECT_EQ(maps->lidarFrames.frames()[2].cloud->width, 6u);
+  EXPECT_EQ(maps->lidarFrames.cloudAt(2)->width, 6u);
 }
 
 TEST(BagMapsFogMarks, LoadsTheSideFileAndSavesItBack) {

@@ -160,18 +160,18 @@ TEST_F(LidarFrameListTest, TakesCloudsAndScansOfTheLidarTopicsOnly) {
   }
   ASSERT_EQ(list.count(), 2);
   EXPECT_EQ(list.frames()[0].stamp, ros::Time(1, 0));
-  EXPECT_EQ(list.frames()[0].cloud->header.seq, 40u);
-  EXPECT_EQ(list.frames()[0].cloud->data, points.data);
+  EXPECT_EQ(list.cloudAt(0)->header.seq, 40u);
+  EXPECT_EQ(list.cloudAt(0)->data, points.data);
   EXPECT_EQ(list.frames()[1].stamp, ros::Time(6, 0));
-  EXPECT_EQ(list.frames()[1].cloud->header.seq, 5u);
-  EXPECT_EQ(list.frames()[1].cloud->width, 1u);
+  EXPECT_EQ(list.cloudAt(1)->header.seq, 5u);
+  EXPECT_EQ(list.cloudAt(1)->width, 1u);
   EXPECT_TRUE(list.isDirty());
 
   std::vector<sensor_msgs::PointCloud2ConstPtr> clouds{nullptr, nullptr, nullptr};
   list.allClouds(clouds);
   ASSERT_EQ(clouds.size(), 2u);
-  EXPECT_EQ(clouds[0], list.frames()[0].cloud);
-  EXPECT_EQ(clouds[1], list.frames()[1].cloud);
+  EXPECT_EQ(clouds[0], list.cloudAt(0));
+  EXPECT_EQ(clouds[1], list.cloudAt(1));
 }
 
 TEST_F(LidarFrameListTest, EmptyListAnswersWithoutFrames) {
@@ -272,16 +272,16 @@ TEST_F(LidarFrameListTest, CloudsAtCollectsTheEarlierCloudsWithinATenthOfASecond
   ASSERT_TRUE(list.cloudsAt(3, group));
   EXPECT_EQ(group.stamp, ros::Time(4, 0));
   ASSERT_EQ(group.clouds.size(), 2u);  // 100.05 is exactly 0.1 s older; 100.02 is older
-  EXPECT_EQ(group.clouds[0], list.frames()[3].cloud);
-  EXPECT_EQ(group.clouds[1], list.frames()[2].cloud);
+  EXPECT_EQ(group.clouds[0], list.cloudAt(3));
+  EXPECT_EQ(group.clouds[1], list.cloudAt(2));
 
   ASSERT_TRUE(list.cloudsAt(4, group));
   ASSERT_EQ(group.clouds.size(), 2u);
-  EXPECT_EQ(group.clouds[1], list.frames()[3].cloud);
+  EXPECT_EQ(group.clouds[1], list.cloudAt(3));
 
   ASSERT_TRUE(list.cloudsAt(2, group));
   ASSERT_EQ(group.clouds.size(), 3u);
-  EXPECT_EQ(group.clouds[2], list.frames()[0].cloud);
+  EXPECT_EQ(group.clouds[2], list.cloudAt(0));
   EXPECT_FALSE(list.cloudsAt(5, group));
   EXPECT_EQ(group.clouds.size(), 3u);
 }

@@ -380,10 +380,10 @@ TEST(NaviFrameBuilder, OneHertzGridsAndTheMapImageTakeMapImages) {
   ASSERT_TRUE(frame.mapImage);
   EXPECT_EQ(frame.mapImageFormat, telvor_gui::kMapImageFormatLatest);
   ASSERT_TRUE(frame.highResObstacleGrid);
-  EXPECT_EQ(frame.highResObstacleGrid->info.width, 2u);
-  EXPECT_EQ(frame.highResObstacleGrid->info.origin.position.y, 2.0);
+  EXPECT_EQ(frame.highResObstacleGrid.load()->info.width, 2u);
+  EXPECT_EQ(frame.highResObstacleGrid.load()->info.origin.position.y, 2.0);
   // The image's top row is the grid's last row.
-  EXPECT_EQ(frame.highResObstacleGrid->data, (std::vector<int8_t>{30, 40, 10, 20}));
+  EXPECT_EQ(frame.highResObstacleGrid.load()->data, (std::vector<int8_t>{30, 40, 10, 20}));
 }
 
 TEST(NaviFrameBuilder, LayoutChangesMidBagShowInTheFormats) {

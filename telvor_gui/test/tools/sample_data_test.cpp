@@ -86,7 +86,7 @@ TEST(SampleData, MapAndRecordingLoadWithEveryKindOfDataThePagesShow) {
     seen.costmaps |= f.highResCostmap && f.lowResCostmap;
     seen.paths |= f.path && f.localPath && !f.localPath->points.empty();
     seen.planning |= bool(f.planningState);
-    seen.cloud |= f.scanMatchedPoints && f.scanMatchedPoints->width > 100;
+    seen.cloud |= f.scanMatchedPoints && f.scanMatchedPoints.load()->width > 100;
     seen.chargers |= f.chargers && !f.chargers->poses.empty();
     seen.racks |= f.racks && !f.racks->poses.empty();
     seen.pallet |= f.pallets && f.pallets->detected;

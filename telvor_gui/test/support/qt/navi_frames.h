@@ -117,6 +117,14 @@ class NaviFrameSequence {
     _stampTopic(topic);
     return *this;
   }
+  // The same for a large message, held decoded.
+  template <class Message>
+  NaviFrameSequence& put(quor::LazyMessage<Message> quor::NaviFrame::*member, const char* topic,
+                         boost::shared_ptr<const Message> message) {
+    current().*member = std::move(message);
+    _stampTopic(topic);
+    return *this;
+  }
   // The same for a versioned family, with the layout the message had.
   template <class Message>
   NaviFrameSequence& put(boost::shared_ptr<const Message> quor::NaviFrame::*member,

@@ -1,0 +1,90 @@
+#pragma once
+// LazyMessage<T>: one decoded message of a loaded bag, held either as the
+// decoded message itself or as the place of its record in the bag, which is
+// read and decoded again when the message is first used (load()).
+//
+// The loaded bag keeps its large messages (scans, clouds, costmaps, grids,
+// images) this way: the load pass decodes each once to know that it decodes,
+// then lets it go, so a bag of gigabytes is not held twice in memory, and a
+// bag being replaced gives back what it can read again. Decoding again runs
+// the very decoder of the pass on the same bytes, so a message loaded later
+// equals the one the pass saw, bit for bit.
+//
+// A plain value, as cheap to copy as a shared pointer. Two handles are equal
+// when they name the same message (the same record, or the same decoded
+// object). load() returns the decoded message, shared: the same object for
+// as long as anyone holds it or the bag keeps it among its recent ones
+// (bag_record_source.h). It never returns null for a present message: when
+// its record can no longer be read (the file changed under the program) it
+// returns an empty message of the type and logs a warning.
+//
+//   if (frame.lowResCostmap) {
+//     quor_msgs::CostmapMsgConstPtr costmap = frame.lowResCostmap.load();
+//     draw(*costmap);
+//   }
+//
+// GUI thread only, like the bag it reads.
+
+#include <memory>
+
+#include <boost/shared_ptr.hpp>
+
+namespace quor {
+
+// A message behind a LazyMessage handle: a decoded message in memory, or a
+// record of a bag (bag_record_source.cpp).
+class LazyRecord {
+ public:
+  virtual ~LazyRecord() = default;
+  // The decoded message; never null.
+  virtual boost::shared_ptr<const void> load() const = 0;
+  // What makes two handles equal: the decoded object or the record.
+  virtual const void* identity() const = 0;
+  // Whether the message is in memory now (always for a held message).
+  virtual bool isLoaded() const = 0;
+};
+
+// A message that is already decoded.
+class HeldRecord : public LazyRecord {
+ public:
+  explicit HeldRecord(boost::shared_ptr<const void> message) : _message(std::move(message)) {}
+  boost::shared_ptr<const void> load() const override { return _message; }
+  const void* identity() const override { return _message.get(); }
+  bool isLoaded() const override { return true; }
+
+ private:
+  boost::shared_ptr<const void> _message;
+};
+
+template <class T>
+class LazyMessage {
+ public:
+  LazyMessage() = default;
+  // Holds a decoded message; a null one gives an empty handle.
+  LazyMessage(boost::shared_ptr<const T> message)  // NOLINT: a message is a handle
+      : _record(message ? std::make_shared<HeldRecord>(std::move(message)) : nullptr) {}
+  LazyMessage(boost::shared_ptr<T> message)  // NOLINT
+      : LazyMessage(boost::shared_ptr<const T>(std::move(message))) {}
+  // A record whose load() yields a T.
+  explicit LazyMessage(std::shared_ptr<const LazyRecord> record) : _record(std::move(record)) {}
+
+  explicit operator bool() const { return _record != nullptr; }
+  // The decoded message, read from the bag when needed; null for an empty
+  // handle only.
+  boost::shared_ptr<const T> load() const {
+    return _record ? boost::static_pointer_cast<const T>(_record->load()) : nullptr;
+  }
+  // Whether load() would read nothing from the bag.
+  bool isLoaded() const { return !_record || _record->isLoaded(); }
+  void reset() { _record.reset(); }
+
+  bool operator==(const LazyMessage& other) const { return identity() == other.identity(); }
+  bool operator!=(const LazyMessage& other) const { return !(*this == other); }
+
+ private:
+  const void* identity() const { return _record ? _record->identity() : nullptr; }
+
+  std::shared_ptr<const LazyRecord> _record;
+};
+
+}  // namespace quor

@@ -1,0 +1,251 @@
+// The loaded bag keeps its large messages as records of the open bag file
+// and reads them when first used: what a frame loads later must equal what
+// an eager pass decodes, bit for bit; kept messages stay one object while
+// held, are given back on request and read again; a record that can no
+// longer be read gives an empty message, never null; the pass reports its
+// progress and stops when told to.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/quor_laser_scan.h>
+#include <rosbag/bag.h>
+#include <rosbag/view.h>
+#include <sensor_msgs/PointCloud2.h>
+
+#include "support/log_capture.h"
+#include "support/robot_records.h"
+#include "support/test_bag.h"
+#include "tools/bag_maps.h"
+#include "tools/lidar_frame_list.h"
+#include "tools/navi_frame_builder.h"
+
+namespace {
+
+const char* const kSampleProgram = TELVOR_MAKE_SAMPLE_DATA_PATH;
+
+void writeSample(const std::string& arguments) {
+  const std::string command =
+      std::string("'") + kSampleProgram + "' sample " + arguments + " > sample.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+void expectSameCloud(const sensor_msgs::PointCloud2& a, const sensor_msgs::PointCloud2& b) {
+  EXPECT_EQ(a.header.seq, b.header.seq);
+  EXPECT_EQ(a.header.stamp, b.header.stamp);
+  EXPECT_EQ(a.header.frame_id, b.header.frame_id);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.width, b.width);
+  ASSERT_EQ(a.fields.size(), b.fields.size());
+  for (size_t i = 0; i < a.fields.size(); ++i) {
+    EXPECT_EQ(a.fields[i].name, b.fields[i].name);
+    EXPECT_EQ(a.fields[i].offset, b.fields[i].offset);
+    EXPECT_EQ(a.fields[i].datatype, b.fields[i].datatype);
+    EXPECT_EQ(a.fields[i].count, b.fields[i].count);
+  }
+  EXPECT_EQ(a.is_bigendian, b.is_bigendian);
+  EXPECT_EQ(a.point_step, b.point_step);
+  EXPECT_EQ(a.row_step, b.row_step);
+  EXPECT_EQ(a.is_dense, b.is_dense);
+  // Bit for bit: the floats compared as bytes.
+  EXPECT_TRUE(a.data == b.data);
+}
+
+void expectSameCostmap(const quor_msgs::CostmapMsg& a, const quor_msgs::CostmapMsg& b) {
+  EXPECT_EQ(a.header.seq, b.header.seq);
+  EXPECT_EQ(a.header.stamp, b.header.stamp);
+  EXPECT_EQ(a.metadata.width, b.metadata.width);
+  EXPECT_EQ(a.metadata.height, b.metadata.height);
+  EXPECT_EQ(a.metadata.resolution, b.metadata.resolution);
+  EXPECT_EQ(a.metadata.origin.position.x, b.metadata.origin.position.x);
+  EXPECT_EQ(a.metadata.origin.position.y, b.metadata.origin.position.y);
+  EXPECT_TRUE(a.data == b.data);
+}
+
+// The frames of a pass that keeps every message decoded.
+std::vector<quor::NaviFrame> eagerFrames(const std::string& path) {
+  rosbag::Bag bag;
+  bag.open(path, rosbag::bagmode::Read);
+  rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
+  quor::NaviFrameBuilder builder;
+  builder.beginBag(view);
+  std::vector<quor::NaviFrame> frames;
+  for (const rosbag::MessageInstance& message : view) {
+    builder.applyMessage(message, &frames);
+  }
+  builder.finishBag(&frames);
+  return frames;
+}
+
+TEST(LazyBagMessages, LoadedLaterEqualsTheEagerPassBitForBit) {
+  writeSample("--seconds 12");
+  const std::string path = "sample/R1_sample.bag";
+  std::string error;
+  sp<quor::BagMaps> maps = quor::BagMaps::create(path, &error);
+  ASSERT_TRUE(maps) << error;
+
+  // Every scan, converted when first loaded, against the scan decoded and
+  // converted at once.
+  rosbag::Bag bag;
+  bag.open(path, rosbag::bagmode::Read);
+  rosbag::View scans(bag, rosbag::TopicQuery("/horizontal_laser_2d/scan"));
+  const std::vector<LidarFrame>& frames = maps->lidarFrames.frames();
+  ASSERT_EQ(frames.size(), scans.size());
+  ASSERT_GT(frames.size(), 100u);
+  size_t index = 0;
+  for (const rosbag::MessageInstance& message : scans) {
+    SCOPED_TRACE(index);
+    const boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
+        message.instantiate<quor_msgs::QuorLaserScan>();
+    ASSERT_TRUE(scan);
+    const LidarFrame& frame = frames[index++];
+    EXPECT_FALSE(frame.cloud.isLoaded());
+    EXPECT_EQ(frame.seq, scan->header.seq);
+    EXPECT_EQ(frame.cloudStamp, scan->header.stamp);
+    const sensor_msgs::PointCloud2ConstPtr lazy = frame.cloud.load();
+    ASSERT_TRUE(lazy);
+    EXPECT_EQ(frame.pointCount, lazy->width);
+    expectSameCloud(*lazy, *scanToPointCloud(*scan));
+  }
+
+  // The frames' costmaps and clouds against a pass that decodes them all.
+  const std::vector<quor::NaviFrame> eager = eagerFrames(path);
+  ASSERT_EQ(eager.size(), maps->naviFrames.size());
+  int costmaps = 0;
+  int clouds = 0;
+  for (size_t i = 0; i < eager.size(); ++i) {
+    SCOPED_TRACE(i);
+    const quor::NaviFrame& e = eager[i];
+    const quor::NaviFrame& l = maps->naviFrames[i];
+    ASSERT_EQ(bool(e.lowResCostmap), bool(l.lowResCostmap));
+    ASSERT_EQ(bool(e.highResCostmap), bool(l.highResCostmap));
+    ASSERT_EQ(bool(e.scanMatchedPoints), bool(l.scanMatchedPoints));
+    if (e.lowResCostmap) {
+      expectSameCostmap(*l.lowResCostmap.load(), *e.lowResCostmap.load());
+      ++costmaps;
+    }
+    if (e.highResCostmap) {
+      expectSameCostmap(*l.highResCostmap.load(), *e.highResCostmap.load());
+    }
+    if (e.scanMatchedPoints) {
+      expectSameCloud(*l.scanMatchedPoints.load(), *e.scanMatchedPoints.load());
+      ++clouds;
+    }
+  }
+  EXPECT_GT(costmaps, 10);
+  EXPECT_GT(clouds, 10);
+}
+
+// A bag of scans; with `chunkBytes` small, each scan in a chunk of its own.
+void writeScans(const std::string& path, int count, uint32_t chunkBytes = 768 * 1024) {
+  telvor_test::TestBagWriter writer(path, telvor_test::BagCompression::None, chunkBytes);
+  for (int k = 0; k < count; ++k) {
+    writer.write("/horizontal_laser_2d/scan", telvor_test::layoutIdOf<quor_msgs::QuorLaserScan>(),
+                 telvor_test::quorLaserScanBody(360, uint32_t(k), 100 + uint32_t(k), 0));
+  }
+}
+
+TEST(LazyBagMessages, KeptWhileHeldGivenBackOnRequestAndReadAgain) {
+  writeScans("scans.bag", 3);
+  sp<quor::BagMaps> maps = quor::BagMaps::create("scans.bag");
+  ASSERT_TRUE(maps);
+  const LidarFrame& frame = maps->lidarFrames.frames()[1];
+  ASSERT_FALSE(frame.cloud.isLoaded());
+
+  sensor_msgs::PointCloud2ConstPtr first = frame.cloud.load();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(frame.cloud.isLoaded());
+  EXPECT_EQ(frame.cloud.load(), first) << "one object while loaded";
+  EXPECT_EQ(maps->lidarFrames.cloudAt(1), first);
+
+  // Given back, it stays while somebody holds it...
+  maps->releaseCaches();
+  EXPECT_TRUE(frame.cloud.isLoaded());
+  EXPECT_EQ(frame.cloud.load(), first);
+  // ...and is read again once nobody does.
+  const std::vector<uint8_t> data = first->data;
+  first.reset();
+  maps->releaseCaches();
+  EXPECT_FALSE(frame.cloud.isLoaded());
+  sensor_msgs::PointCloud2ConstPtr again = frame.cloud.load();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->data, data);
+  EXPECT_EQ(again->header.seq, 1u);
+
+  // Handles name the message, not the object.
+  EXPECT_EQ(maps->lidarFrames.frames()[1].cloud, frame.cloud);
+  EXPECT_NE(maps->lidarFrames.frames()[0].cloud, frame.cloud);
+}
+
+TEST(LazyBagMessages, RecordThatCanNoLongerBeReadGivesAnEmptyMessage) {
+  writeScans("scans.bag", 2, 1000);
+  sp<quor::BagMaps> maps = quor::BagMaps::create("scans.bag");
+  ASSERT_TRUE(maps);
+  // The file is cut short under the program: the first scan's chunk, which
+  // the bag library no longer holds after the pass, is gone.
+  ASSERT_EQ(truncate("scans.bag", 64), 0);
+  telvor_test::LogCapture log;
+  const sensor_msgs::PointCloud2ConstPtr cloud = maps->lidarFrames.frames()[0].cloud.load();
+  ASSERT_TRUE(cloud);
+  EXPECT_EQ(cloud->width, 0u);
+  EXPECT_TRUE(cloud->data.empty());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("warning: /horizontal_laser_2d/scan message at 1.000000000 "
+                                "could not be read again"),
+            std::string::npos)
+      << log.lines()[0];
+}
+
+// Records every report of a pass; asks it to stop at report `stopAt`.
+class RecordingProgress : public quor::BagLoadProgress {
+ public:
+  explicit RecordingProgress(int stopAt = -1) : _stopAt(stopAt) {}
+  bool onBagLoadProgress(uint64_t done, uint64_t total) override {
+    reports.push_back({done, total});
+    return int(reports.size()) - 1 != _stopAt;
+  }
+  std::vector<std::pair<uint64_t, uint64_t>> reports;
+
+ private:
+  int _stopAt;
+};
+
+TEST(LazyBagMessages, ProgressRunsFromZeroToTheBagsSize) {
+  writeScans("scans.bag", 1000);
+  RecordingProgress progress;
+  std::string error;
+  sp<quor::BagMaps> maps = quor::BagMaps::create("scans.bag", &error, &progress);
+  ASSERT_TRUE(maps) << error;
+  struct stat status {};
+  ASSERT_EQ(stat("scans.bag", &status), 0);
+  const uint64_t size = uint64_t(status.st_size);
+  ASSERT_GE(progress.reports.size(), 3u) << "a start, some steps and the end";
+  EXPECT_EQ(progress.reports.front(), std::make_pair(uint64_t(0), size));
+  EXPECT_EQ(progress.reports.back(), std::make_pair(size, size));
+  for (size_t i = 1; i < progress.reports.size(); ++i) {
+    EXPECT_LE(progress.reports[i - 1].first, progress.reports[i].first);
+    EXPECT_EQ(progress.reports[i].second, size);
+  }
+}
+
+TEST(LazyBagMessages, StoppedPassGivesNullAndTheCancelledTextWithoutLoggingAnError) {
+  writeScans("scans.bag", 1000);
+  for (int stopAt : {0, 1}) {
+    SCOPED_TRACE(stopAt);
+    RecordingProgress progress(stopAt);
+    telvor_test::LogCapture log;
+    std::string error;
+    EXPECT_FALSE(quor::BagMaps::create("scans.bag", &error, &progress));
+    EXPECT_EQ(error, "Loading cancelled.");
+    EXPECT_EQ(int(progress.reports.size()), stopAt + 1);
+    EXPECT_TRUE(log.lines().empty());
+  }
+}
+
+}  // namespace
