@@ -17,6 +17,8 @@ namespace quor {
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
+// The path count field holds 0 to 32767.
+constexpr uint32_t kMaxPathPoints = 32767;
 
 bool equalsSlice(const std::string& text, const StringSlice& slice) {
   return slice.equals(StringSlice::makeUnowned(text.data(), int32_t(text.size()), false));
@@ -95,7 +97,9 @@ bool RobotTrend::decode(const uint8_t* bytes, int32_t length) {
   uint32_t pathCount = 0;
   if (!reader.readBits(&pathCount, 16))
     return true;
-  if (!readTrendPolyline(reader, pathCount, &path)) {
+  // No writer sends more than kMaxPathPoints: a larger count is no path,
+  // and what follows it cannot be found.
+  if (pathCount > kMaxPathPoints || !readTrendPolyline(reader, pathCount, &path)) {
     path.clear();
     return true;
   }
@@ -134,7 +138,7 @@ sp<KivoData> RobotTrend::encode() const {
   if (code != 0 || pathFollows)
     writer.writeUInt16(code);
   if (pathFollows) {
-    size_t pathCount = std::min<size_t>(path.size(), 32767);
+    size_t pathCount = std::min<size_t>(path.size(), kMaxPathPoints);
     writer.writeUInt16(uint16_t(pathCount));
     writeTrendPolyline(writer, path, pathCount);
   }

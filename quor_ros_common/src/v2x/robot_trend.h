@@ -38,7 +38,8 @@ class RobotTrend : public KivoObject {
 
   // For a freshly made trend. False on a wrong magic, null data or a
   // header, uid, map uid, radius or trend point that is cut short; the
-  // optional tail never fails (a cut path or digest is left empty).
+  // optional tail never fails (a cut path or digest, or a path count above
+  // 32767, leaves the path or digest empty and ends the decoding).
   bool decode(const uint8_t* bytes, int32_t length);
   sp<KivoData> encode() const;
 

@@ -129,6 +129,37 @@ TEST(RobotTrend, PathCutAfterWholePointsIsLeftEmpty) {
   }
 }
 
+// Payloads of a path of `count` points (each step 0), followed by a digest.
+Bytes trendWithPath(uint32_t count) {
+  Bytes bytes = {'R', 'T', 0x01, 0x00, 0xF4, 0x01, 0x00, 0x40};  // counts 0, radius, heading
+  bytes.push_back(uint8_t(count & 0xFF));
+  bytes.push_back(uint8_t(count >> 8));
+  bytes.insert(bytes.end(), {0xE8, 0x03, 0x00, 0xD0, 0x07, 0x00});  // (1000, 2000) mm
+  bytes.resize(bytes.size() + 4 * size_t(count - 1), 0);
+  bytes.insert(bytes.end(), {0x04, 0x72, 0x38, 0x80, 0x00});
+  return bytes;
+}
+
+TEST(RobotTrend, PathCountAboveItsFieldRangeIsNoPath) {
+  struct Case {
+    uint32_t count;
+    size_t pathSize;
+    const char* digest;
+  };
+  const Case cases[] = {{32767, 32767, "72388000"}, {32768, 0, ""}, {40000, 0, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    sp<quor::RobotTrend> trend = decode(trendWithPath(c.count));
+    ASSERT_TRUE(trend) << "the tail never fails the trend";
+    EXPECT_EQ(trend->path.size(), c.pathSize);
+    if (c.pathSize > 0) {
+      EXPECT_EQ(trend->path.back().x, 1.0f);
+      EXPECT_EQ(trend->path.back().y, 2.0f);
+    }
+    EXPECT_EQ(trend->footprint_digest, c.digest);
+  }
+}
+
 TEST(RobotTrend, RefusesOtherPayloads) {
   const Bytes wrongMagic = {'R', 'I', 0x01, 0x00, 0xF4, 0x01};
   EXPECT_FALSE(decode(wrongMagic));

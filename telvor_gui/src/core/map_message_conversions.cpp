@@ -86,23 +86,38 @@ int64_t resampledCount(int64_t sourceCells, double ratio, int64_t block) {
 std::vector<int32_t> sourceIndexes(int32_t cells, int64_t sourceCells, double ratio,
                                    int64_t block) {
   std::vector<int32_t> indexes(static_cast<size_t>(cells));
+  const double lastSource = double(sourceCells - 1);
   for (int32_t i = 0; i < cells; ++i) {
     // The source cell under the centre of cell i; for a whole ratio that is
-    // the block rule i / n.
-    const int64_t source = block > 0 ? i / block : int64_t(std::floor((double(i) + 0.5) / ratio));
+    // the block rule i / n. A tiny ratio puts the centre far beyond the
+    // source grid: clamped while still a double, as no integer holds it.
+    const int64_t source =
+        block > 0 ? i / block
+                  : int64_t(std::min(std::floor((double(i) + 0.5) / ratio), lastSource));
     indexes[size_t(i)] = int32_t(std::min(source, sourceCells - 1));
   }
   return indexes;
 }
 
+// The 0.05 m grid of a source grid: its size and how source cells map onto
+// it.
+struct GridSize {
+  double ratio = 0.0;  // source cell size / 0.05 m
+  int64_t block = 0;   // the whole ratio n of n x n blocks, or 0
+  int64_t width = 0;
+  int64_t height = 0;
+};
+
 // False, with the refusal logged, when the 0.05 m grid would exceed
 // kMaxPlanningMapCells. `resolution` must be a positive finite number.
-bool planResampling(int64_t sourceWidth, int64_t sourceHeight, float resolution, Resampling* out,
-                    std::string* error) {
+bool planGridSize(int64_t sourceWidth, int64_t sourceHeight, float resolution, GridSize* out,
+                  std::string* error) {
   const double ratio = double(resolution) / double(kPlanningCellSize);
   // Resolutions written as floats (0.1f is 0.100000001) still count as whole
-  // multiples of 0.05 m.
-  const int64_t nearest = std::llround(ratio);
+  // multiples of 0.05 m. A ratio beyond any whole block size is none (and
+  // would not fit the integer).
+  const int64_t nearest =
+      ratio < double(std::numeric_limits<int32_t>::max()) ? std::llround(ratio) : 0;
   const int64_t block =
       nearest >= 1 && std::fabs(ratio - double(nearest)) <= 1e-5 * double(nearest) ? nearest : 0;
   const int64_t width = resampledCount(sourceWidth, ratio, block);
@@ -116,11 +131,22 @@ bool planResampling(int64_t sourceWidth, int64_t sourceHeight, float resolution,
            static_cast<long long>(kMaxPlanningMapCells));
     return false;
   }
-  out->width = int32_t(width);
-  out->height = int32_t(height);
-  out->identity = block == 1;
-  out->columns = sourceIndexes(out->width, sourceWidth, ratio, block);
-  out->rows = sourceIndexes(out->height, sourceHeight, ratio, block);
+  *out = {ratio, block, width, height};
+  return true;
+}
+
+// As planGridSize, with the source column and row of every cell.
+bool planResampling(int64_t sourceWidth, int64_t sourceHeight, float resolution, Resampling* out,
+                    std::string* error) {
+  GridSize size;
+  if (!planGridSize(sourceWidth, sourceHeight, resolution, &size, error)) {
+    return false;
+  }
+  out->width = int32_t(size.width);
+  out->height = int32_t(size.height);
+  out->identity = size.block == 1;
+  out->columns = sourceIndexes(out->width, sourceWidth, size.ratio, size.block);
+  out->rows = sourceIndexes(out->height, sourceHeight, size.ratio, size.block);
   return true;
 }
 
@@ -212,6 +238,13 @@ std::shared_ptr<quor::Costmap2D> costmapFromMapMsg(const quor_msgs::MapMsgConstP
     }
   }
   return costmap;
+}
+
+bool fitsPlanningGrid(const quor_msgs::MapMsg& map, std::string* error) {
+  GridSize size;
+  return checkResolution(map.metadata.resolution, "Map", error) &&
+         planGridSize(map.metadata.width, map.metadata.height, map.metadata.resolution, &size,
+                      error);
 }
 
 quor_msgs::MapMsgConstPtr mapMsgFromMapImage(const quor_msgs::MapImageMsgV2ConstPtr& image,

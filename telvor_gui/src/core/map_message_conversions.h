@@ -50,6 +50,12 @@ const std::array<uint8_t, 256>& greyLevelCostTable(bool dynamicMap);
 std::shared_ptr<quor::Costmap2D> costmapFromMapMsg(const quor_msgs::MapMsgConstPtr& map,
                                                    std::string* error = nullptr);
 
+// Whether costmapFromMapMsg can turn the map into a planning grid as far as
+// its size goes: false, with the refusal in `error`, for a resolution that
+// is not a positive finite number or a grid of 0.05 m cells above
+// kMaxPlanningMapCells.
+bool fitsPlanningGrid(const quor_msgs::MapMsg& map, std::string* error = nullptr);
+
 // A map message of 0.05 m cells from a map image: header, load time, flag
 // byte and origin copied, occupied threshold 89, free threshold 129 for a
 // dynamic map and 180 otherwise, the grey PNG's rows turned upside down

@@ -49,7 +49,10 @@ void MainWindow::onSaveStaticMapAsActionTriggered() {
   kindDialog.setLabelText(tr("Map image kind:"));
   kindDialog.setComboBoxItems(kinds);
   kindDialog.setComboBoxEditable(false);
-  kindDialog.setTextValue(kinds.first());
+  // A bag's "/map" usually comes without a raw map: offer the kind that
+  // can be saved.
+  const bool onlyPainted = atlas.rawStaticMap() == nullptr && atlas.staticMap() != nullptr;
+  kindDialog.setTextValue(onlyPainted ? kinds.last() : kinds.first());
   if (prompter.exec(kindDialog) != QDialog::Accepted || kindDialog.textValue().isEmpty()) {
     return;
   }

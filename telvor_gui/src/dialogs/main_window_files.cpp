@@ -12,6 +12,7 @@
 
 #include "core/data_center.h"
 #include "core/frame_player.h"
+#include "core/map_message_conversions.h"
 #include "core/prompter.h"
 #include "core/router_atlas.h"
 #include "core/settings_file.h"
@@ -49,7 +50,15 @@ void MainWindow::loadFile(const QString& path) {
   auto* lidar = qobject_cast<LidarPage*>(lidarPage);
   const bool known = path.endsWith(QLatin1String(".json"), Qt::CaseSensitive) ||
                      path.endsWith(QLatin1String(".bag"), Qt::CaseSensitive);
-  if (known && lidar != nullptr && !lidar->maySaveUnsavedFogMarks())
+  if (!known) {
+    // The suffix alone tells the kind, in exact case; say which ones count.
+    Prompter::instance().warning(this, tr("Load Map"),
+                                 tr("Cannot open %1.\nOnly map files ending in \".json\" and "
+                                    "recorded bag files ending in \".bag\" can be opened.")
+                                     .arg(path));
+    return;
+  }
+  if (lidar != nullptr && !lidar->maySaveUnsavedFogMarks())
     return;
   if (path.endsWith(QLatin1String(".json"), Qt::CaseSensitive)) {
     if (!loadStaticMap(path))
@@ -89,8 +98,13 @@ void MainWindow::loadFile(const QString& path) {
 
 bool MainWindow::loadStaticMap(const QString& path) {
   quor::StaticMapLoader loader;
-  if (!loader.loadFromJson(path.toUtf8().toStdString())) {
-    Prompter::instance().warning(this, tr("Load Map"), tr("Failed to open map file: %1").arg(path));
+  const bool loaded = loader.loadFromJson(path.toUtf8().toStdString());
+  // A map too large to plan on would show nothing and plan nothing.
+  std::string reason = loader.errorText;
+  if (!loaded || !fitsPlanningGrid(*loader.mapMsg, &reason)) {
+    Prompter::instance().warning(
+        this, tr("Load Map"),
+        tr("Failed to open map file: %1").arg(path) + '\n' + QString::fromStdString(reason));
     return false;
   }
   dataCenter->setStaticMap(loader.mapMsg, loader.mapInfoMsg, loader.rawMapMsg);

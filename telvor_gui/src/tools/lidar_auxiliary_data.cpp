@@ -10,13 +10,23 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "log/logger.h"
 #include "tools/lidar_frame_list.h"
 #include "tools/output_path_guard.h"
+#include "tools/regular_file.h"
 
 namespace {
 
-// Side files are a few megabytes at most; anything far larger is not one.
-constexpr qint64 kMaxSideFileBytes = qint64(1) << 30;
+// The most text the writer produces, with every other point of every
+// message marked and every other message in a state: per point half a run
+// of two numbers on lines of their own, per message its fog element and a
+// state run. A file beyond that bound is no side file of this bag, and
+// reading it whole would cost far more memory than the bag's marks need.
+constexpr uint64_t kSideFileBytesPerPoint = 16;
+constexpr uint64_t kSideFileBytesPerMessage = 160;
+constexpr uint64_t kSideFileBaseBytes = 4096;
+// Whatever the bag: the JSON tree of a larger file would not fit memory.
+constexpr uint64_t kMaxSideFileBytes = uint64_t(1) << 30;
 
 struct JsonDeleter {
   void operator()(json_t* value) const { json_decref(value); }
@@ -301,14 +311,26 @@ bool LidarAuxiliaryData::fromJson(const json_t* root) {
   return true;
 }
 
+uint64_t LidarAuxiliaryData::_maxSideFileBytes() const {
+  const uint64_t bound = kSideFileBaseBytes + kSideFileBytesPerPoint * fogBits.size() +
+                         kSideFileBytesPerMessage * entries.size();
+  return std::min(bound, kMaxSideFileBytes);
+}
+
 bool LidarAuxiliaryData::load(const std::string& path) {
   const QString file = localFilePath(path);
   JsonPtr root;
   QFile input(file);
-  // Only a regular file is read: a pipe or device by that name could block
-  // or never end.
-  if (QFileInfo(file).isFile() && input.size() <= kMaxSideFileBytes &&
-      input.open(QIODevice::ReadOnly)) {
+  const bool regular = isRegularFile(file);
+  const bool fits = !regular || uint64_t(input.size()) <= _maxSideFileBytes();
+  if (!fits) {
+    KIVO_LOG(kivo::kLogWarning,
+             "Fog marks not loaded: %s holds %lld bytes, more than the %llu that the lidar "
+             "frames of its bag can need.",
+             path.c_str(), static_cast<long long>(input.size()),
+             static_cast<unsigned long long>(_maxSideFileBytes()));
+  }
+  if (regular && fits && input.open(QIODevice::ReadOnly)) {
     const QByteArray text = input.readAll();
     json_error_t error;
     root.reset(json_loadb(text.constData(), size_t(text.size()), JSON_REJECT_DUPLICATES, &error));

@@ -60,10 +60,12 @@ class LidarAuxiliaryData : public QObject {
   void reset(const LidarFrameList& frames);
 
   // Applies the side file at `path` on top of the record. On any failure (a
-  // missing or unreadable file, bad JSON, a duplicate key, an element that
-  // does not fit) the record ends with no marks and every message None, and
-  // the result is false. The modified flag is cleared either way; no mark or
-  // state signal is emitted.
+  // missing or unreadable file, one that is not a regular file, bad JSON, a
+  // duplicate key, an element that does not fit) the record ends with no
+  // marks and every message None, and the result is false. A file larger
+  // than the record's messages and points can need (about 16 bytes per
+  // point) is not read at all, with a warning in the log. The modified flag
+  // is cleared either way; no mark or state signal is emitted.
   bool load(const std::string& path);
   // Writes the side file (through a temporary file renamed over `path`).
   // True clears the modified flag; false (the folder or file cannot be
@@ -102,6 +104,8 @@ class LidarAuxiliaryData : public QObject {
   json_t* toJson() const;
   bool fromJson(const json_t* root);
 
+  // The largest side file that the record's messages and points can need.
+  uint64_t _maxSideFileBytes() const;
   bool _pointBit(int seq, int pointIndex, size_t& bit) const;
   void _setModified(bool value);
   void _clearMarksAndStates();

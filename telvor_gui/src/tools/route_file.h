@@ -17,13 +17,16 @@ class QString;
 namespace quor {
 
 // Clears `error` and `routes`, then reads the file. False with "File
-// doesn't exist.", "Failed to parse contents as JSON." or "No route data
-// found in this file." in `error`; true with every route found (an empty
+// doesn't exist.", "Failed to parse contents as JSON." (also for anything
+// but a regular file, which is not read), "A coordinate in <file name> is
+// beyond the float range." or "No route data found in this file." in
+// `error`, and no route; true with every route found (an empty
 // "coordinates" array counts as an empty route).
 bool readRoutes(QString& error, const QString& path, std::vector<std::shared_ptr<Route>>& routes);
 
 // Appends the geometry's route when its "coordinates" is an array of
-// [x, y] number pairs; a geometry with any other element adds nothing.
+// [x, y] number pairs within the float range; a geometry with any other
+// element adds nothing.
 void readRouteGeometry(const JsonNode& geometry, std::vector<std::shared_ptr<Route>>& routes);
 
 // {"type": "Feature", "geometry": {"type": "LineString", "coordinates":

@@ -1,10 +1,11 @@
 #include "tools/static_map_loader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <exception>
+#include <fstream>
 
 #include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
@@ -12,6 +13,8 @@
 #include <ros/duration.h>
 #include <ros/init.h>
 #include <ros/time.h>
+#include <QFileInfo>
+#include <QString>
 #include <boost/make_shared.hpp>
 
 #include "geometry/quaternion.h"
@@ -21,6 +24,8 @@
 #include "map_info/map_info.h"
 #include "messages/map_grid_conversions.h"
 #include "tools/map_overlay_painter.h"
+#include "tools/output_path_guard.h"
+#include "tools/regular_file.h"
 
 namespace quor {
 namespace {
@@ -45,16 +50,35 @@ bool _waitSimulationTime() {
   return false;
 }
 
+// Why the user's file at `path` cannot be read, or empty when it is a
+// regular file that may be tried.
+std::string unreadableFileReason(const std::string& path) {
+  const QString file = localFilePath(path);
+  if (!QFileInfo::exists(file))
+    return "the file does not exist";
+  if (!isRegularFile(file))
+    return "it is not a regular file";
+  return std::string();
+}
+
 // The size the PNG file claims in its header, read before anything is
-// decoded so that a small file claiming a huge image costs nothing. False
-// when the file does not start like a PNG.
-bool readPngFileSize(const char* path, int* width, int* height) {
+// decoded so that a small file claiming a huge image costs nothing. False,
+// with the reason, when the file cannot be opened or does not start like a
+// PNG.
+bool readPngFileSize(const char* path, int* width, int* height, std::string* reason) {
+  errno = 0;
   std::ifstream file(path, std::ios::binary);
-  if (!file)
+  if (!file) {
+    *reason = errno != 0 ? std::strerror(errno) : "it cannot be opened";
     return false;
+  }
   uint8_t header[64];
   file.read(reinterpret_cast<char*>(header), sizeof(header));
-  return kivo::readPngHeaderSize(header, size_t(file.gcount()), width, height);
+  if (!kivo::readPngHeaderSize(header, size_t(file.gcount()), width, height)) {
+    *reason = "it is not a PNG image";
+    return false;
+  }
+  return true;
 }
 
 // A real or integer member narrowed to float; absent otherwise.
@@ -64,19 +88,35 @@ Some<float> floatMember(const JsonNode& root, const char* key) {
 
 }  // namespace
 
+void StaticMapLoader::_fail(const std::string& reason) {
+  reset();
+  errorText = reason;
+}
+
+void StaticMapLoader::_refuse(const std::string& reason) {
+  ROS_ERROR("%s", reason.c_str());
+  _fail(reason);
+}
+
 void StaticMapLoader::reset() {
+  errorText.clear();
   mapMsg.reset();
   mapInfoMsg.reset();
   rawMapMsg.reset();
   _map.reset();
   _rawMap.reset();
+  _mapInfo.reset();
 }
 
 bool StaticMapLoader::loadFromJson(const std::string& jsonPath) {
   reset();
-  const JsonNode root = JsonNode::makeWithContentsOfFile(StringSlice(jsonPath));
+  const std::string unreadable = unreadableFileReason(jsonPath);
+  const JsonNode root =
+      unreadable.empty() ? JsonNode::makeWithContentsOfFile(StringSlice(jsonPath)) : JsonNode();
   if (!root) {
     ROS_ERROR("Map_server could not open %s.", jsonPath.c_str());
+    _fail(unreadable.empty() ? "The file cannot be read or is not valid JSON."
+                             : "The map file cannot be read: " + unreadable + ".");
     return false;
   }
 
@@ -84,17 +124,17 @@ bool StaticMapLoader::loadFromJson(const std::string& jsonPath) {
   // no size or of infinite size: refused like a missing one.
   const Some<float> resolution = floatMember(root, "resolution");
   if (!resolution || !std::isfinite(resolution.value) || !(resolution.value > 0.0f)) {
-    ROS_ERROR("The map does not contain a resolution tag or it is invalid.");
+    _refuse("The map does not contain a resolution tag or it is invalid.");
     return false;
   }
   const Some<int> occupiedThreshold = root.get("occupied_thresh").intValue();
   if (!occupiedThreshold) {
-    ROS_ERROR("The map does not contain an occupied_thresh tag or it is invalid.");
+    _refuse("The map does not contain an occupied_thresh tag or it is invalid.");
     return false;
   }
   const Some<int> freeThreshold = root.get("free_thresh").intValue();
   if (!freeThreshold) {
-    ROS_ERROR("The map does not contain a free_thresh tag or it is invalid.");
+    _refuse("The map does not contain a free_thresh tag or it is invalid.");
     return false;
   }
   const JsonNode originNode = root.get("origin");
@@ -107,12 +147,12 @@ bool StaticMapLoader::loadFromJson(const std::string& jsonPath) {
     originValid = std::isfinite(origin[i]);
   }
   if (!originValid) {
-    ROS_ERROR("The map does not contain an origin tag or it is invalid.");
+    _refuse("The map does not contain an origin tag or it is invalid.");
     return false;
   }
   const Some<const char*> image = root.get("image").stringValue();
   if (!image || image.value[0] == '\0') {
-    ROS_ERROR("The image tag cannot be an empty string.");
+    _refuse("The image tag cannot be an empty string.");
     return false;
   }
 
@@ -136,10 +176,17 @@ bool StaticMapLoader::loadFromJson(const std::string& jsonPath) {
   _map->free_threshold = float(freeThreshold.value);
   _rawMap->occupied_threshold = float(occupiedThreshold.value);
   _rawMap->free_threshold = float(freeThreshold.value);
+  // The map's identity, as the writer stores it, so that a map saved again
+  // keeps it; a file without it gives the empty defaults.
+  _mapInfo->uid = root.get("uid").stringValue().valueOr("");
+  _mapInfo->map_version = root.get("map_version").intValue().valueOr(0);
+  _mapInfo->overlays_version = root.get("overlays_version").intValue().valueOr(0);
   mapMsg = _map;
   rawMapMsg = _rawMap;
+  mapInfoMsg = _mapInfo;
   _map.reset();
   _rawMap.reset();
+  _mapInfo.reset();
   return true;
 }
 
@@ -149,13 +196,12 @@ bool StaticMapLoader::_loadMapMsgFromValues(const std::string& imagePath, double
   try {
     if (!_loadMapMsgsFromFile(imagePath.c_str(), resolution, origin, description, kMapFrameId))
       return false;
-    mapInfoMsg = makeMapInfoMsg(_map, description);
+    _mapInfo = makeMapInfoMsg(_map, description);
     return true;
   } catch (const std::exception& e) {
     // The clock's own errors, and storage for a large image that cannot
     // be had: the load fails, the program goes on.
-    reset();
-    ROS_ERROR("%s", e.what());
+    _refuse(e.what());
     return false;
   }
 }
@@ -163,17 +209,24 @@ bool StaticMapLoader::_loadMapMsgFromValues(const std::string& imagePath, double
 bool StaticMapLoader::_loadMapMsgsFromFile(const char* imagePath, double resolution,
                                            const double origin[3], const JsonNode& description,
                                            const char* frameId) {
+  // Only a regular file is opened; its header tells the size before the
+  // pixels are decoded.
+  std::string reason = unreadableFileReason(imagePath);
   int claimedWidth = 0;
   int claimedHeight = 0;
-  if (readPngFileSize(imagePath, &claimedWidth, &claimedHeight) &&
+  if (reason.empty() && readPngFileSize(imagePath, &claimedWidth, &claimedHeight, &reason) &&
       int64_t(claimedWidth) * int64_t(claimedHeight) > telvor_gui::kMaxMapImageCells) {
-    ROS_ERROR("The image \"%s\" of %d x %d pixels is too large for a map.", imagePath, claimedWidth,
-              claimedHeight);
+    _refuse("The image \"" + std::string(imagePath) + "\" of " + std::to_string(claimedWidth) +
+            " x " + std::to_string(claimedHeight) + " pixels is too large for a map.");
     return false;
   }
-  sp<KivoImageU8> image = KivoImageU8::makeWithPngFile(StringSlice(imagePath));
+  sp<KivoImageU8> image =
+      reason.empty() ? KivoImageU8::makeWithPngFile(StringSlice(imagePath)) : nullptr;
   if (!image) {
     ROS_ERROR_STREAM("failed to open image file " << imagePath);
+    if (reason.empty())
+      reason = "it is not an 8-bit grey PNG image, or it is damaged";
+    _fail("Cannot read the map image \"" + std::string(imagePath) + "\": " + reason + ".");
     return false;
   }
 
@@ -221,8 +274,8 @@ bool StaticMapLoader::_loadMapMsgsFromFile(const char* imagePath, double resolut
   return true;
 }
 
-quor_msgs::MapInfoConstPtr makeMapInfoMsg(const quor_msgs::MapMsgConstPtr& map,
-                                          const JsonNode& description) {
+boost::shared_ptr<quor_msgs::MapInfo> makeMapInfoMsg(const quor_msgs::MapMsgConstPtr& map,
+                                                     const JsonNode& description) {
   if (!map)
     return nullptr;
   auto info = boost::make_shared<quor_msgs::MapInfo>();

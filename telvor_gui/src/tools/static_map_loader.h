@@ -8,7 +8,9 @@
 //   rawMapMsg   the map with only its passable zones painted ("/map/static/
 //               raw"); the same message as mapMsg when the file has no
 //               "overlays",
-//   mapInfoMsg  the map identity and overlays ("/map/info").
+//   mapInfoMsg  the map identity and overlays ("/map/info"): name, and the
+//               "uid", "map_version" and "overlays_version" that the writer
+//               stores (empty and 0 when the file has none).
 // Cells keep the image's grey levels (no threshold applied), row 0 at the
 // origin: the image's bottom row.
 //
@@ -29,16 +31,26 @@ namespace quor {
 
 class StaticMapLoader {
  public:
-  // True when all three messages were made.
+  // True when all three messages were made. False, with the reason in
+  // errorText, when the description or its image cannot be read (neither
+  // may be a pipe or device: only regular files are opened) or a value in
+  // it is refused.
   bool loadFromJson(const std::string& jsonPath);
-  // Drops the three messages.
+  // Drops the three messages and the error text.
   void reset();
 
   quor_msgs::MapMsgConstPtr mapMsg;
   quor_msgs::MapInfoConstPtr mapInfoMsg;
   quor_msgs::MapMsgConstPtr rawMapMsg;
+  // Why the last load failed, one sentence for the user (a refused image
+  // is named with its path); empty after a success.
+  std::string errorText;
 
  private:
+  // Drops the messages and keeps `reason` as the error text; _refuse logs
+  // it as well.
+  void _fail(const std::string& reason);
+  void _refuse(const std::string& reason);
   bool _loadMapMsgFromValues(const std::string& imagePath, double resolution,
                              const double origin[3], const JsonNode& description);
   bool _loadMapMsgsFromFile(const char* imagePath, double resolution, const double origin[3],
@@ -47,13 +59,14 @@ class StaticMapLoader {
   // The messages while they are being built.
   boost::shared_ptr<quor_msgs::MapMsg> _map;
   boost::shared_ptr<quor_msgs::MapMsg> _rawMap;
+  boost::shared_ptr<quor_msgs::MapInfo> _mapInfo;
 };
 
 // The map-info message of a map: load time, size and origin from the map,
 // name from the description's "name" when it is a string, overlays the
 // description's one-line JSON text ("{}" without a description). Null for a
 // null map.
-quor_msgs::MapInfoConstPtr makeMapInfoMsg(const quor_msgs::MapMsgConstPtr& map,
-                                          const JsonNode& description);
+boost::shared_ptr<quor_msgs::MapInfo> makeMapInfoMsg(const quor_msgs::MapMsgConstPtr& map,
+                                                     const JsonNode& description);
 
 }  // namespace quor

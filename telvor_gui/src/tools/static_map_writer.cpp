@@ -4,19 +4,22 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QString>
 #include <boost/shared_ptr.hpp>
 
 #include "image/png_codec.h"
 #include "json_node/json_node.h"
 #include "messages/map_grid_conversions.h"
+#include "tools/regular_file.h"
 
 namespace quor {
 namespace {
@@ -92,18 +95,71 @@ bool makePngBytes(const quor_msgs::MapMsg& map, std::vector<uint8_t>* bytes) {
                             /*bottomRowFirst=*/true);
 }
 
-// A file being written: a temporary beside the target, renamed by commit.
-class PendingFile {
+// A file's new contents, written in full to a temporary file beside the
+// target before the target is replaced by a rename; the temporary is
+// removed unless it was moved into place. A link as target is followed, so
+// the file it names is replaced, as with any other save.
+class StagedFile {
  public:
-  explicit PendingFile(const QString& path) : _file(path) {}
-  bool write(const char* bytes, size_t size) {
-    return _file.open(QIODevice::WriteOnly) && _file.write(bytes, qint64(size)) == qint64(size);
+  explicit StagedFile(const QString& target) : _target(target) {
+    const QFileInfo info(target);
+    if (info.isSymLink())
+      _target = info.symLinkTarget();
   }
-  bool commit() { return _file.commit(); }
+  ~StagedFile() {
+    if (!_temporary.isEmpty())
+      QFile::remove(_temporary);
+  }
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  bool write(const char* bytes, size_t size) {
+    const QFileInfo target(_target);
+    QFile file;
+    for (int attempt = 0; attempt < 16 && _temporary.isEmpty(); ++attempt) {
+      const QString name = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QLatin1Char('.') +
+                           QString::number(QRandomGenerator::global()->generate(), 36);
+      file.setFileName(name);
+      // Unbuffered: a short write (a full disk) shows in write()'s count.
+      if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        _temporary = name;
+      else if (!file.exists())
+        return false;  // the folder cannot take the file
+    }
+    if (_temporary.isEmpty())
+      return false;
+    // A replaced file keeps who may read it.
+    if (target.exists())
+      file.setPermissions(target.permissions());
+    return file.write(bytes, qint64(size)) == qint64(size);
+  }
+
+  // The file replaced: the target, or the file its link names.
+  const QString& target() const { return _target; }
+
+  bool moveIntoPlace() {
+    if (_temporary.isEmpty() || std::rename(QFile::encodeName(_temporary).constData(),
+                                            QFile::encodeName(_target).constData()) != 0)
+      return false;
+    _temporary.clear();
+    return true;
+  }
 
  private:
-  QSaveFile _file;  // discarded unless committed
+  QString _target;
+  QString _temporary;
 };
+
+// Stages a copy of the regular file at `path`, to be put back later.
+bool stageCopyOf(const QString& path, StagedFile& copy) {
+  QFile file(path);
+  if (!isRegularFile(path) || !file.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray bytes = file.readAll();
+  return file.error() == QFileDevice::NoError &&
+         copy.write(bytes.constData(), size_t(bytes.size()));
+}
 
 }  // namespace
 
@@ -113,16 +169,17 @@ bool writeStaticMapJson(const quor_msgs::MapMsgConstPtr& map,
   std::string text;
   if (!map || !mapInfo || !makeJsonText(*map, *mapInfo, includeOverlays, imagePath, &text))
     return false;
-  PendingFile file(jsonPath);
-  return file.write(text.data(), text.size()) && file.commit();
+  StagedFile file(jsonPath);
+  return file.write(text.data(), text.size()) && file.moveIntoPlace();
 }
 
 bool writeStaticMapPng(const quor_msgs::MapMsgConstPtr& map, const QString& imagePath) {
   std::vector<uint8_t> bytes;
   if (!map || !makePngBytes(*map, &bytes))
     return false;
-  PendingFile file(imagePath);
-  return file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size()) && file.commit();
+  StagedFile file(imagePath);
+  return file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size()) &&
+         file.moveIntoPlace();
 }
 
 bool saveStaticMap(const quor_msgs::MapMsgConstPtr& map, const quor_msgs::MapInfoConstPtr& mapInfo,
@@ -135,18 +192,32 @@ bool saveStaticMap(const quor_msgs::MapMsgConstPtr& map, const quor_msgs::MapInf
   const QString imagePath = base + QStringLiteral(".png");
 
   // Both files are made and written in full before either replaces
-  // anything: a pair is never left half old, half new.
+  // anything, and the previous description is kept aside until the image
+  // is in place too: a pair is never left half old, half new.
   std::string text;
   std::vector<uint8_t> bytes;
   if (!makeJsonText(*map, *mapInfo, includeOverlays, imagePath, &text) ||
       !makePngBytes(*map, &bytes))
     return false;
-  PendingFile json(jsonPath);
-  PendingFile image(imagePath);
+  StagedFile json(jsonPath);
+  StagedFile image(imagePath);
   if (!json.write(text.data(), text.size()) ||
       !image.write(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
     return false;
-  return json.commit() && image.commit();
+  StagedFile previous(jsonPath);
+  const bool hadPrevious = QFileInfo::exists(jsonPath);
+  if (hadPrevious && !stageCopyOf(jsonPath, previous))
+    return false;
+  if (!json.moveIntoPlace())
+    return false;
+  if (!image.moveIntoPlace()) {
+    if (hadPrevious)
+      previous.moveIntoPlace();
+    else
+      QFile::remove(json.target());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace quor

@@ -16,10 +16,12 @@ class QString;
 namespace quor {
 
 // Writes "<base>.json" and "<base>.png", base being the path without a
-// trailing ".json" (case-sensitive). Both files are written only when both
-// could be made. False for a null message, an empty path, a map whose cells
-// are fewer than width × height or whose numbers are not finite, or a
-// failed write.
+// trailing ".json" (case-sensitive). Both files replace the previous pair
+// together or not at all: when the image cannot be put in place after the
+// description, the previous description is put back (or the new one
+// removed when there was none). False for a null message, an empty path,
+// a map whose cells are fewer than width × height or whose numbers are not
+// finite, or a failed write.
 bool saveStaticMap(const quor_msgs::MapMsgConstPtr& map, const quor_msgs::MapInfoConstPtr& mapInfo,
                    bool includeOverlays, const QString& path);
 

@@ -135,6 +135,10 @@ TEST(CostmapFromMapMsg, ResamplesOtherResolutionsToFiveCentimetreCells) {
        {{0, 255, 100}},
        0.07f,
        {{254, 0, 0, 255}}},
+      {"1e-30 m: the whole map lies under the first centre, which reads its last cell",
+       {{0, 100, 255}},
+       1e-30f,
+       {{0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -24,6 +24,7 @@
 #include "dialogs/main_window_fixture.h"
 #include "support/map_grids.h"
 #include "support/qt/qt_printers.h"
+#include "support/robot_recording.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
@@ -84,15 +85,16 @@ void writeScanBag(const QString& path, bool withScan = true) {
 }
 
 struct ExportsFixture : telvor_test::MainWindowFixture {
-  // Chooses `kind` in the map kind question of Save Static Map.
-  void queueMapKind(const QString& kind) {
-    prompter.queueDialog([kind](QDialog& dialog) {
+  // Chooses `kind` in the map kind question of Save Static Map, which must
+  // offer `offered` first.
+  void queueMapKind(const QString& kind, const QString& offered = QStringLiteral("Raw map")) {
+    prompter.queueDialog([kind, offered](QDialog& dialog) {
       auto& input = static_cast<QInputDialog&>(dialog);
       EXPECT_EQ(input.windowTitle(), "Save Static Map As...");
       EXPECT_EQ(input.labelText(), "Map image kind:");
       EXPECT_FALSE(input.isComboBoxEditable());
       EXPECT_EQ(input.comboBoxItems(), QStringList({"Raw map", "Painted map"}));
-      EXPECT_EQ(input.textValue(), "Raw map");
+      EXPECT_EQ(input.textValue(), offered);
       input.setTextValue(kind);
       input.accept();
       return int(QDialog::Accepted);
@@ -115,9 +117,9 @@ TEST_F(MainWindowExportsTest, SaveStaticMapRefusesAMissingMap) {
   action("saveStaticMapAsAction")->trigger();
   EXPECT_EQ(lastAsked(), "Save Static Map As...: No painted static map available.");
 
-  // A "/map" without a raw map: painted only.
+  // A "/map" without a raw map: painted only, which is offered first.
   model.setStaticMap(cornerMap(), siteInfo(), nullptr);
-  queueMapKind("Raw map");
+  queueMapKind("Raw map", "Painted map");
   action("saveStaticMapAsAction")->trigger();
   EXPECT_EQ(lastAsked(), "Save Static Map As...: No raw static map available.");
   // Cancelling the kind question ends the action.
@@ -176,12 +178,54 @@ TEST_F(MainWindowExportsTest, SaveStaticMapWritesThePairAndAsksBeforeReplacingTh
 
   // A map without its map information cannot be written: no file at all.
   model.setStaticMap(cornerMap(), nullptr, nullptr);
-  queueMapKind("Painted map");
+  queueMapKind("Painted map", "Painted map");
   prompter.queueFileName("bare.json");
   action("saveStaticMapAsAction")->trigger();
   EXPECT_EQ(lastAsked(), "Save Static Map As...: Failed to save static map.");
   EXPECT_FALSE(QFileInfo::exists("bare.json"));
   EXPECT_FALSE(QFileInfo::exists("bare.png"));
+}
+
+// A recording's "/map" comes without a raw map; its "/map/info" names the
+// map "map-1", version 3, overlays version 2. Saved, loaded and saved again,
+// the map keeps that identity.
+TEST_F(MainWindowExportsTest, SaveStaticMapOffersWhatCanBeSavedAndKeepsTheMapIdentity) {
+  telvor_test::RecordingOptions options;
+  options.seconds = 1.0;
+  options.scanBeams = 10;
+  options.mapSide = 40;
+  options.highResCostmapSide = 10;
+  options.lowResCostmapSide = 10;
+  options.cloudPoints = 10;
+  telvor_test::writeRobotRecording("run.bag", telvor_test::BagCompression::None, options);
+  window->loadFile("run.bag");
+  ASSERT_TRUE(model.bagMaps);
+  const char* const identity = R"("uid": "map-1", "map_version": 3, "overlays_version": 2)";
+
+  queueMapKind("Painted map", "Painted map");
+  prompter.queueFileName("first.json");
+  action("saveStaticMapAsAction")->trigger();
+  ASSERT_TRUE(prompter.allAnswered());
+  EXPECT_TRUE(readText("first.json").contains(identity)) << readText("first.json").toStdString();
+
+  window->loadFile("first.json");
+  ASSERT_FALSE(model.bagMaps);
+  queueMapKind("Raw map");
+  prompter.queueFileName("second.json");
+  action("saveStaticMapAsAction")->trigger();
+  ASSERT_TRUE(prompter.allAnswered());
+  EXPECT_TRUE(readText("second.json").contains(identity)) << readText("second.json").toStdString();
+
+  // A map file without an identity is saved with the empty defaults.
+  telvor_test::writeTextFile("plain.json", R"({"image": "second.png", "resolution": 0.05,
+      "origin": [0, 0, 0], "occupied_thresh": 65, "free_thresh": 196})");
+  window->loadFile("plain.json");
+  queueMapKind("Raw map");
+  prompter.queueFileName("third.json");
+  action("saveStaticMapAsAction")->trigger();
+  EXPECT_TRUE(
+      readText("third.json").contains(R"("uid": "", "map_version": 0, "overlays_version": 0)"))
+      << readText("third.json").toStdString();
 }
 
 TEST_F(MainWindowExportsTest, BlackWhiteImageIsWhiteWhereTheRobotMayBe) {

@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -208,8 +209,8 @@ TEST_F(MainWindowFiles, FailuresAreReportedAndChangeNothing) {
       {"missing.bag", "Load Map: Failed to open bag file: missing.bag.\n"},
       {"huge.json", "Load Map: Failed to open map file: huge.json"},
       {"cut.bag", "Load Map: Failed to open bag file: cut.bag.\n"},
-      {"upper.JSON", nullptr},
-      {"notes.txt", nullptr},
+      {"upper.JSON", "Load Map: Cannot open upper.JSON.\nOnly map files ending in"},
+      {"notes.txt", "Load Map: Cannot open notes.txt.\nOnly map files ending in"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -239,6 +240,82 @@ TEST_F(MainWindowFiles, FailuresAreReportedAndChangeNothing) {
   prompter.queueFileName(QString());
   action(*window, "loadMapAction")->trigger();
   EXPECT_EQ(window->windowTitle(), before) << "a cancelled dialog loads nothing";
+}
+
+// The box says why, below the path: the image named with its fault, or a
+// map too large for the planning grid (which would show and plan nothing).
+TEST_F(MainWindowFiles, AMapThatCannotBeLoadedIsReportedWithTheReason) {
+  telvor_test::writeTextFile("bad.png", "not a png");
+  telvor_test::writeGreyPng("vast.png", 200, 200, std::vector<uint8_t>(40000, 254));
+  const char* const rest = R"(, "origin": [0, 0, 0], "occupied_thresh": 65, "free_thresh": 196})";
+  telvor_test::writeTextFile("nopng.json",
+                             std::string(R"({"image": "gone.png", "resolution": 0.05)") + rest);
+  telvor_test::writeTextFile("badpng.json",
+                             std::string(R"({"image": "bad.png", "resolution": 0.05)") + rest);
+  telvor_test::writeTextFile("vast.json",
+                             std::string(R"({"image": "vast.png", "resolution": 5)") + rest);
+  struct Case {
+    const char* path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"nopng.json", "Cannot read the map image \"gone.png\": the file does not exist."},
+      {"badpng.json", "Cannot read the map image \"bad.png\": it is not a PNG image."},
+      {"vast.json",
+       "Map of 200 x 200 cells of 5 m would need 20000 x 20000 cells of 0.05 m, more than "
+       "268435456; it is not converted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    prompter.clear();
+    window->loadFile(c.path);
+    EXPECT_EQ(
+        warnings(),
+        QStringList{
+            QStringLiteral("Load Map: Failed to open map file: %1\n%2").arg(c.path, c.reason)});
+    EXPECT_FALSE(model.routerAtlas->staticMap());
+    EXPECT_EQ(window->windowTitle(), kNoMapTitle);
+    EXPECT_TRUE(model.recentFiles.isEmpty());
+  }
+}
+
+// Only the exact suffixes ".json" and ".bag" choose a loader; any other file
+// gets a box that names them, however it arrived.
+TEST_F(MainWindowFiles, AFileOfAnotherKindIsNamedAndLoadsNothing) {
+  writeRecording("run.BAG");
+  writeMap("m.JSON");
+  telvor_test::writeTextFile("notes.txt", "text");
+  GraphicsView* view = window->findChild<GraphicsView*>();
+  for (const char* name : {"run.BAG", "m.JSON", "notes.txt"}) {
+    const QString path = absolute(name);
+    const QString expected =
+        "Load Map: Cannot open " + path +
+        ".\nOnly map files ending in \".json\" and recorded bag files ending in \".bag\" can "
+        "be opened.";
+    struct Way {
+      const char* how;
+      std::function<void()> load;
+    };
+    const Way ways[] = {
+        {"picked",
+         [&] {
+           prompter.queueFileName(path);
+           action(*window, "loadMapAction")->trigger();
+         }},
+        {"dropped on the window", [&] { drop(window.get(), {QUrl::fromLocalFile(path)}); }},
+        {"dropped on the map view", [&] { drop(view->viewport(), {QUrl::fromLocalFile(path)}); }},
+    };
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(name) + " " + way.how);
+      prompter.clear();
+      way.load();
+      EXPECT_EQ(warnings(), QStringList{expected});
+      EXPECT_FALSE(model.bagMaps);
+      EXPECT_FALSE(model.routerAtlas->staticMap());
+      EXPECT_EQ(window->windowTitle(), kNoMapTitle);
+      EXPECT_TRUE(model.recentFiles.isEmpty());
+    }
+  }
 }
 
 TEST_F(MainWindowFiles, BagWithoutFramesOrWithUnknownLayoutsIsLoadedWithAWarning) {

@@ -552,11 +552,31 @@ TEST(BagMapsFogMarks, LoadsTheSideFileAndSavesItBack) {
 }
 
 TEST(BagMapsFogMarks, UnreadableSideFileIsNoLoadError) {
-  { TestBagWriter writer("fog.bag"); }
-  writeFile("fog.lidar_aux", "{not json", 9);
-  std::string error;
-  EXPECT_TRUE(BagMaps::create("fog.bag", &error));
-  EXPECT_EQ(error, "No error.");
+  {
+    TestBagWriter writer("fog.bag");
+    writer.write("/horizontal_laser_2d/scan", layoutIdOf<quor_msgs::QuorLaserScan>(),
+                 telvor_test::quorLaserScanBody(8, 5, 1, 0));
+  }
+  std::string integers = R"({"ready_msgs": [5, 1)";
+  while (integers.size() < (size_t(2) << 20)) {
+    integers += ", 0";
+  }
+  struct Case {
+    const char* why;
+    std::string text;
+  };
+  const Case cases[] = {{"not JSON", "{not json"},
+                        {"megabytes of integers for one scan", integers + "]}"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    writeFile("fog.lidar_aux", c.text.data(), c.text.size());
+    std::string error;
+    sp<BagMaps> maps = BagMaps::create("fog.bag", &error);
+    ASSERT_TRUE(maps);
+    EXPECT_EQ(error, "No error.");
+    EXPECT_EQ(maps->lidarFrames.count(), 1);
+    EXPECT_EQ(maps->lidarFrames.auxiliaryData().msgMarkingState(5), LidarAuxiliaryData::None);
+  }
 }
 
 // Records whose array counts claim far more elements than their bytes hold

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include "support/log_capture.h"
 #include "support/test_bag.h"
 #include "tools/lidar_bag_records.h"
 #include "tools/lidar_frame_list.h"
@@ -340,6 +342,58 @@ TEST_F(LidarAuxiliaryDataTest, ReadsRunsAndRangesAsTheFileGivesThem) {
     EXPECT_EQ(total, 5u);
     if (!c.loads) {
       EXPECT_EQ(data.messageCount(N), 5u);
+    }
+  }
+}
+
+// A side file holds a few bits per point of its bag as text: the densest
+// one the writer makes loads; a far larger one is not even read, and a pipe
+// is not opened at all.
+TEST_F(LidarAuxiliaryDataTest, ReadsNoSideFileBeyondWhatItsBagCanNeed) {
+  // Seqs of the longest text, every other point marked, states alternating.
+  LidarAuxiliaryData& data = fill({{0x80000000u, 400}, {0x80000001u, 400}, {0x80000002u, 400}});
+  const int seqs[] = {INT32_MIN, INT32_MIN + 1, INT32_MIN + 2};
+  for (int seq : seqs) {
+    for (int point = 0; point < 400; point += 2) {
+      data.setFogMark(seq, point, true);
+    }
+    data.setMsgMarkingState(
+        seq, seq == INT32_MIN + 1 ? LidarAuxiliaryData::Ignored : LidarAuxiliaryData::Ready);
+  }
+  ASSERT_TRUE(data.save("dense.lidar_aux"));
+  ASSERT_TRUE(data.load("dense.lidar_aux"));
+  EXPECT_EQ(data.messageCount(LidarAuxiliaryData::Ready), 2u);
+  EXPECT_TRUE(data.fogMark(INT32_MIN + 2, 398));
+
+  std::string integers = R"({"ready_msgs": [-2147483648, 3)";
+  while (integers.size() < (size_t(3) << 20)) {
+    integers += ", 0";
+  }
+  integers += "]}";
+  writeText("huge.lidar_aux", integers);
+  ASSERT_EQ(mkfifo("pipe.lidar_aux", 0600), 0);
+  struct Case {
+    const char* path;
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"huge.lidar_aux", "Fog marks not loaded: huge.lidar_aux holds " +
+                             std::to_string(integers.size()) + " bytes, more than the "},
+      {"pipe.lidar_aux", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(data.load("dense.lidar_aux"));
+    telvor_test::LogCapture log;
+    EXPECT_FALSE(data.load(c.path));
+    EXPECT_EQ(data.messageCount(LidarAuxiliaryData::None), 3u);
+    EXPECT_FALSE(data.fogMark(INT32_MIN, 0));
+    if (c.warning.empty()) {
+      EXPECT_TRUE(log.lines().empty());
+    } else {
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_NE(log.lines()[0].find(": warning: " + c.warning), std::string::npos)
+          << log.lines()[0];
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "tools/route_file.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -75,6 +77,56 @@ TEST(RouteFile, ReadsEveryLineGeometryOfTheKnownRoots) {
     for (const auto& route : routes)
       sizes.push_back(route->points.size());
     EXPECT_EQ(sizes, c.routeSizes);
+  }
+}
+
+// A coordinate beyond float would be an infinite point on the Route page.
+TEST(RouteFile, RefusesAFileWithACoordinateBeyondTheFloatRange) {
+  struct Case {
+    const char* why;
+    const char* json;
+  };
+  const Case cases[] = {
+      {"x", R"({"type": "LineString", "coordinates": [[0, 0], [1e39, 1]]})"},
+      {"negative y", R"({"type": "LineString", "coordinates": [[0, -1e39]]})"},
+      {"one feature of two",
+       R"({"type": "FeatureCollection", "features": [
+           {"geometry": {"coordinates": [[0, 0], [1, 1]]}},
+           {"geometry": {"coordinates": [[3.5e38, 0]]}}]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    writeTextFile("far.geojson", c.json);
+    QString error;
+    std::vector<std::shared_ptr<Route>> routes;
+    EXPECT_FALSE(readRoutes(error, "far.geojson", routes));
+    EXPECT_EQ(error.toStdString(), "A coordinate in far.geojson is beyond the float range.");
+    EXPECT_TRUE(routes.empty());
+  }
+
+  // The largest float itself is a coordinate like any other.
+  writeTextFile("edge.geojson", R"({"type": "LineString", "coordinates": [[3.4028234e38, 0]]})");
+  QString error;
+  std::vector<std::shared_ptr<Route>> routes;
+  ASSERT_TRUE(readRoutes(error, "edge.geojson", routes));
+  ASSERT_EQ(routes.size(), 1u);
+  EXPECT_TRUE(std::isfinite(routes[0]->points[0].x));
+}
+
+// A pipe or /dev/stdin would block the reader until some writer came.
+TEST(RouteFile, ReadsOnlyRegularFiles) {
+  ASSERT_EQ(mkfifo("pipe.geojson", 0600), 0);
+  ASSERT_EQ(mkdir("folder.geojson", 0755), 0);
+  std::vector<std::string> paths = {"pipe.geojson", "folder.geojson"};
+  struct stat input {};
+  if (stat("/dev/stdin", &input) == 0 && !S_ISREG(input.st_mode))
+    paths.push_back("/dev/stdin");
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    QString error;
+    std::vector<std::shared_ptr<Route>> routes;
+    EXPECT_FALSE(readRoutes(error, QString::fromStdString(path), routes));
+    EXPECT_EQ(error.toStdString(), "Failed to parse contents as JSON.");
   }
 }
 

@@ -9,6 +9,7 @@
 #include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
 #include <ros/time.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "image/kivo_image_u8.h"
@@ -162,6 +163,86 @@ TEST(StaticMapLoader, EachBadInputIsLoggedAndLeavesNoMessage) {
   StaticMapLoader loader;
   EXPECT_FALSE(loader.loadFromJson("absent.json"));
   EXPECT_EQ(log.texts(), std::vector<std::string>{"ERROR Map_server could not open absent.json."});
+}
+
+// Only regular files are opened: a pipe would block the loader until some
+// writer came, /dev/stdin until the terminal ends.
+TEST(StaticMapLoader, AnImageThatCannotBeReadIsNamedWithTheReason) {
+  ASSERT_EQ(mkfifo("pipe.png", 0600), 0);
+  ASSERT_EQ(mkdir("folder.png", 0755), 0);
+  writeTextFile("text.png", "not a png at all");
+  writeTextFile("cut.png", telvor_test::pngHeaderClaiming(4, 3));
+  struct Case {
+    const char* image;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"none.png", "the file does not exist"},
+      {"pipe.png", "it is not a regular file"},
+      {"folder.png", "it is not a regular file"},
+      {"text.png", "it is not a PNG image"},
+      {"cut.png", "it is not an 8-bit grey PNG image, or it is damaged"},
+  };
+  struct stat input {};
+  if (stat("/dev/stdin", &input) == 0 && !S_ISREG(input.st_mode))
+    cases.push_back({"/dev/stdin", "it is not a regular file"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    writeTextFile("m.json", std::string(R"({"image": ")") + c.image + R"(", "resolution": 0.05,
+        "origin": [0, 0, 0], "occupied_thresh": 65, "free_thresh": 196})");
+    quor_test::RosLogCapture log;
+    StaticMapLoader loader;
+    EXPECT_FALSE(loader.loadFromJson("m.json"));
+    EXPECT_FALSE(loader.mapMsg || loader.rawMapMsg || loader.mapInfoMsg);
+    EXPECT_EQ(loader.errorText,
+              std::string("Cannot read the map image \"") + c.image + "\": " + c.reason + ".");
+    EXPECT_EQ(log.texts().back(), std::string("ERROR failed to open image file ") + c.image);
+  }
+
+  ASSERT_EQ(mkfifo("pipe.json", 0600), 0);
+  StaticMapLoader loader;
+  EXPECT_FALSE(loader.loadFromJson("pipe.json"));
+  EXPECT_EQ(loader.errorText, "The map file cannot be read: it is not a regular file.");
+  EXPECT_FALSE(loader.loadFromJson("absent.json"));
+  EXPECT_EQ(loader.errorText, "The map file cannot be read: the file does not exist.");
+  writeTextFile("m.json", R"({"image": "m.png", "resolution": 0})");
+  EXPECT_FALSE(loader.loadFromJson("m.json"));
+  EXPECT_EQ(loader.errorText, "The map does not contain a resolution tag or it is invalid.");
+
+  writeGreyPng("m.png", 1, 1, {7});
+  writeTextFile("m.json", mapJson(kValidMembers));
+  EXPECT_TRUE(loader.loadFromJson("m.json"));
+  EXPECT_EQ(loader.errorText, "") << "a success leaves no reason behind";
+}
+
+// The identity that the writer stores travels with the map, so that saving
+// it again keeps it.
+TEST(StaticMapLoader, KeepsTheMapIdentityOfTheFile) {
+  writeGreyPng("m.png", 1, 1, {7});
+  struct Case {
+    const char* why;
+    const char* members;
+    const char* uid;
+    int mapVersion;
+    int overlaysVersion;
+  };
+  const Case cases[] = {
+      {"all three", R"("uid": "site-7", "map_version": 12, "overlays_version": 4)", "site-7", 12,
+       4},
+      {"none", "", "", 0, 0},
+      {"of other types", R"("uid": 7, "map_version": "12", "overlays_version": 4.5)", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    writeTextFile("m.json",
+                  mapJson(std::string(kValidMembers) + (*c.members ? ", " : "") + c.members));
+    StaticMapLoader loader;
+    ASSERT_TRUE(loader.loadFromJson("m.json"));
+    EXPECT_EQ(loader.mapInfoMsg->uid, c.uid);
+    EXPECT_EQ(loader.mapInfoMsg->map_version, c.mapVersion);
+    EXPECT_EQ(loader.mapInfoMsg->overlays_version, c.overlaysVersion);
+    EXPECT_EQ(loader.mapInfoMsg->overlays, "{}") << "the overlay text holds no identity";
+  }
 }
 
 TEST(StaticMapLoader, NonNumericOriginElementCountsAsZeroAndIntegerThresholdsLoad) {

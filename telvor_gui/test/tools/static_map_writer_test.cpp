@@ -1,6 +1,7 @@
 #include "tools/static_map_writer.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -8,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
+#include <QDir>
 #include <QString>
 #include <boost/make_shared.hpp>
 
+#include "support/qt/qt_printers.h"
 #include "support/static_map_files.h"
 #include "tools/static_map_loader.h"
 
@@ -116,6 +119,53 @@ TEST(StaticMapWriter, MapsThatCannotBeWrittenLeaveNoFile) {
   writeTextFile("keep.json", "old");
   EXPECT_FALSE(saveStaticMap(shortMap, info, false, "keep.json"));
   EXPECT_EQ(readTextFile("keep.json"), "old");
+}
+
+// A folder in the image's place lets everything be written but makes the
+// image's final rename fail, after the description is already in place.
+TEST(StaticMapWriter, APairIsReplacedWholeOrNotAtAll) {
+  struct Case {
+    const char* why;
+    const char* previous;  // null: no description before
+  };
+  const Case cases[] = {{"an older description", "old"}, {"no description before", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(QDir().mkpath("pair/site.png/inside"));
+    if (c.previous)
+      writeTextFile("pair/site.json", c.previous);
+    EXPECT_FALSE(saveStaticMap(threeByTwoMap(), mapInfo("{}"), false, "pair/site.json"));
+    const QStringList expected =
+        c.previous ? QStringList{"site.json", "site.png"} : QStringList{"site.png"};
+    EXPECT_EQ(QDir("pair").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              expected)
+        << "no temporary file is left behind";
+    if (c.previous)
+      EXPECT_EQ(readTextFile("pair/site.json"), c.previous);
+    ASSERT_TRUE(QDir("pair").removeRecursively());
+  }
+}
+
+// Saving over files replaces their contents only: who may read them, and a
+// link that names them, stay as they were.
+TEST(StaticMapWriter, ReplacedFilesKeepTheirModeAndLinks) {
+  umask(022);
+  ASSERT_TRUE(saveStaticMap(threeByTwoMap(), mapInfo("{}"), false, "new.json"));
+  struct stat st {};
+  ASSERT_EQ(stat("new.json", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  ASSERT_EQ(chmod("new.png", 0640), 0);
+  ASSERT_EQ(symlink("new.json", "link.json"), 0);
+  ASSERT_TRUE(saveStaticMap(threeByTwoMap(), mapInfo("{}"), true, "link.json"));
+  ASSERT_EQ(stat("link.png", &st), 0);
+  ASSERT_EQ(lstat("link.json", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(readTextFile("new.json").find(R"("image": "link.png")"), std::string::npos);
+
+  ASSERT_TRUE(saveStaticMap(threeByTwoMap(), mapInfo("{}"), true, "new.json"));
+  ASSERT_EQ(stat("new.png", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(StaticMapWriter, LoadSaveLoadKeepsTheMap) {
