@@ -127,6 +127,16 @@ class PlanPageTest : public ::testing::Test {
     model.routeResults = std::move(results);
     emit model.routeResultChanged();
   }
+  // The wall map, every router enabled, start and end on either side of
+  // the wall.
+  void readyToPlanWithEveryRouter() {
+    loadWallMap(model);
+    for (RouterOption& option : model.planningOptions.routers) {
+      option.enabled = true;
+    }
+    model.setStartPose(pose(2, 8));
+    model.setEndPose(pose(8, 2));
+  }
   QPoint rowPoint(int row) { return list()->visualItemRect(list()->item(row)).center(); }
   void selectPotentials(int index) {
     child<QComboBox>("potentialSourceComboBox")->setCurrentIndex(index);
@@ -186,12 +196,7 @@ TEST_F(PlanPageTest, PoseRowsShowHeadingsFromTheForwardAxis) {
 }
 
 TEST_F(PlanPageTest, PlanningThroughTheLibraryListsAndDrawsEveryResult) {
-  loadWallMap(model);
-  for (RouterOption& option : model.planningOptions.routers) {
-    option.enabled = true;
-  }
-  model.setStartPose(pose(2, 8));
-  model.setEndPose(pose(8, 2));
+  readyToPlanWithEveryRouter();
 
   // A failed precondition only shows its message.
   model.setStartPose(Some<kivo::Pose2>());
@@ -242,12 +247,7 @@ TEST_F(PlanPageTest, PlanningThroughTheLibraryListsAndDrawsEveryResult) {
 }
 
 TEST_F(PlanPageTest, AnUncheckedResultStaysUncheckedInTheNextRunsOfItsRouter) {
-  loadWallMap(model);
-  for (RouterOption& option : model.planningOptions.routers) {
-    option.enabled = true;
-  }
-  model.setStartPose(pose(2, 8));
-  model.setEndPose(pose(8, 2));
+  readyToPlanWithEveryRouter();
   QAction* plan = child<QAction>("startPlanningAction");
   auto states = [this] {
     std::vector<Qt::CheckState> found;
@@ -387,12 +387,7 @@ TEST_F(PlanPageTest, PotentialsOfBothNavFnPlannersAreShownOnRequest) {
   selectPotentials(0);
   EXPECT_FALSE(page.potentialItem()->isVisible());
 
-  loadWallMap(model);
-  for (RouterOption& option : model.planningOptions.routers) {
-    option.enabled = true;
-  }
-  model.setStartPose(pose(2, 8));
-  model.setEndPose(pose(8, 2));
+  readyToPlanWithEveryRouter();
   selectPotentials(2);
   ASSERT_TRUE(model.planRoute());
   // Shown at the end of the rebuild, without choosing again.
