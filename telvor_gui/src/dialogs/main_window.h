@@ -171,6 +171,9 @@ class MainWindow : public QMainWindow, public FileDropTarget {
                       const QString& title, bool visible);
   // Deletes the item and makes the pointer null.
   void deleteItem(RouteResultItem*& item);
+  // Hands the model's inflation parameters to the planning-map cache and
+  // shows the static costmap inflated with them.
+  void _applyAtlasParams();
 
   std::unique_ptr<Ui::MainWindow> ui;
   DataCenter* dataCenter;

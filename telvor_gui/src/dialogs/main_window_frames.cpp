@@ -317,10 +317,19 @@ void MainWindow::onRobotFootprintChanged(RobotDimension* dimension) {
   robotFootprintItem->setFootprint(dimension->footprint());
   antiFogMarginItem->setRobotDimensions(dimension->dimensions());
   prePlacedFootprintItem->setFootprint(dimension->footprint());
-  // The inflation follows the robot's width: the static map is drawn anew
-  // from the re-inflated maps.
+  // The inflation follows the robot's width.
+  _applyAtlasParams();
+}
+
+void MainWindow::_applyAtlasParams() {
   dataCenter->updateAtlasParams();
-  staticMapItem->setRouterAtlas(dataCenter->routerAtlas);
+  // New parameters leave the inflated static costmap waiting for a rebuild:
+  // the static map, the zero-cost zone and the status line (which shows
+  // only maps already built) all take the rebuilt one now, not at the next
+  // frame change, which never comes with only a static map.
+  const sp<RouterAtlas>& atlas = dataCenter->routerAtlas;
+  staticMapItem->setRouterAtlas(atlas);
+  zeroStaticCostZoneItem->setCostmap(atlas->inflatedStaticCostmap());
 }
 
 void MainWindow::onRobotFovChanged(RobotDimension* dimension) {

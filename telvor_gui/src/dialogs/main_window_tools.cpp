@@ -91,8 +91,7 @@ void MainWindow::onPreferencesActionTriggered() {
                                     display.jackOffsetToRobot);
 
   dataCenter->updateRobotFootprint();
-  dataCenter->updateAtlasParams();
-  staticMapItem->setRouterAtlas(dataCenter->routerAtlas);
+  _applyAtlasParams();
   updateChargerCurve();
   arrangeToolBoxPages(false);
   dataCenter->saveSettings();

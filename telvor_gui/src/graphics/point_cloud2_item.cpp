@@ -57,40 +57,48 @@ PointCloud2Item::PointCloud2Item(QGraphicsItem* parent) : QGraphicsItem(parent) 
 PointCloud2Item::~PointCloud2Item() = default;
 
 void PointCloud2Item::setCloud(const boost::shared_ptr<const sensor_msgs::PointCloud2>& cloud) {
-  prepareGeometryChange();
   _points.clear();
   if (cloud)
     readCloudPoints(*cloud, &_points);
-
-  float minX = 0.0f;
-  float minY = 0.0f;
-  float maxX = 0.0f;
-  float maxY = 0.0f;
-  bool any = false;
-  auto include = [&](float x, float y) {
-    if (!any) {
-      minX = maxX = x;
-      minY = maxY = y;
-      any = true;
-      return;
-    }
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  };
+  _cloudRect = CloudRect();
   for (const kivo::Point2& p : _points)
-    include(p.x, p.y);
-  if (_robotPose.hasValue && std::isfinite(_robotPose.value.x) && std::isfinite(_robotPose.value.y))
-    include(_robotPose.value.x, _robotPose.value.y);
-  _hasBounds = any;
-  _pointsRect =
-      any ? QRectF(QPointF(qreal(minX), qreal(minY)), QPointF(qreal(maxX), qreal(maxY))) : QRectF();
-  update();
+    _cloudRect.include(p.x, p.y);
+  _updateBounds();
 }
 
 void PointCloud2Item::setRobotPose(const Some<kivo::Pose2>& pose) {
+  if (pose == _robotPose)
+    return;
   _robotPose = pose;
+  // The bounds hold the robot: while the cloud stays the same from frame
+  // to frame, the robot moves on, and lines to a robot outside the bounds
+  // would be clipped or leave trails.
+  _updateBounds();
+}
+
+void PointCloud2Item::CloudRect::include(float x, float y) {
+  if (empty) {
+    minX = maxX = x;
+    minY = maxY = y;
+    empty = false;
+    return;
+  }
+  minX = std::min(minX, x);
+  maxX = std::max(maxX, x);
+  minY = std::min(minY, y);
+  maxY = std::max(maxY, y);
+}
+
+void PointCloud2Item::_updateBounds() {
+  prepareGeometryChange();
+  CloudRect rect = _cloudRect;
+  if (_robotPose.hasValue && std::isfinite(_robotPose.value.x) && std::isfinite(_robotPose.value.y))
+    rect.include(_robotPose.value.x, _robotPose.value.y);
+  _hasBounds = !rect.empty;
+  _pointsRect = _hasBounds ? QRectF(QPointF(qreal(rect.minX), qreal(rect.minY)),
+                                    QPointF(qreal(rect.maxX), qreal(rect.maxY)))
+                           : QRectF();
+  update();
 }
 
 void PointCloud2Item::setShowConnectingLines(bool show) {

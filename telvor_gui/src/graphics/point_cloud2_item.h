@@ -28,10 +28,10 @@ class PointCloud2Item : public QGraphicsItem {
   ~PointCloud2Item() override;
 
   // Replaces the points by the x and y (the float after x) of every point
-  // of the cloud; null clears them. The bounds include the robot position
-  // stored at that moment.
+  // of the cloud; null clears them. The bounds include the robot position.
   void setCloud(const boost::shared_ptr<const sensor_msgs::PointCloud2>& cloud);
-  // Only stored: used by the next paint and the next cloud's bounds.
+  // The robot the lines start from; a pose that differs from the stored
+  // one moves the bounds with it and repaints.
   void setRobotPose(const Some<kivo::Pose2>& pose);
   // Lines from the robot to every point; repaints when changed.
   void setShowConnectingLines(bool show);
@@ -50,10 +50,23 @@ class PointCloud2Item : public QGraphicsItem {
              QWidget* widget = nullptr) override;
 
  private:
+  // The smallest and largest x and y of a set of points.
+  struct CloudRect {
+    void include(float x, float y);
+    bool empty = true;
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+  };
+
+  // pointsRect from the points' rectangle and the robot position.
+  void _updateBounds();
   void _paintSquaresInPixels(QPainter* painter, const QRectF& area, qreal sidePixels);
 
   bool _showConnectingLines = false;
   std::vector<kivo::Point2> _points;
+  CloudRect _cloudRect;
   QRectF _pointsRect;
   bool _hasBounds = false;
   Some<kivo::Pose2> _robotPose;

@@ -239,6 +239,10 @@ void PlanPage::onRouteResultListWidgetItemChanged(QListWidgetItem* item) {
   if (drawn != nullptr) {
     drawn->setVisible(item->checkState() == Qt::Checked);
   }
+  const int row = ui->routeResultListWidget->row(item);
+  if (row >= 0 && size_t(row) < dataCenter->routeResults.size()) {
+    _checkStates[_resultKey(row)] = item->checkState();
+  }
 }
 
 void PlanPage::onRouteResultListCustomContextMenuRequested(const QPoint& position) {
@@ -274,6 +278,7 @@ void PlanPage::onRemoveResultActionTriggered() {
       this, Prompter::BoxKind::Question, tr("Confirm removal"), tr("Remove all route results?"),
       prompter_buttons::kYes | prompter_buttons::kNo, prompter_buttons::kNo);
   if (answer != prompter_buttons::kNo) {
+    _checkStates.clear();
     dataCenter->clearRouteResults();
   }
 }
@@ -354,6 +359,10 @@ void PlanPage::setResultRow(const std::vector<kivo::Pose2>& points, int row, con
     item = new QListWidgetItem(list);
     item->setCheckState(Qt::Checked);
   }
+  const auto kept = _checkStates.find(_resultKey(row));
+  if (kept != _checkStates.end()) {
+    item->setCheckState(kept->second);
+  }
   if (points.empty()) {
     item->setHidden(true);
     item->setData(Qt::UserRole, -1);
@@ -418,6 +427,18 @@ RouteResultItem* PlanPage::_resultItemOfRow(const QListWidgetItem* row) const {
     return nullptr;
   }
   return resultItems[size_t(index)];
+}
+
+PlanPage::ResultKey PlanPage::_resultKey(int row) const {
+  const std::vector<sp<DisplayRoute>>& results = dataCenter->routeResults;
+  const QString& name = results[size_t(row)]->name;
+  int pass = 0;
+  for (int i = 0; i < row; ++i) {
+    if (results[size_t(i)]->name == name) {
+      ++pass;
+    }
+  }
+  return {name, pass};
 }
 
 void PlanPage::_showMenu(QMenu* menu, QWidget* widget, const QPoint& position) {

@@ -14,13 +14,22 @@
 //
 // Each row of the results list carries under Qt::UserRole the position of
 // its drawn result in the page's result items, or -1 for a result without
-// points (such a row is hidden). The potentials combo box carries the source
-// id under Qt::UserRole: 0 none, 1 NavFn A*, 2 NavFn Dijkstra.
+// points (such a row is hidden). The check state the user gives a row is
+// kept per result name ("<router>(1st)", "<router>(2nd)") and pass (the
+// how-many-th result of that name): a planning run clears the results
+// before it adds its own, and the next result of the same router and pass
+// takes the state again. "Remove All" forgets every kept state.
+//
+// The potentials combo box carries the source id under Qt::UserRole: 0
+// none, 1 NavFn A*, 2 NavFn Dijkstra.
 //
 // GUI thread only.
 
+#include <QString>
 #include <QWidget>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "geometry/pose2.h"
@@ -119,6 +128,9 @@ class PlanPage : public QWidget {
   void clearResultItems();
   // The drawn result of a list row, or null for a row without one.
   RouteResultItem* _resultItemOfRow(const QListWidgetItem* row) const;
+  // A route result's name and how many results before it bear that name.
+  using ResultKey = std::pair<QString, int>;
+  ResultKey _resultKey(int row) const;
   enum class PoseRow { Start, End, SecondaryStart };
   // The menu of one pose row: the line edit's entries, "Clear", "Use robot
   // pose" (start rows) or the move command's target (end row), "Edit...".
@@ -135,4 +147,6 @@ class PlanPage : public QWidget {
   std::vector<RouteResultItem*> resultItems;
   RouteResultItem* referenceRouteItem = nullptr;
   PotentialMapItem* potentialMapItem = nullptr;
+  // The check states the user gave result rows, by result key.
+  std::map<ResultKey, Qt::CheckState> _checkStates;
 };

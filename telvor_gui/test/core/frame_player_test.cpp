@@ -149,6 +149,36 @@ TEST_F(FramePlayerTest, AnotherBagOrASeekStopsThePlayer) {
   EXPECT_EQ(states.count(), 6);
 }
 
+TEST_F(FramePlayerTest, BagTimeStopsAtTheLastStampRosTimeCanHold) {
+  // Frames 4 s and 2 s before the end of ros::Time's unsigned 32-bit
+  // seconds: ten seconds of playing reach past it, where ros::Time's own
+  // addition throws and a wrapped sum would land near zero.
+  constexpr double kLastSecond = 4294967295.0;
+  ModelBagContent content;
+  content.trackedPoses = {
+      {kLastSecond - 6, 0, 0, 0}, {kLastSecond - 4, 1, 0, 0}, {kLastSecond - 2, 2, 0, 0}};
+  content.scanTimes = {kLastSecond - 5, kLastSecond - 1};
+  sp<quor::BagMaps> late = telvor_test::writeModelBag("R1_late.bag", content);
+  ASSERT_TRUE(late);
+  ASSERT_EQ(late->naviFrames.size(), 2u);
+  model.setBagMaps(late);
+
+  for (FrameKind kind : {FrameKind::navi, FrameKind::lidar}) {
+    SCOPED_TRACE(int(kind));
+    QSignalSpy frames(player, &FramePlayer::frameIndexChanged);
+    player->start(kind);
+    ASSERT_TRUE(player->playing());
+    clock.advance(1.0);
+    tick();
+    EXPECT_EQ(frames.count(), 0) << "one second on is still the first frame";
+    clock.advance(9.0);
+    tick();
+    ASSERT_EQ(frames.count(), 1);
+    EXPECT_EQ(frames[0][0].toInt(), 1) << "the last frame, not the first";
+    player->stop();
+  }
+}
+
 TEST(FrameAdaptor, MadeForTheCurrentBagAndAKnownKindOnly) {
   ScriptedPrompter prompter;
   DataCenter model(kLibraryPath);

@@ -17,17 +17,22 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "core/data_center.h"
+#include "core/robot_dimension.h"
 #include "core/router_atlas.h"
 #include "core/settings_file.h"
+#include "costmap/costmap_2d.h"
 #include "dialogs/main_window_fixture.h"
 #include "dialogs/narrow_passage_finder_dialog.h"
+#include "graphics/graphics_view.h"
 #include "graphics/narrow_passage_mark_item.h"
 #include "graphics/plan_point_item.h"
 #include "graphics/point_cloud2_item.h"
@@ -36,6 +41,7 @@
 #include "graphics/robot_footprint_item.h"
 #include "graphics/robot_fov_costmap_item.h"
 #include "graphics/static_map_item.h"
+#include "graphics/zero_static_cost_zone_item.h"
 #include "support/map_grids.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
@@ -388,6 +394,90 @@ TEST_F(MainWindowToolsTest, AntiFogMarginNeedsTheOptionAndTheFootprintToggle) {
     model.displayOptions.showRobotAntiFogMarginCircle = c.option;
     acceptPreferencesUnchanged(prompter, action("preferencesAction"));
     EXPECT_EQ(margin->isVisible(), c.visible);
+  }
+}
+
+// A built-in footprint other than the robot's whose width differs from the
+// robot's.
+FootprintKind kindOfAnotherWidth(const RobotDimension& robot) {
+  RobotDimension dimension;
+  for (int kind = int(FootprintKind::fremo); kind <= int(FootprintKind::tazzo); ++kind) {
+    dimension.setFootprintKind(FootprintKind(kind));
+    if (FootprintKind(kind) != robot.kind() &&
+        dimension.dimensions().extentX != robot.dimensions().extentX)
+      return FootprintKind(kind);
+  }
+  return FootprintKind::none;
+}
+
+TEST_F(MainWindowToolsTest, NewInflationReachesTheStatusLineAndTheZeroCostZoneAtOnce) {
+  // Only a static map, so no frame change ever follows: 60 x 60 free cells
+  // with one lethal cell in the middle.
+  telvor_test::GridRows rows(60, std::vector<uint8_t>(60, 254));
+  rows[30][30] = 0;
+  model.setStaticMap(telvor_test::greyMapMsg(rows, 0.05f), nullptr, nullptr);
+  acceptPreferencesUnchanged(prompter, action("preferencesAction"));  // settles the footprint
+  auto* view = window->findChild<GraphicsView*>();
+  view->setTransform(QTransform::fromScale(200, -200));  // half a centimetre per pixel
+  auto* zone = sceneItemsBottomToTop<ZeroStaticCostZoneItem>(*scene()).at(0);
+  // Four cells beside the lethal one (the map's origin is (1.25, -2.1)).
+  const QPointF cellPoint(1.25 + 34.5 * 0.05, -2.1 + 30.5 * 0.05);
+
+  struct Case {
+    const char* why;
+    std::function<void(QDialog&)> edit;
+  };
+  const Case cases[] = {
+      {"potential radius",
+       [](QDialog& dialog) {
+         dialog.findChild<QLineEdit*>("potentialRadiusEdit")->setText("0.8");
+       }},
+      {"footprint width",
+       [this](QDialog& dialog) {
+         dialog.findChild<QRadioButton*>("explicitKindRadioButton")->setChecked(true);
+         auto* kinds = dialog.findChild<QComboBox*>("robotFootprintComboBox");
+         const FootprintKind other = kindOfAnotherWidth(model.robotDimension);
+         kinds->setCurrentIndex(kinds->findData(int(other)));
+       }},
+      {"potential radius back",
+       [](QDialog& dialog) {
+         dialog.findChild<QLineEdit*>("potentialRadiusEdit")->setText("0.1");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const quor::CostmapInflatorParams before = model.routerAtlas->params();
+    const QImage zoneBefore = zone->pixmap().toImage();
+    prompter.queueDialog([&c](QDialog& dialog) {
+      c.edit(dialog);
+      dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+      return dialog.result();
+    });
+    action("preferencesAction")->trigger();
+    ASSERT_TRUE(prompter.allAnswered());
+    ASSERT_NE(model.routerAtlas->params().inflationRadius, before.inflationRadius);
+
+    // Built by the window itself: the status line reads only built maps.
+    const RouterAtlas::CostmapPtr inflated =
+        model.routerAtlas->builtCostmap(RouterAtlas::Product::inflatedStaticCostmap);
+    ASSERT_NE(inflated, nullptr);
+    const QPoint pixel = view->mapFromScene(cellPoint);
+    const QPointF seen = view->mapToScene(pixel);
+    int mx = 0;
+    int my = 0;
+    ASSERT_TRUE(inflated->worldToMap(float(seen.x()), float(seen.y()), &mx, &my));
+    EXPECT_EQ(mx, 34);
+    EXPECT_EQ(my, 30);
+    const QString status = view->statusText(pixel);
+    EXPECT_TRUE(status.contains(
+        QStringLiteral("StaticMap: (%1, %2), %3;").arg(mx).arg(my).arg(inflated->getCost(mx, my))))
+        << status.toStdString();
+
+    // The zone shows the zero-cost cells of that same costmap.
+    ZeroStaticCostZoneItem expected;
+    expected.setCostmap(inflated);
+    EXPECT_EQ(zone->pixmap().toImage(), expected.pixmap().toImage());
+    EXPECT_NE(zone->pixmap().toImage(), zoneBefore);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "support/map_grids.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
+#include "support/qt/temporary_working_folder.h"
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
 
@@ -61,6 +62,8 @@ class ObstacleMapExportDialogTest : public testing::Test {
     return texts;
   }
 
+  // The tests look at the image files of the whole folder.
+  telvor_test::TemporaryWorkingFolder folder;
   ScriptedPrompter prompter;
   DataCenter model;
 };

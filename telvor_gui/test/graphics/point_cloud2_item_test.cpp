@@ -63,21 +63,58 @@ TEST(PointCloud2Item, ReadsXAndTheFollowingFloatOfEveryPoint) {
   EXPECT_TRUE(item.boundingRect().isNull());
 }
 
-TEST(PointCloud2Item, BoundsIncludeTheRobotPositionStoredBeforeTheCloud) {
+Some<kivo::Pose2> robotAt(float x, float y) {
+  return Some<kivo::Pose2>(kivo::Pose2{x, y, 1.0f});
+}
+
+TEST(PointCloud2Item, BoundsHoldThePointsAndTheRobotWhereverItMoves) {
   PointCloud2Item item;
-  item.setRobotPose(Some<kivo::Pose2>(kivo::Pose2{-10.0f, 20.0f, 1.0f}));
-  EXPECT_TRUE(item.boundingRect().isNull());
+  item.setRobotPose(robotAt(-10.0f, 20.0f));
   item.setCloud(makeCloud({{1, 2}}));
   EXPECT_EQ(item.pointsRect(), QRectF(QPointF(-10, 2), QPointF(1, 20)));
-  // A pose set afterwards waits for the next cloud.
+
+  // The same cloud over several frames while the robot moves on.
+  struct Case {
+    const char* why;
+    Some<kivo::Pose2> robot;
+    QRectF bounds;
+  };
+  const Case cases[] = {
+      {"robot moved", robotAt(5.0f, -3.0f), QRectF(QPointF(1, -3), QPointF(5, 2))},
+      {"robot inside the points' rectangle", robotAt(1.0f, 2.0f), QRectF(1, 2, 0, 0)},
+      {"robot gone", Some<kivo::Pose2>(), QRectF(1, 2, 0, 0)},
+      {"not a number", robotAt(std::nanf(""), 0.0f), QRectF(1, 2, 0, 0)},
+      {"robot back", robotAt(-1.0f, 4.0f), QRectF(QPointF(-1, 2), QPointF(1, 4))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    item.setRobotPose(c.robot);
+    EXPECT_EQ(item.pointsRect(), c.bounds);
+    EXPECT_FALSE(item.boundingRect().isNull());
+  }
+
+  // Without points the robot alone makes the bounds.
+  item.setCloud(makeCloud({}));
+  EXPECT_TRUE(item.boundingRect().contains(QPointF(-1, 4)));
   item.setRobotPose(Some<kivo::Pose2>());
-  EXPECT_EQ(item.pointsRect(), QRectF(QPointF(-10, 2), QPointF(1, 20)));
-  item.setCloud(makeCloud({}));
-  EXPECT_TRUE(item.pointsRect().isNull());
-  item.setRobotPose(Some<kivo::Pose2>(kivo::Pose2{3.0f, 4.0f, 1.0f}));
-  item.setCloud(makeCloud({}));
-  EXPECT_FALSE(item.boundingRect().isNull());
-  EXPECT_TRUE(item.boundingRect().contains(QPointF(3, 4)));
+  EXPECT_TRUE(item.boundingRect().isNull());
+}
+
+TEST(PointCloud2Item, LinesToAMovedRobotAreDrawnWhileTheCloudStays) {
+  QGraphicsScene scene;
+  auto* item = new PointCloud2Item;
+  scene.addItem(item);
+  item->setShowConnectingLines(true);
+  item->setRobotPose(robotAt(0.0f, 0.0f));
+  item->setCloud(makeCloud({{1.0f, 1.0f}, {2.0f, 1.0f}}));
+
+  // Next frame, same cloud: the robot is 5 m away; around it only the
+  // lines to the points can leave ink.
+  item->setRobotPose(robotAt(-5.0f, -5.0f));
+  const QRectF aroundRobot(-5.5, -5.5, 1.0, 1.0);
+  EXPECT_TRUE(item->sceneBoundingRect().contains(QPointF(-5, -5)));
+  EXPECT_TRUE(scene.items(QPointF(-5, -5)).contains(item));
+  EXPECT_GT(graphics_test::renderWorld(&scene, aroundRobot, 40).inkIn(aroundRobot), 0);
 }
 
 TEST(PointCloud2Item, MalformedCloudsGiveNoPointsOrOnlyTheSoundOnes) {

@@ -24,6 +24,7 @@
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/recording_process_launcher.h"
+#include "support/qt/temporary_working_folder.h"
 #include "support/static_map_files.h"
 #include "tools/navi_frame.h"
 
@@ -72,6 +73,9 @@ class BagPageToolsTest : public BagPageTest {
     return shown;
   }
 
+  // Made before SetUp writes the bag: the tests look at the bags of the
+  // whole folder.
+  telvor_test::TemporaryWorkingFolder folder;
   sp<quor::BagMaps> bag;
 };
 

@@ -47,6 +47,7 @@
 #include "support/qt/qt_printers.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
+#include "support/qt/temporary_working_folder.h"
 #include "support/qt/tree_rows.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
@@ -206,6 +207,9 @@ class LidarPageTest : public testing::Test {
     QMetaObject::invokeMethod(child<QLineEdit>("indexEdit"), "returnPressed");
   }
 
+  // The bag's side file, saved by some tests, would give the marks to the
+  // next test in the same folder.
+  telvor_test::TemporaryWorkingFolder folder;
   DataCenter model;
   DataCenterViewModel viewModel;
   QGraphicsScene scene;

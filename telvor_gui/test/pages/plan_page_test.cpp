@@ -127,6 +127,16 @@ class PlanPageTest : public ::testing::Test {
     model.routeResults = std::move(results);
     emit model.routeResultChanged();
   }
+  // The wall map, every router enabled, start and end on either side of
+  // the wall.
+  void readyToPlanWithEveryRouter() {
+    loadWallMap(model);
+    for (RouterOption& option : model.planningOptions.routers) {
+      option.enabled = true;
+    }
+    model.setStartPose(pose(2, 8));
+    model.setEndPose(pose(8, 2));
+  }
   QPoint rowPoint(int row) { return list()->visualItemRect(list()->item(row)).center(); }
   void selectPotentials(int index) {
     child<QComboBox>("potentialSourceComboBox")->setCurrentIndex(index);
@@ -186,12 +196,7 @@ TEST_F(PlanPageTest, PoseRowsShowHeadingsFromTheForwardAxis) {
 }
 
 TEST_F(PlanPageTest, PlanningThroughTheLibraryListsAndDrawsEveryResult) {
-  loadWallMap(model);
-  for (RouterOption& option : model.planningOptions.routers) {
-    option.enabled = true;
-  }
-  model.setStartPose(pose(2, 8));
-  model.setEndPose(pose(8, 2));
+  readyToPlanWithEveryRouter();
 
   // A failed precondition only shows its message.
   model.setStartPose(Some<kivo::Pose2>());
@@ -224,9 +229,9 @@ TEST_F(PlanPageTest, PlanningThroughTheLibraryListsAndDrawsEveryResult) {
     EXPECT_EQ(row->icon().pixmap(16, 16).toImage().pixelColor(8, 8), result->colour);
   }
 
-  // The run clears the results (and so the list) before it plans: every
-  // row of the next run starts checked, and with a single router the
-  // surplus rows go.
+  // The run clears the results (and so the list) before it plans: a row of
+  // another router starts checked, whatever the row at its place was, and
+  // with a single router the surplus rows go.
   list()->item(0)->setCheckState(Qt::Unchecked);
   EXPECT_FALSE(page.drawnResults()[0]->isVisible());
   for (RouterOption& option : model.planningOptions.routers) {
@@ -239,6 +244,89 @@ TEST_F(PlanPageTest, PlanningThroughTheLibraryListsAndDrawsEveryResult) {
   ASSERT_EQ(page.drawnResults().size(), 1u);
   EXPECT_TRUE(page.drawnResults()[0]->isVisible());
   EXPECT_EQ(telvor_test::countSceneItems<RouteResultItem>(scene), 1);
+}
+
+TEST_F(PlanPageTest, AnUncheckedResultStaysUncheckedInTheNextRunsOfItsRouter) {
+  readyToPlanWithEveryRouter();
+  QAction* plan = child<QAction>("startPlanningAction");
+  auto states = [this] {
+    std::vector<Qt::CheckState> found;
+    for (int i = 0; i < list()->count(); ++i) {
+      found.push_back(list()->item(i)->checkState());
+    }
+    return found;
+  };
+  auto visible = [this] {
+    std::vector<bool> found;
+    for (const RouteResultItem* item : page.drawnResults()) {
+      found.push_back(item->isVisible());
+    }
+    return found;
+  };
+  const Qt::CheckState on = Qt::Checked;
+  const Qt::CheckState off = Qt::Unchecked;
+
+  plan->trigger();
+  ASSERT_EQ(list()->count(), 3);
+  list()->item(1)->setCheckState(Qt::Unchecked);  // "NavFn Dijkstra(1st)"
+  plan->trigger();
+  ASSERT_EQ(model.routeResults.size(), 3u);
+  EXPECT_EQ(states(), (std::vector<Qt::CheckState>{on, off, on}));
+  EXPECT_EQ(visible(), (std::vector<bool>{true, false, true}));
+
+  // A run without that router and the next one with it again.
+  model.planningOptions.routers[1].enabled = false;
+  plan->trigger();
+  EXPECT_EQ(states(), (std::vector<Qt::CheckState>{on, on}));
+  model.planningOptions.routers[1].enabled = true;
+  plan->trigger();
+  EXPECT_EQ(states(), (std::vector<Qt::CheckState>{on, off, on}));
+
+  // Checking it again is kept just as well.
+  list()->item(1)->setCheckState(Qt::Checked);
+  plan->trigger();
+  EXPECT_EQ(visible(), (std::vector<bool>{true, true, true}));
+
+  // "Remove All" forgets what the user chose.
+  child<QAction>("invertResultSelectionAction")->trigger();
+  plan->trigger();
+  EXPECT_EQ(states(), (std::vector<Qt::CheckState>{off, off, off}));
+  prompter.queueButton(prompter_buttons::kYes);
+  child<QAction>("removeAllResultsAction")->trigger();
+  ASSERT_TRUE(prompter.allAnswered());
+  plan->trigger();
+  EXPECT_EQ(states(), (std::vector<Qt::CheckState>{on, on, on}));
+  EXPECT_EQ(visible(), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(PlanPageTest, CheckStatesAreKeptForEachPassOfARouter) {
+  // A primary router without a secondary one runs once per enabled entry:
+  // every pass gives a result of the same name.
+  auto run = [this](std::vector<sp<DisplayRoute>> results) {
+    setResults({});
+    setResults(std::move(results));
+  };
+  const std::vector<kivo::Pose2> points{{0, 0, 0}, {1, 0, 0}};
+  auto passes = [&] {
+    return std::vector<sp<DisplayRoute>>{
+        displayRoute("P(1st)", Qt::red, points), displayRoute("A(2nd)", Qt::green, points),
+        displayRoute("P(1st)", Qt::red, points), displayRoute("B(2nd)", Qt::blue, points)};
+  };
+  run(passes());
+  list()->item(2)->setCheckState(Qt::Unchecked);  // the second pass's "P(1st)"
+  run(passes());
+  ASSERT_EQ(list()->count(), 4);
+  EXPECT_EQ(list()->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(list()->item(2)->checkState(), Qt::Unchecked);
+  EXPECT_FALSE(page.drawnResults()[2]->isVisible());
+
+  // With the first pass's second stage failing, the rows move up; the
+  // state stays with its pass.
+  run({displayRoute("P(1st)", Qt::red, points), displayRoute("P(1st)", Qt::red, points),
+       displayRoute("B(2nd)", Qt::blue, points)});
+  EXPECT_EQ(list()->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(list()->item(1)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(list()->item(2)->checkState(), Qt::Checked);
 }
 
 TEST_F(PlanPageTest, APlannedResultIsCopiedExportedAndSimplified) {
@@ -299,12 +387,7 @@ TEST_F(PlanPageTest, PotentialsOfBothNavFnPlannersAreShownOnRequest) {
   selectPotentials(0);
   EXPECT_FALSE(page.potentialItem()->isVisible());
 
-  loadWallMap(model);
-  for (RouterOption& option : model.planningOptions.routers) {
-    option.enabled = true;
-  }
-  model.setStartPose(pose(2, 8));
-  model.setEndPose(pose(8, 2));
+  readyToPlanWithEveryRouter();
   selectPotentials(2);
   ASSERT_TRUE(model.planRoute());
   // Shown at the end of the rebuild, without choosing again.

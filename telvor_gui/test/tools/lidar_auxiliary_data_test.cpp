@@ -332,6 +332,13 @@ TEST_F(LidarAuxiliaryDataTest, ReadsRunsAndRangesAsTheFileGivesThem) {
     }
     EXPECT_EQ(fog, c.fogOf12);
     EXPECT_EQ(data.fogMark(12, 5), c.loads);
+    // Runs of seq 12 never reach the bits of its neighbours in the bit
+    // vector, seq 11 before it and seq 13 after it.
+    for (int neighbour : {11, 13}) {
+      std::vector<bool> bits;
+      ASSERT_TRUE(data.fogMarks(neighbour, bits));
+      EXPECT_EQ(bits, std::vector<bool>(10, false)) << "seq " << neighbour;
+    }
     for (const auto& [seq, state] : c.states) {
       EXPECT_EQ(data.msgMarkingState(seq), state) << "seq " << seq;
     }

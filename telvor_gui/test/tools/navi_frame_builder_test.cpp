@@ -53,6 +53,11 @@ ros::Time sec(uint32_t s) {
   return ros::Time(s, 0);
 }
 
+telvor_test::NaviRecord atSecond(uint32_t s, telvor_test::NaviRecord record) {
+  record.time = sec(s);
+  return record;
+}
+
 TEST(NaviFrameBuilder, KeyTopicAndMapModeFollowTheFirstPresentTopics) {
   struct Case {
     const char* why;
@@ -258,6 +263,9 @@ TEST(NaviFrameBuilder, FramesAtTheBagEdges) {
         telvor_test::unknownRecord("/battery_state"), telvor_test::publicRecord("/odom", odom)},
        {sec(4)}},
       {"one message: begin equals end, so it completes", {telvor_test::poseRecord(0.0)}, {sec(1)}},
+      {"begin equals end: every completing message at that time completes",
+       {atSecond(7, telvor_test::poseRecord(0.0)), atSecond(7, telvor_test::poseRecord(1.0))},
+       {sec(7), sec(7)}},
       {"completing message at the begin waits for the next one",
        {telvor_test::byteArrayRecord("/v2x/outbound", {}), telvor_test::publicRecord("/odom", odom),
         telvor_test::byteArrayRecord("/v2x/outbound", {})},

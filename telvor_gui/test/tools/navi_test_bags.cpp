@@ -18,7 +18,11 @@ NaviPass runNaviPass(const std::vector<NaviRecord>& records, BagCompression comp
   {
     TestBagWriter writer(path, compression, 4096);
     for (const NaviRecord& record : records) {
-      writer.write(record.topic, record.layout, record.body);
+      if (record.time.isZero()) {
+        writer.write(record.topic, record.layout, record.body);
+      } else {
+        writer.writeAt(record.time, record.topic, record.layout, record.body);
+      }
     }
   }
   rosbag::Bag bag;

@@ -1,13 +1,15 @@
 #pragma once
 // Bags of navigation topics for the frame builder's tests: records written
-// in order (receive times 1 s, 2 s, ...), read back through a view and fed
-// to a NaviFrameBuilder, and the bodies of the messages the tests use.
+// in order (receive times 1 s, 2 s, ... unless a record names its own),
+// read back through a view and fed to a NaviFrameBuilder, and the bodies of
+// the messages the tests use.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <ros/serialization.h>
+#include <ros/time.h>
 
 #include "support/raw_message.h"
 #include "support/test_bag.h"
@@ -20,6 +22,8 @@ struct NaviRecord {
   std::string topic;
   LayoutId layout;
   std::vector<uint8_t> body;
+  // The receive time; zero takes the next whole second.
+  ros::Time time;
 };
 
 // What one pass over a bag gave.
