@@ -149,7 +149,8 @@ TEST_F(SampleRecording, LaserPointsPlacedByTheTransformsLieOnTheMapsWalls) {
   int placed = 0;
   int onWalls = 0;
   for (size_t i = 0; i < frames.size(); i += 40) {
-    const sensor_msgs::PointCloud2& cloud = *frames[i].cloud;
+    const sensor_msgs::PointCloud2ConstPtr loaded = frames[i].cloud.load();
+    const sensor_msgs::PointCloud2& cloud = *loaded;
     ASSERT_EQ(cloud.point_step, 5 * sizeof(float));
     for (size_t j = 0; j < size_t(cloud.width); ++j) {
       float values[5];  // x, y, z, time, intensity
