@@ -12,6 +12,7 @@
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
+#include "tools/checked_bag.h"
 #include "tools/lidar_auxiliary_data.h"
 #include "tools/navi_frame_builder.h"
 #include "tools/output_path_guard.h"
@@ -55,8 +56,8 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
   naviFrames.clear();
 
   try {
-    rosbag::Bag bag;
-    bag.open(path, rosbag::bagmode::Read);
+    CheckedBag checked(path);
+    rosbag::Bag& bag = checked.bag();
     rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
     beginTime = view.getBeginTime();
 
@@ -70,6 +71,7 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
     tfFinder.clear();
 
     for (const rosbag::MessageInstance& message : view) {
+      checked.checkBefore(message);
       const int32_t builderResult = builder.applyMessage(message, &naviFrames);
       statistics.add(message, builderResult);
       trackedPoseCollector.addMessage(message);
@@ -95,6 +97,9 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText)
         incompatibleTopics.push_back(topic.topic);
       }
     }
+  } catch (const BagDamagedError& e) {
+    error = e.what();
+    result = false;
   } catch (const rosbag::BagException& e) {
     error = std::string("rosbag::BagException: ") + e.what();
     result = false;

@@ -329,10 +329,6 @@ class BagRecordCheck::OpenWalk {
       damaged(recordAt(op, position) + " " + problem);
     }
     _readAt(position + 4 + record.headerLength, 4, &record.dataLength, record, pastEnd);
-    if (record.dataLength > _size) {
-      damaged(recordAt(op, position) + " claims " + bytes(record.dataLength) +
-              " of data, more than the whole file holds (" + grouped(_size) + ")");
-    }
     if (op != kAnyOp) {
       uint8_t found = 0;
       if (!_fields.number("op", &found) || found != op) {
@@ -340,6 +336,15 @@ class BagRecordCheck::OpenWalk {
       }
     }
     return record;
+  }
+
+  // For data that rosbag reads into a buffer of its length; data it passes
+  // over or reads entry by entry costs nothing before the file ends.
+  void _checkReadData(const Record& record) {
+    if (record.dataLength > _size) {
+      damaged(recordAt(record.op, record.position) + " claims " + bytes(record.dataLength) +
+              " of data, more than the whole file holds (" + grouped(_size) + ")");
+    }
   }
 
   template <class T>
@@ -363,6 +368,7 @@ class BagRecordCheck::OpenWalk {
   // The connection record's data is the connection's own header, which
   // rosbag parses as one more record header.
   void _checkDataAsHeader(const Record& record, PastEnd pastEnd) {
+    _checkReadData(record);
     _header.resize(record.dataLength);
     _readAt(record.dataPosition(), record.dataLength, _header.data(), record, pastEnd);
     const std::string problem = _fields.read(_header.data(), record.dataLength);
@@ -470,6 +476,7 @@ class BagRecordCheck::OpenWalk {
                         : *compression == "bz2" ? Chunk::Compression::Bz2
                         : *compression == "lz4" ? Chunk::Compression::Lz4
                                                 : Chunk::Compression::Unknown;
+    _checkReadData(record);
     if (record.end() > _size) {
       damaged(recordAt(record.op, record.position) + " claims " + bytes(record.dataLength) +
               " of data where " + grouped(_size - record.dataPosition()) + " are left in the file");
@@ -600,6 +607,9 @@ class BagRecordCheck::OpenWalk {
         at = record.dataPosition();
         continue;
       }
+      if (op == kOpMessageData) {
+        _checkReadData(record);
+      }
       if (op == kOpMessageData && record.end() > _size) {
         damaged(recordAt(op, record.position) + " claims " + bytes(record.dataLength) +
                 " of data where " + grouped(_size - record.dataPosition()) +
@@ -698,44 +708,56 @@ class BagRecordCheck::ChunkWorker {
     if (!_file.readAt(chunk.dataPosition, _stored.data(), chunk.storedSize)) {
       return "The bag could not be read at byte " + grouped(chunk.dataPosition) + ".";
     }
-    const uint8_t* content = _stored.data();
-    uint32_t size = chunk.storedSize;
-    if (chunk.compression == Chunk::Compression::Unknown) {
-      return {};  // rosbag refuses a compression it does not know
+    switch (chunk.compression) {
+      case Chunk::Compression::None:
+        return _walkRecords(chunk, _stored.data(), chunk.storedSize);
+      case Chunk::Compression::Unknown:
+        return {};  // rosbag refuses a compression it does not know
+      case Chunk::Compression::Bz2:
+      case Chunk::Compression::Lz4:
+        break;
     }
-    if (chunk.compression != Chunk::Compression::None) {
-      if (!_content.reserve(chunk.claimedSize)) {
+    // A claim of gigabytes is not taken on trust: the buffer starts at what
+    // the stored bytes can plausibly give and doubles while the output does
+    // not fit. A failure is judged only with the claimed size, the buffer
+    // rosbag decompresses into: rosbag then refuses the chunk itself.
+    uint64_t capacity = std::min<uint64_t>(
+        chunk.claimedSize, std::max<uint64_t>(uint64_t(chunk.storedSize) * 16, 1 << 20));
+    for (;;) {
+      if (!_content.reserve(capacity)) {
         return recordAt(kOpChunk, chunk.position) + " claims " + bytes(chunk.claimedSize) +
                " uncompressed, more than can be held in memory: the bag is damaged.";
       }
-      unsigned int produced = chunk.claimedSize;
+      unsigned int produced = unsigned(capacity);
       auto* source = reinterpret_cast<char*>(_stored.data());
       auto* target = reinterpret_cast<char*>(_content.data());
+      bool done = false;
+      bool tooSmall = false;
       if (chunk.compression == Chunk::Compression::Lz4) {
-        // rosbag decompresses the same way and refuses the chunk itself when
-        // this fails or gives another size.
         const int result = roslz4_buffToBuffDecompress(source, chunk.storedSize, target, &produced);
-        if (result != ROSLZ4_OK || produced != chunk.claimedSize) {
-          return {};
-        }
+        done = result == ROSLZ4_OK;
+        tooSmall = result == ROSLZ4_OUTPUT_SMALL;
       } else {
         const int result =
             BZ2_bzBuffToBuffDecompress(target, &produced, source, chunk.storedSize, 0, 0);
-        if (result != BZ_OK) {
-          return {};  // rosbag refuses the chunk itself
-        }
-        // rosbag would reserve what the header claims and read the rest of
-        // its buffer as records.
+        done = result == BZ_OK;
+        tooSmall = result == BZ_OUTBUFF_FULL;
+      }
+      if (done) {
+        // rosbag would reserve what the header claims, and read the rest of
+        // a BZ2 chunk's buffer as records.
         if (produced != chunk.claimedSize) {
           return recordAt(kOpChunk, chunk.position) + " decompresses to " + bytes(produced) +
                  ", not the " + grouped(chunk.claimedSize) +
                  " its header claims: the bag is damaged.";
         }
+        return _walkRecords(chunk, _content.data(), produced);
       }
-      content = _content.data();
-      size = produced;
+      if (capacity == chunk.claimedSize) {
+        return {};
+      }
+      capacity = tooSmall ? std::min<uint64_t>(chunk.claimedSize, capacity * 2) : chunk.claimedSize;
     }
-    return _walkRecords(chunk, content, size);
   }
 
   // The records must fill the chunk, and every index entry must point at the

@@ -16,6 +16,7 @@
 #include <quor_msgs/quor_laser_scan.h>
 
 #include "messages/laser_scan.h"
+#include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
 #include "tools/scan_beam.h"
 
@@ -76,8 +77,8 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath)
   }
 
   try {
-    rosbag::Bag bag;
-    bag.open(bagFile, rosbag::bagmode::Read);
+    quor::CheckedBag checked(bagFile);
+    rosbag::Bag& bag = checked.bag();
 
     // First the transforms, and whether the bag has any scan at all.
     size_t scanCount = 0;
@@ -85,6 +86,7 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath)
       rosbag::View view(bag, rosbag::TopicQuery({"/tf", "/tf_static", kScanTopic}), ros::TIME_MIN,
                         ros::TIME_MAX);
       for (const rosbag::MessageInstance& message : view) {
+        checked.checkBefore(message);
         if (message.getTopic() == kScanTopic) {
           scanCount += message.getMD5Sum() == kQuorLaserScanMd5 ? 1 : 0;
         } else {
@@ -112,6 +114,7 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath)
     // Three "%f" floats of any size fit: at most 48 characters each.
     char line[256];
     for (const rosbag::MessageInstance& message : scans) {
+      checked.checkBefore(message);
       boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
           message.instantiate<quor_msgs::QuorLaserScan>();
       if (!scan) {
@@ -151,6 +154,9 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath)
       errorText = "Fail to write csv file: " + csvFile;
       return false;
     }
+  } catch (const quor::BagDamagedError& e) {
+    errorText = e.what();
+    return false;
   } catch (const rosbag::BagException& e) {
     errorText = std::string("rosbag::BagException, e.what()") + e.what();
     return false;

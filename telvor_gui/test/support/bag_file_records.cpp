@@ -93,6 +93,14 @@ uint64_t fieldLengthPosition(const BagBytes& bytes, uint64_t fieldsPosition, uin
   throw std::runtime_error("no field " + name);
 }
 
+std::string grouped(uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(size_t(at), ",");
+  }
+  return digits;
+}
+
 BagBytes chunkContent(const BagBytes& bag, const BagRecord& chunk) {
   const std::string compression = fieldValue(bag, chunk, "compression");
   const uint32_t size =

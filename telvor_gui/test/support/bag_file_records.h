@@ -51,6 +51,9 @@ std::vector<BagRecord> recordsOfKind(const std::vector<BagRecord>& records, uint
 uint64_t fieldLengthPosition(const BagBytes& bytes, uint64_t fieldsPosition, uint32_t size,
                              const std::string& name);
 
+// A byte count or offset as texts about a bag write it: 4113 as "4,113".
+std::string grouped(uint64_t number);
+
 // The uncompressed content of a chunk record, and the bag with that content
 // replaced.
 BagBytes chunkContent(const BagBytes& bag, const BagRecord& chunk);
