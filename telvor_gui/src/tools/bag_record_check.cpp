@@ -44,6 +44,8 @@ constexpr uint64_t kChunkInfoEntryBytes = 8;  // connection id, message count
 constexpr uint64_t kIndexEntryBytes = 12;     // receive time, offset in the chunk
 constexpr uint64_t kOldIndexEntryBytes = 16;  // receive time, position in the file
 
+constexpr size_t kReadWindowBytes = 16 * 1024;
+
 // rosbag reads the version line with fgets into a buffer of this size.
 constexpr size_t kVersionLineBuffer = 1024;
 constexpr char kNoEncryptor[] = "rosbag/NoEncryptor";
@@ -236,7 +238,7 @@ struct BagRecordCheck::Chunk {
   uint32_t storedSize = 0;
   uint32_t claimedSize = 0;  // uncompressed, as its header claims
   Compression compression = Compression::None;
-  std::vector<uint32_t> messageOffsets;  // where its index entries point; ascending, once each
+  std::vector<uint32_t> messageOffsets;  // where its index entries point
   uint64_t earliestNs = 0;               // earliest receive time of a message it can hold
 };
 
@@ -298,7 +300,8 @@ class BagRecordCheck::OpenWalk {
     return line.size();
   }
 
-  void _readAt(uint64_t position, uint64_t size, void* out, const Record& record, PastEnd pastEnd) {
+  // The bytes a record needs must lie in the file.
+  void _requireInFile(uint64_t position, uint64_t size, const Record& record, PastEnd pastEnd) {
     if (position > _size || size > _size - position) {
       if (pastEnd == PastEnd::CutShort) {
         throw CutShort{};
@@ -306,9 +309,40 @@ class BagRecordCheck::OpenWalk {
       damaged(recordAt(record.op, record.position) + " runs past the end of the file (" +
               bytes(_size) + ")");
     }
-    if (size > 0 && !_file.readAt(position, out, size_t(size))) {
+  }
+
+  void _readAt(uint64_t position, uint64_t size, void* out, const Record& record, PastEnd pastEnd) {
+    _requireInFile(position, size, record, pastEnd);
+    if (size > 0 && !_readThroughWindow(position, out, size_t(size))) {
       unreadable(position);
     }
+  }
+
+  // The walk reads small records that mostly follow one another (the index
+  // section, the index records after each chunk): they are served from a
+  // window of the file read in one go.
+  bool _readThroughWindow(uint64_t position, void* out, size_t size) {
+    if (size > kReadWindowBytes) {
+      return _file.readAt(position, out, size);
+    }
+    if (position < _windowStart || position + size > _windowStart + _window.size()) {
+      _window.resize(size_t(std::min<uint64_t>(kReadWindowBytes, _size - position)));
+      _windowStart = position;
+      if (!_file.readAt(position, _window.data(), _window.size())) {
+        _window.clear();
+        return false;
+      }
+    }
+    std::memcpy(out, _window.data() + (position - _windowStart), size);
+    return true;
+  }
+
+  // The same into a buffer, sized only once the bytes are known to be there.
+  void _readInto(std::vector<uint8_t>& buffer, uint64_t position, uint64_t size,
+                 const Record& record, PastEnd pastEnd) {
+    _requireInFile(position, size, record, pastEnd);
+    buffer.resize(size_t(size));
+    _readAt(position, size, buffer.data(), record, pastEnd);
   }
 
   // Reads and checks the record at `position` as rosbag reads one of kind
@@ -322,8 +356,7 @@ class BagRecordCheck::OpenWalk {
       damaged(recordAt(op, position) + " claims a header of " + bytes(record.headerLength) +
               ", more than the whole file holds (" + grouped(_size) + ")");
     }
-    _header.resize(record.headerLength);
-    _readAt(position + 4, record.headerLength, _header.data(), record, pastEnd);
+    _readInto(_header, position + 4, record.headerLength, record, pastEnd);
     const std::string problem = _fields.read(_header.data(), record.headerLength);
     if (!problem.empty()) {
       damaged(recordAt(op, position) + " " + problem);
@@ -369,8 +402,7 @@ class BagRecordCheck::OpenWalk {
   // rosbag parses as one more record header.
   void _checkDataAsHeader(const Record& record, PastEnd pastEnd) {
     _checkReadData(record);
-    _header.resize(record.dataLength);
-    _readAt(record.dataPosition(), record.dataLength, _header.data(), record, pastEnd);
+    _readInto(_header, record.dataPosition(), record.dataLength, record, pastEnd);
     const std::string problem = _fields.read(_header.data(), record.dataLength);
     if (!problem.empty()) {
       damaged(recordAt(record.op, record.position) + " holds a connection header that " + problem);
@@ -387,8 +419,7 @@ class BagRecordCheck::OpenWalk {
       damaged(recordAt(record.op, record.position) + " lists " + grouped(count) + " " + entryName +
               " where its data holds " + grouped(record.dataLength / entryBytes));
     }
-    _entries.resize(size_t(size));
-    _readAt(record.dataPosition(), size, _entries.data(), record, pastEnd);
+    _readInto(_entries, record.dataPosition(), size, record, pastEnd);
     return _entries;
   }
 
@@ -514,9 +545,6 @@ class BagRecordCheck::OpenWalk {
       }
       at = index.dataPosition() + uint64_t(count) * kIndexEntryBytes;
     }
-    std::vector<uint32_t>& offsets = chunk.messageOffsets;
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     return chunk;
   }
 
@@ -621,6 +649,8 @@ class BagRecordCheck::OpenWalk {
 
   const FileReader& _file;
   const uint64_t _size;
+  std::vector<uint8_t> _window;
+  uint64_t _windowStart = 0;
   int64_t _version = 0;
   HeaderFields _fields;
   std::vector<uint8_t> _header;
@@ -764,7 +794,11 @@ class BagRecordCheck::ChunkWorker {
   // start of a message record: rosbag reads a message's header and data at
   // its offset without looking at the chunk's size.
   std::string _walkRecords(const Chunk& chunk, const uint8_t* content, uint32_t size) {
-    const std::vector<uint32_t>& offsets = chunk.messageOffsets;
+    // Sorted here, on the worker, rather than by the walk the caller waits for.
+    std::vector<uint32_t>& offsets = _offsets;
+    offsets = chunk.messageOffsets;
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     auto record = [&](uint64_t at) {
       return "The record at byte " + grouped(at) + " of the chunk at byte " +
              grouped(chunk.position);
@@ -820,6 +854,7 @@ class BagRecordCheck::ChunkWorker {
   FileReader _file;
   ByteBuffer _stored;
   ByteBuffer _content;
+  std::vector<uint32_t> _offsets;
   HeaderFields _fields;
 
   std::mutex _mutex;
