@@ -560,7 +560,7 @@ class BagRecordCheck::OpenWalk {
   // The 1.2 format: no chunks; the index records at the end point at the
   // message records by their position in the file.
   void _walkVersion102(uint64_t position) {
-    const Record header = _readRecord(position, kAnyOp, PastEnd::CutShort);
+    _readRecord(position, kAnyOp, PastEnd::CutShort);
     uint8_t op = 0;
     uint64_t indexPosition = 0;
     // rosbag takes a bag header it cannot use for a bag without an index.
@@ -568,7 +568,6 @@ class BagRecordCheck::OpenWalk {
         !_fields.number("index_pos", &indexPosition) || indexPosition == 0) {
       throw CutShort{};
     }
-    (void)header;
 
     std::map<std::string, OldTopicIndex> topics;
     uint64_t at = indexPosition;
