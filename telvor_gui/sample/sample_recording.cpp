@@ -49,13 +49,15 @@ using telvor_test::WireWriter;
 constexpr uint32_t kStartSecond = 1700000000;
 constexpr double kSpeed = 0.6;      // metres per second
 constexpr double kPause = 4.0;      // seconds at each goal
-constexpr double kLaserX = 0.2;     // laser ahead of base_link, metres
 constexpr double kMaxRange = 12.0;  // metres
 constexpr int kBeams = 1080;        // a third of a degree apart
 constexpr int kHighResSide = 100;   // 2 m at 0.02 m
 constexpr int kLowResSide = 80;     // 4 m at 0.05 m
 constexpr double kDetectionRange = 6.0;
 constexpr float kRobotRadius = 0.35f;  // metres
+
+// The laser sits this far ahead of base_link, on its +y axis (metres).
+constexpr double kLaserAhead = 0.2;
 
 // The map with its grid info, as the bag's "/map" and the map writer take it.
 boost::shared_ptr<quor_msgs::MapMsg> mapMessage(const SampleSite& site, uint32_t sec) {
@@ -118,6 +120,13 @@ std::vector<uint8_t> mapInfoBody(const quor_msgs::MapInfo& info) {
   return w.data();
 }
 
+// The robot's own frame, "base_link", as the robot reports it: +y points
+// forward and +x to its right, so its yaw is a quarter turn less than the
+// direction of travel and its forward speed is a twist's linear y.
+Pose baseLinkOf(const Pose& travel) {
+  return {travel.x, travel.y, travel.yaw - 0.5 * M_PI};
+}
+
 geometry_msgs::Pose rosPose(const Pose& p) {
   return telvor_test::planarPose(p.x, p.y, p.yaw);
 }
@@ -136,7 +145,7 @@ double castBeam(const SampleSite& site, double x, double y, double angle) {
 }
 
 // The laser's beams: beam i points `angleUnits(i)` (pi/32768 rad) off the
-// robot's heading; a beam's range is in metres, kMaxRange when it met
+// laser's +x axis; a beam's range is in metres, kMaxRange when it met
 // nothing.
 int32_t angleUnits(int beam) {
   return -32768 + int32_t(int64_t(beam) * 65536 / kBeams);
@@ -146,9 +155,11 @@ struct Laser {
   double x, y, yaw;
 };
 
+// The laser's pose in the map: its axes are base_link's.
 Laser laserOf(const Pose& robot) {
-  return {robot.x + kLaserX * std::cos(robot.yaw), robot.y + kLaserX * std::sin(robot.yaw),
-          robot.yaw};
+  const Pose base = baseLinkOf(robot);
+  return {robot.x + kLaserAhead * std::cos(robot.yaw), robot.y + kLaserAhead * std::sin(robot.yaw),
+          base.yaw};
 }
 
 double beamRange(const SampleSite& site, const Laser& laser, int beam) {
@@ -289,18 +300,20 @@ std::vector<Point> resampled(const std::vector<Point>& points, double step) {
   return out;
 }
 
+// Map poses of the features, then the same poses in base_link.
 std::vector<uint8_t> detectedFeaturesBody(const std::vector<Pose>& poses, const Pose& robot) {
   WireWriter w;
   w.count(uint32_t(poses.size()));
   for (const Pose& p : poses)
     w.pose(p.x, p.y, 0, 0, 0, std::sin(0.5 * p.yaw), std::cos(0.5 * p.yaw));
   w.count(uint32_t(poses.size()));
+  const Pose base = baseLinkOf(robot);
   for (const Pose& p : poses) {
-    const double dx = p.x - robot.x;
-    const double dy = p.y - robot.y;
-    const double c = std::cos(-robot.yaw);
-    const double s = std::sin(-robot.yaw);
-    const double yaw = p.yaw - robot.yaw;
+    const double dx = p.x - base.x;
+    const double dy = p.y - base.y;
+    const double c = std::cos(-base.yaw);
+    const double s = std::sin(-base.yaw);
+    const double yaw = p.yaw - base.yaw;
     w.pose(c * dx - s * dy, s * dx + c * dy, 0, 0, 0, std::sin(0.5 * yaw), std::cos(0.5 * yaw));
   }
   return w.data();
@@ -398,13 +411,13 @@ telvor_test::RecordingFigures writeSampleRecording(const SampleSite& site, const
   families.push_back(
       {"/tf_static", layoutIdOf<tf2_msgs::TFMessage>(), 0, 100000,
        [](uint32_t, double, uint32_t sec, uint32_t nsec) {
-         return telvor_test::tfMessageBody({{"base_link", "laser", kLaserX, 0, 0}}, sec, nsec);
+         return telvor_test::tfMessageBody({{"base_link", "laser", 0, kLaserAhead, 0}}, sec, nsec);
        }});
   // The odometry frame drifts slowly away from the map frame.
   const auto odomDrift = [](double t) { return Pose{0.002 * t, -0.001 * t, 0.0005 * t}; };
   families.push_back({"/tf", layoutIdOf<tf2_msgs::TFMessage>(), 50, 200000,
                       [&](uint32_t, double t, uint32_t sec, uint32_t nsec) {
-                        const Pose p = ego.poseAt(t);
+                        const Pose p = baseLinkOf(ego.poseAt(t));
                         const Pose d = odomDrift(t);
                         // base_link in odom: the map pose with the drift taken out.
                         const double c = std::cos(-d.yaw);
@@ -431,13 +444,14 @@ telvor_test::RecordingFigures writeSampleRecording(const SampleSite& site, const
                         odom.header.stamp = ros::Time(sec, nsec);
                         odom.header.frame_id = "odom";
                         odom.child_frame_id = "base_link";
-                        odom.pose.pose = rosPose(ego.poseAt(t));
-                        odom.twist.twist.linear.x = ego.pausedAt(t) ? 0.0 : kSpeed;
+                        odom.pose.pose = rosPose(baseLinkOf(ego.poseAt(t)));
+                        odom.twist.twist.linear.y = ego.pausedAt(t) ? 0.0 : kSpeed;
                         return serializedBody(odom);
                       }});
   families.push_back({"/wheel_control/twist", layoutIdOf<quor_msgs::TwistWithAcc>(), 50, 500000,
                       [&](uint32_t, double t, uint32_t, uint32_t) {
-                        return telvor_test::twistWithAccBody(ego.pausedAt(t) ? 0.0 : kSpeed, 0.0);
+                        return telvor_test::twistWithAccBody(0.0, ego.pausedAt(t) ? 0.0 : kSpeed,
+                                                             0.0);
                       }});
   families.push_back({"/tracked_pose", layoutIdOf<geometry_msgs::PoseStamped>(), 20, 600000,
                       [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
@@ -445,7 +459,7 @@ telvor_test::RecordingFigures writeSampleRecording(const SampleSite& site, const
                         pose.header.seq = k;
                         pose.header.stamp = ros::Time(sec, nsec);
                         pose.header.frame_id = "map";
-                        pose.pose = rosPose(ego.poseAt(t));
+                        pose.pose = rosPose(baseLinkOf(ego.poseAt(t)));
                         return serializedBody(pose);
                       }});
   families.push_back(

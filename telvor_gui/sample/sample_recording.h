@@ -18,6 +18,14 @@
 //   "/v2x/inbound" 2 Hz per other robot (two robots driving their own
 //   rounds), "/v2x/outbound" 1 Hz, "/alerts" 1 Hz, "/rosout" about 1 Hz, and
 //   one "/map" and "/map/info" at the start.
+//
+// The robot reports itself in its own frame, "base_link": +y forward, +x to
+// its right. Its yaw ("/tf", "/tracked_pose", "/odom") is thus a quarter
+// turn less than its direction of travel, and its speed is the linear y of
+// "/odom" and "/wheel_control/twist". The laser's axes are base_link's, so
+// scan angles count from the robot's right; the detectors' relative poses
+// are in base_link too. Headings that are not base_link's (path points,
+// V2X trends) point along the direction of travel.
 
 #include <cstdint>
 #include <string>

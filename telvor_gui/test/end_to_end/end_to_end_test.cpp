@@ -1,7 +1,8 @@
 // The program at work on the sample data, as an engineer uses it: the real
 // main window (on the X server when run under xvfb-run) opens the sample
-// map and recording that make_sample_data wrote, steps and plays frames,
-// plans with each planner, marks a lidar point as fog and saves the marks,
+// map and recording that make_sample_data wrote, steps and plays frames
+// (the robot's footprint heading the way it drives, its speed shown), plans
+// with each planner, marks a lidar point as fog and saves the marks,
 // exports the lidar points as CSV, saves the static map and closes. Every
 // output file is read back, and the inputs are unchanged at the end.
 //
@@ -18,15 +19,18 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBox>
 #include <QTreeWidget>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -35,12 +39,17 @@
 
 #include "core/data_center.h"
 #include "core/planning_options.h"
+#include "dialogs/dashboard.h"
 #include "dialogs/main_window.h"
+#include "graphics/graphics_view.h"
+#include "graphics/robot_footprint_item.h"
 #include "map_info/map_info.h"
 #include "pages/bag_page.h"
 #include "pages/lidar_page.h"
 #include "pages/plan_page.h"
 #include "support/qt/menus.h"
+#include "support/qt/qt_printers.h"
+#include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/qt/tree_rows.h"
 #include "support/static_map_files.h"
@@ -123,6 +132,36 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   EXPECT_EQ(child<QLineEdit>(*bagPage, "frameIndexEdit")->text(), "11");
   ASSERT_TRUE(model.robotPose2);
   photograph(*window, "bag_frame");
+
+  // The robot drives here: on to its next pose, the footprint's front points
+  // the way it went, and the dashboard and the field tree show its speed.
+  QGraphicsScene* scene = child<GraphicsView>(*window, "graphicsView")->scene();
+  RobotFootprintItem* footprint =
+      telvor_test::sceneItemsBottomToTop<RobotFootprintItem>(*scene).value(0);
+  ASSERT_NE(footprint, nullptr);
+  const auto frontOf = [](const RobotFootprintItem& item) {
+    return item.mapToScene(QPointF(0, 1)) - item.mapToScene(QPointF(0, 0));
+  };
+  const QPointF from = footprint->mapToScene(QPointF(0, 0));
+  const QPointF front = frontOf(*footprint);
+  for (int i = 0; i < 10 && footprint->mapToScene(QPointF(0, 0)) == from; ++i)
+    QTest::mouseClick(next, Qt::LeftButton);
+  const QPointF travel = footprint->mapToScene(QPointF(0, 0)) - from;
+  ASSERT_GT(std::hypot(travel.x(), travel.y()), 0.01) << "the robot moved";
+  for (const QPointF& facing : {front, frontOf(*footprint)}) {
+    const double off = std::atan2(facing.y(), facing.x()) - std::atan2(travel.y(), travel.x());
+    EXPECT_NEAR(std::remainder(off, 2 * M_PI), 0.0, 0.01) << "footprint front against the travel";
+  }
+  Dashboard* dashboard = window->findChild<Dashboard*>();
+  ASSERT_NE(dashboard, nullptr);
+  const QRegularExpressionMatch velocity =
+      QRegularExpression("Velocity : ([-0-9.]+) m/s").match(dashboard->text());
+  ASSERT_TRUE(velocity.hasMatch()) << dashboard->text().toStdString();
+  EXPECT_EQ(velocity.captured(1), "0.60");
+  QTreeWidgetItem* linear = telvor_test::findTreeRow(
+      *child<QTreeWidget>(*bagPage, "fieldTreeWidget"), {"/odom", "Linear velocity"});
+  ASSERT_NE(linear, nullptr);
+  EXPECT_EQ(linear->text(1), "0.6 m/s");
 
   QAbstractButton* play = child<QAbstractButton>(*bagPage, "framePlayButton");
   QTest::mouseClick(play, Qt::LeftButton);

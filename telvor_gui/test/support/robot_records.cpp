@@ -108,8 +108,12 @@ std::vector<uint8_t> path2dBody(int points, uint32_t seq, uint32_t sec, uint32_t
 }
 
 std::vector<uint8_t> twistWithAccBody(double linear, double angular) {
+  return twistWithAccBody(linear, 0.0, angular);
+}
+
+std::vector<uint8_t> twistWithAccBody(double linearX, double linearY, double angular) {
   WireWriter w;
-  w.f64(linear).f64(0).f64(0);
+  w.f64(linearX).f64(linearY).f64(0);
   w.f64(0).f64(0).f64(angular);
   for (int i = 0; i < 6; ++i) {
     w.f64(0);  // two carried vectors

@@ -49,7 +49,9 @@ std::vector<uint8_t> mapMsgBody(int width, int height, uint32_t sec);
 std::vector<uint8_t> path2dBody(int points, uint32_t seq, uint32_t sec, uint32_t nsec);
 
 // quor_msgs/TwistWithAcc and quor_msgs/WheelState with plausible values.
+// The two-argument twist moves along x; the other along (linearX, linearY).
 std::vector<uint8_t> twistWithAccBody(double linear, double angular);
+std::vector<uint8_t> twistWithAccBody(double linearX, double linearY, double angular);
 std::vector<uint8_t> wheelStateBody(uint32_t tick);
 
 // quor_msgs/MapInfo of a map of width × height 0.05 m cells.
