@@ -45,6 +45,9 @@ constexpr uint64_t kIndexEntryBytes = 12;     // receive time, offset in the chu
 constexpr uint64_t kOldIndexEntryBytes = 16;  // receive time, position in the file
 
 constexpr size_t kReadWindowBytes = 16 * 1024;
+// Chunks are written at about 768 KB; one message of a large map can make
+// one of tens of megabytes.
+constexpr uint64_t kTrustedClaimBytes = 64 * 1024 * 1024;
 
 // rosbag reads the version line with fgets into a buffer of this size.
 constexpr size_t kVersionLineBuffer = 1024;
@@ -746,12 +749,13 @@ class BagRecordCheck::ChunkWorker {
       case Chunk::Compression::Lz4:
         break;
     }
-    // A claim of gigabytes is not taken on trust: the buffer starts at what
-    // the stored bytes can plausibly give and doubles while the output does
-    // not fit. A failure is judged only with the claimed size, the buffer
-    // rosbag decompresses into: rosbag then refuses the chunk itself.
+    // A claim of gigabytes is not taken on trust: past kTrustedClaimBytes
+    // the buffer starts at what the stored bytes can plausibly give and
+    // doubles while the output does not fit (each try decompresses again). A
+    // failure is judged only with the claimed size, the buffer rosbag
+    // decompresses into: rosbag then refuses the chunk itself.
     uint64_t capacity = std::min<uint64_t>(
-        chunk.claimedSize, std::max<uint64_t>(uint64_t(chunk.storedSize) * 16, 1 << 20));
+        chunk.claimedSize, std::max<uint64_t>(uint64_t(chunk.storedSize) * 16, kTrustedClaimBytes));
     for (;;) {
       if (!_content.reserve(capacity)) {
         return recordAt(kOpChunk, chunk.position) + " claims " + bytes(chunk.claimedSize) +
