@@ -9,6 +9,9 @@ pkg_check_modules(ROS_CORE REQUIRED IMPORTED_TARGET
   roscpp rostime rosconsole roscpp_serialization xmlrpcpp cpp_common)
 pkg_check_modules(ROS_BAG REQUIRED IMPORTED_TARGET rosbag_storage)
 pkg_check_modules(ROS_TF2 REQUIRED IMPORTED_TARGET tf2_ros tf2)
+# The bag record check decompresses chunks itself, as rosbag does.
+pkg_check_modules(ROS_LZ4 REQUIRED IMPORTED_TARGET roslz4)
+find_package(BZip2 REQUIRED)
 pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)

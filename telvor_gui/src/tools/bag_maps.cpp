@@ -14,7 +14,9 @@
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
+#include "tools/bag_record_check.h"
 #include "tools/bag_record_source.h"
+#include "tools/checked_bag.h"
 #include "tools/lidar_auxiliary_data.h"
 #include "tools/navi_frame_builder.h"
 #include "tools/output_path_guard.h"
@@ -30,20 +32,36 @@ constexpr char kNoError[] = "No error.";
 // Thrown out of the pass when the progress asks it to stop.
 struct LoadCancelled {};
 
-// The pass's reports to a BagLoadProgress: bytes of the bag in proportion to
-// the messages read (the view walks the bag's chunks in time order), every
-// few hundred messages.
+// The pass's reports to a BagLoadProgress, every few hundred messages: the
+// bytes of the bag's chunks that the view has begun to read by the time of
+// the message at hand (from the chunk table of the bag's index; the view
+// walks the chunks in time order), or for a bag without chunks the bytes in
+// proportion to the messages read.
 class BagPassProgress {
  public:
-  BagPassProgress(BagLoadProgress* progress, uint64_t totalBytes, uint32_t messageCount)
-      : _progress(progress), _total(totalBytes), _count(messageCount) {}
+  BagPassProgress(BagLoadProgress* progress, const BagRecordCheck& check, uint32_t messageCount)
+      : _progress(progress), _total(check.fileSize()), _count(messageCount) {
+    for (const BagChunkSpan& chunk : check.chunks()) {
+      _chunks.push_back({chunk.startTime, chunk.compressedSize});
+    }
+    std::sort(_chunks.begin(), _chunks.end(),
+              [](const Chunk& a, const Chunk& b) { return a.start < b.start; });
+  }
 
   bool begin() { return !_progress || _progress->onBagLoadProgress(0, _total); }
-  bool next() {
-    if (!_progress || (++_passed % kMessagesPerReport) != 0) {
+  bool next(const ros::Time& time) {
+    if (!_progress) {
       return true;
     }
-    const uint64_t done = _count == 0 ? _total : _total * _passed / _count;
+    while (_begun < _chunks.size() && !(time < _chunks[_begun].start)) {
+      _chunkBytes += _chunks[_begun++].bytes;
+    }
+    if ((++_passed % kMessagesPerReport) != 0) {
+      return true;
+    }
+    const uint64_t done = !_chunks.empty() ? _chunkBytes
+                          : _count == 0    ? _total
+                                           : _total * _passed / _count;
     return _progress->onBagLoadProgress(std::min(done, _total), _total);
   }
   void end() {
@@ -53,11 +71,18 @@ class BagPassProgress {
   }
 
  private:
+  struct Chunk {
+    ros::Time start;
+    uint64_t bytes;
+  };
   static constexpr uint32_t kMessagesPerReport = 256;
   BagLoadProgress* _progress;
   uint64_t _total;
   uint32_t _count;
   uint32_t _passed = 0;
+  std::vector<Chunk> _chunks;
+  size_t _begun = 0;
+  uint64_t _chunkBytes = 0;
 };
 
 void logLoadError(const std::string& text) {
@@ -106,7 +131,8 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
 
   try {
     _recordSource = BagRecordSource::open(path);
-    rosbag::Bag& bag = _recordSource->bag();
+    CheckedBag& checked = _recordSource->checkedBag();
+    rosbag::Bag& bag = checked.bag();
     rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
     beginTime = view.getBeginTime();
 
@@ -123,14 +149,15 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
     _reserve(bag, builder);
 
     const uint32_t messageCount = view.size();
-    BagPassProgress passProgress(progress, bag.getSize(), messageCount);
+    BagPassProgress passProgress(progress, checked.recordCheck(), messageCount);
     if (!passProgress.begin()) {
       throw LoadCancelled();
     }
     for (const rosbag::MessageInstance& message : view) {
-      if (!passProgress.next()) {
+      if (!passProgress.next(message.getTime())) {
         throw LoadCancelled();
       }
+      checked.checkBefore(message);
       const int32_t builderResult = builder.applyMessage(message, &naviFrames);
       statistics.add(message, builderResult);
       trackedPoseCollector.addMessage(message);
@@ -159,6 +186,9 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
     passProgress.end();
   } catch (const LoadCancelled&) {
     error = kCancelledText;
+    result = false;
+  } catch (const BagDamagedError& e) {
+    error = e.what();
     result = false;
   } catch (const rosbag::BagException& e) {
     error = std::string("rosbag::BagException: ") + e.what();

@@ -2,9 +2,10 @@
 
 #include <exception>
 
-#include <rosbag/bag.h>
 #include <rosbag/message_instance.h>
 #include <boost/weak_ptr.hpp>
+
+#include "tools/checked_bag.h"
 
 namespace quor {
 namespace {
@@ -46,14 +47,13 @@ class BagRecord : public LazyRecord {
 
 }  // namespace
 
-BagRecordSource::BagRecordSource() : _bag(std::make_unique<rosbag::Bag>()) {}
+BagRecordSource::BagRecordSource(const std::string& path)
+    : _bag(std::make_unique<CheckedBag>(path)) {}
 
 BagRecordSource::~BagRecordSource() = default;
 
 std::shared_ptr<BagRecordSource> BagRecordSource::open(const std::string& path) {
-  std::shared_ptr<BagRecordSource> source(new BagRecordSource());
-  source->_bag->open(path, rosbag::bagmode::Read);
-  return source;
+  return std::shared_ptr<BagRecordSource>(new BagRecordSource(path));
 }
 
 std::shared_ptr<const LazyRecord> BagRecordSource::record(const rosbag::MessageInstance& message,

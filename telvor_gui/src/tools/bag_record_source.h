@@ -1,7 +1,9 @@
 #pragma once
 // BagRecordSource: the bag file of a loaded bag, kept open read-only so that
 // its large messages can be read and decoded again when first used
-// (lazy_message.h), and the messages decoded that way most recently.
+// (lazy_message.h), and the messages decoded that way most recently. The
+// load pass has checked every chunk of the file before any record is read
+// again.
 //
 // The recent messages are kept up to a budget of bytes (their record sizes),
 // oldest first out; a message anyone else still holds stays the same object
@@ -22,11 +24,12 @@
 #include "tools/lazy_message.h"
 
 namespace rosbag {
-class Bag;
 class MessageInstance;
 }  // namespace rosbag
 
 namespace quor {
+
+class CheckedBag;
 
 class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
  public:
@@ -37,13 +40,15 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
   // Bytes of recent messages kept by default.
   static constexpr uint64_t kDefaultRecentBudget = uint64_t(64) << 20;
 
-  // Opens the bag at `path` read-only; throws what the bag library throws.
+  // Checks and opens the bag at `path` read-only (checked_bag.h); throws
+  // what that throws.
   static std::shared_ptr<BagRecordSource> open(const std::string& path);
   ~BagRecordSource();
   BagRecordSource(const BagRecordSource&) = delete;
   BagRecordSource& operator=(const BagRecordSource&) = delete;
 
-  rosbag::Bag& bag() { return *_bag; }
+  // The open bag: its reading pass checks each message before reading it.
+  CheckedBag& checkedBag() { return *_bag; }
 
   // The record of `message` (a message of this source's bag), decoded by
   // `decode` when loaded.
@@ -57,14 +62,14 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
   uint64_t recentBytes() const { return _recentBytes; }
 
  private:
-  BagRecordSource();
+  explicit BagRecordSource(const std::string& path);
 
   struct Recent {
     boost::shared_ptr<const void> message;
     uint64_t bytes;
   };
 
-  std::unique_ptr<rosbag::Bag> _bag;
+  std::unique_ptr<CheckedBag> _bag;
   std::deque<Recent> _recent;
   uint64_t _recentBytes = 0;
   uint64_t _recentBudget = kDefaultRecentBudget;

@@ -14,6 +14,7 @@
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
+#include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
 
 namespace quor {
@@ -86,8 +87,7 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
 
   BagOutputFile output(outputBagPath);
   try {
-    rosbag::Bag input;
-    input.open(inputBagPath, rosbag::bagmode::Read);
+    CheckedBag input(inputBagPath);
     if (!output.reserve()) {
       KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), cannot write beside %s",
                      outputBagPath.c_str());
@@ -96,15 +96,15 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
     rosbag::Bag bag;
     bag.setCompression(rosbag::compression::BZ2);
     bag.open(output.temporaryPath(), rosbag::bagmode::Write);
-    rosbag::View view(input, start, end);
+    rosbag::View view(input.bag(), start, end);
     for (const rosbag::MessageInstance& message : view) {
       const auto wanted = selection.find(message.getTopic());
       if (wanted == selection.end() || wanted->second != message.getTime())
         continue;
+      input.checkBefore(message);
       bag.write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
     }
     bag.close();
-    input.close();
   } catch (const rosbag::BagException& e) {
     KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), e.what(): %s", e.what());
     return false;

@@ -16,6 +16,7 @@
 #include <quor_msgs/quor_laser_scan.h>
 
 #include "messages/laser_scan.h"
+#include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
 #include "tools/scan_beam.h"
 
@@ -72,8 +73,8 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath)
   }
 
   try {
-    rosbag::Bag bag;
-    bag.open(bagFile, rosbag::bagmode::Read);
+    quor::CheckedBag checked(bagFile);
+    rosbag::Bag& bag = checked.bag();
 
     // One pass: every transform into the buffer, every scan kept decoded
     // until the buffer holds the whole bag.
@@ -82,6 +83,7 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath)
       rosbag::View view(bag, rosbag::TopicQuery({"/tf", "/tf_static", kScanTopic}), ros::TIME_MIN,
                         ros::TIME_MAX);
       for (const rosbag::MessageInstance& message : view) {
+        checked.checkBefore(message);
         if (message.getTopic() != kScanTopic) {
           tfFinder.addMessage(message);
         } else if (message.getMD5Sum() == kQuorLaserScanMd5) {
@@ -145,6 +147,9 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath)
       errorText = "Fail to write csv file: " + csvFile;
       return false;
     }
+  } catch (const quor::BagDamagedError& e) {
+    errorText = e.what();
+    return false;
   } catch (const rosbag::BagException& e) {
     errorText = std::string("rosbag::BagException, e.what()") + e.what();
     return false;

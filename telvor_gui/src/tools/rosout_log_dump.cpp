@@ -15,6 +15,7 @@
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
+#include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
 #include "tools/time_text.h"
 
@@ -63,9 +64,8 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath) {
     return false;
   }
   try {
-    rosbag::Bag bag;
-    bag.open(bagPath, rosbag::bagmode::Read);
-    rosbag::View view(bag, rosbag::TopicQuery("/rosout"));
+    CheckedBag checked(bagPath);
+    rosbag::View view(checked.bag(), rosbag::TopicQuery("/rosout"));
     const ros::Time base = view.getBeginTime();
 
     QSaveFile file(output);  // discarded unless committed
@@ -74,6 +74,7 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath) {
     for (const rosbag::MessageInstance& record : view) {
       if (record.getMD5Sum() != kLogMd5)
         continue;
+      checked.checkBefore(record);
       rosgraph_msgs::Log::ConstPtr log;
       try {
         log = record.instantiate<rosgraph_msgs::Log>();

@@ -25,6 +25,7 @@
 #include "graphics/graphics_view.h"
 #include "graphics/obstacle_map_item.h"
 #include "graphics/route_result_item.h"
+#include "support/bag_file_records.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/raw_message.h"
@@ -474,6 +475,44 @@ TEST_F(MainWindowFiles, DropsLoadTheFirstLocalFileOnly) {
   drop(view->viewport(), {QUrl::fromLocalFile(absolute("b.json"))});
   EXPECT_EQ(model.recentFiles, QStringList({absolute("b.json"), absolute("a.json")}))
       << "the map view hands its drops to the window";
+}
+
+// A bag whose index holds a damaged connection record, loaded after a good
+// bag: the check refuses it before rosbag reads it, and the good bag stays
+// with its frame, title, recent files and tracked poses.
+TEST_F(MainWindowFiles, ADamagedBagAfterAGoodOneKeepsEverything) {
+  writeRecording("good.bag");
+  window->loadFile("good.bag");
+  ASSERT_TRUE(model.bagMaps);
+  const quor::BagMaps* loaded = model.bagMaps.get();
+  model.setCurrentNaviFrameIndex(2);
+  const QString title = window->windowTitle();
+  const quor_msgs::MapMsgConstPtr map = model.routerAtlas->staticMap();
+  const QStringList recent = model.recentFiles;
+  prompter.clear();
+
+  telvor_test::BagBytes bag = telvor_test::readBagBytes("good.bag");
+  const telvor_test::BagRecord connection =
+      telvor_test::recordsOfKind(telvor_test::bagRecords(bag), telvor_test::kBagOpConnection)[0];
+  const uint64_t field = telvor_test::fieldLengthPosition(bag, connection.headerPosition(),
+                                                          connection.headerLength, "topic");
+  telvor_test::putU32(bag, field, 8000);
+  telvor_test::writeBagBytes("damaged.bag", bag);
+  window->loadFile("damaged.bag");
+
+  const QString text =
+      QStringLiteral(
+          "The connection record at byte %1 claims a field of 8,000 bytes where %2 are "
+          "left: the bag is damaged.")
+          .arg(QString::fromStdString(telvor_test::grouped(connection.position)))
+          .arg(connection.headerPosition() + connection.headerLength - field - 4);
+  EXPECT_EQ(warnings(), QStringList({"Load Map: Failed to open bag file: damaged.bag.\n" + text}));
+  EXPECT_EQ(model.bagMaps.get(), loaded);
+  EXPECT_EQ(model.currentNaviFrameIndex, 2);
+  EXPECT_EQ(model.routerAtlas->staticMap(), map);
+  EXPECT_EQ(window->windowTitle(), title);
+  EXPECT_EQ(model.recentFiles, recent);
+  EXPECT_TRUE(action(*window, "showTrackedPosesAction")->isEnabled());
 }
 
 }  // namespace

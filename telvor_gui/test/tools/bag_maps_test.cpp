@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QString>
 
+#include "support/bag_file_records.h"
 #include "support/bag_v12.h"
 #include "support/log_capture.h"
 #include "support/robot_recording.h"
@@ -212,9 +213,12 @@ TEST(BagMaps, UnreadableBagsGiveNullAndTheReadersText) {
     std::fill(at + key.size(), at + key.size() + 8, 0);
   }
 
-  const std::string kNoVersion = "rosbag::BagException: Error reading version line";
+  // A file that ends early or lacks its index gets a hint after rosbag's text.
+  const std::string kCutShort =
+      "\nThe file looks cut short or unindexed: `rosbag reindex` may recover it.";
+  const std::string kNoVersion = "rosbag::BagException: Error reading version line" + kCutShort;
   const std::string kShort =
-      "rosbag::BagException: Error reading from file: wanted 4 bytes, read 0 bytes";
+      "rosbag::BagException: Error reading from file: wanted 4 bytes, read 0 bytes" + kCutShort;
   struct Case {
     const char* why;
     std::vector<char> bytes;
@@ -229,10 +233,11 @@ TEST(BagMaps, UnreadableBagsGiveNullAndTheReadersText) {
       {"cut in the middle", {bag.begin(), bag.begin() + bag.size() / 2}, kShort},
       {"last byte missing",
        {bag.begin(), bag.end() - 1},
-       "rosbag::BagException: Error reading from file: wanted 4 bytes, read 3 bytes"},
+       "rosbag::BagException: Error reading from file: wanted 4 bytes, read 3 bytes" + kCutShort},
       {"unknown version", unknownVersion,
        "rosbag::BagException: Unsupported bag file version: 3.0"},
-      {"no index", unindexed, "rosbag::BagException: Bag unindexed"},
+      {"no index", unindexed, "rosbag::BagException: Bag unindexed" + kCutShort},
+      {"not a bag", {'n', 'o', '\n'}, "rosbag::BagException: Error reading version line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -337,17 +342,21 @@ TEST(BagMaps, DamagedCompressedChunkGivesTheReadersText) {
 
 // A chunk that claims far more uncompressed bytes than it holds: the reader
 // either finds the records all the same or refuses the chunk; nothing else
-// happens.
+// happens. An uncompressed chunk is read by its stored size; for a compressed
+// one rosbag would reserve the 4 GB claimed, so the check refuses it ("%1" is
+// its true size).
 TEST(BagMaps, ChunkLyingAboutItsSizeLoadsOrGivesTheReadersText) {
   struct Case {
     BagCompression compression;
     const char* text;
   };
+  const char* refused =
+      "The chunk record at byte 4,117 decompresses to %1 bytes, not the 4,294,967,280 its header "
+      "claims: the bag is damaged.";
   const Case cases[] = {
       {BagCompression::None, "No error."},
-      {BagCompression::Bz2, "No error."},
-      {BagCompression::Lz4,
-       "rosbag::BagException: ROSLZ4_OUTPUT_SMALL: output buffer is too small"},
+      {BagCompression::Bz2, refused},
+      {BagCompression::Lz4, refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -361,13 +370,20 @@ TEST(BagMaps, ChunkLyingAboutItsSizeLoadsOrGivesTheReadersText) {
     const std::string key("size=", 5);
     auto at = std::search(bytes.begin() + 4096, bytes.end(), key.begin(), key.end());
     ASSERT_NE(at, bytes.end());
+    uint32_t size = 0;
+    std::memcpy(&size, &*(at + key.size()), 4);
     const uint32_t huge = 0xfffffff0u;
     std::memcpy(&*(at + key.size()), &huge, 4);
     writeFile("lying.bag", bytes.data(), bytes.size());
     LogCapture log;
     std::string error;
     sp<BagMaps> maps = BagMaps::create("lying.bag", &error);
-    EXPECT_EQ(error, c.text);
+    std::string text = c.text;
+    const size_t mark = text.find("%1");
+    if (mark != std::string::npos) {
+      text.replace(mark, 2, telvor_test::grouped(size));
+    }
+    EXPECT_EQ(error, text);
     if (maps) {
       EXPECT_EQ(maps->info.messageCount, 10u);
       EXPECT_EQ(maps->info.messageDataSize, 10u * 104u);

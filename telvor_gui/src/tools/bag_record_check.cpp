@@ -1,0 +1,947 @@
+#include "tools/bag_record_check.h"
+
+#include <bzlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include <roslz4/lz4s.h>
+
+namespace quor {
+
+const char BagRecordCheck::kCutShortHint[] =
+    "The file looks cut short or unindexed: `rosbag reindex` may recover it.";
+
+namespace {
+
+// Record kinds: the "op" field of every record header.
+constexpr uint8_t kOpMessageDefinition = 0x01;  // 1.2 only
+constexpr uint8_t kOpMessageData = 0x02;
+constexpr uint8_t kOpFileHeader = 0x03;
+constexpr uint8_t kOpIndexData = 0x04;
+constexpr uint8_t kOpChunk = 0x05;
+constexpr uint8_t kOpChunkInfo = 0x06;
+constexpr uint8_t kOpConnection = 0x07;
+constexpr uint8_t kAnyOp = 0;
+
+// Entries that follow the header of some records, read one by one.
+constexpr uint64_t kChunkInfoEntryBytes = 8;  // connection id, message count
+constexpr uint64_t kIndexEntryBytes = 12;     // receive time, offset in the chunk
+constexpr uint64_t kOldIndexEntryBytes = 16;  // receive time, position in the file
+
+constexpr size_t kReadWindowBytes = 16 * 1024;
+// Chunks are written at about 768 KB; one message of a large map can make
+// one of tens of megabytes.
+constexpr uint64_t kTrustedClaimBytes = 64 * 1024 * 1024;
+
+// rosbag reads the version line with fgets into a buffer of this size.
+constexpr size_t kVersionLineBuffer = 1024;
+constexpr char kNoEncryptor[] = "rosbag/NoEncryptor";
+
+std::string grouped(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(size_t(at), ",");
+  }
+  return digits;
+}
+
+std::string bytes(uint64_t n) {
+  return grouped(n) + (n == 1 ? " byte" : " bytes");
+}
+
+uint64_t nanoseconds(uint32_t sec, uint32_t nsec) {
+  return uint64_t(sec) * 1000000000u + nsec;
+}
+
+const char* recordName(uint8_t op) {
+  switch (op) {
+    case kOpMessageDefinition:
+      return "message definition record";
+    case kOpMessageData:
+      return "message record";
+    case kOpFileHeader:
+      return "bag header record";
+    case kOpIndexData:
+      return "index record";
+    case kOpChunk:
+      return "chunk record";
+    case kOpChunkInfo:
+      return "chunk info record";
+    case kOpConnection:
+      return "connection record";
+  }
+  return "record";
+}
+
+std::string recordAt(uint8_t op, uint64_t position) {
+  return std::string("The ") + recordName(op) + " at byte " + grouped(position);
+}
+
+// The ways the open-time walk ends early.
+struct Damage {
+  std::string text;
+};
+struct CutShort {};
+// rosbag stops reading the file here with an error of its own, or reads it in
+// a way the check cannot follow (the records of an encrypted bag).
+struct LeftToRosbag {};
+
+[[noreturn]] void damaged(const std::string& what) {
+  throw Damage{what + ": the bag is damaged."};
+}
+
+// The fields of one record header as rosbag's header parser reads them: a
+// 4-byte length, then that many bytes "name=value". rosbag keeps the last of
+// two fields of one name, and so does find().
+class HeaderFields {
+ public:
+  // Empty when every field lies inside the `size` bytes; otherwise what is
+  // wrong, to follow the record's name in a text.
+  std::string read(const uint8_t* data, uint32_t size) {
+    _fields.clear();
+    uint32_t at = 0;
+    while (at < size) {
+      const uint32_t left = size - at;
+      if (left < 4) {
+        return "has " + bytes(left) + " after its last field, too few for a field's length";
+      }
+      uint32_t length = 0;
+      std::memcpy(&length, data + at, 4);
+      at += 4;
+      if (length > size - at) {
+        return "claims a field of " + bytes(length) + " where " + grouped(size - at) + " are left";
+      }
+      const char* field = reinterpret_cast<const char*>(data + at);
+      const char* equals = static_cast<const char*>(std::memchr(field, '=', length));
+      if (equals == nullptr) {
+        return "holds a field without '='";
+      }
+      const size_t nameLength = size_t(equals - field);
+      _fields.emplace_back(std::string_view(field, nameLength),
+                           std::string_view(equals + 1, length - nameLength - 1));
+      at += length;
+    }
+    return {};
+  }
+
+  const std::string_view* find(std::string_view name) const {
+    for (auto field = _fields.rbegin(); field != _fields.rend(); ++field) {
+      if (field->first == name) {
+        return &field->second;
+      }
+    }
+    return nullptr;
+  }
+
+  // A number field of exactly its size, as rosbag requires.
+  template <class T>
+  bool number(std::string_view name, T* value) const {
+    const std::string_view* field = find(name);
+    if (field == nullptr || field->size() != sizeof(T)) {
+      return false;
+    }
+    std::memcpy(value, field->data(), sizeof(T));
+    return true;
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, std::string_view>> _fields;
+};
+
+// A file read by position only, so that the walk and the worker each keep
+// their own without sharing a file offset.
+class FileReader {
+ public:
+  FileReader() = default;
+  ~FileReader() {
+    if (_fd >= 0) {
+      ::close(_fd);
+    }
+  }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Opening a pipe does not wait for its writer.
+  bool open(const std::string& path) {
+    _fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    return _fd >= 0;
+  }
+  int descriptor() const { return _fd; }
+
+  // Reads exactly `size` bytes at `position`; false on a short read or an error.
+  bool readAt(uint64_t position, void* out, size_t size) const {
+    auto* target = static_cast<uint8_t*>(out);
+    while (size > 0) {
+      const ssize_t got = ::pread(_fd, target, size, off_t(position));
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        return false;
+      }
+      target += got;
+      position += uint64_t(got);
+      size -= size_t(got);
+    }
+    return true;
+  }
+
+ private:
+  int _fd = -1;
+};
+
+[[noreturn]] void unreadable(uint64_t position) {
+  throw Damage{"The bag could not be read at byte " + grouped(position) + ": " +
+               std::strerror(errno) + "."};
+}
+
+// A buffer that keeps its largest size; its bytes are not initialised, so a
+// chunk claiming gigabytes costs only the pages it fills.
+class ByteBuffer {
+ public:
+  bool reserve(uint64_t size) {
+    if (size <= _capacity) {
+      return true;
+    }
+    _data.reset(new (std::nothrow) uint8_t[size]);
+    _capacity = _data ? size : 0;
+    return bool(_data);
+  }
+  uint8_t* data() { return _data.get(); }
+
+ private:
+  std::unique_ptr<uint8_t[]> _data;
+  uint64_t _capacity = 0;
+};
+
+}  // namespace
+
+// What the worker needs of one chunk, gathered by the open-time walk.
+struct BagRecordCheck::Chunk {
+  enum class Compression { None, Bz2, Lz4, Unknown };
+
+  uint64_t position = 0;      // of the chunk record
+  uint64_t dataPosition = 0;  // of its stored data
+  uint32_t storedSize = 0;
+  uint32_t claimedSize = 0;  // uncompressed, as its header claims
+  Compression compression = Compression::None;
+  std::vector<uint32_t> messageOffsets;  // where its index entries point
+  uint64_t earliestNs = 0;               // earliest receive time of a message it can hold
+};
+
+// The walk over what rosbag parses when it opens a file. Throws Damage,
+// CutShort or LeftToRosbag when it ends early.
+class BagRecordCheck::OpenWalk {
+ public:
+  OpenWalk(const FileReader& file, uint64_t size) : _file(file), _size(size) {}
+
+  void run(std::vector<BagChunkSpan>* spans, std::vector<Chunk>* chunks) {
+    const uint64_t afterVersion = _readVersionLine();
+    if (_version == 200) {
+      _walkVersion200(afterVersion, spans, chunks);
+    } else if (_version == 102) {
+      _walkVersion102(afterVersion);
+    } else {
+      throw LeftToRosbag{};  // a version rosbag does not read
+    }
+  }
+
+ private:
+  struct Record {
+    uint8_t op = kAnyOp;
+    uint64_t position = 0;
+    uint32_t headerLength = 0;
+    uint32_t dataLength = 0;
+    uint64_t dataPosition() const { return position + 8 + headerLength; }
+    uint64_t end() const { return dataPosition() + dataLength; }
+  };
+  // What a read past the end of the file means where it happens: the file is
+  // cut short (the bag header and the index at its end), or a record that
+  // the index placed inside the file is damaged.
+  enum class PastEnd { CutShort, Damage };
+
+  uint64_t _readVersionLine() {
+    const size_t length = size_t(std::min<uint64_t>(_size, kVersionLineBuffer - 1));
+    std::string line(length, '\0');
+    if (!_file.readAt(0, line.data(), length)) {
+      unreadable(0);
+    }
+    const size_t newline = line.find('\n');
+    if (newline != std::string::npos) {
+      line.resize(newline + 1);
+    }
+    char format[100];
+    int major = 0;
+    int minor = 0;
+    if (std::sscanf(line.c_str(), "#ROS%99s V%d.%d", format, &major, &minor) != 3) {
+      const bool cutInVersionLine =
+          newline == std::string::npos &&
+          (std::string_view("#ROSBAG V2.0\n").substr(0, line.size()) == line ||
+           std::string_view("#ROSBAG V1.2\n").substr(0, line.size()) == line);
+      if (cutInVersionLine) {
+        throw CutShort{};
+      }
+      throw LeftToRosbag{};
+    }
+    _version = int64_t(major) * 100 + minor;
+    return line.size();
+  }
+
+  // The bytes a record needs must lie in the file.
+  void _requireInFile(uint64_t position, uint64_t size, const Record& record, PastEnd pastEnd) {
+    if (position > _size || size > _size - position) {
+      if (pastEnd == PastEnd::CutShort) {
+        throw CutShort{};
+      }
+      damaged(recordAt(record.op, record.position) + " runs past the end of the file (" +
+              bytes(_size) + ")");
+    }
+  }
+
+  void _readAt(uint64_t position, uint64_t size, void* out, const Record& record, PastEnd pastEnd) {
+    _requireInFile(position, size, record, pastEnd);
+    if (size > 0 && !_readThroughWindow(position, out, size_t(size))) {
+      unreadable(position);
+    }
+  }
+
+  // The walk reads small records that mostly follow one another (the index
+  // section, the index records after each chunk): they are served from a
+  // window of the file read in one go.
+  bool _readThroughWindow(uint64_t position, void* out, size_t size) {
+    if (size > kReadWindowBytes) {
+      return _file.readAt(position, out, size);
+    }
+    if (position < _windowStart || position + size > _windowStart + _window.size()) {
+      _window.resize(size_t(std::min<uint64_t>(kReadWindowBytes, _size - position)));
+      _windowStart = position;
+      if (!_file.readAt(position, _window.data(), _window.size())) {
+        _window.clear();
+        return false;
+      }
+    }
+    std::memcpy(out, _window.data() + (position - _windowStart), size);
+    return true;
+  }
+
+  // The same into a buffer, sized only once the bytes are known to be there.
+  void _readInto(std::vector<uint8_t>& buffer, uint64_t position, uint64_t size,
+                 const Record& record, PastEnd pastEnd) {
+    _requireInFile(position, size, record, pastEnd);
+    buffer.resize(size_t(size));
+    _readAt(position, size, buffer.data(), record, pastEnd);
+  }
+
+  // Reads and checks the record at `position` as rosbag reads one of kind
+  // `op` (kAnyOp: any kind); its header's fields are then in _fields.
+  Record _readRecord(uint64_t position, uint8_t op, PastEnd pastEnd) {
+    Record record;
+    record.op = op;
+    record.position = position;
+    _readAt(position, 4, &record.headerLength, record, pastEnd);
+    if (record.headerLength > _size) {
+      damaged(recordAt(op, position) + " claims a header of " + bytes(record.headerLength) +
+              ", more than the whole file holds (" + grouped(_size) + ")");
+    }
+    _readInto(_header, position + 4, record.headerLength, record, pastEnd);
+    const std::string problem = _fields.read(_header.data(), record.headerLength);
+    if (!problem.empty()) {
+      damaged(recordAt(op, position) + " " + problem);
+    }
+    _readAt(position + 4 + record.headerLength, 4, &record.dataLength, record, pastEnd);
+    if (op != kAnyOp) {
+      uint8_t found = 0;
+      if (!_fields.number("op", &found) || found != op) {
+        damaged("The record at byte " + grouped(position) + " is no " + recordName(op));
+      }
+    }
+    return record;
+  }
+
+  // For data that rosbag reads into a buffer of its length; data it passes
+  // over or reads entry by entry costs nothing before the file ends.
+  void _checkReadData(const Record& record) {
+    if (record.dataLength > _size) {
+      damaged(recordAt(record.op, record.position) + " claims " + bytes(record.dataLength) +
+              " of data, more than the whole file holds (" + grouped(_size) + ")");
+    }
+  }
+
+  template <class T>
+  T _requiredNumber(const Record& record, std::string_view name) {
+    T value{};
+    if (!_fields.number(name, &value)) {
+      damaged(recordAt(record.op, record.position) + " lacks a valid \"" + std::string(name) +
+              "\" field");
+    }
+    return value;
+  }
+
+  ros::Time _requiredTime(const Record& record, std::string_view name) {
+    const uint64_t both = _requiredNumber<uint64_t>(record, name);
+    ros::Time time;
+    time.sec = uint32_t(both);
+    time.nsec = uint32_t(both >> 32);
+    return time;
+  }
+
+  // The connection record's data is the connection's own header, which
+  // rosbag parses as one more record header.
+  void _checkDataAsHeader(const Record& record, PastEnd pastEnd) {
+    _checkReadData(record);
+    _readInto(_header, record.dataPosition(), record.dataLength, record, pastEnd);
+    const std::string problem = _fields.read(_header.data(), record.dataLength);
+    if (!problem.empty()) {
+      damaged(recordAt(record.op, record.position) + " holds a connection header that " + problem);
+    }
+  }
+
+  // Reads `count` entries of `entryBytes` that follow a record's data length,
+  // where rosbag reads them whatever the data length says.
+  const std::vector<uint8_t>& _readEntries(const Record& record, uint32_t count,
+                                           uint64_t entryBytes, const char* entryName,
+                                           PastEnd pastEnd) {
+    const uint64_t size = uint64_t(count) * entryBytes;
+    if (size > record.dataLength) {
+      damaged(recordAt(record.op, record.position) + " lists " + grouped(count) + " " + entryName +
+              " where its data holds " + grouped(record.dataLength / entryBytes));
+    }
+    _readInto(_entries, record.dataPosition(), size, record, pastEnd);
+    return _entries;
+  }
+
+  struct ChunkInfo {
+    uint64_t chunkPosition = 0;
+    ros::Time start;
+    ros::Time end;
+    size_t indexRecords = 0;  // one per distinct connection it lists
+  };
+
+  void _walkVersion200(uint64_t position, std::vector<BagChunkSpan>* spans,
+                       std::vector<Chunk>* chunks) {
+    const Record header = _readRecord(position, kOpFileHeader, PastEnd::CutShort);
+    const uint64_t indexPosition = _requiredNumber<uint64_t>(header, "index_pos");
+    if (indexPosition == 0) {
+      throw CutShort{};  // the writer never came to write the index
+    }
+    const uint32_t connectionCount = _requiredNumber<uint32_t>(header, "conn_count");
+    const uint32_t chunkCount = _requiredNumber<uint32_t>(header, "chunk_count");
+    const std::string_view* encryptor = _fields.find("encryptor");
+    if (encryptor != nullptr && *encryptor != kNoEncryptor) {
+      throw LeftToRosbag{};
+    }
+
+    uint64_t at = indexPosition;
+    for (uint32_t i = 0; i < connectionCount; ++i) {
+      const Record record = _readRecord(at, kOpConnection, PastEnd::CutShort);
+      _connections.insert(_requiredNumber<uint32_t>(record, "conn"));
+      _checkDataAsHeader(record, PastEnd::CutShort);
+      at = record.end();
+    }
+
+    std::vector<ChunkInfo> infos;
+    for (uint32_t i = 0; i < chunkCount; ++i) {
+      const Record record = _readRecord(at, kOpChunkInfo, PastEnd::CutShort);
+      const uint32_t version = _requiredNumber<uint32_t>(record, "ver");
+      if (version != 1) {
+        damaged(recordAt(record.op, record.position) + " is of version " + grouped(version));
+      }
+      ChunkInfo info;
+      info.chunkPosition = _requiredNumber<uint64_t>(record, "chunk_pos");
+      info.start = _requiredTime(record, "start_time");
+      info.end = _requiredTime(record, "end_time");
+      const uint32_t count = _requiredNumber<uint32_t>(record, "count");
+      const std::vector<uint8_t>& entries =
+          _readEntries(record, count, kChunkInfoEntryBytes, "connections", PastEnd::CutShort);
+      std::vector<uint32_t> ids(count);
+      for (uint32_t e = 0; e < count; ++e) {
+        std::memcpy(&ids[e], entries.data() + e * kChunkInfoEntryBytes, 4);
+      }
+      std::sort(ids.begin(), ids.end());
+      info.indexRecords = size_t(std::unique(ids.begin(), ids.end()) - ids.begin());
+      if (info.chunkPosition >= _size) {
+        damaged(recordAt(record.op, record.position) + " places a chunk at byte " +
+                grouped(info.chunkPosition) + ", past the end of the file (" + bytes(_size) + ")");
+      }
+      infos.push_back(info);
+      at = record.dataPosition() + uint64_t(count) * kChunkInfoEntryBytes;
+    }
+
+    for (const ChunkInfo& info : infos) {
+      chunks->push_back(_walkChunk(info));
+      BagChunkSpan span;
+      span.position = info.chunkPosition;
+      span.compressedSize = chunks->back().storedSize;
+      span.startTime = info.start;
+      span.endTime = info.end;
+      spans->push_back(span);
+    }
+  }
+
+  // A chunk record and the index records after its data.
+  Chunk _walkChunk(const ChunkInfo& info) {
+    const Record record = _readRecord(info.chunkPosition, kOpChunk, PastEnd::Damage);
+    Chunk chunk;
+    chunk.position = record.position;
+    chunk.dataPosition = record.dataPosition();
+    chunk.storedSize = record.dataLength;
+    chunk.claimedSize = _requiredNumber<uint32_t>(record, "size");
+    const std::string_view* compression = _fields.find("compression");
+    if (compression == nullptr) {
+      damaged(recordAt(record.op, record.position) + " lacks a valid \"compression\" field");
+    }
+    chunk.compression = *compression == "none"  ? Chunk::Compression::None
+                        : *compression == "bz2" ? Chunk::Compression::Bz2
+                        : *compression == "lz4" ? Chunk::Compression::Lz4
+                                                : Chunk::Compression::Unknown;
+    _checkReadData(record);
+    if (record.end() > _size) {
+      damaged(recordAt(record.op, record.position) + " claims " + bytes(record.dataLength) +
+              " of data where " + grouped(_size - record.dataPosition()) + " are left in the file");
+    }
+    // rosbag reads a stored chunk as it is, whatever size its header claims.
+    const uint64_t contentSize =
+        chunk.compression == Chunk::Compression::None ? chunk.storedSize : chunk.claimedSize;
+
+    chunk.earliestNs = info.start.toNSec();
+    uint64_t at = record.end();
+    for (size_t i = 0; i < info.indexRecords; ++i) {
+      const Record index = _readRecord(at, kOpIndexData, PastEnd::Damage);
+      const uint32_t version = _requiredNumber<uint32_t>(index, "ver");
+      if (version != 1) {
+        damaged(recordAt(index.op, index.position) + " is of version " + grouped(version));
+      }
+      const uint32_t connection = _requiredNumber<uint32_t>(index, "conn");
+      if (_connections.count(connection) == 0) {
+        damaged(recordAt(index.op, index.position) + " names connection " + grouped(connection) +
+                ", which the bag does not list");
+      }
+      const uint32_t count = _requiredNumber<uint32_t>(index, "count");
+      const std::vector<uint8_t>& entries =
+          _readEntries(index, count, kIndexEntryBytes, "messages", PastEnd::Damage);
+      for (uint32_t e = 0; e < count; ++e) {
+        uint32_t fields[3];  // sec, nsec, offset
+        std::memcpy(fields, entries.data() + e * kIndexEntryBytes, sizeof(fields));
+        if (fields[2] >= contentSize) {
+          damaged(recordAt(index.op, index.position) + " points at byte " + grouped(fields[2]) +
+                  " of the chunk at byte " + grouped(chunk.position) + ", which holds " +
+                  bytes(contentSize));
+        }
+        chunk.earliestNs = std::min(chunk.earliestNs, nanoseconds(fields[0], fields[1]));
+        chunk.messageOffsets.push_back(fields[2]);
+      }
+      at = index.dataPosition() + uint64_t(count) * kIndexEntryBytes;
+    }
+    return chunk;
+  }
+
+  struct OldIndexEntry {
+    uint64_t ns = 0;
+    uint64_t position = 0;
+  };
+  struct OldTopicIndex {
+    uint64_t firstRecord = 0;
+    std::vector<OldIndexEntry> entries;
+  };
+
+  // The 1.2 format: no chunks; the index records at the end point at the
+  // message records by their position in the file.
+  void _walkVersion102(uint64_t position) {
+    _readRecord(position, kAnyOp, PastEnd::CutShort);
+    uint8_t op = 0;
+    uint64_t indexPosition = 0;
+    // rosbag takes a bag header it cannot use for a bag without an index.
+    if (!_fields.number("op", &op) || op != kOpFileHeader ||
+        !_fields.number("index_pos", &indexPosition) || indexPosition == 0) {
+      throw CutShort{};
+    }
+
+    std::map<std::string, OldTopicIndex> topics;
+    uint64_t at = indexPosition;
+    while (at < _size) {
+      const Record record = _readRecord(at, kOpIndexData, PastEnd::CutShort);
+      const uint32_t version = _requiredNumber<uint32_t>(record, "ver");
+      if (version != 0) {
+        damaged(recordAt(record.op, record.position) + " is of version " + grouped(version));
+      }
+      const std::string_view* topic = _fields.find("topic");
+      if (topic == nullptr) {
+        damaged(recordAt(record.op, record.position) + " lacks a valid \"topic\" field");
+      }
+      auto inserted = topics.emplace(std::string(*topic), OldTopicIndex{});
+      if (inserted.second) {
+        inserted.first->second.firstRecord = record.position;
+      }
+      const uint32_t count = _requiredNumber<uint32_t>(record, "count");
+      const std::vector<uint8_t>& entries =
+          _readEntries(record, count, kOldIndexEntryBytes, "messages", PastEnd::CutShort);
+      for (uint32_t e = 0; e < count; ++e) {
+        uint32_t time[2];
+        OldIndexEntry entry;
+        std::memcpy(time, entries.data() + e * kOldIndexEntryBytes, sizeof(time));
+        std::memcpy(&entry.position, entries.data() + e * kOldIndexEntryBytes + 8, 8);
+        entry.ns = nanoseconds(time[0], time[1]);
+        if (entry.ns != 0) {  // rosbag drops entries of time zero
+          inserted.first->second.entries.push_back(entry);
+        }
+      }
+      at = record.dataPosition() + uint64_t(count) * kOldIndexEntryBytes;
+    }
+
+    std::set<uint64_t> walked;
+    for (const auto& [topic, index] : topics) {
+      // rosbag reads the message definition at a topic's earliest entry, which
+      // an empty index does not have.
+      if (index.entries.empty()) {
+        damaged(recordAt(kOpIndexData, index.firstRecord) + " lists no message for " + topic);
+      }
+      for (const OldIndexEntry& entry : index.entries) {
+        if (walked.insert(entry.position).second) {
+          _walkOldMessage(entry.position, index.firstRecord);
+        }
+      }
+    }
+  }
+
+  // rosbag reads the record at an index entry's position, and after a
+  // message definition record the header that follows its data length.
+  void _walkOldMessage(uint64_t position, uint64_t indexRecord) {
+    uint64_t at = position;
+    for (;;) {
+      if (at >= _size) {
+        damaged(recordAt(kOpIndexData, indexRecord) + " points at byte " + grouped(at) +
+                ", past the end of the file (" + bytes(_size) + ")");
+      }
+      const Record record = _readRecord(at, kAnyOp, PastEnd::Damage);
+      uint8_t op = 0;
+      if (!_fields.number("op", &op)) {
+        return;  // rosbag refuses a record without a kind
+      }
+      if (op == kOpMessageDefinition) {
+        at = record.dataPosition();
+        continue;
+      }
+      if (op == kOpMessageData) {
+        _checkReadData(record);
+      }
+      if (op == kOpMessageData && record.end() > _size) {
+        damaged(recordAt(op, record.position) + " claims " + bytes(record.dataLength) +
+                " of data where " + grouped(_size - record.dataPosition()) +
+                " are left in the file");
+      }
+      return;
+    }
+  }
+
+  const FileReader& _file;
+  const uint64_t _size;
+  std::vector<uint8_t> _window;
+  uint64_t _windowStart = 0;
+  int64_t _version = 0;
+  HeaderFields _fields;
+  std::vector<uint8_t> _header;
+  std::vector<uint8_t> _entries;
+  std::set<uint32_t> _connections;
+};
+
+// Checks the chunks' contents, in order, on a thread of its own.
+class BagRecordCheck::ChunkWorker {
+ public:
+  ChunkWorker(const std::string& path, const std::vector<Chunk>& chunks,
+              const std::vector<uint64_t>& earliestNs)
+      : _chunks(chunks), _earliestNs(earliestNs), _checkedBeforeNs(earliestNs.front()) {
+    if (!_file.open(path)) {
+      _failedAt = 0;
+      _failure = "The bag could not be opened again to check its chunks: " +
+                 std::string(std::strerror(errno)) + ".";
+      return;
+    }
+    _thread = std::thread(&ChunkWorker::_run, this);
+  }
+
+  ~ChunkWorker() {
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      _stop = true;
+    }
+    if (_thread.joinable()) {
+      _thread.join();
+    }
+  }
+
+  // Every message received before this time lies in checked, sound chunks.
+  uint64_t checkedBeforeNs() const { return _checkedBeforeNs.load(std::memory_order_acquire); }
+
+  // Waits until the first `count` chunks are checked; false with the text
+  // when one of them is damaged.
+  bool waitFor(size_t count, std::string* error) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    _changed.wait(lock, [&] { return _checked >= count || _failedAt < count; });
+    if (_failedAt < count) {
+      if (error != nullptr) {
+        *error = _failure;
+      }
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void _run() {
+    for (size_t i = 0; i < _chunks.size(); ++i) {
+      {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_stop) {
+          return;
+        }
+      }
+      std::string problem;
+      try {
+        problem = _checkChunk(_chunks[i]);
+      } catch (const std::exception& e) {
+        problem = recordAt(kOpChunk, _chunks[i].position) + " could not be checked: " + e.what();
+      }
+      std::lock_guard<std::mutex> lock(_mutex);
+      if (!problem.empty()) {
+        _failedAt = i;
+        _failure = problem;
+        _changed.notify_all();
+        return;
+      }
+      _checked = i + 1;
+      _checkedBeforeNs.store(
+          _checked < _chunks.size() ? _earliestNs[_checked] : std::numeric_limits<uint64_t>::max(),
+          std::memory_order_release);
+      _changed.notify_all();
+    }
+  }
+
+  // Empty when the chunk is sound, or when rosbag refuses it itself.
+  std::string _checkChunk(const Chunk& chunk) {
+    if (!_stored.reserve(chunk.storedSize)) {
+      return recordAt(kOpChunk, chunk.position) + " could not be checked: out of memory.";
+    }
+    if (!_file.readAt(chunk.dataPosition, _stored.data(), chunk.storedSize)) {
+      return "The bag could not be read at byte " + grouped(chunk.dataPosition) + ".";
+    }
+    switch (chunk.compression) {
+      case Chunk::Compression::None:
+        return _walkRecords(chunk, _stored.data(), chunk.storedSize);
+      case Chunk::Compression::Unknown:
+        return {};  // rosbag refuses a compression it does not know
+      case Chunk::Compression::Bz2:
+      case Chunk::Compression::Lz4:
+        break;
+    }
+    // A claim of gigabytes is not taken on trust: past kTrustedClaimBytes
+    // the buffer starts at what the stored bytes can plausibly give and
+    // doubles while the output does not fit (each try decompresses again). A
+    // failure is judged only with the claimed size, the buffer rosbag
+    // decompresses into: rosbag then refuses the chunk itself.
+    uint64_t capacity = std::min<uint64_t>(
+        chunk.claimedSize, std::max<uint64_t>(uint64_t(chunk.storedSize) * 16, kTrustedClaimBytes));
+    for (;;) {
+      if (!_content.reserve(capacity)) {
+        return recordAt(kOpChunk, chunk.position) + " claims " + bytes(chunk.claimedSize) +
+               " uncompressed, more than can be held in memory: the bag is damaged.";
+      }
+      unsigned int produced = unsigned(capacity);
+      auto* source = reinterpret_cast<char*>(_stored.data());
+      auto* target = reinterpret_cast<char*>(_content.data());
+      bool done = false;
+      bool tooSmall = false;
+      if (chunk.compression == Chunk::Compression::Lz4) {
+        const int result = roslz4_buffToBuffDecompress(source, chunk.storedSize, target, &produced);
+        done = result == ROSLZ4_OK;
+        tooSmall = result == ROSLZ4_OUTPUT_SMALL;
+      } else {
+        const int result =
+            BZ2_bzBuffToBuffDecompress(target, &produced, source, chunk.storedSize, 0, 0);
+        done = result == BZ_OK;
+        tooSmall = result == BZ_OUTBUFF_FULL;
+      }
+      if (done) {
+        // rosbag would reserve what the header claims, and read the rest of
+        // a BZ2 chunk's buffer as records.
+        if (produced != chunk.claimedSize) {
+          return recordAt(kOpChunk, chunk.position) + " decompresses to " + bytes(produced) +
+                 ", not the " + grouped(chunk.claimedSize) +
+                 " its header claims: the bag is damaged.";
+        }
+        return _walkRecords(chunk, _content.data(), produced);
+      }
+      if (capacity == chunk.claimedSize) {
+        return {};
+      }
+      capacity = tooSmall ? std::min<uint64_t>(chunk.claimedSize, capacity * 2) : chunk.claimedSize;
+    }
+  }
+
+  // The records must fill the chunk, and every index entry must point at the
+  // start of a message record: rosbag reads a message's header and data at
+  // its offset without looking at the chunk's size.
+  std::string _walkRecords(const Chunk& chunk, const uint8_t* content, uint32_t size) {
+    // Sorted here, on the worker, rather than by the walk the caller waits for.
+    std::vector<uint32_t>& offsets = _offsets;
+    offsets = chunk.messageOffsets;
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    auto record = [&](uint64_t at) {
+      return "The record at byte " + grouped(at) + " of the chunk at byte " +
+             grouped(chunk.position);
+    };
+    auto misplaced = [&](uint32_t offset) {
+      return "The index of the chunk at byte " + grouped(chunk.position) + " points at byte " +
+             grouped(offset) + " of it, where no message record starts: the bag is damaged.";
+    };
+    size_t next = 0;
+    uint64_t at = 0;
+    while (at < size) {
+      if (next < offsets.size() && offsets[next] < at) {
+        return misplaced(offsets[next]);
+      }
+      const uint64_t left = size - at;
+      if (left < 8) {
+        return "The chunk at byte " + grouped(chunk.position) + " ends with " + bytes(left) +
+               " that hold no record: the bag is damaged.";
+      }
+      uint32_t headerLength = 0;
+      std::memcpy(&headerLength, content + at, 4);
+      if (headerLength > left - 8) {
+        return record(at) + " claims a header of " + bytes(headerLength) + " where " +
+               grouped(left - 8) + " are left: the bag is damaged.";
+      }
+      const std::string problem = _fields.read(content + at + 4, headerLength);
+      if (!problem.empty()) {
+        return record(at) + " " + problem + ": the bag is damaged.";
+      }
+      uint32_t dataLength = 0;
+      std::memcpy(&dataLength, content + at + 4 + headerLength, 4);
+      if (dataLength > left - 8 - headerLength) {
+        return record(at) + " claims " + bytes(dataLength) + " of data where " +
+               grouped(left - 8 - headerLength) + " are left: the bag is damaged.";
+      }
+      if (next < offsets.size() && offsets[next] == at) {
+        uint8_t op = 0;
+        if (!_fields.number("op", &op) || op != kOpMessageData) {
+          return misplaced(offsets[next]);
+        }
+        ++next;
+      }
+      at += 8 + uint64_t(headerLength) + dataLength;
+    }
+    if (next < offsets.size()) {
+      return misplaced(offsets[next]);
+    }
+    return {};
+  }
+
+  const std::vector<Chunk>& _chunks;
+  const std::vector<uint64_t>& _earliestNs;
+  FileReader _file;
+  ByteBuffer _stored;
+  ByteBuffer _content;
+  std::vector<uint32_t> _offsets;
+  HeaderFields _fields;
+
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  size_t _checked = 0;
+  size_t _failedAt = std::numeric_limits<size_t>::max();
+  std::string _failure;
+  bool _stop = false;
+  std::atomic<uint64_t> _checkedBeforeNs;
+  std::thread _thread;
+};
+
+BagRecordCheck::BagRecordCheck(const std::string& path) : _path(path) {}
+
+BagRecordCheck::~BagRecordCheck() = default;
+
+BagRecordCheck::Verdict BagRecordCheck::checkOpen() {
+  FileReader file;
+  if (!file.open(_path)) {
+    return Verdict::Sound;  // rosbag reports a path it cannot open
+  }
+  struct stat status;
+  if (::fstat(file.descriptor(), &status) != 0) {
+    return Verdict::Sound;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    _error = "The path names no regular file: a bag is read from a regular file only.";
+    return Verdict::Damaged;
+  }
+  _fileSize = uint64_t(status.st_size);
+
+  std::vector<Chunk> chunks;
+  try {
+    OpenWalk(file, _fileSize).run(&_spans, &chunks);
+  } catch (const Damage& damage) {
+    _error = damage.text;
+    _spans.clear();
+    return Verdict::Damaged;
+  } catch (const CutShort&) {
+    _spans.clear();
+    return Verdict::CutShort;
+  } catch (const LeftToRosbag&) {
+    _spans.clear();
+    return Verdict::Sound;
+  }
+  std::stable_sort(chunks.begin(), chunks.end(),
+                   [](const Chunk& a, const Chunk& b) { return a.earliestNs < b.earliestNs; });
+  _chunks = std::move(chunks);
+  for (const Chunk& chunk : _chunks) {
+    _earliestNs.push_back(chunk.earliestNs);
+  }
+  return Verdict::Sound;
+}
+
+const std::string& BagRecordCheck::error() const {
+  return _error;
+}
+
+uint64_t BagRecordCheck::fileSize() const {
+  return _fileSize;
+}
+
+const std::vector<BagChunkSpan>& BagRecordCheck::chunks() const {
+  return _spans;
+}
+
+void BagRecordCheck::startChunkChecks() {
+  if (!_worker && !_chunks.empty()) {
+    _worker = std::make_unique<ChunkWorker>(_path, _chunks, _earliestNs);
+  }
+}
+
+bool BagRecordCheck::checkChunksUpTo(const ros::Time& time, std::string* error) {
+  if (_chunks.empty()) {
+    return true;
+  }
+  const uint64_t ns = time.toNSec();
+  if (_worker && ns < _worker->checkedBeforeNs()) {
+    return true;
+  }
+  startChunkChecks();
+  const size_t needed =
+      size_t(std::upper_bound(_earliestNs.begin(), _earliestNs.end(), ns) - _earliestNs.begin());
+  return _worker->waitFor(needed, error);
+}
+
+}  // namespace quor

@@ -1,0 +1,102 @@
+#pragma once
+// BagRecordCheck: the record structure of a bag file, checked before
+// rosbag_storage reads it. rosbag trusts the lengths a bag holds: a record
+// header field longer than its header makes it read past its buffer, a
+// message record longer than its chunk makes it copy past the chunk, and a
+// length of gigabytes makes it reserve that much before it fails. The check
+// reads the file itself with bounded reads and refuses what rosbag could not
+// read safely, with a text naming the record and its byte offset.
+//
+// Two stages:
+// - checkOpen() walks what rosbag parses when it opens the file: the version
+//   line, the bag header record, at the index position the connection and
+//   chunk info records, and after every chunk its chunk record and index
+//   records. Of the old 1.2 format it walks the file header, the index
+//   records and every record the index points at (1.2 bags have no chunks).
+// - The chunk checks read, decompress and walk every chunk, and check that
+//   each index entry points at the start of a message record. A message
+//   received at time t lies in a chunk whose earliest time is at or before t,
+//   so a reader walking the bag in time order calls checkChunksUpTo(t) before
+//   it reads the body of each message. The chunks are checked ahead of the
+//   reader on a worker thread of the check's own, with its own file handle,
+//   in the order of their earliest time; the caller waits only when it gets
+//   ahead of the worker.
+//
+// A file that ends before its index, or whose index was never written, is
+// not damaged but cut short: rosbag refuses it safely with its own text.
+// Records of an encrypted bag cannot be read without its key; such a bag is
+// left to rosbag as it is.
+//
+// Thread rule: the object is used from one thread; only the worker runs
+// besides it, and the destructor stops and joins the worker.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ros/time.h>
+
+namespace quor {
+
+// One chunk of a bag as its index describes it.
+struct BagChunkSpan {
+  uint64_t position = 0;        // byte offset of the chunk record in the file
+  uint64_t compressedSize = 0;  // bytes of chunk data stored in the file
+  ros::Time startTime;          // receive times of its messages, from the chunk info record
+  ros::Time endTime;
+};
+
+class BagRecordCheck {
+ public:
+  enum class Verdict {
+    Sound,     // rosbag may open the file
+    Damaged,   // refused; error() says what is wrong and where
+    CutShort,  // the file ends early or is unindexed: rosbag refuses it safely
+  };
+
+  // The line a reader adds after rosbag's text for a file that is cut short.
+  static const char kCutShortHint[];
+
+  explicit BagRecordCheck(const std::string& path);
+  ~BagRecordCheck();
+  BagRecordCheck(const BagRecordCheck&) = delete;
+  BagRecordCheck& operator=(const BagRecordCheck&) = delete;
+
+  // The open-time walk; call once, before anything else. A path that cannot
+  // be opened is Sound here: rosbag reports that with its own text. A path
+  // that names no regular file (a pipe, a device, a folder) is Damaged, since
+  // reading one could block.
+  Verdict checkOpen();
+  const std::string& error() const;
+
+  // Size of the file in bytes, and its chunks in the order of the index,
+  // both known after a Sound checkOpen(); for progress shown by bytes read.
+  uint64_t fileSize() const;
+  const std::vector<BagChunkSpan>& chunks() const;
+
+  // Starts the worker that checks the chunks' contents. checkChunksUpTo
+  // starts it too; starting it right after the bag is opened lets it run
+  // ahead of the reader.
+  void startChunkChecks();
+  // True when every chunk that can hold a message received at or before
+  // `time` has been checked and is sound; waits for the worker while it has
+  // not reached them. False, with the text in *error, when one of them is
+  // damaged. True at once for a bag without chunks.
+  bool checkChunksUpTo(const ros::Time& time, std::string* error);
+
+ private:
+  struct Chunk;
+  class OpenWalk;
+  class ChunkWorker;
+
+  std::string _path;
+  std::string _error;
+  uint64_t _fileSize = 0;
+  std::vector<BagChunkSpan> _spans;
+  std::vector<Chunk> _chunks;         // in the order they are checked: by earliest time
+  std::vector<uint64_t> _earliestNs;  // of _chunks, ascending
+  std::unique_ptr<ChunkWorker> _worker;
+};
+
+}  // namespace quor

@@ -1,0 +1,55 @@
+#pragma once
+// CheckedBag: a bag file opened for reading by rosbag after BagRecordCheck
+// found its records sound. Every reader of a bag file opens it through this
+// class, and calls checkBefore() with each message before it reads the
+// message's body (instantiate, its size, a copy into another bag), so that
+// rosbag never parses a record the check has not seen.
+//
+// A damaged file is refused with BagDamagedError, whose text names the record
+// and its byte offset. Files that rosbag refuses itself keep rosbag's
+// exceptions; for a file that looks cut short or unindexed, a line saying so
+// and naming `rosbag reindex` follows rosbag's text.
+//
+// Thread rule: one thread uses the object; the check's worker runs beside it
+// until the object is destroyed.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace rosbag {
+class Bag;
+class MessageInstance;
+}  // namespace rosbag
+
+namespace quor {
+
+class BagRecordCheck;
+
+class BagDamagedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class CheckedBag {
+ public:
+  // Checks the file at `path`, then opens it read-only.
+  explicit CheckedBag(const std::string& path);
+  ~CheckedBag();
+  CheckedBag(const CheckedBag&) = delete;
+  CheckedBag& operator=(const CheckedBag&) = delete;
+
+  rosbag::Bag& bag() { return *_bag; }
+  // The file's size and chunk table, for progress shown by bytes read.
+  const BagRecordCheck& recordCheck() const { return *_check; }
+
+  // Waits, when needed, until the chunk that holds `message` is checked;
+  // throws BagDamagedError when it is damaged.
+  void checkBefore(const rosbag::MessageInstance& message);
+
+ private:
+  std::unique_ptr<BagRecordCheck> _check;
+  std::unique_ptr<rosbag::Bag> _bag;  // closed before the check's worker stops
+};
+
+}  // namespace quor

@@ -1,0 +1,175 @@
+#include "support/bag_file_records.h"
+
+#include <bzlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <roslz4/lz4s.h>
+
+namespace telvor_test {
+namespace {
+
+uint64_t u64At(const BagBytes& bytes, uint64_t position) {
+  uint64_t value = 0;
+  std::memcpy(&value, bytes.data() + position, 8);
+  return value;
+}
+
+void putU64(BagBytes& bytes, uint64_t position, uint64_t value) {
+  std::memcpy(bytes.data() + position, &value, 8);
+}
+
+std::string fieldValue(const BagBytes& bytes, const BagRecord& record, const std::string& name) {
+  const uint64_t at =
+      fieldLengthPosition(bytes, record.headerPosition(), record.headerLength, name);
+  const uint32_t length = u32At(bytes, at);
+  return std::string(bytes.begin() + at + 4 + name.size() + 1, bytes.begin() + at + 4 + length);
+}
+
+}  // namespace
+
+BagBytes readBagBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return BagBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBagBytes(const std::string& path, const BagBytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+uint32_t u32At(const BagBytes& bytes, uint64_t position) {
+  uint32_t value = 0;
+  std::memcpy(&value, bytes.data() + position, 4);
+  return value;
+}
+
+void putU32(BagBytes& bytes, uint64_t position, uint32_t value) {
+  std::memcpy(bytes.data() + position, &value, 4);
+}
+
+std::vector<BagRecord> bagRecords(const BagBytes& bytes, uint64_t start) {
+  std::vector<BagRecord> records;
+  uint64_t at = start;
+  while (at + 8 <= bytes.size()) {
+    BagRecord record;
+    record.position = at;
+    record.headerLength = u32At(bytes, at);
+    record.dataLength = u32At(bytes, record.dataLengthPosition());
+    const uint64_t op =
+        fieldLengthPosition(bytes, record.headerPosition(), record.headerLength, "op");
+    record.op = bytes[op + 4 + 3];
+    records.push_back(record);
+    at = record.dataPosition() + record.dataLength;
+  }
+  return records;
+}
+
+std::vector<BagRecord> recordsOfKind(const std::vector<BagRecord>& records, uint8_t op) {
+  std::vector<BagRecord> found;
+  for (const BagRecord& record : records) {
+    if (record.op == op) {
+      found.push_back(record);
+    }
+  }
+  return found;
+}
+
+uint64_t fieldLengthPosition(const BagBytes& bytes, uint64_t fieldsPosition, uint32_t size,
+                             const std::string& name) {
+  uint64_t at = fieldsPosition;
+  while (at + 4 <= fieldsPosition + size) {
+    const uint32_t length = u32At(bytes, at);
+    const std::string field(bytes.begin() + at + 4,
+                            bytes.begin() + at + 4 + std::min<uint64_t>(length, name.size() + 1));
+    if (field == name + "=") {
+      return at;
+    }
+    at += 4 + length;
+  }
+  throw std::runtime_error("no field " + name);
+}
+
+std::string grouped(uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(size_t(at), ",");
+  }
+  return digits;
+}
+
+BagBytes chunkContent(const BagBytes& bag, const BagRecord& chunk) {
+  const std::string compression = fieldValue(bag, chunk, "compression");
+  const uint32_t size =
+      u32At(bag, fieldLengthPosition(bag, chunk.headerPosition(), chunk.headerLength, "size") + 9);
+  BagBytes stored(bag.begin() + chunk.dataPosition(),
+                  bag.begin() + chunk.dataPosition() + chunk.dataLength);
+  if (compression == "none") {
+    return stored;
+  }
+  BagBytes content(size);
+  unsigned int produced = size;
+  const int result =
+      compression == "lz4"
+          ? roslz4_buffToBuffDecompress(reinterpret_cast<char*>(stored.data()), chunk.dataLength,
+                                        reinterpret_cast<char*>(content.data()), &produced)
+          : BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(content.data()), &produced,
+                                       reinterpret_cast<char*>(stored.data()), chunk.dataLength, 0,
+                                       0);
+  if (result != 0 || produced != size) {
+    throw std::runtime_error("chunk does not decompress");
+  }
+  return content;
+}
+
+BagBytes withChunkContent(const BagBytes& bag, const BagRecord& chunk, const BagBytes& content) {
+  const std::string compression = fieldValue(bag, chunk, "compression");
+  BagBytes input = content;
+  BagBytes stored(content.size() * 2 + 1024);
+  unsigned int storedSize = uint32_t(stored.size());
+  if (compression == "none") {
+    stored = content;
+    storedSize = uint32_t(content.size());
+  } else if (compression == "lz4") {
+    if (roslz4_buffToBuffCompress(reinterpret_cast<char*>(input.data()), uint32_t(input.size()),
+                                  reinterpret_cast<char*>(stored.data()), &storedSize, 6) != 0) {
+      throw std::runtime_error("lz4 compression failed");
+    }
+  } else if (BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(stored.data()), &storedSize,
+                                      reinterpret_cast<char*>(input.data()), uint32_t(input.size()),
+                                      9, 0, 30) != BZ_OK) {
+    throw std::runtime_error("bz2 compression failed");
+  }
+  stored.resize(storedSize);
+
+  BagBytes out(bag.begin(), bag.begin() + chunk.dataPosition());
+  putU32(out, chunk.dataLengthPosition(), storedSize);
+  putU32(out, fieldLengthPosition(out, chunk.headerPosition(), chunk.headerLength, "size") + 9,
+         uint32_t(content.size()));
+  out.insert(out.end(), stored.begin(), stored.end());
+  out.insert(out.end(), bag.begin() + chunk.dataPosition() + chunk.dataLength, bag.end());
+
+  // Whatever lay after the chunk moved along with its end.
+  const int64_t moved = int64_t(storedSize) - int64_t(chunk.dataLength);
+  for (const BagRecord& record : bagRecords(out)) {
+    const char* field = record.op == kBagOpFileHeader  ? "index_pos"
+                        : record.op == kBagOpChunkInfo ? "chunk_pos"
+                                                       : nullptr;
+    if (field == nullptr) {
+      continue;
+    }
+    const uint64_t at =
+        fieldLengthPosition(out, record.headerPosition(), record.headerLength, field) + 4 +
+        std::strlen(field) + 1;
+    const uint64_t position = u64At(out, at);
+    if (position > chunk.position) {
+      putU64(out, at, uint64_t(int64_t(position) + moved));
+    }
+  }
+  return out;
+}
+
+}  // namespace telvor_test

@@ -1,0 +1,62 @@
+#pragma once
+// The records of a bag file in the 2.0 format, found by walking its bytes,
+// for tests that damage a bag written with rosbag_storage on purpose: a
+// record is found by its kind, a header field by its name, and a chunk's
+// content can be read and replaced (compressed again as it was, with every
+// position after it moved along).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace telvor_test {
+
+using BagBytes = std::vector<uint8_t>;
+
+// Record kinds of the format (the "op" field).
+constexpr uint8_t kBagOpMessageData = 0x02;
+constexpr uint8_t kBagOpFileHeader = 0x03;
+constexpr uint8_t kBagOpIndexData = 0x04;
+constexpr uint8_t kBagOpChunk = 0x05;
+constexpr uint8_t kBagOpChunkInfo = 0x06;
+constexpr uint8_t kBagOpConnection = 0x07;
+
+struct BagRecord {
+  uint64_t position = 0;  // of its header length
+  uint8_t op = 0;
+  uint32_t headerLength = 0;
+  uint32_t dataLength = 0;
+  uint64_t headerPosition() const { return position + 4; }
+  uint64_t dataLengthPosition() const { return position + 4 + headerLength; }
+  uint64_t dataPosition() const { return position + 8 + headerLength; }
+};
+
+BagBytes readBagBytes(const std::string& path);
+void writeBagBytes(const std::string& path, const BagBytes& bytes);
+
+uint32_t u32At(const BagBytes& bytes, uint64_t position);
+void putU32(BagBytes& bytes, uint64_t position, uint32_t value);
+
+// The records one after the other from `start` to the end (a chunk's data
+// is passed over, not walked): the whole file from byte 13 of a 2.0 bag, or
+// a chunk's content from byte 0.
+std::vector<BagRecord> bagRecords(const BagBytes& bytes, uint64_t start = 13);
+// The records of one kind, in order.
+std::vector<BagRecord> recordsOfKind(const std::vector<BagRecord>& records, uint8_t op);
+
+// Position of the 4-byte length of the field `name` among the fields that
+// start at `fieldsPosition` and fill `size` bytes (a record header, or the
+// connection header a connection record holds as its data). Throws when
+// there is none.
+uint64_t fieldLengthPosition(const BagBytes& bytes, uint64_t fieldsPosition, uint32_t size,
+                             const std::string& name);
+
+// A byte count or offset as texts about a bag write it: 4113 as "4,113".
+std::string grouped(uint64_t number);
+
+// The uncompressed content of a chunk record, and the bag with that content
+// replaced.
+BagBytes chunkContent(const BagBytes& bag, const BagRecord& chunk);
+BagBytes withChunkContent(const BagBytes& bag, const BagRecord& chunk, const BagBytes& content);
+
+}  // namespace telvor_test
