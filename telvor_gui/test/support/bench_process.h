@@ -25,4 +25,8 @@ inline double megabytes(uint64_t bytes) {
 // or 1 when it could not be started or did not exit.
 int runProgram(const std::vector<std::string>& arguments);
 
+// The same with the program's standard output and error read into
+// `output` (replaced) instead of passed through.
+int captureProgram(const std::vector<std::string>& arguments, std::string* output);
+
 }  // namespace telvor_test
