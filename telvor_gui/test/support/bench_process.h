@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers of the timing programs in bench/: wall-clock seconds,
 // megabytes, and running a measurement in a process of its own (so that
-// each gets its own peak resident memory).
+// each gets its own peak resident memory; read it there with
+// residentHighWaterBytes, as getrusage's peak of a spawned process also
+// counts the parent's).
 
 #include <chrono>
 #include <cstdint>
