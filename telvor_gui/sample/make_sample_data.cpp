@@ -1,12 +1,15 @@
 // make_sample_data: writes the sample static map and recording into a
 // folder, for a first look at the program and for its end-to-end tests.
 //
-//   make_sample_data DIR [--seconds S] [--map-size WIDTHxHEIGHT] [--lz4]
+//   make_sample_data DIR [--seconds S] [--map-size WIDTHxHEIGHT] [--lz4 | --bz2]
+//                    [--rates sample|usual]
 //
 // DIR gets "sample_map.json" with "sample_map.png" (the map and its
 // overlays) and "R1_sample.bag" (a robot driving its rounds on that map,
-// 300 s by default, uncompressed unless --lz4). The folder is made when
-// missing; files of these names in it are replaced.
+// 300 s by default, in uncompressed chunks unless --lz4 or --bz2). The
+// sensors are recorded at the sample's light rates unless "--rates usual"
+// asks for a robot's usual ones (see sample_recording.h). The folder is made
+// when missing; files of these names in it are replaced.
 
 #include <chrono>
 #include <cstdio>
@@ -25,7 +28,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: make_sample_data DIR [--seconds S] [--map-size WIDTHxHEIGHT] [--lz4]\n");
+               "usage: make_sample_data DIR [--seconds S] [--map-size WIDTHxHEIGHT] "
+               "[--lz4 | --bz2] [--rates sample|usual]\n");
   return 2;
 }
 
@@ -36,6 +40,7 @@ int main(int argc, char** argv) {
     return usage();
   telvor_sample::SampleOptions options;
   std::string folder;
+  bool compressionGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--seconds" && i + 1 < argc) {
@@ -52,8 +57,16 @@ int main(int argc, char** argv) {
         return usage();
       options.mapWidth = width;
       options.mapHeight = height;
-    } else if (arg == "--lz4") {
-      options.compressed = true;
+    } else if ((arg == "--lz4" || arg == "--bz2") && !compressionGiven) {
+      options.compression =
+          arg == "--lz4" ? telvor_test::BagCompression::Lz4 : telvor_test::BagCompression::Bz2;
+      compressionGiven = true;
+    } else if (arg == "--rates" && i + 1 < argc) {
+      const std::string rates = argv[++i];
+      if (rates != "sample" && rates != "usual")
+        return usage();
+      options.rates =
+          rates == "usual" ? telvor_sample::SampleRates::Usual : telvor_sample::SampleRates::Sample;
     } else if (folder.empty() && !arg.empty() && arg[0] != '-') {
       folder = arg;
     } else {

@@ -51,13 +51,27 @@ constexpr double kSpeed = 0.6;      // metres per second
 constexpr double kPause = 4.0;      // seconds at each goal
 constexpr double kMaxRange = 12.0;  // metres
 constexpr int kBeams = 1080;        // a third of a degree apart
-constexpr int kHighResSide = 100;   // 2 m at 0.02 m
-constexpr int kLowResSide = 80;     // 4 m at 0.05 m
 constexpr double kDetectionRange = 6.0;
 constexpr float kRobotRadius = 0.35f;  // metres
 
 // The laser sits this far ahead of base_link, on its +y axis (metres).
 constexpr double kLaserAhead = 0.2;
+
+// Rates (Hz) and local costmap sides that differ between the profiles.
+struct SensorRates {
+  double tf;
+  double scanMatchedPoints;
+  double semanticPoints;  // 0: not recorded
+  double costmaps;
+  int highResSide;  // cells of 0.02 m
+  int lowResSide;   // cells of 0.05 m
+};
+
+SensorRates sensorRates(SampleRates rates) {
+  if (rates == SampleRates::Usual)
+    return {100, 10, 5, 5, 150, 120};
+  return {50, 5, 0, 2, 100, 80};
+}
 
 // The map with its grid info, as the bag's "/map" and the map writer take it.
 boost::shared_ptr<quor_msgs::MapMsg> mapMessage(const SampleSite& site, uint32_t sec) {
@@ -192,11 +206,11 @@ std::vector<uint8_t> scanBody(const SampleSite& site, const Pose& robot, uint32_
   return w.data();
 }
 
-// Where every fourth beam met something, in the map frame.
-std::vector<Point> scanHits(const SampleSite& site, const Pose& robot) {
+// Where every `step`th beam met something, in the map frame.
+std::vector<Point> scanHits(const SampleSite& site, const Pose& robot, int step = 4) {
   const Laser laser = laserOf(robot);
   std::vector<Point> hits;
-  for (int i = 0; i < kBeams; i += 4) {
+  for (int i = 0; i < kBeams; i += step) {
     const double range = beamRange(site, laser, i);
     if (range < kMaxRange) {
       const double angle = laser.yaw + angleUnits(i) * M_PI / 32768.0;
@@ -401,6 +415,7 @@ telvor_test::RecordingFigures writeSampleRecording(const SampleSite& site, const
     return near;
   };
 
+  const SensorRates rates = sensorRates(options.rates);
   const auto map = mapMessage(site, kStartSecond);
   const auto info = mapInfoMessage(site, kStartSecond);
   std::vector<telvor_test::TimedTopic> families;
@@ -415,7 +430,7 @@ telvor_test::RecordingFigures writeSampleRecording(const SampleSite& site, const
        }});
   // The odometry frame drifts slowly away from the map frame.
   const auto odomDrift = [](double t) { return Pose{0.002 * t, -0.001 * t, 0.0005 * t}; };
-  families.push_back({"/tf", layoutIdOf<tf2_msgs::TFMessage>(), 50, 200000,
+  families.push_back({"/tf", layoutIdOf<tf2_msgs::TFMessage>(), rates.tf, 200000,
                       [&](uint32_t, double t, uint32_t sec, uint32_t nsec) {
                         const Pose p = baseLinkOf(ego.poseAt(t));
                         const Pose d = odomDrift(t);
@@ -433,10 +448,18 @@ telvor_test::RecordingFigures writeSampleRecording(const SampleSite& site, const
                       300000, [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
                         return scanBody(site, ego.poseAt(t), k, sec, nsec);
                       }});
-  families.push_back({"/scan_matched_points2", layoutIdOf<sensor_msgs::PointCloud2>(), 5, 350000,
+  families.push_back({"/scan_matched_points2", layoutIdOf<sensor_msgs::PointCloud2>(),
+                      rates.scanMatchedPoints, 350000,
                       [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
                         return cloudBody(scanHits(site, ego.poseAt(t)), k, sec, nsec);
                       }});
+  if (rates.semanticPoints > 0) {
+    families.push_back({"/semantic_points", layoutIdOf<sensor_msgs::PointCloud2>(),
+                        rates.semanticPoints, 375000,
+                        [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+                          return cloudBody(scanHits(site, ego.poseAt(t), 1), k, sec, nsec);
+                        }});
+  }
   families.push_back({"/odom", layoutIdOf<nav_msgs::Odometry>(), 50, 400000,
                       [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
                         nav_msgs::Odometry odom;
@@ -488,13 +511,15 @@ telvor_test::RecordingFigures writeSampleRecording(const SampleSite& site, const
                         return telvor_test::planningIntentBody(100 + leg, 1 + leg % 3,
                                                                ego.pausedAt(t) ? 4 : 2);
                       }});
-  families.push_back({"/costmap/high_res", layoutIdOf<quor_msgs::CostmapMsg>(), 2, 950000,
-                      [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
-                        return costmapBody(site, ego.poseAt(t), kHighResSide, 0.02, k, sec, nsec);
+  families.push_back({"/costmap/high_res", layoutIdOf<quor_msgs::CostmapMsg>(), rates.costmaps,
+                      950000, [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+                        return costmapBody(site, ego.poseAt(t), rates.highResSide, 0.02, k, sec,
+                                           nsec);
                       }});
-  families.push_back({"/costmap/low_res", layoutIdOf<quor_msgs::CostmapMsg>(), 2, 1000000,
-                      [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
-                        return costmapBody(site, ego.poseAt(t), kLowResSide, 0.05, k, sec, nsec);
+  families.push_back({"/costmap/low_res", layoutIdOf<quor_msgs::CostmapMsg>(), rates.costmaps,
+                      1000000, [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+                        return costmapBody(site, ego.poseAt(t), rates.lowResSide, 0.05, k, sec,
+                                           nsec);
                       }});
   families.push_back({"/local_path", layoutIdOf<quor_msgs::Path2D>(), 5, 1100000,
                       [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
@@ -580,8 +605,7 @@ telvor_test::RecordingFigures writeSampleRecording(const SampleSite& site, const
                         "following route to goal " + std::to_string(100 + leg) + ", at " + where);
        }});
 
-  telvor_test::TestBagWriter writer(path, options.compressed ? telvor_test::BagCompression::Lz4
-                                                             : telvor_test::BagCompression::None);
+  telvor_test::TestBagWriter writer(path, options.compression);
   const telvor_test::RecordingFigures figures =
       telvor_test::writeTimedTopics(writer, families, options.seconds, kStartSecond);
   writer.close();

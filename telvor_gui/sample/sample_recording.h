@@ -26,21 +26,33 @@
 // scan angles count from the robot's right; the detectors' relative poses
 // are in base_link too. Headings that are not base_link's (path points,
 // V2X trends) point along the direction of travel.
+//
+// At a robot's usual rates (SampleRates::Usual) the sensor data is recorded
+// as densely as on a robot, for load benchmarks on bags of a realistic size
+// (about 380 MB of message bodies per ten minutes): "/tf" at 100 Hz,
+// "/scan_matched_points2" at 10 Hz, "/semantic_points" (every beam's hit)
+// at 5 Hz, and both local costmaps at 5 Hz over 3 m ("/costmap/high_res",
+// 150 × 150 cells) and 6 m ("/costmap/low_res", 120 × 120 cells).
 
 #include <cstdint>
 #include <string>
 
+#include "support/test_bag.h"
 #include "support/timed_topics.h"
 
 namespace telvor_sample {
 
 class SampleSite;
 
+// The sample's own light rates, or a robot's usual ones.
+enum class SampleRates { Sample, Usual };
+
 struct SampleOptions {
   double seconds = 300.0;
   int mapWidth = 1280;  // cells of 0.05 m
   int mapHeight = 960;
-  bool compressed = false;  // LZ4 chunks
+  telvor_test::BagCompression compression = telvor_test::BagCompression::None;
+  SampleRates rates = SampleRates::Sample;
 };
 
 // Writes "<base>.json" and "<base>.png" through the program's own map

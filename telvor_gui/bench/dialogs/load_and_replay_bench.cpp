@@ -4,21 +4,18 @@
 //   load_and_replay_bench --bag BAG [--steps N]     measures a bag kept before
 //
 // Writes the sample recording (make_sample_data) of S seconds (3600 by
-// default, about 1 GB) over a 4,000 × 4,000 cell map into a temporary
-// folder, then measures, each in a process of its own:
-//   1. the load beside a bare rosbag::View pass over the same bag (the
-//      loaded-bag benchmark's measurement, bag_maps_bench measure): wall
-//      time, best of three, and peak resident memory;
-//   2. the load through the main window on the offscreen platform (the
-//      window's "Load Map" work up to the first frame shown), then N frame
-//      steps (1,000 by default) from the middle of the bag: each step moves
-//      the model's current frame on by one, as the bag page's "next frame"
-//      button does, and runs the events that follow, so the window's items,
-//      pages and view are refreshed and repainted. Prints the median, 95th
-//      percentile and largest step time, and the resident memory before and
-//      after the steps.
-// Targets: load at most 1.3 times the bare pass; median step at most 16 ms;
-// resident memory grows by at most 5 % across the steps.
+// default) over a 4,000 × 4,000 cell map into a temporary folder, then, in a
+// process of its own, loads it through the main window on the offscreen
+// platform (the window's "Load Map" work up to the first frame shown, the
+// first load of that process) and makes N frame steps (1,000 by default)
+// from the middle of the bag: each step moves the model's current frame on
+// by one, as the bag page's "next frame" button does, and runs the events
+// that follow, so the window's items, pages and view are refreshed and
+// repainted. Prints the median, 95th percentile and largest step time, and
+// the resident memory before and after the steps. Load times and memory
+// beside a bare pass over the bag are bag_load_bench's.
+// Targets: median step at most 16 ms; resident memory grows by at most 5 %
+// across the steps.
 // The folder is removed at the end unless --keep is given.
 
 #include <unistd.h>
@@ -164,8 +161,6 @@ int main(int argc, char** argv) {
   if (result == 0) {
     std::printf("wrote %s: %.1f MB on disk in %.1f s\n", bag.c_str(),
                 megabytes(std::filesystem::file_size(bag)), secondsSince(writeStart));
-    std::fflush(stdout);
-    result |= runProgram({TELVOR_BAG_MAPS_BENCH_PATH, "measure", bag});
     // The program keeps its settings file in the working folder.
     std::filesystem::current_path(folder);
     result |= runProgram({"/proc/self/exe", "steps", bag, std::to_string(count)});

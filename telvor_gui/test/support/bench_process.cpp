@@ -2,30 +2,79 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 extern char** environ;
 
 namespace telvor_test {
 
-int runProgram(const std::vector<std::string>& arguments) {
-  if (arguments.empty())
-    return 1;
-  std::fflush(stdout);
+namespace {
+
+// Starts the program with `actions` applied in the child; 0 when it could
+// not be started.
+pid_t spawnProgram(const std::vector<std::string>& arguments,
+                   const posix_spawn_file_actions_t* actions) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) {
     std::perror("posix_spawn");
-    return 1;
+    return 0;
   }
+  return pid;
+}
+
+int exitCodeOf(pid_t pid) {
   int status = 0;
-  waitpid(pid, &status, 0);
-  std::fflush(stdout);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& arguments) {
+  if (arguments.empty())
+    return 1;
+  std::fflush(stdout);
+  const pid_t pid = spawnProgram(arguments, nullptr);
+  if (pid == 0)
+    return 1;
+  const int code = exitCodeOf(pid);
+  std::fflush(stdout);
+  return code;
+}
+
+int captureProgram(const std::vector<std::string>& arguments, std::string* output) {
+  output->clear();
+  int ends[2] = {-1, -1};
+  if (arguments.empty() || pipe(ends) != 0)
+    return 1;
+  std::fflush(stdout);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
+  posix_spawn_file_actions_addclose(&actions, ends[0]);
+  posix_spawn_file_actions_addclose(&actions, ends[1]);
+  const pid_t pid = spawnProgram(arguments, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  char block[4096];
+  for (;;) {
+    const ssize_t got = read(ends[0], block, sizeof block);
+    if (got > 0)
+      output->append(block, size_t(got));
+    else if (got == 0 || errno != EINTR)
+      break;
+  }
+  close(ends[0]);
+  return pid == 0 ? 1 : exitCodeOf(pid);
 }
 
 }  // namespace telvor_test

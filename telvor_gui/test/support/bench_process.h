@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers of the timing programs in bench/: wall-clock seconds,
 // megabytes, and running a measurement in a process of its own (so that
-// each gets its own peak resident memory).
+// each gets its own peak resident memory; read it there with
+// residentHighWaterBytes, as getrusage's peak of a spawned process also
+// counts the parent's).
 
 #include <chrono>
 #include <cstdint>
@@ -24,5 +26,9 @@ inline double megabytes(uint64_t bytes) {
 // waits for it and flushes this process's standard output; its exit code,
 // or 1 when it could not be started or did not exit.
 int runProgram(const std::vector<std::string>& arguments);
+
+// The same with the program's standard output and error read into
+// `output` (replaced) instead of passed through.
+int captureProgram(const std::vector<std::string>& arguments, std::string* output);
 
 }  // namespace telvor_test

@@ -13,6 +13,20 @@ uint64_t peakResidentBytes() {
   return uint64_t(usage.ru_maxrss) * 1024;  // Linux reports kilobytes
 }
 
+uint64_t residentHighWaterBytes() {
+  std::FILE* file = std::fopen("/proc/self/status", "r");
+  if (!file)
+    return 0;
+  char line[256];
+  unsigned long long kilobytes = 0;
+  while (std::fgets(line, sizeof line, file)) {
+    if (std::sscanf(line, "VmHWM: %llu kB", &kilobytes) == 1)
+      break;
+  }
+  std::fclose(file);
+  return uint64_t(kilobytes) * 1024;
+}
+
 uint64_t residentBytes() {
   std::FILE* file = std::fopen("/proc/self/statm", "r");
   if (!file)

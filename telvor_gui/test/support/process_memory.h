@@ -9,6 +9,11 @@ namespace telvor_test {
 
 // Peak resident set size of this process so far, in bytes.
 uint64_t peakResidentBytes();
+// The high-water mark of this process's own resident set (VmHWM), 0 when
+// it cannot be read. Unlike peakResidentBytes it counts nothing from before
+// the program was started, not even the memory of a parent it was spawned
+// from.
+uint64_t residentHighWaterBytes();
 // Resident set size of this process now, in bytes; 0 when it cannot be read.
 uint64_t residentBytes();
 

@@ -113,6 +113,78 @@ TEST(SampleData, MapAndRecordingLoadWithEveryKindOfDataThePagesShow) {
   EXPECT_NEAR(transform.translation.y, middle.trackedPose->pose.position.y, 0.05);
 }
 
+// Chunk records name their compression in a header field.
+int chunksCompressedAs(const std::string& bag, const std::string& kind) {
+  const std::string bytes = telvor_test::readTextFile(bag);
+  const std::string field = "compression=" + kind;
+  int count = 0;
+  for (size_t at = bytes.find(field); at != std::string::npos; at = bytes.find(field, at + 1))
+    ++count;
+  return count;
+}
+
+TEST(SampleData, WritesChunksOfTheChosenCompression) {
+  struct Case {
+    const char* option;
+    const char* kind;
+  };
+  const Case cases[] = {{"", "none"}, {"--lz4", "lz4"}, {"--bz2", "bz2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_EQ(runProgram(std::string("sample --seconds 20 ") + c.option), 0)
+        << telvor_test::readTextFile("out.txt");
+    const std::string bag = "sample/R1_sample.bag";
+    for (const char* kind : {"none", "lz4", "bz2"}) {
+      if (std::string(kind) == c.kind)
+        EXPECT_GT(chunksCompressedAs(bag, kind), 1);
+      else
+        EXPECT_EQ(chunksCompressedAs(bag, kind), 0) << kind;
+    }
+    std::string error;
+    sp<quor::BagMaps> maps = quor::BagMaps::create(bag, &error);
+    ASSERT_TRUE(maps) << error;
+    EXPECT_EQ(maps->trackedPoses.size(), 400u);
+  }
+}
+
+// Over ten seconds, the sample's light rates and a robot's usual ones.
+TEST(SampleData, RecordsTheSensorsAtTheChosenRates) {
+  struct Case {
+    const char* rates;
+    int tf, scans, scanMatched, semantic, costmaps, highResSide, lowResSide;
+  };
+  const Case cases[] = {{"sample", 500, 150, 50, 0, 20, 100, 80},
+                        {"usual", 1000, 150, 100, 50, 50, 150, 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rates);
+    ASSERT_EQ(runProgram(std::string("sample --seconds 10 --rates ") + c.rates), 0)
+        << telvor_test::readTextFile("out.txt");
+    std::string error;
+    sp<quor::BagMaps> maps = quor::BagMaps::create("sample/R1_sample.bag", &error);
+    ASSERT_TRUE(maps) << error;
+    const auto count = [&](const std::string& topic) {
+      const quor::TopicInfo* info = topicInfo(*maps, topic);
+      return info ? int(info->messageCount) : 0;
+    };
+    EXPECT_EQ(count("/tf"), c.tf);
+    EXPECT_EQ(count("/horizontal_laser_2d/scan"), c.scans);
+    EXPECT_EQ(count("/scan_matched_points2"), c.scanMatched);
+    EXPECT_EQ(count("/semantic_points"), c.semantic);
+    EXPECT_EQ(count("/costmap/high_res"), c.costmaps);
+    EXPECT_EQ(count("/costmap/low_res"), c.costmaps);
+    EXPECT_EQ(count("/odom"), 500);
+    const quor::NaviFrame& last = maps->naviFrames.back();
+    ASSERT_TRUE(last.highResCostmap && last.lowResCostmap);
+    EXPECT_EQ(last.highResCostmap->metadata.width, c.highResSide);
+    EXPECT_EQ(last.lowResCostmap->metadata.height, c.lowResSide);
+    // Semantic points hold every beam's hit, four times the scan-matched ones.
+    if (c.semantic > 0) {
+      ASSERT_TRUE(last.semanticPoints && last.scanMatchedPoints);
+      EXPECT_GT(last.semanticPoints->width, 3 * last.scanMatchedPoints->width);
+    }
+  }
+}
+
 TEST(SampleData, RefusesBadArgumentsAndAFolderItCannotMake) {
   struct Case {
     const char* why;
@@ -126,6 +198,9 @@ TEST(SampleData, RefusesBadArgumentsAndAFolderItCannotMake) {
                         {"no seconds", "out --seconds 0", 2},
                         {"map too small", "out --map-size 100x100", 2},
                         {"map size not WxH", "out --map-size 1000", 2},
+                        {"two compressions", "out --lz4 --bz2", 2},
+                        {"unknown rates", "out --rates fast", 2},
+                        {"no rates", "out --rates", 2},
                         {"folder under a file", "file/out", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

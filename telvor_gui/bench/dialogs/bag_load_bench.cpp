@@ -1,0 +1,553 @@
+// Opening a bag as a user meets it: each figure is the first load in a
+// fresh process, beside a bare and a keeping pass over the same bag.
+//
+//   bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...]
+//   bag_load_bench topics BAG      messages and body bytes of each topic
+//
+// The bags are sample recordings at a robot's usual rates (make_sample_data
+// --rates usual): "none-10" (10 minutes, uncompressed chunks), "lz4-10",
+// "bz2-10" and "lz4-60" (60 minutes, LZ4). They are written into DIR when
+// they are not there yet and kept, so later runs reuse them; without
+// --folder they go to a temporary folder that is removed at the end.
+//
+// Every measurement runs in a process of its own (this program started
+// again), alternating: each round takes every bag in turn, and each bag
+// every measurement, in an order that turns by one from round to round. N
+// rounds (5 by default) give, per bag:
+//   (a) bare pass: a rosbag::View over every message, each body copied into
+//       one reused buffer;
+//   (b) keeping pass: the same, each body copied into a buffer of its own,
+//       all kept;
+//   (c) load: the bag loaded through the call the main window makes;
+//   (d) window: the main window on the offscreen platform from loadFile to
+//       the first frame shown (the refresh of the first navigation frame
+//       done and the map view painted once);
+// and, for "lz4-60", the window replacing that bag by a copy of it. Each
+// process reports its time and its own peak resident memory (VmHWM). The
+// table gives medians with the spread (smallest to largest), the ratios of
+// the medians, and the peak of (c) over the bag's message payload (the sum
+// of the message bodies); the replacement's peak is set against the median
+// peak of (d) on the same bag. The bags stay in the page cache between runs
+// (memory allowing), as a bag just copied or opened before does.
+//
+// MB are 2^20 bytes. Window processes work in a fresh temporary folder with
+// the ROS master at a closed loopback port.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ros/init.h>
+#include <ros/master.h>
+#include <ros/serialization.h>
+#include <ros/time.h>
+#include <rosbag/bag.h>
+#include <rosbag/view.h>
+
+#include "core/data_center.h"
+#include "dialogs/icon_resources.h"
+#include "dialogs/main_window.h"
+#include "graphics/graphics_view.h"
+#include "support/bench_process.h"
+#include "support/process_memory.h"
+#include "tools/bag_maps.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = telvor_test::BenchClock;
+using telvor_test::megabytes;
+using telvor_test::secondsSince;
+
+// --- One measurement, in its own process ---
+
+// What a measuring process prints for the driver to read.
+struct Measurement {
+  double seconds = 0;
+  uint64_t peakBytes = 0;
+  uint64_t payloadBytes = 0;  // the bare pass only
+  bool painted = true;        // the window only: the view painted by itself
+};
+
+[[noreturn]] void reportAndExit(const Measurement& m) {
+  std::printf("result seconds=%.6f peak=%llu payload=%llu painted=%d\n", m.seconds,
+              (unsigned long long)m.peakBytes, (unsigned long long)m.payloadBytes,
+              m.painted ? 1 : 0);
+  std::fflush(stdout);
+  // What the process holds is not freed: a user does not wait for that.
+  std::_Exit(0);
+}
+
+// The load exactly as MainWindow::loadBag makes it.
+sp<quor::BagMaps> loadLikeTheWindow(const std::string& path, std::string* error) {
+  return quor::BagMaps::create(path, error);
+}
+
+// Passes over every message of the bag, copying each body into one reused
+// buffer, or into a buffer of its own that is kept when `keep` is set.
+int measurePass(const std::string& path, bool keep) {
+  Measurement m;
+  const Clock::time_point start = Clock::now();
+  rosbag::Bag bag;
+  bag.open(path, rosbag::bagmode::Read);
+  rosbag::View view(bag);
+  std::vector<uint8_t> reused;
+  std::vector<std::unique_ptr<uint8_t[]>> kept;
+  if (keep)
+    kept.reserve(view.size());
+  for (const rosbag::MessageInstance& message : view) {
+    const uint32_t size = message.size();
+    uint8_t* body = nullptr;
+    if (keep) {
+      kept.emplace_back(new uint8_t[size]);
+      body = kept.back().get();
+    } else {
+      if (reused.size() < size)
+        reused.resize(size);
+      body = reused.data();
+    }
+    ros::serialization::OStream stream(body, size);
+    message.write(stream);
+    m.payloadBytes += size;
+  }
+  m.seconds = secondsSince(start);
+  m.peakBytes = telvor_test::residentHighWaterBytes();
+  reportAndExit(m);
+}
+
+int measureLoad(const std::string& path) {
+  Measurement m;
+  const Clock::time_point start = Clock::now();
+  std::string error;
+  const sp<quor::BagMaps> maps = loadLikeTheWindow(path, &error);
+  m.seconds = secondsSince(start);
+  m.peakBytes = telvor_test::residentHighWaterBytes();
+  if (!maps) {
+    std::printf("the load failed: %s\n", error.c_str());
+    return 1;
+  }
+  reportAndExit(m);
+}
+
+// Sees the first paint of a widget once the model holds a bag other than
+// `before`: paints while a load runs still show the bag before.
+class FirstFramePaint : public QObject {
+ public:
+  FirstFramePaint(const DataCenter& model, sp<quor::BagMaps> before)
+      : _model(model), _before(std::move(before)) {}
+  bool loaded() const { return _model.bagMaps && _model.bagMaps != _before; }
+  bool painted = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && loaded())
+      painted = true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const DataCenter& _model;
+  const sp<quor::BagMaps> _before;
+};
+
+// Loads the bag through the window and runs its events until the map view
+// has been painted with the new bag; paints it at once when that has not
+// happened within five minutes. False when the window did not take the bag.
+bool loadToFirstFrame(MainWindow& window, DataCenter& model, const std::string& path,
+                      Measurement* m) {
+  constexpr double kPatienceSeconds = 300.0;
+  auto* view = window.findChild<GraphicsView*>();
+  FirstFramePaint watcher(model, model.bagMaps);
+  view->viewport()->installEventFilter(&watcher);
+  const Clock::time_point start = Clock::now();
+  window.loadFile(QString::fromStdString(path));
+  while (!watcher.painted && secondsSince(start) < kPatienceSeconds)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  m->painted = watcher.painted;
+  if (!m->painted)
+    view->viewport()->repaint();
+  m->seconds = secondsSince(start);
+  view->viewport()->removeEventFilter(&watcher);
+  return watcher.loaded();
+}
+
+// The window as the program starts it, in a fresh working folder, then each
+// bag loaded to its first frame in turn; the time is that of the last load.
+int measureWindow(int argc, char** argv, const std::vector<std::string>& paths) {
+  char pattern[] = "/tmp/telvor-bag-load-bench.XXXXXX";
+  if (!mkdtemp(pattern) || chdir(pattern) != 0) {
+    std::perror("a working folder");
+    return 1;
+  }
+  setenv("ROS_HOME", pattern, 1);
+  ros::init(argc, argv, "telvor_gui", ros::init_options::NoSigintHandler);
+  ros::Time::init();
+  ros::master::setRetryTimeout(ros::WallDuration(0.5));
+  ros::master::check();
+  QApplication application(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  loadIconResources();
+  int result = 0;
+  Measurement m;
+  {
+    DataCenter model;
+    MainWindow window(&model);
+    window.resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+    for (const std::string& path : paths) {
+      if (!loadToFirstFrame(window, model, path, &m)) {
+        std::printf("the window did not load %s\n", path.c_str());
+        result = 1;
+        break;
+      }
+    }
+    m.peakBytes = telvor_test::residentHighWaterBytes();
+  }
+  fs::remove_all(pattern);
+  if (result != 0)
+    return result;
+  reportAndExit(m);
+}
+
+// --- The bags ---
+
+struct BagKind {
+  const char* name;
+  const char* label;
+  const char* seconds;
+  const char* compression;  // the generator's option, or null
+};
+
+const std::array<BagKind, 4> kBags = {{{"none-10", "10 min, uncompressed", "600", nullptr},
+                                       {"lz4-10", "10 min, lz4", "600", "--lz4"},
+                                       {"bz2-10", "10 min, bz2", "600", "--bz2"},
+                                       {"lz4-60", "60 min, lz4", "3600", "--lz4"}}};
+// The bag whose replacement in the window is measured.
+constexpr const char* kReplacedBag = "lz4-60";
+
+std::string bagPath(const std::string& folder, const BagKind& kind) {
+  return folder + "/" + kind.name + "/R1_sample.bag";
+}
+
+std::string otherBagPath(const std::string& folder, const BagKind& kind) {
+  return folder + "/" + kind.name + "/R1_sample_other.bag";
+}
+
+// Writes the bag unless the folder holds it already: into a side folder
+// first, so an interrupted write leaves nothing that looks finished.
+bool writeBag(const std::string& folder, const BagKind& kind) {
+  const std::string final = folder + "/" + kind.name;
+  if (fs::exists(bagPath(folder, kind)))
+    return true;
+  const std::string partial = final + ".partial";
+  fs::remove_all(partial);
+  std::vector<std::string> arguments = {
+      TELVOR_MAKE_SAMPLE_DATA_PATH, partial, "--seconds", kind.seconds, "--rates", "usual"};
+  if (kind.compression)
+    arguments.push_back(kind.compression);
+  std::printf("writing %s ...\n", kind.name);
+  const Clock::time_point start = Clock::now();
+  if (telvor_test::runProgram(arguments) != 0)
+    return false;
+  fs::rename(partial, final);
+  std::printf("  %.1f MB on disk in %.0f s\n", megabytes(fs::file_size(bagPath(folder, kind))),
+              secondsSince(start));
+  return true;
+}
+
+// --- The driver ---
+
+enum Column { kBare, kKeeping, kLoad, kWindow, kColumns };
+const char* const kColumnNames[kColumns] = {"bare", "keep", "load", "window"};
+
+struct Series {
+  std::vector<double> seconds;
+  std::vector<double> peaks;
+  int unpainted = 0;
+  void add(const Measurement& m) {
+    seconds.push_back(m.seconds);
+    peaks.push_back(double(m.peakBytes));
+    unpainted += m.painted ? 0 : 1;
+  }
+};
+
+struct BagFigures {
+  uint64_t payloadBytes = 0;
+  Series columns[kColumns];
+  Series replacing;
+};
+
+double median(std::vector<double> values) {
+  if (values.empty())
+    return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+std::string spread(const std::vector<double>& values, double scale, const char* format) {
+  if (values.empty())
+    return "-";
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  char text[96];
+  std::snprintf(text, sizeof text, format, median(values) * scale, *low * scale, *high * scale);
+  return text;
+}
+
+std::string loadAverage() {
+  double loads[3] = {0, 0, 0};
+  if (getloadavg(loads, 3) != 3)
+    return "unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", loads[0], loads[1], loads[2]);
+  return text;
+}
+
+// Runs one measuring process; false, with its output shown, when it failed.
+bool runMeasurement(const std::vector<std::string>& arguments, Measurement* m) {
+  std::string output;
+  const int code = telvor_test::captureProgram(arguments, &output);
+  const size_t at = output.rfind("result ");
+  unsigned long long peak = 0;
+  unsigned long long payload = 0;
+  int painted = 1;
+  if (code != 0 || at == std::string::npos ||
+      std::sscanf(output.c_str() + at, "result seconds=%lf peak=%llu payload=%llu painted=%d",
+                  &m->seconds, &peak, &payload, &painted) != 4) {
+    std::printf("%s failed (exit code %d):\n%s\n", arguments[1].c_str(), code, output.c_str());
+    return false;
+  }
+  m->peakBytes = peak;
+  m->payloadBytes = payload;
+  m->painted = painted != 0;
+  return true;
+}
+
+std::string ratio(double over, double under) {
+  if (!(under > 0))
+    return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", over / under);
+  return text;
+}
+
+void printTable(const std::vector<const BagKind*>& bags,
+                const std::map<std::string, BagFigures>& figures) {
+  std::printf(
+      "\n| bag (payload) | (a) bare pass | (b) keeping pass | (c) load | (d) window to first "
+      "frame | c/b | c/a | d/c | peak RSS (c) / payload |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  for (const BagKind* kind : bags) {
+    const BagFigures& f = figures.at(kind->name);
+    double medians[kColumns];
+    for (int c = 0; c < kColumns; ++c)
+      medians[c] = median(f.columns[c].seconds);
+    const double loadPeak = median(f.columns[kLoad].peaks);
+    std::printf("| %s (%.1f MB) |", kind->label, megabytes(f.payloadBytes));
+    for (int c = 0; c < kColumns; ++c)
+      std::printf(" %s |", spread(f.columns[c].seconds, 1.0, "%.2f s (%.2f-%.2f)").c_str());
+    std::printf(" %s | %s | %s | %s (%.0f MB) |\n",
+                ratio(medians[kLoad], medians[kKeeping]).c_str(),
+                ratio(medians[kLoad], medians[kBare]).c_str(),
+                ratio(medians[kWindow], medians[kLoad]).c_str(),
+                ratio(loadPeak, double(f.payloadBytes)).c_str(), megabytes(uint64_t(loadPeak)));
+  }
+  std::printf("\nPeak resident memory (VmHWM) of each process, MB:\n\n");
+  std::printf("| bag | (a) bare pass | (b) keeping pass | (c) load | (d) window |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (const BagKind* kind : bags) {
+    const BagFigures& f = figures.at(kind->name);
+    std::printf("| %s |", kind->label);
+    for (int c = 0; c < kColumns; ++c)
+      std::printf(" %s |",
+                  spread(f.columns[c].peaks, 1.0 / (1024.0 * 1024.0), "%.0f (%.0f-%.0f)").c_str());
+    std::printf("\n");
+  }
+  for (const BagKind* kind : bags) {
+    const BagFigures& f = figures.at(kind->name);
+    if (!f.replacing.peaks.empty()) {
+      const double one = median(f.columns[kWindow].peaks);
+      const double both = median(f.replacing.peaks);
+      std::printf(
+          "\nReplacing the %s bag by another in the window: peak %s MB, one load (d) %.0f MB, "
+          "ratio %s; the second load to its first frame %s\n",
+          kind->label,
+          spread(f.replacing.peaks, 1.0 / (1024.0 * 1024.0), "%.0f (%.0f-%.0f)").c_str(),
+          megabytes(uint64_t(one)), ratio(both, one).c_str(),
+          spread(f.replacing.seconds, 1.0, "%.2f s (%.2f-%.2f)").c_str());
+    }
+    int unpainted = f.replacing.unpainted;
+    for (const Series& s : f.columns)
+      unpainted += s.unpainted;
+    if (unpainted > 0)
+      std::printf("%s: the view did not paint by itself in %d runs; it was repainted at once\n",
+                  kind->label, unpainted);
+  }
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...]\n"
+               "       bag_load_bench topics BAG\n"
+               "bags: none-10, lz4-10, bz2-10, lz4-60\n");
+  return 2;
+}
+
+int drive(const std::string& folder, int runs, const std::vector<const BagKind*>& bags) {
+  for (const BagKind* kind : bags) {
+    if (!writeBag(folder, *kind))
+      return 1;
+    if (std::strcmp(kind->name, kReplacedBag) == 0 && !fs::exists(otherBagPath(folder, *kind)))
+      fs::copy_file(bagPath(folder, *kind), otherBagPath(folder, *kind));
+  }
+  // Window processes find the same environment as the tests give the program.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("ROS_MASTER_URI", "http://127.0.0.1:9", 1);
+  setenv("ROS_HOSTNAME", "127.0.0.1", 1);
+
+  std::printf("\n%ld cores, load average at start %s\n", sysconf(_SC_NPROCESSORS_ONLN),
+              loadAverage().c_str());
+  std::map<std::string, BagFigures> figures;
+  for (int round = 0; round < runs; ++round) {
+    for (const BagKind* kind : bags) {
+      const std::string path = bagPath(folder, *kind);
+      BagFigures& f = figures[kind->name];
+      std::printf("round %d, %s:", round + 1, kind->name);
+      for (int i = 0; i < kColumns; ++i) {
+        const int column = (round + i) % kColumns;
+        Measurement m;
+        if (!runMeasurement({"/proc/self/exe", kColumnNames[column], path}, &m))
+          return 1;
+        f.columns[column].add(m);
+        if (column == kBare)
+          f.payloadBytes = m.payloadBytes;
+        std::printf(" %s %.2f s %.0f MB,", kColumnNames[column], m.seconds, megabytes(m.peakBytes));
+        std::fflush(stdout);
+      }
+      if (std::strcmp(kind->name, kReplacedBag) == 0) {
+        Measurement m;
+        if (!runMeasurement({"/proc/self/exe", "window", path, otherBagPath(folder, *kind)}, &m))
+          return 1;
+        f.replacing.add(m);
+        std::printf(" replacing %.2f s %.0f MB", m.seconds, megabytes(m.peakBytes));
+      }
+      std::printf("\n");
+    }
+  }
+  printTable(bags, figures);
+  std::printf("\n%ld cores, load average at end %s\n", sysconf(_SC_NPROCESSORS_ONLN),
+              loadAverage().c_str());
+  return 0;
+}
+
+// The messages and body bytes of each topic, for sizing recordings.
+int printTopics(const std::string& path) {
+  rosbag::Bag bag;
+  bag.open(path, rosbag::bagmode::Read);
+  rosbag::View view(bag);
+  struct Sum {
+    uint64_t messages = 0;
+    uint64_t bytes = 0;
+  };
+  std::map<std::string, Sum> topics;
+  Sum all;
+  for (const rosbag::MessageInstance& message : view) {
+    Sum& sum = topics[message.getTopic()];
+    sum.messages += 1;
+    sum.bytes += message.size();
+    all.messages += 1;
+    all.bytes += message.size();
+  }
+  for (const auto& [topic, sum] : topics)
+    std::printf("%-36s %9llu messages %9.1f MB %5.1f %%\n", topic.c_str(),
+                (unsigned long long)sum.messages, megabytes(sum.bytes),
+                100.0 * double(sum.bytes) / double(all.bytes));
+  std::printf("%-36s %9llu messages %9.1f MB\n", "all", (unsigned long long)all.messages,
+              megabytes(all.bytes));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  try {
+    if (argc == 3 && (command == kColumnNames[kBare] || command == kColumnNames[kKeeping]))
+      return measurePass(argv[2], command == kColumnNames[kKeeping]);
+    if (argc == 3 && command == kColumnNames[kLoad]) {
+      ros::Time::init();
+      return measureLoad(argv[2]);
+    }
+    if (argc >= 3 && command == kColumnNames[kWindow])
+      return measureWindow(argc, argv, std::vector<std::string>(argv + 2, argv + argc));
+    if (argc == 3 && command == "topics")
+      return printTopics(argv[2]);
+  } catch (const std::exception& e) {
+    std::printf("%s: %s\n", command.c_str(), e.what());
+    return 1;
+  }
+
+  std::string folder;
+  int runs = 5;
+  std::vector<const BagKind*> bags;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--folder" && i + 1 < argc) {
+      folder = fs::absolute(argv[++i]).string();
+    } else if (arg == "--runs" && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
+      if (runs < 1)
+        return usage();
+    } else if (arg == "--bags" && i + 1 < argc) {
+      const std::string list = std::string(",") + argv[++i] + ",";
+      for (const BagKind& kind : kBags) {
+        if (list.find(std::string(",") + kind.name + ",") != std::string::npos)
+          bags.push_back(&kind);
+      }
+      if (bags.empty())
+        return usage();
+    } else {
+      return usage();
+    }
+  }
+  if (bags.empty()) {
+    for (const BagKind& kind : kBags)
+      bags.push_back(&kind);
+  }
+  const bool temporary = folder.empty();
+  if (temporary) {
+    char pattern[] = "/tmp/telvor-bag-load-bench.XXXXXX";
+    if (!mkdtemp(pattern)) {
+      std::perror("mkdtemp");
+      return 1;
+    }
+    folder = pattern;
+  }
+  fs::create_directories(folder);
+  int result = 1;
+  try {
+    result = drive(folder, runs, bags);
+  } catch (const std::exception& e) {
+    std::printf("bag_load_bench: %s\n", e.what());
+  }
+  if (temporary)
+    fs::remove_all(folder);
+  else
+    std::printf("the bags stay in %s\n", folder.c_str());
+  return result;
+}
