@@ -175,12 +175,12 @@ TEST(SampleData, RecordsTheSensorsAtTheChosenRates) {
     EXPECT_EQ(count("/odom"), 500);
     const quor::NaviFrame& last = maps->naviFrames.back();
     ASSERT_TRUE(last.highResCostmap && last.lowResCostmap);
-    EXPECT_EQ(last.highResCostmap->metadata.width, c.highResSide);
-    EXPECT_EQ(last.lowResCostmap->metadata.height, c.lowResSide);
+    EXPECT_EQ(last.highResCostmap.load()->metadata.width, c.highResSide);
+    EXPECT_EQ(last.lowResCostmap.load()->metadata.height, c.lowResSide);
     // Semantic points hold every beam's hit, four times the scan-matched ones.
     if (c.semantic > 0) {
       ASSERT_TRUE(last.semanticPoints && last.scanMatchedPoints);
-      EXPECT_GT(last.semanticPoints->width, 3 * last.scanMatchedPoints->width);
+      EXPECT_GT(last.semanticPoints.load()->width, 3 * last.scanMatchedPoints.load()->width);
     }
   }
 }
