@@ -59,6 +59,7 @@
 #include <rosbag/view.h>
 
 #include "core/data_center.h"
+#include "core/huge_page_heap.h"
 #include "dialogs/icon_resources.h"
 #include "dialogs/main_window.h"
 #include "graphics/graphics_view.h"
@@ -94,7 +95,11 @@ struct Measurement {
 
 // The load exactly as MainWindow::loadBag makes it.
 sp<quor::BagMaps> loadLikeTheWindow(const std::string& path, std::string* error) {
-  return quor::BagMaps::create(path, error);
+  // The window's load reports its progress; here nobody looks at it.
+  struct UnwatchedProgress : quor::BagLoadProgress {
+    bool onBagLoadProgress(uint64_t, uint64_t) override { return true; }
+  } progress;
+  return quor::BagMaps::create(path, error, &progress);
 }
 
 // Passes over every message of the bag, copying each body into one reused
@@ -485,6 +490,9 @@ int printTopics(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every measurement runs on the heap the program runs on (the restart
+  // passes on to the measurement processes through the environment).
+  restartWithHugePageHeap(argv);
   const std::string command = argc > 1 ? argv[1] : "";
   try {
     if (argc == 3 && (command == kColumnNames[kBare] || command == kColumnNames[kKeeping]))
