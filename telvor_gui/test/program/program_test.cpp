@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QSet>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -125,12 +126,27 @@ void expectCleanExit(Program& program) {
   EXPECT_TRUE(QFile::exists("telvor_gui.ini")) << "the settings are written at teardown";
 }
 
+// The environment a running process started with, one variable a line.
+std::string environmentOf(pid_t pid) {
+  std::string text = telvor_test::readTextFile("/proc/" + std::to_string(pid) + "/environ");
+  std::replace(text.begin(), text.end(), '\0', '\n');
+  return "\n" + text;
+}
+
 TEST(Program, StartsOffscreenWithoutMasterAndClosesCleanly) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A setting of the user's own is kept beside the heap's.
+  setenv("GLIBC_TUNABLES", "glibc.malloc.check=0", 1);
   ASSERT_FALSE(QFile::exists("telvor_gui.ini"));
   Program program;
   ASSERT_TRUE(program.started());
   ASSERT_TRUE(program.waitFor(kReadyLine)) << program.output();
+  // Restarted in place with its heap on huge pages. (The C library ends
+  // each setting it read with a NUL of its own, in place.)
+  const std::string environment = environmentOf(program.pid());
+  EXPECT_NE(environment.find("\nGLIBC_TUNABLES=glibc.malloc.check=0"), std::string::npos);
+  EXPECT_NE(environment.find("glibc.malloc.hugetlb=1\n"), std::string::npos);
+  unsetenv("GLIBC_TUNABLES");
   // The termination request closes the window like the window manager.
   ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
   expectCleanExit(program);
