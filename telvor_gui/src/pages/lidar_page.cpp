@@ -304,7 +304,9 @@ void LidarPage::goToFrame(int index, bool stopPlayer) {
 void LidarPage::onGoToFrameButtonClicked() {
   bool ok = false;
   const int number = ui->indexEdit->text().toInt(&ok, 10);
-  if (ok) {
+  // Frame numbers start at 1; refusing the rest here also keeps the
+  // subtraction below clear of the int range's edge.
+  if (ok && number >= 1) {
     goToFrame(number - 1, true);
   }
 }
