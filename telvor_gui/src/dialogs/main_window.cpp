@@ -236,6 +236,13 @@ void MainWindow::setupScene() {
           &MainWindow::onRobotFootprintChanged);
   connect(dimension, &RobotDimension::robotFovChanged, this, &MainWindow::onRobotFovChanged);
 
+  // Picking lidar points by rectangle needs the points on the map.
+  connect(view, &GraphicsView::modeChanged, this, [this] {
+    if (ui->graphicsView->mode() == GraphicsView::kRubberBandMode &&
+        !ui->showHorizontalLaser2dPoints2Action->isChecked()) {
+      ui->showHorizontalLaser2dPoints2Action->trigger();
+    }
+  });
   view->setModel(viewModel.get());
   view->setFileDropTarget(this);
   view->setStatusBar(ui->statusbar);

@@ -13,6 +13,7 @@
 
 #include "core/data_center.h"
 #include "core/prompter.h"
+#include "graphics/status_notice.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_frame_list.h"
 #include "tools/output_path_guard.h"
@@ -44,7 +45,9 @@ void LidarPage::onSaveMarksButtonClicked() {
     Prompter::instance().warning(
         this, tr("Save fog mark data"),
         tr("Fail to save fog mark data to %1").arg(absolutePath(bag->lidarAuxPath)));
+    return;
   }
+  showFileWrittenNotice(this, localFilePath(bag->lidarAuxPath));
 }
 
 bool LidarPage::maySaveUnsavedFogMarks() {
@@ -72,6 +75,7 @@ bool LidarPage::maySaveUnsavedFogMarks() {
                      tr("Fail to save fog mark data to %1").arg(absolutePath(bag->lidarAuxPath)));
     return false;
   }
+  showFileWrittenNotice(this, localFilePath(bag->lidarAuxPath));
   return true;
 }
 
@@ -167,6 +171,7 @@ void LidarPage::exportCsv(int kind) {
     prompter.warning(this, title, tr("Fail to write file: %1").arg(path));
     return;
   }
+  showFileWrittenNotice(this, path);
   prompter.information(this, title,
                        tr("%1 point(s) in %2 message(s) exported successfully,\nwith %3 fog "
                           "point(s) in %4 message(s).")
