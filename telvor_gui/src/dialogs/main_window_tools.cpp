@@ -175,7 +175,8 @@ void MainWindow::onRouteLateralMinCostCollectorActionTriggered() {
 }
 
 void MainWindow::onShowRosMasterInfoActionTriggered() {
-  TextDialog::showText(this, rosMasterInfoLines().join(QLatin1Char('\n')));
+  TextDialog::showText(this, tr("Show ROS master info"),
+                       rosMasterInfoLines().join(QLatin1Char('\n')));
 }
 
 void MainWindow::onAboutActionTriggered() {

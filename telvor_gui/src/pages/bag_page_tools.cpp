@@ -172,7 +172,8 @@ void BagPage::onShowViewportBlockedPeriodActionTriggered() {
   if (!bag) {
     return;
   }
-  TextDialog::showText(this, quor::viewportBlockedPeriodsText(bag->naviFrames));
+  TextDialog::showText(this, tr("Show viewport blocked period"),
+                       quor::viewportBlockedPeriodsText(bag->naviFrames));
 }
 
 void BagPage::onShowLowResCostmapOriginDriftActionTriggered() {
@@ -180,5 +181,6 @@ void BagPage::onShowLowResCostmapOriginDriftActionTriggered() {
   if (!bag) {
     return;
   }
-  TextDialog::showText(this, lowResCostmapOriginDriftText(bag->naviFrames));
+  TextDialog::showText(this, tr("Show low-res costmap origin and drift"),
+                       lowResCostmapOriginDriftText(bag->naviFrames));
 }

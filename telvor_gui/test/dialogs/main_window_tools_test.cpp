@@ -257,6 +257,7 @@ TEST_F(MainWindowToolsTest, RosMasterInfoWithAndWithoutAMaster) {
   EXPECT_TRUE(closed.startsWith("Master is up? false\nHost: 127.0.0.1\nPort: "))
       << closed.toStdString();
   EXPECT_FALSE(closed.contains("Nodes:"));
+  EXPECT_EQ(prompter.askedTitles().back(), "Show ROS master info");
 
   // A master alone: no node, no topic.
   telvor_test::TestRosMaster master;
