@@ -23,6 +23,7 @@
 
 #include "core/data_center.h"
 #include "core/frame_player.h"
+#include "dialogs/label_column_fitter.h"
 #include "dialogs/tree_helpers.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
@@ -225,6 +226,8 @@ LidarPage::LidarPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* sc
           &LidarPage::onTreeWidgetItemDoubleClicked);
   connect(ui->treeWidget, &QTreeWidget::itemExpanded, this,
           [this](QTreeWidgetItem* item) { _fillPointRows(item, false); });
+  // Made after the point rows are filled on expansion, so it measures them.
+  labelColumnFitter = new LabelColumnFitter(ui->treeWidget);
 
   connect(dataCenter, &DataCenter::currentLidarFrameIndexChanged, this,
           &LidarPage::onCurrentLidarFrameIndexChanged);
@@ -389,17 +392,18 @@ void LidarPage::onCurrentLidarFrameIndexChanged(int index) {
   ui->playButton->setEnabled(hasLater);
   if (count <= 0) {
     clearMessages();
-    return;
+  } else {
+    {
+      const QSignalBlocker blocker(ui->frameSlider);
+      ui->frameSlider->setRange(1, count);
+      ui->frameSlider->setValue(index + 1);
+    }
+    LidarCloudGroup group;
+    if (dataCenter->bagMaps->lidarFrames.cloudsAt(index, group)) {
+      showCloudGroup(group, dataCenter->bagMaps->lidarFrames.auxiliaryData());
+    }
   }
-  {
-    const QSignalBlocker blocker(ui->frameSlider);
-    ui->frameSlider->setRange(1, count);
-    ui->frameSlider->setValue(index + 1);
-  }
-  LidarCloudGroup group;
-  if (dataCenter->bagMaps->lidarFrames.cloudsAt(index, group)) {
-    showCloudGroup(group, dataCenter->bagMaps->lidarFrames.auxiliaryData());
-  }
+  labelColumnFitter->fit();
 }
 
 void LidarPage::clearMessages() {
