@@ -214,6 +214,7 @@ MainWindow::MainWindow(DataCenter* dataCenter, QWidget* parent)
   arrangeToolBoxPages(true);
   restoreViewActions();
   setAcceptDrops(true);
+  _restorePlacement();
 }
 
 MainWindow::~MainWindow() {
@@ -416,6 +417,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     options.currentToolBoxPage = current->windowTitle();
     dataCenter->setDisplayOptions(options);
   }
+  _savePlacement();
   event->accept();
 }
 
