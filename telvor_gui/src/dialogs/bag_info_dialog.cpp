@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTreeWidgetItem>
 
+#include "dialogs/dialog_fit.h"
 #include "dialogs/tree_helpers.h"
 #include "tools/bag_info.h"
 #include "tools/time_text.h"
@@ -101,6 +102,7 @@ BagInfoDialog::BagInfoDialog(const quor::BagInfo& info, QWidget* parent)
   connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(tree, &QTreeWidget::customContextMenuRequested, this,
           &BagInfoDialog::onTreeWidgetCustomContextMenuRequested);
+  fitDialogToTree(this, tree);
 }
 
 BagInfoDialog::~BagInfoDialog() = default;

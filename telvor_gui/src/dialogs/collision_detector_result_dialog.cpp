@@ -7,6 +7,7 @@
 
 #include "collision/collision_detector.h"
 #include "core/option_enums.h"
+#include "dialogs/dialog_fit.h"
 #include "dialogs/number_text.h"
 #include "dialogs/tree_helpers.h"
 #include "ui_collision_detector_result_dialog.h"
@@ -36,6 +37,7 @@ CollisionDetectorResultDialog::CollisionDetectorResultDialog(const Input& input,
   connect(_ui->distanceLimitEdit, &QLineEdit::editingFinished, this,
           &CollisionDetectorResultDialog::onDistanceLimitEditEditingFinished);
   refresh();
+  fitDialogToTree(this, _ui->treeWidget);
 }
 
 CollisionDetectorResultDialog::~CollisionDetectorResultDialog() = default;

@@ -225,6 +225,7 @@ MainWindow::MainWindow(DataCenter* dataCenter, QWidget* parent)
   arrangeToolBoxPages(true);
   restoreViewActions();
   setAcceptDrops(true);
+  _restorePlacement();
 }
 
 MainWindow::~MainWindow() {
@@ -248,6 +249,13 @@ void MainWindow::setupScene() {
           &MainWindow::onRobotFootprintChanged);
   connect(dimension, &RobotDimension::robotFovChanged, this, &MainWindow::onRobotFovChanged);
 
+  // Picking lidar points by rectangle needs the points on the map.
+  connect(view, &GraphicsView::modeChanged, this, [this] {
+    if (ui->graphicsView->mode() == GraphicsView::kRubberBandMode &&
+        !ui->showHorizontalLaser2dPoints2Action->isChecked()) {
+      ui->showHorizontalLaser2dPoints2Action->trigger();
+    }
+  });
   view->setModel(viewModel.get());
   view->setFileDropTarget(this);
   view->setStatusBar(ui->statusbar);
@@ -421,6 +429,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     options.currentToolBoxPage = current->windowTitle();
     dataCenter->setDisplayOptions(options);
   }
+  _savePlacement();
   event->accept();
 }
 

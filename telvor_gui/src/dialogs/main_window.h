@@ -11,7 +11,8 @@
 // window's whole life and the model outlives the window. The layer toggles
 // start from the display options and are copied back into them when the
 // window is destroyed; closing the window stores the current tool-box
-// page. The model writes the settings file at its own teardown.
+// page, and closing a shown window its size, place and tool-box width. The
+// model writes the settings file at its own teardown.
 //
 // Destruction order matters: the scene (and with it every item, the pages'
 // included) goes before the child widgets, so pages never touch their items
@@ -27,6 +28,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "core/window_placement.h"
 #include "geometry/pose2.h"
 #include "graphics/file_drop_target.h"
 #include "object/some.h"
@@ -80,6 +82,10 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   // suffixes exact; any other path is ignored. Failures are shown in a
   // warning and leave everything loaded as it was.
   void loadFile(const QString& path) override;
+
+  // Where a first start (no placement stored) puts the window on a screen
+  // whose available area is `available`.
+  WindowPlacement firstStartPlacementOn(const QRect& available) const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -155,6 +161,11 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   void restoreViewActions();
   void saveViewActions();
   void updateRecentFilesMenu();
+  // The window's size, place and tool-box width: as stored at the last
+  // close, or the first-start placement (main_window_placement.cpp).
+  void _restorePlacement();
+  void _savePlacement();
+  WindowPlacement _placementOn(const WindowPlacement& stored, const QRect& available) const;
   // Loading steps; each reports its own failure and returns false.
   bool loadStaticMap(const QString& path);
   bool loadBag(const QString& path);

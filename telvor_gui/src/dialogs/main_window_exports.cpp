@@ -15,6 +15,7 @@
 #include "costmap/costmap_2d.h"
 #include "dialogs/main_window.h"
 #include "dialogs/obstacle_map_export_dialog.h"
+#include "graphics/status_notice.h"
 #include "tools/bag_maps.h"
 #include "tools/black_white_map_image.h"
 #include "tools/lidar_points_csv_exporter.h"
@@ -88,7 +89,9 @@ void MainWindow::onSaveStaticMapAsActionTriggered() {
   }
   if (!quor::saveStaticMap(map, atlas.mapInfoMessage(), raw, path)) {
     prompter.warning(this, tr(kSaveStaticMapTitle), tr("Failed to save static map."));
+    return;
   }
+  showFilesWrittenNotice(this, files[0], files[1]);
 }
 
 void MainWindow::onExportObstacleMapActionTriggered() {
@@ -120,7 +123,9 @@ void MainWindow::onSaveMapAsBlackWhiteImageActionTriggered() {
   }
   if (!savePngFile(blackWhiteMapImage(costmap.get()), path)) {
     prompter.warning(this, tr(kBlackWhiteTitle), tr("Failed to save map image"));
+    return;
   }
+  showFileWrittenNotice(this, path);
 }
 
 void MainWindow::onExportBaseLinkLidarPointsActionTriggered() {
@@ -143,5 +148,7 @@ void MainWindow::onExportBaseLinkLidarPointsActionTriggered() {
   exporter.maxY = 0.75f;
   if (!exporter.exportCsv(bag->bagPath.c_str(), path.toUtf8().constData())) {
     prompter.warning(this, tr("Failed to dump"), QString::fromStdString(exporter.errorText));
+    return;
   }
+  showFileWrittenNotice(this, path);
 }

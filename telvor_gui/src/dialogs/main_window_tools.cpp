@@ -21,6 +21,7 @@
 #include "dialogs/narrow_passage_finder_dialog.h"
 #include "dialogs/preferences_dialog.h"
 #include "dialogs/text_dialog.h"
+#include "graphics/graphics_view.h"
 #include "graphics/plan_point_item.h"
 #include "graphics/point_cloud2_item.h"
 #include "graphics/pre_placed_footprint_debug_item.h"
@@ -29,6 +30,7 @@
 #include "graphics/robot_fov_costmap_item.h"
 #include "graphics/route_result_item.h"
 #include "graphics/static_map_item.h"
+#include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "tools/pose_text.h"
 #include "ui_main_window.h"
@@ -114,7 +116,11 @@ void MainWindow::onCollisionDetectorActionTriggered() {
 
 void MainWindow::onNarrowPassageFinderActionTriggered() {
   NarrowPassageFinderDialog dialog(dataCenter, narrowPassageMarkItem, this);
-  Prompter::instance().exec(dialog);
+  // A result drawn on a hidden layer would look like no result.
+  if (Prompter::instance().exec(dialog) == QDialog::Accepted && dialog.foundPassages() &&
+      !ui->showNarrowPassageMarkAction->isChecked()) {
+    ui->showNarrowPassageMarkAction->trigger();
+  }
 }
 
 void MainWindow::onDynamicWaitingPoseFinderActionTriggered() {
@@ -138,6 +144,11 @@ void MainWindow::onDynamicWaitingPoseFinderActionTriggered() {
   }
   waitingPoseItem->pose = found;
   waitingPoseItem->notifyPoseChanged();
+  // The marker is small and may lie off the part of the map in view.
+  ui->graphicsView->ensureVisible(waitingPoseItem->boundingRect());
+  showStatusNotice(this, tr("Waiting pose found at (%1, %2).")
+                             .arg(double(found.value.x), 0, 'f', 2)
+                             .arg(double(found.value.y), 0, 'f', 2));
 }
 
 void MainWindow::onRouteLateralMinCostCollectorActionTriggered() {
@@ -163,7 +174,8 @@ void MainWindow::onRouteLateralMinCostCollectorActionTriggered() {
 }
 
 void MainWindow::onShowRosMasterInfoActionTriggered() {
-  TextDialog::showText(this, rosMasterInfoLines().join(QLatin1Char('\n')));
+  TextDialog::showText(this, tr("Show ROS master info"),
+                       rosMasterInfoLines().join(QLatin1Char('\n')));
 }
 
 void MainWindow::onAboutActionTriggered() {

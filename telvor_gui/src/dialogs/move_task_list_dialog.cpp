@@ -14,6 +14,7 @@
 #include <quor_msgs/baseboard_state.h>
 
 #include "core/data_center.h"
+#include "dialogs/dialog_fit.h"
 #include "dialogs/tree_helpers.h"
 #include "messages/message_value_texts.h"
 #include "tools/bag_maps.h"
@@ -140,6 +141,7 @@ MoveTaskListDialog::MoveTaskListDialog(DataCenter* model, QWidget* parent)
   }
   tree->expandAll();
   tree->resizeColumnToContents(0);
+  fitDialogToTree(this, tree);
 
   connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);

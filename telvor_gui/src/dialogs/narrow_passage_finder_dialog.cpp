@@ -1,5 +1,6 @@
 #include "dialogs/narrow_passage_finder_dialog.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "dialogs/tree_helpers.h"
 #include "graphics/grid_geometry.h"
 #include "graphics/narrow_passage_mark_item.h"
+#include "graphics/status_notice.h"
 #include "narrow_passage/narrow_passage_finder.h"
 #include "ui_narrow_passage_finder_dialog.h"
 
@@ -62,6 +64,7 @@ NarrowPassageFinderDialog::NarrowPassageFinderDialog(DataCenter* model,
 NarrowPassageFinderDialog::~NarrowPassageFinderDialog() = default;
 
 void NarrowPassageFinderDialog::onAccepted() {
+  _foundPassages = false;
   if (_markItem == nullptr) {
     return;
   }
@@ -81,7 +84,16 @@ void NarrowPassageFinderDialog::onAccepted() {
   quor::NarrowPassageDetails details;
   if (!quor::findNarrowPassages(params, &result, &details)) {
     _markItem->clear();
+    showStatusNotice(this,
+                     tr("Narrow passage search did not run: the frame has no %1, or the width "
+                        "is not above 0.")
+                         .arg(_ui->mapKindComboBox->currentText()));
     return;
+  }
+  _foundPassages = std::find(result.begin(), result.end(), true) != result.end();
+  if (!_foundPassages) {
+    showStatusNotice(
+        this, tr("No narrow passage found in the %1.").arg(_ui->mapKindComboBox->currentText()));
   }
   const GridGeometry geometry = GridGeometry::of(costmap.get());
   _markItem->setResult(&geometry, std::move(result), std::move(details));

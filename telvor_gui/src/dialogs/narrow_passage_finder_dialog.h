@@ -5,7 +5,8 @@
 // fixed margin of 0.2 m, and hands the result to the map's narrow-passage
 // overlay. Ok runs the search; the overlay keeps the result after the
 // dialog has closed. A search that cannot run (no such map, a width that is
-// not positive) or "Show result" unchecked clears the overlay.
+// not positive) or "Show result" unchecked clears the overlay. A search that
+// found nothing, or could not run, says so in the main window's status bar.
 
 #include <memory>
 
@@ -28,6 +29,9 @@ class NarrowPassageFinderDialog : public QDialog {
   NarrowPassageFinderDialog(DataCenter* model, NarrowPassageMarkItem* markItem, QWidget* parent);
   ~NarrowPassageFinderDialog() override;
 
+  // Whether the last search marked at least one cell.
+  bool foundPassages() const { return _foundPassages; }
+
  public slots:
   void onAccepted();
 
@@ -35,4 +39,5 @@ class NarrowPassageFinderDialog : public QDialog {
   std::unique_ptr<Ui::NarrowPassageFinderDialog> _ui;
   NarrowPassageMarkItem* _markItem;
   DataCenter* _model;
+  bool _foundPassages = false;
 };

@@ -8,6 +8,7 @@
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
 #include "graphics/grid_image_converter.h"
+#include "graphics/status_notice.h"
 #include "tools/output_path_guard.h"
 #include "tools/png_file.h"
 #include "ui_obstacle_map_export_dialog.h"
@@ -97,5 +98,7 @@ void ObstacleMapExportDialog::onAccepted() {
   }
   if (!savePngFile(image, path)) {
     prompter.warning(this, tr(kActionTitle), tr("Failed to save obstacle map image."));
+    return;
   }
+  showFileWrittenNotice(this, path);
 }

@@ -19,6 +19,7 @@
 #include "core/option_enums.h"
 #include "core/prompter.h"
 #include "core/robot_dimension.h"
+#include "dialogs/dialog_fit.h"
 #include "dialogs/jack_params_dialog.h"
 #include "dialogs/number_text.h"
 #include "dialogs/tree_helpers.h"
@@ -92,6 +93,7 @@ PreferencesDialog::PreferencesDialog(DataCenter* dataCenter, const QList<QWidget
       _ui(std::make_unique<Ui::PreferencesDialog>()) {
   _ui->setupUi(this);
   fill(pages);
+  fitDialogToScrollAreas(this);
 
   connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -11,10 +11,11 @@ TextDialog::TextDialog(QWidget* parent) : QDialog(parent), _ui(std::make_unique<
 
 TextDialog::~TextDialog() = default;
 
-int TextDialog::showText(QWidget* parent, const QString& text) {
+int TextDialog::showText(QWidget* parent, const QString& title, const QString& text) {
   // Parented so that it centres over the caller, but deleted once closed:
   // a window that shows many reports must not keep every one of them.
   TextDialog dialog(parent);
+  dialog.setWindowTitle(title);
   // setText decides between rich and plain text by Qt::mightBeRichText.
   dialog._ui->textBrowser->setText(text);
   return Prompter::instance().exec(dialog);

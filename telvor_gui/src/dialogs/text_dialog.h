@@ -19,9 +19,10 @@ class TextDialog : public QDialog {
   explicit TextDialog(QWidget* parent);
   ~TextDialog() override;
 
-  // Shows `text` in a new dialog over `parent`, modally through the
-  // Prompter, and returns exec's result. The dialog is gone once it closes.
-  static int showText(QWidget* parent, const QString& text);
+  // Shows `text` in a new dialog titled `title` (the name of the action
+  // that asked for the report) over `parent`, modally through the Prompter,
+  // and returns exec's result. The dialog is gone once it closes.
+  static int showText(QWidget* parent, const QString& title, const QString& text);
 
  private:
   std::unique_ptr<Ui::TextDialog> _ui;

@@ -26,6 +26,7 @@
 #include "graphics/graphics_view_model.h"
 #include "graphics/graphics_view_zoomer.h"
 #include "graphics/obstacle_source_text.h"
+#include "graphics/status_notice.h"
 #include "tools/lidar_auxiliary_data.h"
 #include "tools/navi_frame.h"
 
@@ -146,6 +147,8 @@ void GraphicsView::mouseReleaseEvent(QMouseEvent* event) {
   std::unique_ptr<QMenu> menu = buildRubberBandMenu();
   if (menu && !menu->actions().isEmpty()) {
     _menuRunner(*menu, QCursor::pos());
+  } else if (_lastRubberBandRect.isValid()) {
+    showStatusNotice(this, tr("No lidar point in the rectangle."));
   }
 }
 

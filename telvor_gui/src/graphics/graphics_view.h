@@ -11,7 +11,8 @@
 //     gradients, the map features, lidar points and DWA paths under the
 //     cursor and the voxel grid column there;
 //   - in rubber-band mode (mode 2) offers fog marking for the lidar points
-//     inside the dragged rectangle;
+//     inside the dragged rectangle, or says in the status bar that it holds
+//     none;
 //   - hands the first local file dropped on it to its FileDropTarget.
 //
 // Items are found under the cursor through their data: key 1 the address

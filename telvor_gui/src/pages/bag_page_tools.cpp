@@ -21,6 +21,7 @@
 #include "dialogs/move_task_list_dialog.h"
 #include "dialogs/text_dialog.h"
 #include "dialogs/topic_select_dialog.h"
+#include "graphics/status_notice.h"
 #include "pages/v2x_message_list_dialog.h"
 #include "tools/bag_maps.h"
 #include "tools/bag_subset_extractor.h"
@@ -93,7 +94,9 @@ void BagPage::onFrameSnapshotButtonClicked() {
   if (!extractor.extract(bag->bagPath, dialog.topics(), encodedPath(target))) {
     Prompter::instance().warning(this, title,
                                  tr("Error in saving snapshot, see stdout for more information."));
+    return;
   }
+  showFileWrittenNotice(this, target);
 }
 
 void BagPage::onStartRqtBagButtonClicked() {
@@ -135,7 +138,9 @@ void BagPage::onDumpRosOutActionTriggered() {
   if (!quor::dumpRosoutLog(bag->bagPath.c_str(), target.toUtf8().constData())) {
     Prompter::instance().warning(
         this, title, tr("Error in dumping the /rosout log, see stdout for more information."));
+    return;
   }
+  showFileWrittenNotice(this, target);
 }
 
 void BagPage::onShowMoveTaskListActionTriggered() {
@@ -167,7 +172,8 @@ void BagPage::onShowViewportBlockedPeriodActionTriggered() {
   if (!bag) {
     return;
   }
-  TextDialog::showText(this, quor::viewportBlockedPeriodsText(bag->naviFrames));
+  TextDialog::showText(this, tr("Show viewport blocked period"),
+                       quor::viewportBlockedPeriodsText(bag->naviFrames));
 }
 
 void BagPage::onShowLowResCostmapOriginDriftActionTriggered() {
@@ -175,5 +181,6 @@ void BagPage::onShowLowResCostmapOriginDriftActionTriggered() {
   if (!bag) {
     return;
   }
-  TextDialog::showText(this, lowResCostmapOriginDriftText(bag->naviFrames));
+  TextDialog::showText(this, tr("Show low-res costmap origin and drift"),
+                       lowResCostmapOriginDriftText(bag->naviFrames));
 }

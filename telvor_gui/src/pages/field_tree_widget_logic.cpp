@@ -22,6 +22,7 @@
 
 #include "core/data_center.h"
 #include "core/router_atlas.h"
+#include "dialogs/label_column_fitter.h"
 #include "dialogs/tree_helpers.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
@@ -131,7 +132,8 @@ FieldTreeWidgetLogic::FieldTreeWidgetLogic(QObject* parent, DataCenter* dataCent
     const QSignalBlocker blocker(_tree);
     _buildTree();
   }
-  _tree->resizeColumnToContents(0);
+  // Labels whole, values beside them, also once the page is resized.
+  new LabelColumnFitter(_tree);
   connect(_tree, &QTreeWidget::customContextMenuRequested, this,
           &FieldTreeWidgetLogic::onTreeWidgetCustomContextMenuRequested);
   connect(_tree, &QTreeWidget::itemDoubleClicked, this,

@@ -1,7 +1,6 @@
 #include "pages/lidar_page.h"
 
 #include <QBrush>
-#include <QFileInfo>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
@@ -12,10 +11,8 @@
 #include <QMenu>
 #include <QPen>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTextStream>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -26,13 +23,12 @@
 
 #include "core/data_center.h"
 #include "core/frame_player.h"
-#include "core/prompter.h"
+#include "dialogs/label_column_fitter.h"
 #include "dialogs/tree_helpers.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_frame_list.h"
-#include "tools/output_path_guard.h"
 #include "tools/time_text.h"
 #include "ui_lidar_page.h"
 
@@ -45,12 +41,6 @@ constexpr int kFogMarkRole = Qt::UserRole + 7;
 constexpr int kMarkingStateRole = Qt::UserRole + 8;
 constexpr int kRowAddressKey = 2;
 constexpr int kPointKey = 3;
-
-// Every cloud point is read as five native floats (x, y, z, time offset,
-// intensity), whatever the cloud's field list says: both sources of lidar
-// frames (the compact scan converted, and the robot's points2) lay them out
-// so.
-constexpr size_t kPointBytes = 20;
 
 constexpr double kSquareSize = 0.02;  // metres
 
@@ -179,13 +169,6 @@ QTreeWidgetItem* childWithRole(QTreeWidgetItem* row, int role) {
   return nullptr;
 }
 
-// The points of a cloud that are read: whole 20-byte points, at most
-// width x height.
-size_t readablePointCount(const sensor_msgs::PointCloud2& cloud) {
-  return size_t(
-      std::min<uint64_t>(cloud.data.size() / kPointBytes, uint64_t(cloud.width) * cloud.height));
-}
-
 // A row with a field name and a value text, detached.
 QTreeWidgetItem* makeRow(const QString& field, const QString& value = QString()) {
   QTreeWidgetItem* row = new QTreeWidgetItem();
@@ -194,10 +177,6 @@ QTreeWidgetItem* makeRow(const QString& field, const QString& value = QString())
     row->setText(1, value);
   }
   return row;
-}
-
-QString absolutePath(const std::string& path) {
-  return QFileInfo(localFilePath(path)).absoluteFilePath();
 }
 
 }  // namespace
@@ -247,6 +226,8 @@ LidarPage::LidarPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* sc
           &LidarPage::onTreeWidgetItemDoubleClicked);
   connect(ui->treeWidget, &QTreeWidget::itemExpanded, this,
           [this](QTreeWidgetItem* item) { _fillPointRows(item, false); });
+  // Made after the point rows are filled on expansion, so it measures them.
+  labelColumnFitter = new LabelColumnFitter(ui->treeWidget);
 
   connect(dataCenter, &DataCenter::currentLidarFrameIndexChanged, this,
           &LidarPage::onCurrentLidarFrameIndexChanged);
@@ -326,7 +307,9 @@ void LidarPage::goToFrame(int index, bool stopPlayer) {
 void LidarPage::onGoToFrameButtonClicked() {
   bool ok = false;
   const int number = ui->indexEdit->text().toInt(&ok, 10);
-  if (ok) {
+  // Frame numbers start at 1; refusing the rest here also keeps the
+  // subtraction below clear of the int range's edge.
+  if (ok && number >= 1) {
     goToFrame(number - 1, true);
   }
 }
@@ -409,17 +392,18 @@ void LidarPage::onCurrentLidarFrameIndexChanged(int index) {
   ui->playButton->setEnabled(hasLater);
   if (count <= 0) {
     clearMessages();
-    return;
+  } else {
+    {
+      const QSignalBlocker blocker(ui->frameSlider);
+      ui->frameSlider->setRange(1, count);
+      ui->frameSlider->setValue(index + 1);
+    }
+    LidarCloudGroup group;
+    if (dataCenter->bagMaps->lidarFrames.cloudsAt(index, group)) {
+      showCloudGroup(group, dataCenter->bagMaps->lidarFrames.auxiliaryData());
+    }
   }
-  {
-    const QSignalBlocker blocker(ui->frameSlider);
-    ui->frameSlider->setRange(1, count);
-    ui->frameSlider->setValue(index + 1);
-  }
-  LidarCloudGroup group;
-  if (dataCenter->bagMaps->lidarFrames.cloudsAt(index, group)) {
-    showCloudGroup(group, dataCenter->bagMaps->lidarFrames.auxiliaryData());
-  }
+  labelColumnFitter->fit();
 }
 
 void LidarPage::clearMessages() {
@@ -513,7 +497,7 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
     stateRow->setForeground(0, blue);
     setMarkingStateCell(stateRow, fogMarkData.msgMarkingState(int(seq)));
     stateRow->setData(1, kMarkingStateRole, uint(seq));
-    const size_t n = readablePointCount(cloud);
+    const size_t n = readableLidarPointCount(cloud);
     QTreeWidgetItem* pointsRow = makeRow(tr("%1 Point(s)").arg(n));
     messageRow->addChildren(
         {stateRow, makeRow(tr("Header stamp"), quor::formatStamp(cloud.header.stamp)), pointsRow});
@@ -536,7 +520,7 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
     bool transformFound = false;
     float values[5];
     for (size_t j = 0; j < n; ++j) {
-      std::memcpy(values, cloud.data.data() + j * kPointBytes, kPointBytes);
+      std::memcpy(values, cloud.data.data() + j * kLidarPointBytes, kLidarPointBytes);
       LidarPointRecord point;
       point.seq = int32_t(seq);
       point.values = values;
@@ -750,55 +734,6 @@ void LidarPage::onGraphicsViewModeChanged() {
                                           view->mode() == GraphicsView::kRubberBandMode);
 }
 
-// --- Saving ---
-
-void LidarPage::onAuxModifiedChanged() {
-  LidarAuxiliaryData* data = _auxiliaryData();
-  ui->saveMarksButton->setEnabled(data != nullptr && data->isModified());
-}
-
-void LidarPage::onSaveMarksButtonClicked() {
-  quor::BagMaps* bag = dataCenter->bagMaps.get();
-  if (bag == nullptr || bag->lidarFrames.count() <= 0) {
-    return;
-  }
-  // A failed save keeps the marks in memory and the button enabled; the
-  // user is told, so the marks are not taken for saved.
-  if (!bag->saveLidarAux()) {
-    Prompter::instance().warning(
-        this, tr("Save fog mark data"),
-        tr("Fail to save fog mark data to %1").arg(absolutePath(bag->lidarAuxPath)));
-  }
-}
-
-bool LidarPage::maySaveUnsavedFogMarks() {
-  quor::BagMaps* bag = dataCenter->bagMaps.get();
-  if (bag == nullptr || bag->lidarFrames.isDirty() || bag->lidarFrames.count() <= 0 ||
-      !bag->lidarFrames.auxiliaryData().isModified()) {
-    return true;
-  }
-  Prompter& prompter = Prompter::instance();
-  const QString title = tr("Unsaved fog marks");
-  const int answer = prompter.messageBox(
-      this, Prompter::BoxKind::Question, title,
-      tr("The fog marks of %1 have changed.\nSave them before going on?")
-          .arg(absolutePath(bag->bagPath)),
-      prompter_buttons::kSave | prompter_buttons::kDiscard | prompter_buttons::kCancel,
-      prompter_buttons::kSave);
-  if (answer == prompter_buttons::kDiscard) {
-    return true;
-  }
-  if (answer != prompter_buttons::kSave) {
-    return false;
-  }
-  if (!bag->saveLidarAux()) {
-    prompter.warning(this, title,
-                     tr("Fail to save fog mark data to %1").arg(absolutePath(bag->lidarAuxPath)));
-    return false;
-  }
-  return true;
-}
-
 // --- Bag change ---
 
 void LidarPage::onBagMapsChanged() {
@@ -930,105 +865,4 @@ void LidarPage::onLidarTreeWidgetItemSelected(QTreeWidgetItem* item) {
   _fillPointRows(item, false);
   ui->treeWidget->setCurrentItem(item);
   item->setExpanded(true);
-}
-
-// --- CSV export ---
-
-void LidarPage::onExportAllButtonClicked() {
-  exportCsv(2);
-}
-
-void LidarPage::exportCsv(int kind) {
-  quor::BagMaps* bag = dataCenter->bagMaps.get();
-  if (bag == nullptr || bag->lidarFrames.count() <= 0) {
-    return;
-  }
-  std::vector<sensor_msgs::PointCloud2ConstPtr> clouds;
-  QString fileName;
-  if (kind == 1) {
-    LidarCloudGroup group;
-    if (!bag->lidarFrames.cloudsAt(dataCenter->currentLidarFrameIndex, group)) {
-      return;
-    }
-    clouds = std::move(group.clouds);
-    fileName = QStringLiteral("frame_%1.csv").arg(dataCenter->currentLidarFrameIndex + 1);
-  } else if (kind == 2) {
-    bag->lidarFrames.allClouds(clouds);
-    fileName = QFileInfo(localFilePath(bag->bagPath)).completeBaseName() + QStringLiteral(".csv");
-  } else {
-    return;
-  }
-  const QString folder = QFileInfo(localFilePath(bag->bagPath)).absolutePath();
-  const QString title = tr("Export as CSV");
-  Prompter& prompter = Prompter::instance();
-  const QString path =
-      prompter.saveFileName(this, title, folder + QStringLiteral("/") + fileName, "*.csv");
-  if (path.isEmpty()) {
-    return;
-  }
-  if (outputWouldReplaceBag(bag->bagPath, path)) {
-    prompter.warning(this, title, tr("The open bag file cannot be replaced."));
-    return;
-  }
-  // Written beside the target and renamed over it only when complete.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    prompter.warning(this, title, tr("Fail to create file: %1").arg(path));
-    return;
-  }
-  LidarAuxiliaryData& data = bag->lidarFrames.auxiliaryData();
-  uint64_t lineCount = 0;
-  uint64_t fogLineCount = 0;
-  uint64_t messageCount = 0;
-  uint64_t fogMessageCount = 0;
-  {
-    QTextStream stream(&file);
-    stream << "seq,index,distance,intensity,is_fog\n";
-    std::vector<bool> marks;
-    for (const sensor_msgs::PointCloud2ConstPtr& cloud : clouds) {
-      const uint32_t seq = cloud->header.seq;
-      if (data.msgMarkingState(int(seq)) != LidarAuxiliaryData::Ready) {
-        continue;
-      }
-      const size_t n = readablePointCount(*cloud);
-      data.fogMarks(int(seq), marks);
-      marks.resize(n, false);
-      bool wroteFog = false;
-      float values[5];
-      for (size_t i = 0; i < n; ++i) {
-        std::memcpy(values, cloud->data.data() + i * kPointBytes, kPointBytes);
-        if (values[4] == 0.0f) {
-          continue;
-        }
-        const float distance =
-            std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
-        stream << seq << ',' << uint64_t(i) << ',' << distance << ',' << values[4] << ','
-               << (marks[i] ? '1' : '0') << '\n';
-        ++lineCount;
-        if (marks[i]) {
-          ++fogLineCount;
-          wroteFog = true;
-        }
-      }
-      ++messageCount;
-      if (wroteFog) {
-        ++fogMessageCount;
-      }
-    }
-    stream.flush();
-    if (stream.status() != QTextStream::Ok) {
-      file.cancelWriting();
-    }
-  }
-  if (!file.commit()) {
-    prompter.warning(this, title, tr("Fail to write file: %1").arg(path));
-    return;
-  }
-  prompter.information(this, title,
-                       tr("%1 point(s) in %2 message(s) exported successfully,\nwith %3 fog "
-                          "point(s) in %4 message(s).")
-                           .arg(lineCount)
-                           .arg(messageCount)
-                           .arg(fogLineCount)
-                           .arg(fogMessageCount));
 }

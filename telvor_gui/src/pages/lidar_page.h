@@ -37,6 +37,7 @@
 
 class DataCenter;
 class GraphicsView;
+class LabelColumnFitter;
 class QAbstractGraphicsShapeItem;
 class QGraphicsItemGroup;
 class QGraphicsLineItem;
@@ -172,4 +173,5 @@ class LidarPage : public QWidget {
   QTreeWidgetItem* messagesRow = nullptr;
   std::vector<std::shared_ptr<MessageItemRecord>> _messages;
   quor::PiecewiseLinearCurve intensityThresholdCurve;
+  LabelColumnFitter* labelColumnFitter = nullptr;  // a child of the tree
 };

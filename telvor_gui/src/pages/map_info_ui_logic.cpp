@@ -25,6 +25,7 @@
 #include "core/data_center.h"
 #include "core/prompter.h"
 #include "costmap/costmap_2d.h"
+#include "dialogs/label_column_fitter.h"
 #include "dialogs/list_select_dialog.h"
 #include "dialogs/tree_helpers.h"
 #include "geometry/distance.h"
@@ -73,7 +74,8 @@ MapInfoUiLogic::MapInfoUiLogic(QObject* parent, DataCenter* dataCenter, QTreeWid
       dataCenter(dataCenter),
       treeWidget(treeWidget),
       view(view),
-      mapInfoGroup(mapInfoGroup) {
+      mapInfoGroup(mapInfoGroup),
+      labelColumnFitter(new LabelColumnFitter(treeWidget)) {
   connect(treeWidget, &QTreeWidget::itemChanged, this, &MapInfoUiLogic::onTreeWidgetItemChanged);
   connect(treeWidget, &QWidget::customContextMenuRequested, this,
           &MapInfoUiLogic::onTreeWidgetCustomContextMenuRequested);
@@ -94,6 +96,11 @@ void MapInfoUiLogic::rebuild(const quor_msgs::MapInfoConstPtr& message,
   mapInfoMessage = message;
   mapInfoFormat = format;
   costmap = newCostmap;
+  _buildSections();
+  labelColumnFitter->fit();
+}
+
+void MapInfoUiLogic::_buildSections() {
   if (!mapInfoMessage) {
     return;
   }
@@ -116,7 +123,6 @@ void MapInfoUiLogic::rebuild(const quor_msgs::MapInfoConstPtr& message,
   buildPolylinesSection(*mapInfo);
   buildPolygonsSection(*mapInfo);
   buildPointsSection(*mapInfo);
-  treeWidget->resizeColumnToContents(0);
 }
 
 void MapInfoUiLogic::clear() {

@@ -36,6 +36,7 @@
 class DataCenter;
 class GraphicsView;
 class KivoPolyline;
+class LabelColumnFitter;
 class QColor;
 class QGraphicsItem;
 class QGraphicsItemGroup;
@@ -99,6 +100,8 @@ class MapInfoUiLogic : public QObject {
   void onTreeWidgetItemDoubleClicked(QTreeWidgetItem* item, int column);
 
  private:
+  // The sections of the current message; nothing without one.
+  void _buildSections();
   void buildBasicPropertiesSection();
   void buildMapInfoSection(const quor::MapInfo& mapInfo);
   void buildChargersSection(const quor::MapInfo& mapInfo);
@@ -132,6 +135,7 @@ class MapInfoUiLogic : public QObject {
   QTreeWidgetItem* polylinesItem = nullptr;
   QTreeWidgetItem* polygonsItem = nullptr;
   QTreeWidgetItem* pointsItem = nullptr;
+  LabelColumnFitter* labelColumnFitter = nullptr;  // a child of the tree
   // The measured costmap and its count, kept while the object stays.
   std::shared_ptr<quor::Costmap2D> _measuredCostmap;
   Some<int64_t> _largestFreeRegion;

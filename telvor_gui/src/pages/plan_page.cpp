@@ -27,6 +27,7 @@
 #include "graphics/obstacle_map_item.h"
 #include "graphics/potential_map_item.h"
 #include "graphics/route_result_item.h"
+#include "graphics/status_notice.h"
 #include "planner_api/planner_debug_info.h"
 #include "tools/navi_frame.h"
 #include "tools/route.h"
@@ -372,6 +373,8 @@ void PlanPage::setResultRow(const std::vector<kivo::Pose2>& points, int row, con
   item->setData(Qt::UserRole, int(resultItems.size()));
   item->setHidden(false);
   item->setText(drawn->label());
+  // The whole label also where a narrow tool box cuts the row.
+  item->setToolTip(drawn->label());
   QPixmap swatch(16, 16);
   swatch.fill(drawn->color());
   item->setIcon(QIcon(swatch));
@@ -456,5 +459,7 @@ void PlanPage::_exportAsGeoJson(const RouteResultItem* item) {
   route.points = item->poses();
   if (!quor::writeRoute(route, path)) {
     Prompter::instance().warning(this, title, tr("Error in exporting path as GeoJSON."));
+    return;
   }
+  showFileWrittenNotice(this, path);
 }

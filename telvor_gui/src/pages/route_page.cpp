@@ -18,6 +18,7 @@
 #include "core/route_utilities.h"
 #include "graphics/obstacle_map_item.h"
 #include "graphics/route_result_item.h"
+#include "graphics/status_notice.h"
 #include "messages/given_route.h"
 #include "pages/color_icon.h"
 #include "quor_msgs/path2d.h"
@@ -281,9 +282,12 @@ void RoutePage::_exportRoute(const RouteResultItem* item) {
     return;
   quor::Route route;
   route.points = item->poses();
-  if (!quor::writeRoute(route, path))
+  if (!quor::writeRoute(route, path)) {
     Prompter::instance().warning(this, tr("Export path as GeoJSON"),
                                  tr("Error in exporting path as GeoJSON."));
+    return;
+  }
+  showFileWrittenNotice(this, path);
 }
 
 void RoutePage::_showTunnelCostmap(const RouteResultItem* item) {

@@ -16,6 +16,7 @@
 #include <quor_msgs/uint8_array.h>
 
 #include "core/data_center.h"
+#include "dialogs/dialog_fit.h"
 #include "dialogs/tree_helpers.h"
 #include "tools/bag_maps.h"
 #include "tools/navi_frame.h"
@@ -205,6 +206,7 @@ V2xMessageListDialog::V2xMessageListDialog(DataCenter* model, unsigned kind, QWi
     : QDialog(parent), _ui(std::make_unique<Ui::V2xMessageListDialog>()), _model(model) {
   _ui->setupUi(this);
   buildTree(kind);
+  fitDialogToTree(this, _ui->treeWidget);
 
   connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);

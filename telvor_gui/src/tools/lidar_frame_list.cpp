@@ -207,6 +207,11 @@ LidarAuxiliaryData& LidarFrameList::auxiliaryData() {
   return _auxiliaryData;
 }
 
+size_t readableLidarPointCount(const sensor_msgs::PointCloud2& cloud) {
+  return size_t(std::min<uint64_t>(cloud.data.size() / kLidarPointBytes,
+                                   uint64_t(cloud.width) * cloud.height));
+}
+
 sensor_msgs::PointCloud2ConstPtr scanToPointCloud(const quor_msgs::QuorLaserScan& scan) {
   auto cloud = boost::make_shared<sensor_msgs::PointCloud2>();
   cloud->header = scan.header;

@@ -19,6 +19,7 @@
 // recent clouds. The loaded bag owns one list, clears it before its pass and
 // offers it every message. GUI thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -129,6 +130,16 @@ class LidarFrameList {
   LidarAuxiliaryData _auxiliaryData;
   bool _dirty = false;
 };
+
+// Every cloud point is read as five native floats (x, y, z, time offset,
+// intensity), whatever the cloud's field list says: both sources of lidar
+// frames (the compact scan converted, and the robot's points2) lay them out
+// so.
+constexpr size_t kLidarPointBytes = 20;
+
+// The points of a cloud that are read: whole 20-byte points, at most
+// width x height.
+size_t readableLidarPointCount(const sensor_msgs::PointCloud2& cloud);
 
 // The compact scan as a cloud of width N (the shortest of the scan's four
 // lists) and height 1: five native-order float32 fields per point, "x", "y",

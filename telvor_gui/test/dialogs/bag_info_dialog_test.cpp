@@ -19,6 +19,7 @@
 #include <geometry_msgs/PoseStamped.h>
 #include <quor_msgs/planning_state.h>
 
+#include "support/qt/dialog_checks.h"
 #include "support/qt/menus.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
@@ -289,6 +290,15 @@ TEST(BagInfoDialog, GeneratedBagShowsEachParseStateInItsColour) {
   EXPECT_EQ(findTreeRow(*topics->child(3), {"msg"})->text(1), "2");
   EXPECT_EQ(topics->child(3)->data(1, MessageDefinitionRole).toString(),
             QString::fromStdString(pose.definition));
+}
+
+TEST(BagInfoDialog, OpensShowingEveryRowWhole) {
+  quor::BagInfo info = memoryInfo();
+  info.path = StringSlice("/data/bags/site-west/R7_2024-05-17-08-15-42.bag");
+  BagInfoDialog dialog(info, nullptr);
+  EXPECT_EQ(dialog.windowTitle(), "Bag Info");
+  dialog.show();
+  telvor_test::expectTreeShownWhole(dialog, *dialog.findChild<QTreeWidget*>("treeWidget"));
 }
 
 }  // namespace

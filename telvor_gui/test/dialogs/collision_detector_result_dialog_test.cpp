@@ -13,6 +13,7 @@
 
 #include "core/option_enums.h"
 #include "costmap/costmap_2d.h"
+#include "support/qt/dialog_checks.h"
 #include "support/qt/qt_printers.h"
 
 namespace {
@@ -181,6 +182,15 @@ TEST(CollisionDetectorResultDialog, DistanceLimitEdits) {
   EXPECT_TRUE(tree(dialog)->topLevelItem(0)->data(0, markRole).isValid());
   enterLimit(dialog, "0.002");
   EXPECT_FALSE(tree(dialog)->topLevelItem(0)->data(0, markRole).isValid());
+}
+
+TEST(CollisionDetectorResultDialog, OpensShowingEveryValueWhole) {
+  CollisionDetectorResultDialog dialog(input(0.5f, true), nullptr);
+  dialog.show();
+  telvor_test::expectTreeShownWhole(dialog, *tree(dialog));
+  // Closed before it goes, as exec leaves it: the distance edit then loses
+  // its focus while the dialog is still whole.
+  dialog.hide();
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ QByteArray readBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
+QString absolute(const QString& fileName) {
+  return QDir::current().absoluteFilePath(fileName);
+}
+
 QString readText(const QString& path) {
   return QString::fromUtf8(readBytes(path));
 }
@@ -147,6 +151,7 @@ TEST_F(MainWindowExportsTest, SaveStaticMapWritesThePairAndAsksBeforeReplacingTh
                                                   {255, 255, 128, 255, 255, 255},
                                                   {0, 255, 255, 255, 255, 255}};
   EXPECT_EQ(greyRows(QImage("site.png")), expected);
+  EXPECT_EQ(notice(), "Wrote " + absolute("site.json") + " and " + absolute("site.png"));
 
   // The same name with ".json": the image exists, No keeps both files.
   const QString json = readText("site.json");
@@ -250,6 +255,7 @@ TEST_F(MainWindowExportsTest, BlackWhiteImageIsWhiteWhereTheRobotMayBe) {
   expected[0][39] = 0;
   expected[5][20] = 0;
   EXPECT_EQ(greyRows(QImage("bw.png")), expected);
+  EXPECT_EQ(notice(), "Wrote " + absolute("bw.png"));
 
   prompter.queueFileName("missing/bw.png");
   action("saveMapAsBlackWhiteImageAction")->trigger();
@@ -291,6 +297,18 @@ TEST_F(MainWindowExportsTest, ObstacleMapExportNeedsAnObstacleMap) {
   action("exportObstacleMapAction")->trigger();
   EXPECT_EQ(prompter.asked().back().title, "Export obstacle map");
   EXPECT_EQ(offered, QStringList({"High-resolution (2cm)"}));
+
+  prompter.queueDialog([](QDialog& dialog) {
+    dialog.accept();
+    return int(QDialog::Accepted);
+  });
+  prompter.queueFileName("obstacles.png");
+  action("exportObstacleMapAction")->trigger();
+  ASSERT_GE(prompter.asked().size(), 2u);
+  EXPECT_EQ(prompter.asked().end()[-2].title, "Export Obstacle Map");
+  EXPECT_FALSE(prompter.asked().end()[-2].unanswered);
+  EXPECT_EQ(QImage("obstacles.png").size(), QSize(4, 3));
+  EXPECT_EQ(notice(), "Wrote " + absolute("obstacles.png"));
 }
 
 TEST_F(MainWindowExportsTest, LidarPointsOfTheOpenBagInBaseLink) {
@@ -305,6 +323,7 @@ TEST_F(MainWindowExportsTest, LidarPointsOfTheOpenBagInBaseLink) {
   EXPECT_EQ(prompter.asked().back().text, "CSV files(*.csv)");
   // The beam at 2 m lies outside the box around the robot.
   EXPECT_EQ(readText("points.csv"), "x,y,intensity\n0.200000, 0.000000, 1.000000\n");
+  EXPECT_EQ(notice(), "Wrote " + absolute("points.csv"));
 
   // A folder that does not exist.
   prompter.queueFileName("missing/points.csv");

@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QGraphicsView>
+#include <QLabel>
 #include <memory>
 
 #include "core/data_center.h"
 #include "dialogs/main_window.h"
+#include "graphics/status_notice.h"
 #include "support/qt/scripted_prompter.h"
 
 namespace telvor_test {
@@ -23,6 +25,13 @@ struct MainWindowFixture : testing::Test {
   QString lastAsked() const {
     const auto& asked = prompter.asked();
     return asked.empty() ? QString() : asked.back().title + ": " + asked.back().text;
+  }
+
+  // The whole note of the status bar's last finished action; empty before
+  // the first.
+  QString notice() const {
+    QLabel* label = statusNoticeLabel(window.get());
+    return label != nullptr ? label->toolTip() : QString();
   }
 
   ScriptedPrompter prompter;

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QToolBox>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 #include <memory>
 
@@ -21,6 +26,7 @@
 #include "core/settings_file.h"
 #include "dialogs/main_window.h"
 #include "graphics/graphics_view.h"
+#include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "support/lidar_clouds.h"
 #include "support/qt/qt_printers.h"
@@ -128,6 +134,42 @@ TEST(MainWindowLidar, ClosingAsksToSaveUnsavedFogMarks) {
   EXPECT_TRUE(f.window->close());
   EXPECT_EQ(f.prompter.askedTitles(), QStringList({"Unsaved fog marks", "Unsaved fog marks"}));
   EXPECT_FALSE(QFileInfo::exists("a.lidar_aux"));
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+TEST(MainWindowLidar, PickingPointsByRectangleShowsThemAndAnEmptyRectangleSaysSo) {
+  WindowFixture f;
+  f.window->show();
+  f.window->loadFile("a.bag");
+  ASSERT_EQ(f.page()->shownMessages().size(), 1u);
+  QGraphicsItemGroup* points = f.page()->shownMessages()[0]->group;
+  auto* layer = f.window->findChild<QAction*>("showHorizontalLaser2dPoints2Action");
+  ASSERT_FALSE(layer->isChecked()) << "the lidar points start hidden";
+  ASSERT_FALSE(points->isVisible());
+
+  f.page()->findChild<QToolButton*>("selectPointInRectButton")->click();
+  auto* view = f.window->findChild<GraphicsView*>("graphicsView");
+  EXPECT_EQ(view->mode(), GraphicsView::kRubberBandMode);
+  EXPECT_TRUE(layer->isChecked());
+  EXPECT_TRUE(points->isVisible());
+
+  // Far from the two points at (2, 2) and (3, 2).
+  view->centerOn(-100.0, -100.0);
+  QWidget* viewport = view->viewport();
+  sendMouse(viewport, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+  sendMouse(viewport, QEvent::MouseMove, QPoint(30, 30), Qt::NoButton, Qt::LeftButton);
+  sendMouse(viewport, QEvent::MouseMove, QPoint(60, 60), Qt::NoButton, Qt::LeftButton);
+  sendMouse(viewport, QEvent::MouseButtonRelease, QPoint(60, 60), Qt::LeftButton, Qt::NoButton);
+  QLabel* notice = statusNoticeLabel(f.window.get());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), "No lidar point in the rectangle.");
+  EXPECT_TRUE(f.prompter.asked().empty());
 }
 
 }  // namespace

@@ -123,31 +123,53 @@ TEST_F(MainWindowToolsTest, CollisionDetectorTestsTheRobotOfTheFrame) {
                                "High-res costmap=Costmap not available."}));
 }
 
-TEST_F(MainWindowToolsTest, NarrowPassageFinderMarksTheMapForTheToggle) {
-  // A corridor of 9 free cells between two walls.
-  auto costmap = telvor_test::freeCostmapMsg(40, 40, 0.05f);
-  for (int y = 0; y < 40; ++y) {
-    costmap->data[size_t(y * 40 + 10)] = 254;
-    costmap->data[size_t(y * 40 + 20)] = 254;
-  }
-  model.routerAtlas->setLowResCostmap(costmap);
+// Runs the narrow-passage search on the low-resolution obstacle map.
+void findNarrowPassagesInLowResMap(ScriptedPrompter& prompter, QAction* action) {
   prompter.queueDialog([](QDialog& dialog) {
     auto* kinds = dialog.findChild<QComboBox*>("mapKindComboBox");
     kinds->setCurrentIndex(kinds->findData(NarrowPassageFinderDialog::LowResObstacleMap));
     dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     return dialog.result();
   });
-  action("narrowPassageFinderAction")->trigger();
+  action->trigger();
   EXPECT_TRUE(prompter.allAnswered());
+}
 
+TEST_F(MainWindowToolsTest, NarrowPassageFinderShowsWhatItFound) {
   const QList<NarrowPassageMarkItem*> marks =
       sceneItemsBottomToTop<NarrowPassageMarkItem>(*scene());
   ASSERT_EQ(marks.size(), 1);
+  QAction* toggle = action("showNarrowPassageMarkAction");
+
+  // No such map: nothing to show, and the search says why.
+  findNarrowPassagesInLowResMap(prompter, action("narrowPassageFinderAction"));
+  EXPECT_FALSE(toggle->isChecked());
+  EXPECT_EQ(notice(),
+            "Narrow passage search did not run: the frame has no Low-res Obstacle Map, or the "
+            "width is not above 0.");
+
+  // An open floor: nothing found, and the search says so.
+  model.routerAtlas->setLowResCostmap(telvor_test::freeCostmapMsg(40, 40, 0.05f));
+  findNarrowPassagesInLowResMap(prompter, action("narrowPassageFinderAction"));
+  EXPECT_FALSE(toggle->isChecked());
   EXPECT_FALSE(marks[0]->isVisible());
-  EXPECT_TRUE(marks[0]->hasPendingResult());
-  action("showNarrowPassageMarkAction")->trigger();
+  EXPECT_EQ(notice(), "No narrow passage found in the Low-res Obstacle Map.");
+
+  // A corridor of 9 free cells between two walls: its layer is switched on.
+  auto costmap = telvor_test::freeCostmapMsg(40, 40, 0.05f);
+  for (int y = 0; y < 40; ++y) {
+    costmap->data[size_t(y * 40 + 10)] = 254;
+    costmap->data[size_t(y * 40 + 20)] = 254;
+  }
+  model.routerAtlas->setLowResCostmap(costmap);
+  findNarrowPassagesInLowResMap(prompter, action("narrowPassageFinderAction"));
+  EXPECT_TRUE(toggle->isChecked());
   EXPECT_TRUE(marks[0]->isVisible());
+  EXPECT_FALSE(marks[0]->hasPendingResult());
   EXPECT_EQ(marks[0]->pixmap().size(), QSize(40, 40));
+  // The toggle still hides it.
+  toggle->trigger();
+  EXPECT_FALSE(marks[0]->isVisible());
 }
 
 TEST_F(MainWindowToolsTest, WaitingPoseIsMarkedOnlyWhenAskedAndFound) {
@@ -175,6 +197,8 @@ TEST_F(MainWindowToolsTest, WaitingPoseIsMarkedOnlyWhenAskedAndFound) {
   EXPECT_FLOAT_EQ(marker->pose.get().x, 2.5f * 0.05f);
   EXPECT_FLOAT_EQ(marker->pose.get().y, 40.5f * 0.05f);
   EXPECT_TRUE(std::isnan(marker->pose.get().theta));
+  EXPECT_TRUE(marker->isVisible());
+  EXPECT_EQ(notice(), "Waiting pose found at (0.13, 2.03).");
 
   // Off the map: the search fails and the marker stays.
   const Some<kivo::Pose2> before = marker->pose;
@@ -239,6 +263,7 @@ TEST_F(MainWindowToolsTest, RosMasterInfoWithAndWithoutAMaster) {
   EXPECT_TRUE(closed.startsWith("Master is up? false\nHost: 127.0.0.1\nPort: "))
       << closed.toStdString();
   EXPECT_FALSE(closed.contains("Nodes:"));
+  EXPECT_EQ(prompter.askedTitles().back(), "Show ROS master info");
 
   // A master alone: no node, no topic.
   telvor_test::TestRosMaster master;

@@ -21,6 +21,7 @@
 #include "core/data_center.h"
 #include "dialogs/tree_helpers.h"
 #include "messages/message_value_texts.h"
+#include "support/qt/dialog_checks.h"
 #include "support/qt/menus.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
@@ -263,6 +264,14 @@ TEST_F(MoveTaskListDialogTest, DoubleClickOnATimeValueSeeksThere) {
   EXPECT_EQ(model.currentNaviFrameIndex, 0);
   emit tree->itemDoubleClicked(end, 1);
   EXPECT_EQ(model.currentNaviFrameIndex, 5);  // the frame at 5 s
+}
+
+TEST_F(MoveTaskListDialogTest, OpensShowingEveryRowWhole) {
+  model.setBagMaps(maps);
+  MoveTaskListDialog dialog(&model, nullptr);
+  EXPECT_EQ(dialog.windowTitle(), "Move task list");
+  dialog.show();
+  telvor_test::expectTreeShownWhole(dialog, *dialog.findChild<QTreeWidget*>("treeWidget"));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 
 #include "core/data_center.h"
 #include "core/robot_dimension.h"
+#include "support/qt/dialog_checks.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/robot_records.h"
@@ -496,6 +497,18 @@ TEST(PreferencesDialog, FootprintPreviewPrefersTheFramesRobotModelWhenAskedTo) {
   m.model.setCurrentNaviFrameIndex(1);
   PreferencesDialog second(&m.model, &m.pages, nullptr);
   EXPECT_EQ(child<QPlainTextEdit>(second, "robotDimensionEdit")->toPlainText(), "");
+}
+
+TEST(PreferencesDialog, OpensWithEveryFieldWholeOnBothTabs) {
+  Model m;
+  PreferencesDialog dialog(&m.model, &m.pages, nullptr);
+  dialog.show();
+  auto* tabs = child<QTabWidget>(dialog, "tabWidget");
+  for (int tab = 0; tab < tabs->count(); ++tab) {
+    SCOPED_TRACE(tabs->tabText(tab).toStdString());
+    tabs->setCurrentIndex(tab);
+    telvor_test::expectNoSidewaysScrolling(dialog);
+  }
 }
 
 }  // namespace

@@ -63,9 +63,9 @@ TEST(TextDialog, ShowTextRendersMarkupAsRichTextAndTablesAsPlainLines) {
       dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
       return dialog.result();
     });
-    EXPECT_EQ(TextDialog::showText(&parent, c.text), QDialog::Accepted);
+    EXPECT_EQ(TextDialog::showText(&parent, "Show report", c.text), QDialog::Accepted);
     EXPECT_EQ(shown, c.plain);
-    ASSERT_EQ(prompter.askedTitles(), QStringList{"Dialog"});
+    ASSERT_EQ(prompter.askedTitles(), QStringList{"Show report"});
     EXPECT_EQ(parent.findChild<TextDialog*>(), nullptr)
         << "a closed report must not stay behind as a hidden child";
   }
@@ -77,7 +77,7 @@ TEST(TextDialog, ClosingWithEscapeRejects) {
     dialog.reject();
     return dialog.result();
   });
-  EXPECT_EQ(TextDialog::showText(nullptr, "x"), QDialog::Rejected);
+  EXPECT_EQ(TextDialog::showText(nullptr, "Show report", "x"), QDialog::Rejected);
 }
 
 }  // namespace

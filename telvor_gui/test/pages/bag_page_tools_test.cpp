@@ -310,12 +310,14 @@ TEST_F(BagPageToolsTest, MoreActionsOpenTheirDialogsOverThePage) {
   }
 
   EXPECT_EQ(reportOf("Show viewport blocked period..."), "No viewport blocked period.");
+  EXPECT_EQ(prompter.askedTitles().back(), "Show viewport blocked period");
   // Each costmap first appears in the frame it completes; the bag begins
   // at 0 s.
   EXPECT_EQ(reportOf("Show low-res costmap origin and drift..."),
             "t,x,y,drift_x,drift_y\n"
             "0.5,12.345600,-3.200000,-0.0044,0\n"
             "2.5,1.000000,2.020000,0,0.02");
+  EXPECT_EQ(prompter.askedTitles().back(), "Show low-res costmap origin and drift");
 }
 
 TEST_F(BagPageToolsTest, ABagWithoutFramesReportsNothingAndTakesNoSnapshot) {

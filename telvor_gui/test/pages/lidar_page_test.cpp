@@ -289,7 +289,7 @@ TEST_F(LidarPageTest, StepsThroughFramesKeepingSharedMessages) {
   const struct {
     const char* text;
     int index;
-  } typed[] = {{"abc", 3}, {"9", 3}, {"0", 3}, {"2", 1}};
+  } typed[] = {{"abc", 3}, {"9", 3}, {"0", 3}, {"-2147483648", 3}, {"2", 1}};
   for (const auto& c : typed) {
     SCOPED_TRACE(c.text);
     goToFrameNumber(c.text);

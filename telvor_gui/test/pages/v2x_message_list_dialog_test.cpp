@@ -21,6 +21,7 @@
 #include "core/data_center.h"
 #include "data/kivo_data.h"
 #include "dialogs/tree_helpers.h"
+#include "support/qt/dialog_checks.h"
 #include "support/qt/menus.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
@@ -362,6 +363,16 @@ TEST_F(V2xMessageListDialogTest, TimeCellsSeekByDoubleClickAndMenu) {
   EXPECT_EQ(model.currentNaviFrameIndex, 0);
   dialog.onTreeWidgetItemDoubleClicked(stamp, 1);
   EXPECT_EQ(model.currentNaviFrameIndex, 3);
+}
+
+TEST_F(V2xMessageListDialogTest, OpensShowingEveryRowWhole) {
+  model.setBagMaps(maps);
+  for (unsigned kind : {V2xMessageListDialog::kInbound, V2xMessageListDialog::kOutbound}) {
+    V2xMessageListDialog dialog(&model, kind, nullptr);
+    SCOPED_TRACE(dialog.windowTitle().toStdString());
+    dialog.show();
+    telvor_test::expectTreeShownWhole(dialog, *treeOf(dialog));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// WindowPlacement: where the main window sits on the screen and how wide its
+// tool box is, kept between runs in the settings file's group "window"
+// (keys "position", "size", "maximized" and "toolBoxWidth"; the option
+// groups are not touched). Pixels in desktop coordinates: the position is
+// that of the window's frame (QWidget::pos), the size that of its inside
+// (QWidget::size).
+//
+// On first start the tool box gets the width its pages ask for (room for
+// their trees' labels and values), the window room for its whole tool bar,
+// and the map view at least two thirds of the width; a screen smaller than
+// that gets its whole available area, maximized, with a third of it for the
+// tool box. A stored place is cut back to
+// the screen it is restored on, so a window closed on a larger or another
+// screen opens whole.
+//
+// Plain values and settings access; no widgets. GUI thread only.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+struct WindowPlacement {
+  QPoint position;
+  QSize size;  // invalid when none is known
+  bool maximized = false;
+  int toolBoxWidth = 0;  // 0 when none is known
+};
+
+// The narrowest tool box a first start gives.
+constexpr int kDefaultToolBoxWidth = 460;
+// The first-start size where the screen has room for it.
+constexpr int kDefaultWindowWidth = 1440;
+constexpr int kDefaultWindowHeight = 960;
+// A stored tool box never leaves the map view narrower than this.
+constexpr int kMinMapViewWidth = 200;
+
+// The stored placement; fields the file lacks (or holds unusable values
+// for) stay unknown.
+WindowPlacement loadWindowPlacement();
+// Writes the placement. A maximized window writes only "maximized" and
+// "toolBoxWidth": its normal place stays as stored before.
+void saveWindowPlacement(const WindowPlacement& placement);
+
+// The placement to open with on a screen whose available area is
+// `available`, from what was stored (`stored`, possibly all unknown), the
+// width the tool bar needs to show every button and the width the tool-box
+// pages ask for (at least kDefaultToolBoxWidth is given).
+WindowPlacement placementOnScreen(const WindowPlacement& stored, const QRect& available,
+                                  int toolBarWidth, int toolBoxWidth);

@@ -1,0 +1,39 @@
+#pragma once
+// LabelColumnFitter: keeps the label column (column 0) of a field/value tree
+// as wide as the labels it shows, but never so wide that the value column
+// loses its room: the labels take at most kMaxLabelShare of the viewport.
+// It refits whenever the tree's viewport changes size and a row is
+// expanded or collapsed; the tree's owner calls fit() after it refilled
+// the tree. A tree not shown yet gives its labels all the room they need.
+// A width the user drags stays until the next fit.
+//
+// The fitter is a child of its tree and lives as long as it. GUI thread
+// only.
+
+#include <QObject>
+
+class QTreeWidget;
+class QWidget;
+
+class LabelColumnFitter : public QObject {
+  Q_OBJECT
+
+ public:
+  // Share of the viewport width the label column may take at most.
+  static constexpr double kMaxLabelShare = 0.65;
+
+  explicit LabelColumnFitter(QTreeWidget* tree);
+
+  void fit();
+
+  // The label column's width for labels that need `labelWidth` pixels in
+  // a viewport `viewportWidth` wide.
+  static int fittedWidth(int labelWidth, int viewportWidth);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QTreeWidget* _tree;
+  QWidget* _viewport;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Short notes on what a finished action did: the file a save or an export
+// wrote, or that a tool found nothing. They are shown at the right end of
+// the main window's status bar, in a label of their own, so that the map
+// view's cursor texts, which take the rest of the bar on every mouse move,
+// do not wipe them; a note stays until the next one replaces it. A note
+// longer than half the window's width is shortened in its middle; the label's
+// tool tip holds it whole.
+//
+// Any widget of the window may post a note (a page, the map view, a dialog
+// over the window): the note goes to the nearest QMainWindow among the
+// widget and its parents. Without one (a page or dialog tested alone) the
+// note is dropped. GUI thread only.
+
+#include <QString>
+
+class QLabel;
+class QMainWindow;
+class QWidget;
+
+// Object name of the note's label in the status bar.
+constexpr const char* kStatusNoticeLabelName = "statusNoticeLabel";
+
+// Shows `text` as the note of the window of `from`.
+void showStatusNotice(QWidget* from, const QString& text);
+
+// "Wrote <path>", with the absolute path of the written file.
+void showFileWrittenNotice(QWidget* from, const QString& path);
+// "Wrote <first> and <second>", for a save that writes a pair of files.
+void showFilesWrittenNotice(QWidget* from, const QString& first, const QString& second);
+
+// The window's note label; null before the first note.
+QLabel* statusNoticeLabel(const QMainWindow* window);

@@ -1,0 +1,182 @@
+// The lidar page's writes: the fog-mark side file and the CSV exports of
+// ready messages.
+#include "pages/lidar_page.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QToolButton>
+#include <cmath>
+#include <cstring>
+
+#include <sensor_msgs/PointCloud2.h>
+
+#include "core/data_center.h"
+#include "core/prompter.h"
+#include "graphics/status_notice.h"
+#include "tools/bag_maps.h"
+#include "tools/lidar_frame_list.h"
+#include "tools/output_path_guard.h"
+#include "ui_lidar_page.h"
+
+namespace {
+
+QString absolutePath(const std::string& path) {
+  return QFileInfo(localFilePath(path)).absoluteFilePath();
+}
+
+}  // namespace
+
+// --- Saving ---
+
+void LidarPage::onAuxModifiedChanged() {
+  LidarAuxiliaryData* data = _auxiliaryData();
+  ui->saveMarksButton->setEnabled(data != nullptr && data->isModified());
+}
+
+void LidarPage::onSaveMarksButtonClicked() {
+  quor::BagMaps* bag = dataCenter->bagMaps.get();
+  if (bag == nullptr || bag->lidarFrames.count() <= 0) {
+    return;
+  }
+  // A failed save keeps the marks in memory and the button enabled; the
+  // user is told, so the marks are not taken for saved.
+  if (!bag->saveLidarAux()) {
+    Prompter::instance().warning(
+        this, tr("Save fog mark data"),
+        tr("Fail to save fog mark data to %1").arg(absolutePath(bag->lidarAuxPath)));
+    return;
+  }
+  showFileWrittenNotice(this, localFilePath(bag->lidarAuxPath));
+}
+
+bool LidarPage::maySaveUnsavedFogMarks() {
+  quor::BagMaps* bag = dataCenter->bagMaps.get();
+  if (bag == nullptr || bag->lidarFrames.isDirty() || bag->lidarFrames.count() <= 0 ||
+      !bag->lidarFrames.auxiliaryData().isModified()) {
+    return true;
+  }
+  Prompter& prompter = Prompter::instance();
+  const QString title = tr("Unsaved fog marks");
+  const int answer = prompter.messageBox(
+      this, Prompter::BoxKind::Question, title,
+      tr("The fog marks of %1 have changed.\nSave them before going on?")
+          .arg(absolutePath(bag->bagPath)),
+      prompter_buttons::kSave | prompter_buttons::kDiscard | prompter_buttons::kCancel,
+      prompter_buttons::kSave);
+  if (answer == prompter_buttons::kDiscard) {
+    return true;
+  }
+  if (answer != prompter_buttons::kSave) {
+    return false;
+  }
+  if (!bag->saveLidarAux()) {
+    prompter.warning(this, title,
+                     tr("Fail to save fog mark data to %1").arg(absolutePath(bag->lidarAuxPath)));
+    return false;
+  }
+  showFileWrittenNotice(this, localFilePath(bag->lidarAuxPath));
+  return true;
+}
+
+// --- CSV export ---
+
+void LidarPage::onExportAllButtonClicked() {
+  exportCsv(2);
+}
+
+void LidarPage::exportCsv(int kind) {
+  quor::BagMaps* bag = dataCenter->bagMaps.get();
+  if (bag == nullptr || bag->lidarFrames.count() <= 0) {
+    return;
+  }
+  std::vector<sensor_msgs::PointCloud2ConstPtr> clouds;
+  QString fileName;
+  if (kind == 1) {
+    LidarCloudGroup group;
+    if (!bag->lidarFrames.cloudsAt(dataCenter->currentLidarFrameIndex, group)) {
+      return;
+    }
+    clouds = std::move(group.clouds);
+    fileName = QStringLiteral("frame_%1.csv").arg(dataCenter->currentLidarFrameIndex + 1);
+  } else if (kind == 2) {
+    bag->lidarFrames.allClouds(clouds);
+    fileName = QFileInfo(localFilePath(bag->bagPath)).completeBaseName() + QStringLiteral(".csv");
+  } else {
+    return;
+  }
+  const QString folder = QFileInfo(localFilePath(bag->bagPath)).absolutePath();
+  const QString title = tr("Export as CSV");
+  Prompter& prompter = Prompter::instance();
+  const QString path =
+      prompter.saveFileName(this, title, folder + QStringLiteral("/") + fileName, "*.csv");
+  if (path.isEmpty()) {
+    return;
+  }
+  if (outputWouldReplaceBag(bag->bagPath, path)) {
+    prompter.warning(this, title, tr("The open bag file cannot be replaced."));
+    return;
+  }
+  // Written beside the target and renamed over it only when complete.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    prompter.warning(this, title, tr("Fail to create file: %1").arg(path));
+    return;
+  }
+  LidarAuxiliaryData& data = bag->lidarFrames.auxiliaryData();
+  uint64_t lineCount = 0;
+  uint64_t fogLineCount = 0;
+  uint64_t messageCount = 0;
+  uint64_t fogMessageCount = 0;
+  {
+    QTextStream stream(&file);
+    stream << "seq,index,distance,intensity,is_fog\n";
+    std::vector<bool> marks;
+    for (const sensor_msgs::PointCloud2ConstPtr& cloud : clouds) {
+      const uint32_t seq = cloud->header.seq;
+      if (data.msgMarkingState(int(seq)) != LidarAuxiliaryData::Ready) {
+        continue;
+      }
+      const size_t n = readableLidarPointCount(*cloud);
+      data.fogMarks(int(seq), marks);
+      marks.resize(n, false);
+      bool wroteFog = false;
+      float values[5];
+      for (size_t i = 0; i < n; ++i) {
+        std::memcpy(values, cloud->data.data() + i * kLidarPointBytes, kLidarPointBytes);
+        if (values[4] == 0.0f) {
+          continue;
+        }
+        const float distance =
+            std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
+        stream << seq << ',' << uint64_t(i) << ',' << distance << ',' << values[4] << ','
+               << (marks[i] ? '1' : '0') << '\n';
+        ++lineCount;
+        if (marks[i]) {
+          ++fogLineCount;
+          wroteFog = true;
+        }
+      }
+      ++messageCount;
+      if (wroteFog) {
+        ++fogMessageCount;
+      }
+    }
+    stream.flush();
+    if (stream.status() != QTextStream::Ok) {
+      file.cancelWriting();
+    }
+  }
+  if (!file.commit()) {
+    prompter.warning(this, title, tr("Fail to write file: %1").arg(path));
+    return;
+  }
+  showFileWrittenNotice(this, path);
+  prompter.information(this, title,
+                       tr("%1 point(s) in %2 message(s) exported successfully,\nwith %3 fog "
+                          "point(s) in %4 message(s).")
+                           .arg(lineCount)
+                           .arg(messageCount)
+                           .arg(fogLineCount)
+                           .arg(fogMessageCount));
+}

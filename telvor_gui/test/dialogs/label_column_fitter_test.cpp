@@ -1,0 +1,83 @@
+#include "dialogs/label_column_fitter.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace {
+
+// The room a label needs in column 0: its text after the indentation of
+// its depth (the decoration of the branch lives in that indentation).
+int labelRoom(const QTreeWidget& tree, QTreeWidgetItem* row) {
+  int depth = 0;
+  for (QTreeWidgetItem* up = row->parent(); up != nullptr; up = up->parent())
+    ++depth;
+  return (depth + 1) * tree.indentation() + tree.fontMetrics().horizontalAdvance(row->text(0));
+}
+
+// A tree 400 px wide with a value column and a label five levels deep.
+struct Tree {
+  Tree() {
+    tree.setColumnCount(2);
+    tree.setHeaderLabels({"Field", "Value"});
+    QTreeWidgetItem* row = new QTreeWidgetItem(&tree, {"Messages"});
+    for (const char* label : {"[1234]", "3000 Point(s)", "[2999]", "World pos"}) {
+      row->setExpanded(true);
+      row = new QTreeWidgetItem(row, {label, "(12.345, 67.890)"});
+    }
+    deep = row;
+    hidden = new QTreeWidgetItem(&tree, {"Collapsed"});
+    new QTreeWidgetItem(hidden, {"A label far longer than any other one of this tree"});
+    tree.resize(400, 300);
+    tree.show();
+  }
+
+  int viewportWidth() const { return tree.viewport()->width(); }
+
+  QTreeWidget tree;
+  QTreeWidgetItem* deep = nullptr;
+  QTreeWidgetItem* hidden = nullptr;
+};
+
+TEST(LabelColumnFitter, LabelsWholeAndTheValueColumnInView) {
+  Tree t;
+  auto* fitter = new LabelColumnFitter(&t.tree);
+  EXPECT_EQ(fitter->parent(), &t.tree);
+  const int labels = t.tree.columnWidth(0);
+  EXPECT_GE(labels, labelRoom(t.tree, t.deep));
+  EXPECT_LT(labels, labelRoom(t.tree, t.hidden->child(0))) << "collapsed rows do not count";
+  EXPECT_LT(t.tree.header()->sectionPosition(1), t.viewportWidth());
+
+  // Opening the row with the long label: the labels take their share, the
+  // values keep the rest.
+  t.hidden->setExpanded(true);
+  EXPECT_EQ(t.tree.columnWidth(0), int(t.viewportWidth() * LabelColumnFitter::kMaxLabelShare));
+  t.hidden->setExpanded(false);
+  EXPECT_EQ(t.tree.columnWidth(0), labels);
+
+  // A narrower tree keeps the share; a wider one gives the labels their room.
+  t.hidden->setExpanded(true);
+  t.tree.resize(300, 300);
+  EXPECT_EQ(t.tree.columnWidth(0), int(t.viewportWidth() * LabelColumnFitter::kMaxLabelShare));
+  t.tree.resize(1000, 300);
+  EXPECT_GE(t.tree.columnWidth(0), labelRoom(t.tree, t.hidden->child(0)));
+  EXPECT_LT(t.tree.columnWidth(0), t.viewportWidth() / 2);
+}
+
+TEST(LabelColumnFitter, FittedWidthTakesTheLabelsUpToTheShare) {
+  struct Case {
+    int labels;
+    int viewport;
+    int width;
+  };
+  const Case cases[] = {{120, 400, 120}, {260, 400, 260}, {261, 400, 260},
+                        {500, 400, 260}, {0, 400, 1},     {50, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.labels << " in " << c.viewport);
+    EXPECT_EQ(LabelColumnFitter::fittedWidth(c.labels, c.viewport), c.width);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The main window's size and place: the first start, the placement kept in
+// the settings file, and the pages' two-column trees at the size the window
+// opens with on a desktop screen (the offscreen screen is only 800 x 600,
+// so the tests lay the window out as the first start does on a larger one).
+
+#include "dialogs/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolBox>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+
+#include <sensor_msgs/PointCloud2.h>
+
+#include "core/data_center.h"
+#include "core/settings_file.h"
+#include "core/window_placement.h"
+#include "pages/bag_page.h"
+#include "pages/lidar_page.h"
+#include "pages/map_page.h"
+#include "support/lidar_clouds.h"
+#include "support/qt/qt_printers.h"
+#include "support/qt/scripted_prompter.h"
+#include "support/static_map_files.h"
+#include "support/test_bag.h"
+#include "tools/lidar_bag_records.h"
+
+namespace {
+
+// Settings the model reads when it is made: every page in the tool box.
+struct EveryPageShown {
+  EveryPageShown() {
+    QSettings settings(kSettingsFileName, QSettings::IniFormat);
+    settings.setValue("display/hiddenToolBoxPages", QStringList());
+  }
+};
+
+struct WindowFixture : testing::Test {
+  template <class Widget>
+  Widget* child(const char* name) const {
+    return window->findChild<Widget*>(QString::fromLatin1(name));
+  }
+  QSplitter* splitter() const { return child<QSplitter>("splitter"); }
+  QToolBox* toolBox() const { return child<QToolBox>("toolBox"); }
+
+  // The placement of a first start on a 1920 x 1080 desktop.
+  void layOutAsOnADesktop() {
+    const WindowPlacement placement = window->firstStartPlacementOn(QRect(0, 0, 1920, 1040));
+    ASSERT_FALSE(placement.maximized);
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(placement.size);
+    splitter()->setSizes({placement.toolBoxWidth, placement.size.width() - placement.toolBoxWidth});
+    window->show();
+  }
+
+  EveryPageShown pages;
+  telvor_test::ScriptedPrompter prompter;
+  DataCenter model;
+  std::unique_ptr<MainWindow> window{new MainWindow(&model)};
+};
+
+using MainWindowLayoutTest = WindowFixture;
+
+// The rows a reader sees: every row whose parents are all expanded.
+void collectShownRows(QTreeWidgetItem* parent, int depth,
+                      std::vector<std::pair<QTreeWidgetItem*, int>>* rows) {
+  for (int i = 0; i < parent->childCount(); ++i) {
+    QTreeWidgetItem* row = parent->child(i);
+    if (row->isHidden())
+      continue;
+    rows->push_back({row, depth});
+    if (row->isExpanded())
+      collectShownRows(row, depth + 1, rows);
+  }
+}
+
+// Column 0 holds every shown label whole (its text after the indentation
+// of its depth) and column 1 starts inside the viewport.
+void expectLabelsWholeAndValuesInView(const QTreeWidget& tree) {
+  std::vector<std::pair<QTreeWidgetItem*, int>> rows;
+  collectShownRows(tree.invisibleRootItem(), 1, &rows);
+  ASSERT_FALSE(rows.empty());
+  QTreeWidgetItem* widest = nullptr;
+  int widestRoom = 0;
+  for (const auto& [row, depth] : rows) {
+    const int room =
+        depth * tree.indentation() + tree.fontMetrics().horizontalAdvance(row->text(0));
+    if (room > widestRoom) {
+      widestRoom = room;
+      widest = row;
+    }
+  }
+  EXPECT_GE(tree.columnWidth(0), widestRoom) << widest->text(0).toStdString();
+  EXPECT_LT(tree.header()->sectionPosition(1) + 100, tree.viewport()->width())
+      << "the value column keeps at least 100 px in view";
+}
+
+TEST_F(MainWindowLayoutTest, FirstStartTakesTheWholeSmallScreen) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(available.width(), kDefaultWindowWidth) << "the offscreen screen is a small one";
+  window->show();
+  EXPECT_TRUE(window->isMaximized());
+  EXPECT_NEAR(window->width(), available.width(), 10);
+  EXPECT_NEAR(window->height(), available.height(), 10);
+  EXPECT_EQ(splitter()->sizes().value(0), available.width() / 3);
+}
+
+TEST_F(MainWindowLayoutTest, FirstStartOnADesktopShowsTheWholeToolBarAndGivesTheMapTwoThirds) {
+  layOutAsOnADesktop();
+  // Nothing goes to the tool bar's extension menu.
+  auto* toolBar = child<QToolBar>("toolBar");
+  EXPECT_GE(toolBar->width(), toolBar->sizeHint().width());
+  // About two thirds: the splitter's handle and the margins take a little.
+  EXPECT_GE(child<QWidget>("graphicsView")->width(), 0.65 * window->width());
+  EXPECT_GE(toolBox()->width(), kDefaultToolBoxWidth - 10);
+}
+
+TEST_F(MainWindowLayoutTest, ClosingStoresThePlacementAndTheNextWindowOpensThere) {
+  window->show();
+  window->showNormal();
+  window->resize(640, 480);
+  window->move(30, 40);
+  splitter()->setSizes({220, 420});
+  const QPoint position = window->pos();
+  window->close();
+
+  const WindowPlacement stored = loadWindowPlacement();
+  EXPECT_EQ(stored.size, QSize(640, 480));
+  EXPECT_EQ(stored.position, position);
+  EXPECT_FALSE(stored.maximized);
+  EXPECT_EQ(stored.toolBoxWidth, 220);
+
+  // The model writes its options afterwards; the placement stays.
+  window.reset();
+  model.saveSettings();
+  DataCenter nextModel;
+  MainWindow next(&nextModel);
+  next.show();
+  EXPECT_FALSE(next.isMaximized());
+  EXPECT_EQ(next.size(), QSize(640, 480));
+  EXPECT_EQ(next.pos(), position);
+  EXPECT_EQ(next.findChild<QSplitter*>("splitter")->sizes().value(0), 220);
+}
+
+TEST_F(MainWindowLayoutTest, AWindowNeverShownStoresNoPlacement) {
+  window->close();
+  EXPECT_FALSE(QSettings(kSettingsFileName, QSettings::IniFormat).contains("window/size"));
+}
+
+TEST_F(MainWindowLayoutTest, BagPageShowsLabelsWholeAndValues) {
+  layOutAsOnADesktop();
+  toolBox()->setCurrentWidget(child<BagPage>("BagPage"));
+  expectLabelsWholeAndValuesInView(*child<QTreeWidget>("fieldTreeWidget"));
+}
+
+TEST_F(MainWindowLayoutTest, LidarPageShowsLabelsWholeAndValuesFiveLevelsDown) {
+  {
+    telvor_test::TestBagWriter writer("lidar.bag");
+    writer.write(
+        "/horizontal_laser_2d/points2", telvor_test::layoutIdOf<sensor_msgs::PointCloud2>(),
+        telvor_test::serializedBody(telvor_test::fiveFloatCloud(
+            1234567, ros::Time(100, 0), "laser", {{1, 0, 0, 0, 0.5f}, {2, 0, 0, 0, 0.5f}})));
+  }
+  window->loadFile("lidar.bag");
+  ASSERT_TRUE(model.bagMaps);
+  layOutAsOnADesktop();
+  toolBox()->setCurrentWidget(child<LidarPage>("LidarPage"));
+  auto* tree = child<QTreeWidget>("treeWidget");
+  // Messages > [seq] > "2 Point(s)" > [1]: its rows are the fifth level.
+  QTreeWidgetItem* points = tree->topLevelItem(3)->child(0)->child(2);
+  ASSERT_EQ(points->text(0), "2 Point(s)");
+  points->setExpanded(true);
+  points->child(1)->setExpanded(true);
+  ASSERT_EQ(points->child(1)->child(3)->text(0), "World pos");
+  expectLabelsWholeAndValuesInView(*tree);
+
+  // Another frame's refresh keeps them so.
+  window->loadFile("lidar.bag");
+  tree->topLevelItem(3)->child(0)->child(2)->setExpanded(true);
+  expectLabelsWholeAndValuesInView(*tree);
+}
+
+TEST_F(MainWindowLayoutTest, MapPageShowsLabelsWholeAndValues) {
+  telvor_test::writeGreyPng("site.png", 4, 4, std::vector<uint8_t>(16, 254));
+  telvor_test::writeTextFile(
+      "site.json",
+      R"({"image": "site.png", "resolution": 0.05, "origin": [0.0, 0.0, 0.0], )"
+      R"("occupied_thresh": 65, "free_thresh": 196, "name": "lab", "uid": "map-1", )"
+      R"("overlays": {"type":"FeatureCollection","features":[)"
+      R"({"type":"Feature","id":"d1","properties":{"type":"29"},)"
+      R"("geometry":{"type":"Point","coordinates":[0.1,0.1]}},)"
+      R"({"type":"Feature","id":"z","properties":{"regionType":"10"},)"
+      R"("geometry":{"type":"Polygon","coordinates":[[[0,0],[0.2,0],[0.2,0.2],[0,0.2],[0,0]]]}}]}})");
+  window->loadFile("site.json");
+  ASSERT_TRUE(prompter.asked().empty()) << prompter.asked().front().text.toStdString();
+  layOutAsOnADesktop();
+  toolBox()->setCurrentWidget(child<MapPage>("MapPage"));
+  auto* tree = child<QTreeWidget>("mapInfoTreeWidget");
+  tree->expandAll();
+  expectLabelsWholeAndValuesInView(*tree);
+}
+
+}  // namespace
