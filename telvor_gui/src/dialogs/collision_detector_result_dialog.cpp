@@ -6,6 +6,7 @@
 #include <QTreeWidgetItem>
 
 #include "collision/collision_detector.h"
+#include "core/busy_scope.h"
 #include "core/option_enums.h"
 #include "dialogs/dialog_fit.h"
 #include "dialogs/number_text.h"
@@ -53,6 +54,7 @@ void CollisionDetectorResultDialog::onDistanceLimitEditEditingFinished() {
 }
 
 void CollisionDetectorResultDialog::refresh() {
+  const BusyScope busy;
   _ui->footprintKindEdit->setText(
       QString::fromLatin1(footprintKindText(FootprintKind(_input.footprintKind))));
   _ui->poseEdit->setText(poseText(_input.pose));

@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QStringList>
 
+#include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/prompter.h"
 #include "core/router_atlas.h"
@@ -87,7 +88,12 @@ void MainWindow::onSaveStaticMapAsActionTriggered() {
       return;
     }
   }
-  if (!quor::saveStaticMap(map, atlas.mapInfoMessage(), raw, path)) {
+  bool saved = false;
+  {
+    const BusyScope busy;
+    saved = quor::saveStaticMap(map, atlas.mapInfoMessage(), raw, path);
+  }
+  if (!saved) {
     prompter.warning(this, tr(kSaveStaticMapTitle), tr("Failed to save static map."));
     return;
   }
@@ -121,7 +127,12 @@ void MainWindow::onSaveMapAsBlackWhiteImageActionTriggered() {
     prompter.warning(this, tr(kBlackWhiteTitle), tr(kOpenBagRefused));
     return;
   }
-  if (!savePngFile(blackWhiteMapImage(costmap.get()), path)) {
+  bool saved = false;
+  {
+    const BusyScope busy;
+    saved = savePngFile(blackWhiteMapImage(costmap.get()), path);
+  }
+  if (!saved) {
     prompter.warning(this, tr(kBlackWhiteTitle), tr("Failed to save map image"));
     return;
   }
@@ -146,7 +157,12 @@ void MainWindow::onExportBaseLinkLidarPointsActionTriggered() {
   exporter.maxX = 0.55f;
   exporter.minY = -0.75f;
   exporter.maxY = 0.75f;
-  if (!exporter.exportCsv(bag->bagPath.c_str(), path.toUtf8().constData())) {
+  bool exported = false;
+  {
+    const BusyScope busy;
+    exported = exporter.exportCsv(bag->bagPath.c_str(), path.toUtf8().constData());
+  }
+  if (!exported) {
     prompter.warning(this, tr("Failed to dump"), QString::fromStdString(exporter.errorText));
     return;
   }

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <string>
 
+#include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/frame_player.h"
 #include "core/map_message_conversions.h"
@@ -97,6 +98,7 @@ void MainWindow::loadFile(const QString& path) {
 }
 
 bool MainWindow::loadStaticMap(const QString& path) {
+  const BusyScope busy;
   quor::StaticMapLoader loader;
   const bool loaded = loader.loadFromJson(path.toUtf8().toStdString());
   // A map too large to plan on would show nothing and plan nothing.

@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QList>
 
+#include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/prompter.h"
 #include "core/robot_dimension.h"
@@ -134,9 +135,13 @@ void MainWindow::onDynamicWaitingPoseFinderActionTriggered() {
     prompter.information(this, tr(kWaitingPoseTitle), tr("No current robot found."));
     return;
   }
-  const RouterAtlas::CostmapPtr costmap = dataCenter->routerAtlas->alignedObstacleCostmap();
-  const Some<kivo::Pose2> found = findDynamicWaitingPose(
-      dataCenter->robotPose2.get(), dataCenter->robotDimension.dimensions().extentX, costmap.get());
+  Some<kivo::Pose2> found;
+  {
+    const BusyScope busy;
+    const RouterAtlas::CostmapPtr costmap = dataCenter->routerAtlas->alignedObstacleCostmap();
+    found = findDynamicWaitingPose(dataCenter->robotPose2.get(),
+                                   dataCenter->robotDimension.dimensions().extentX, costmap.get());
+  }
   if (!found) {
     prompter.information(this, tr(kWaitingPoseTitle),
                          tr("quor::DynamicWaitingPoseFinder::find() returns false."));
@@ -159,9 +164,12 @@ void MainWindow::onRouteLateralMinCostCollectorActionTriggered() {
       route.push_back({pose.x, pose.y});
     }
   }
-  const RouteLateralCosts result =
-      collectRouteLateralCosts(route, dataCenter->robotDimension.footprint(),
-                               dataCenter->routerAtlas->highResObstacleCostmap());
+  RouteLateralCosts result;
+  {
+    const BusyScope busy;
+    result = collectRouteLateralCosts(route, dataCenter->robotDimension.footprint(),
+                                      dataCenter->routerAtlas->highResObstacleCostmap());
+  }
   Prompter& prompter = Prompter::instance();
   if (!result.succeeded()) {
     prompter.information(this, tr(kLateralCostTitle), result.failureText());

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
@@ -82,7 +83,12 @@ void NarrowPassageFinderDialog::onAccepted() {
   params.margin = kPassageMargin;
   std::vector<bool> result;
   quor::NarrowPassageDetails details;
-  if (!quor::findNarrowPassages(params, &result, &details)) {
+  bool searched = false;
+  {
+    const BusyScope busy;
+    searched = quor::findNarrowPassages(params, &result, &details);
+  }
+  if (!searched) {
     _markItem->clear();
     showStatusNotice(this,
                      tr("Narrow passage search did not run: the frame has no %1, or the width "

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSignalBlocker>
 
+#include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/prompter.h"
 #include "core/router_atlas.h"
@@ -96,7 +97,12 @@ void ObstacleMapExportDialog::onAccepted() {
     prompter.warning(this, tr(kActionTitle), tr("The open bag file cannot be replaced."));
     return;
   }
-  if (!savePngFile(image, path)) {
+  bool saved = false;
+  {
+    const BusyScope busy;
+    saved = savePngFile(image, path);
+  }
+  if (!saved) {
     prompter.warning(this, tr(kActionTitle), tr("Failed to save obstacle map image."));
     return;
   }

@@ -14,6 +14,7 @@
 #include <quor_msgs/costmap_msg.h>
 #include <ros/time.h>
 
+#include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/process_launcher.h"
 #include "core/prompter.h"
@@ -90,8 +91,13 @@ void BagPage::onFrameSnapshotButtonClicked() {
   if (target.isEmpty()) {
     return;
   }
-  quor::BagSubsetExtractor extractor;
-  if (!extractor.extract(bag->bagPath, dialog.topics(), encodedPath(target))) {
+  bool extracted = false;
+  {
+    const BusyScope busy;
+    quor::BagSubsetExtractor extractor;
+    extracted = extractor.extract(bag->bagPath, dialog.topics(), encodedPath(target));
+  }
+  if (!extracted) {
     Prompter::instance().warning(this, title,
                                  tr("Error in saving snapshot, see stdout for more information."));
     return;
@@ -135,7 +141,12 @@ void BagPage::onDumpRosOutActionTriggered() {
   }
   // The bag path is handed on as the bytes it was opened by; the dump
   // takes its target as UTF-8 text.
-  if (!quor::dumpRosoutLog(bag->bagPath.c_str(), target.toUtf8().constData())) {
+  bool dumped = false;
+  {
+    const BusyScope busy;
+    dumped = quor::dumpRosoutLog(bag->bagPath.c_str(), target.toUtf8().constData());
+  }
+  if (!dumped) {
     Prompter::instance().warning(
         this, title, tr("Error in dumping the /rosout log, see stdout for more information."));
     return;
@@ -181,6 +192,11 @@ void BagPage::onShowLowResCostmapOriginDriftActionTriggered() {
   if (!bag) {
     return;
   }
-  TextDialog::showText(this, tr("Show low-res costmap origin and drift"),
-                       lowResCostmapOriginDriftText(bag->naviFrames));
+  QString text;
+  {
+    // Every costmap of the bag is read for its origin.
+    const BusyScope busy;
+    text = lowResCostmapOriginDriftText(bag->naviFrames);
+  }
+  TextDialog::showText(this, tr("Show low-res costmap origin and drift"), text);
 }

@@ -11,6 +11,7 @@
 
 #include <sensor_msgs/PointCloud2.h>
 
+#include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/prompter.h"
 #include "graphics/status_notice.h"
@@ -90,7 +91,10 @@ void LidarPage::exportCsv(int kind) {
   if (bag == nullptr || bag->lidarFrames.count() <= 0) {
     return;
   }
+  // The clouds of the current frame's group, or every frame of the bag:
+  // those are loaded one at a time while the file is written.
   std::vector<sensor_msgs::PointCloud2ConstPtr> clouds;
+  const bool everyFrame = kind == 2;
   QString fileName;
   if (kind == 1) {
     LidarCloudGroup group;
@@ -99,8 +103,7 @@ void LidarPage::exportCsv(int kind) {
     }
     clouds = std::move(group.clouds);
     fileName = QStringLiteral("frame_%1.csv").arg(dataCenter->currentLidarFrameIndex + 1);
-  } else if (kind == 2) {
-    bag->lidarFrames.allClouds(clouds);
+  } else if (everyFrame) {
     fileName = QFileInfo(localFilePath(bag->bagPath)).completeBaseName() + QStringLiteral(".csv");
   } else {
     return;
@@ -123,6 +126,7 @@ void LidarPage::exportCsv(int kind) {
     prompter.warning(this, title, tr("Fail to create file: %1").arg(path));
     return;
   }
+  const BusyScope busy;
   LidarAuxiliaryData& data = bag->lidarFrames.auxiliaryData();
   uint64_t lineCount = 0;
   uint64_t fogLineCount = 0;
@@ -132,18 +136,15 @@ void LidarPage::exportCsv(int kind) {
     QTextStream stream(&file);
     stream << "seq,index,distance,intensity,is_fog\n";
     std::vector<bool> marks;
-    for (const sensor_msgs::PointCloud2ConstPtr& cloud : clouds) {
-      const uint32_t seq = cloud->header.seq;
-      if (data.msgMarkingState(int(seq)) != LidarAuxiliaryData::Ready) {
-        continue;
-      }
-      const size_t n = readableLidarPointCount(*cloud);
+    const auto writeCloud = [&](const sensor_msgs::PointCloud2& cloud) {
+      const uint32_t seq = cloud.header.seq;
+      const size_t n = readableLidarPointCount(cloud);
       data.fogMarks(int(seq), marks);
       marks.resize(n, false);
       bool wroteFog = false;
       float values[5];
       for (size_t i = 0; i < n; ++i) {
-        std::memcpy(values, cloud->data.data() + i * kLidarPointBytes, kLidarPointBytes);
+        std::memcpy(values, cloud.data.data() + i * kLidarPointBytes, kLidarPointBytes);
         if (values[4] == 0.0f) {
           continue;
         }
@@ -160,6 +161,23 @@ void LidarPage::exportCsv(int kind) {
       ++messageCount;
       if (wroteFog) {
         ++fogMessageCount;
+      }
+    };
+    const auto isReady = [&data](uint32_t seq) {
+      return data.msgMarkingState(int(seq)) == LidarAuxiliaryData::Ready;
+    };
+    if (everyFrame) {
+      // Only the frames marked ready are read (and a scan converted).
+      for (const LidarFrame& frame : bag->lidarFrames.frames()) {
+        if (isReady(frame.seq)) {
+          writeCloud(*frame.cloud.load());
+        }
+      }
+    } else {
+      for (const sensor_msgs::PointCloud2ConstPtr& cloud : clouds) {
+        if (isReady(cloud->header.seq)) {
+          writeCloud(*cloud);
+        }
       }
     }
     stream.flush();

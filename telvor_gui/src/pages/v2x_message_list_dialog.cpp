@@ -15,6 +15,7 @@
 
 #include <quor_msgs/uint8_array.h>
 
+#include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "dialogs/dialog_fit.h"
 #include "dialogs/tree_helpers.h"
@@ -205,7 +206,11 @@ QTreeWidgetItem* makeMessageItem(int index, const CollectedMessage& entry) {
 V2xMessageListDialog::V2xMessageListDialog(DataCenter* model, unsigned kind, QWidget* parent)
     : QDialog(parent), _ui(std::make_unique<Ui::V2xMessageListDialog>()), _model(model) {
   _ui->setupUi(this);
-  buildTree(kind);
+  {
+    // Every V2X payload of the bag is decoded for the list.
+    const BusyScope busy;
+    buildTree(kind);
+  }
   fitDialogToTree(this, _ui->treeWidget);
 
   connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include <quor_msgs/costmap_msg.h>
 
+#include "core/busy_scope.h"
 #include "core/router_atlas.h"
 #include "dialogs/main_window_fixture.h"
 #include "support/robot_recording.h"
@@ -133,6 +135,22 @@ TEST_F(MainWindowLoadProgress, PlanningShowsTheWaitCursorWhileItRuns) {
   ASSERT_EQ(waitingWhileEnded.size(), 1u);
   EXPECT_TRUE(waitingWhileEnded[0]);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "restored after the run";
+}
+
+TEST_F(MainWindowLoadProgress, ExportsShowTheWaitCursorWhileTheyWrite) {
+  telvor_test::writeGreyPng("m.png", 20, 10, std::vector<uint8_t>(200, 254));
+  telvor_test::writeTextFile("m.json", R"({"image": "m.png", "resolution": 0.05,
+      "origin": [0.0, 0.0, 0.0], "occupied_thresh": 65, "free_thresh": 196})");
+  window->loadFile("m.json");
+  ASSERT_TRUE(model.routerAtlas->staticMap());
+  static std::vector<bool> indicated;
+  indicated.clear();
+  BusyScope::setIndicator([](bool busy) { indicated.push_back(busy); });
+  prompter.queueFileName(QStringLiteral("bw.png"));
+  action("saveMapAsBlackWhiteImageAction")->trigger();
+  BusyScope::setIndicator(nullptr);
+  EXPECT_TRUE(QFile::exists("bw.png")) << lastAsked().toStdString();
+  EXPECT_EQ(indicated, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
