@@ -53,14 +53,8 @@ void writeMap(const std::string& json) {
 
 // A short recording with navigation and lidar frames and tracked poses.
 void writeRecording(const std::string& path) {
-  telvor_test::RecordingOptions options;
-  options.seconds = 2.0;
-  options.scanBeams = 60;
-  options.mapSide = 60;
-  options.highResCostmapSide = 30;
-  options.lowResCostmapSide = 20;
-  options.cloudPoints = 20;
-  telvor_test::writeRobotRecording(path, telvor_test::BagCompression::Lz4, options);
+  telvor_test::writeRobotRecording(path, telvor_test::BagCompression::Lz4,
+                                   telvor_test::smallRecordingOptions(2.0));
 }
 
 // A bag with a plain string, and when asked a "/path" message of a layout

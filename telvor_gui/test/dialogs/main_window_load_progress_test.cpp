@@ -27,14 +27,8 @@ namespace {
 
 // A recording long enough for a progress report or two.
 void writeRecording(const std::string& path) {
-  telvor_test::RecordingOptions options;
-  options.seconds = 20.0;
-  options.scanBeams = 60;
-  options.mapSide = 60;
-  options.highResCostmapSide = 30;
-  options.lowResCostmapSide = 20;
-  options.cloudPoints = 20;
-  telvor_test::writeRobotRecording(path, telvor_test::BagCompression::Lz4, options);
+  telvor_test::writeRobotRecording(path, telvor_test::BagCompression::Lz4,
+                                   telvor_test::smallRecordingOptions(20.0));
 }
 
 // What a load must leave alone when it does not complete.

@@ -56,6 +56,17 @@ std::vector<uint8_t> cloudBody(int points, uint32_t seq, uint32_t sec, uint32_t 
 
 }  // namespace
 
+RecordingOptions smallRecordingOptions(double seconds) {
+  RecordingOptions options;
+  options.seconds = seconds;
+  options.scanBeams = 60;
+  options.mapSide = 60;
+  options.highResCostmapSide = 30;
+  options.lowResCostmapSide = 20;
+  options.cloudPoints = 20;
+  return options;
+}
+
 RecordingFigures writeRobotRecording(const std::string& path, BagCompression compression,
                                      const RecordingOptions& options) {
   const RecordingOptions o = options;

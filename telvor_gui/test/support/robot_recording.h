@@ -32,6 +32,11 @@ struct RecordingOptions {
   int cloudPoints = 600;         // per "/scan_matched_points2" cloud
 };
 
+// Options for a recording of `seconds` with every topic but small bodies
+// (60 beams, a 60-cell map, 30- and 20-cell costmaps, 20-point clouds), for
+// tests that load it through the window.
+RecordingOptions smallRecordingOptions(double seconds);
+
 RecordingFigures writeRobotRecording(const std::string& path, BagCompression compression,
                                      const RecordingOptions& options = RecordingOptions());
 
