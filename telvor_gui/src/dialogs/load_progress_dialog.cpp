@@ -32,14 +32,20 @@ LoadProgressDialog::LoadProgressDialog(QWidget* parent, const QString& filePath)
 LoadProgressDialog::~LoadProgressDialog() = default;
 
 bool LoadProgressDialog::onBagLoadProgress(uint64_t done, uint64_t total) {
+  // The bar moves and events are handled at most every few tens of
+  // milliseconds, and at the end: a shown modal progress dialog handles
+  // events at every change of its value, which would cost more than the
+  // load itself.
+  const bool end = done >= total;
+  if (_eventsProcessed && !end && _sinceEvents.elapsed() < kEventIntervalMs) {
+    return !_dialog->wasCanceled();
+  }
   const int value = total == 0 ? kSteps : int(double(done) / double(total) * kSteps);
   if (value != _dialog->value()) {
-    // setValue shows the dialog once the minimum duration has passed.
+    // setValue shows the dialog once the load looks long enough.
     _dialog->setValue(value);
   }
-  if (!_eventsProcessed || _sinceEvents.elapsed() >= kEventIntervalMs) {
-    _processEvents();
-  }
+  _processEvents();
   return !_dialog->wasCanceled();
 }
 
