@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -28,8 +26,10 @@
 #include "pages/lidar_page.h"
 #include "pages/map_page.h"
 #include "support/lidar_clouds.h"
+#include "support/qt/desktop_first_start.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
+#include "support/qt/tree_label_checks.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
 #include "tools/lidar_bag_records.h"
@@ -52,16 +52,6 @@ struct WindowFixture : testing::Test {
   QSplitter* splitter() const { return child<QSplitter>("splitter"); }
   QToolBox* toolBox() const { return child<QToolBox>("toolBox"); }
 
-  // The placement of a first start on a 1920 x 1080 desktop.
-  void layOutAsOnADesktop() {
-    const WindowPlacement placement = window->firstStartPlacementOn(QRect(0, 0, 1920, 1040));
-    ASSERT_FALSE(placement.maximized);
-    window->setWindowState(Qt::WindowNoState);
-    window->resize(placement.size);
-    splitter()->setSizes({placement.toolBoxWidth, placement.size.width() - placement.toolBoxWidth});
-    window->show();
-  }
-
   EveryPageShown pages;
   telvor_test::ScriptedPrompter prompter;
   DataCenter model;
@@ -69,40 +59,6 @@ struct WindowFixture : testing::Test {
 };
 
 using MainWindowLayoutTest = WindowFixture;
-
-// The rows a reader sees: every row whose parents are all expanded.
-void collectShownRows(QTreeWidgetItem* parent, int depth,
-                      std::vector<std::pair<QTreeWidgetItem*, int>>* rows) {
-  for (int i = 0; i < parent->childCount(); ++i) {
-    QTreeWidgetItem* row = parent->child(i);
-    if (row->isHidden())
-      continue;
-    rows->push_back({row, depth});
-    if (row->isExpanded())
-      collectShownRows(row, depth + 1, rows);
-  }
-}
-
-// Column 0 holds every shown label whole (its text after the indentation
-// of its depth) and column 1 starts inside the viewport.
-void expectLabelsWholeAndValuesInView(const QTreeWidget& tree) {
-  std::vector<std::pair<QTreeWidgetItem*, int>> rows;
-  collectShownRows(tree.invisibleRootItem(), 1, &rows);
-  ASSERT_FALSE(rows.empty());
-  QTreeWidgetItem* widest = nullptr;
-  int widestRoom = 0;
-  for (const auto& [row, depth] : rows) {
-    const int room =
-        depth * tree.indentation() + tree.fontMetrics().horizontalAdvance(row->text(0));
-    if (room > widestRoom) {
-      widestRoom = room;
-      widest = row;
-    }
-  }
-  EXPECT_GE(tree.columnWidth(0), widestRoom) << widest->text(0).toStdString();
-  EXPECT_LT(tree.header()->sectionPosition(1) + 100, tree.viewport()->width())
-      << "the value column keeps at least 100 px in view";
-}
 
 TEST_F(MainWindowLayoutTest, FirstStartTakesTheWholeSmallScreen) {
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
@@ -115,7 +71,7 @@ TEST_F(MainWindowLayoutTest, FirstStartTakesTheWholeSmallScreen) {
 }
 
 TEST_F(MainWindowLayoutTest, FirstStartOnADesktopShowsTheWholeToolBarAndGivesTheMapTwoThirds) {
-  layOutAsOnADesktop();
+  telvor_test::layOutAsFirstStartOnADesktop(*window);
   // Nothing goes to the tool bar's extension menu.
   auto* toolBar = child<QToolBar>("toolBar");
   EXPECT_GE(toolBar->width(), toolBar->sizeHint().width());
@@ -157,9 +113,9 @@ TEST_F(MainWindowLayoutTest, AWindowNeverShownStoresNoPlacement) {
 }
 
 TEST_F(MainWindowLayoutTest, BagPageShowsLabelsWholeAndValues) {
-  layOutAsOnADesktop();
+  telvor_test::layOutAsFirstStartOnADesktop(*window);
   toolBox()->setCurrentWidget(child<BagPage>("BagPage"));
-  expectLabelsWholeAndValuesInView(*child<QTreeWidget>("fieldTreeWidget"));
+  telvor_test::expectLabelsWholeAndValuesInView(*child<QTreeWidget>("fieldTreeWidget"));
 }
 
 TEST_F(MainWindowLayoutTest, LidarPageShowsLabelsWholeAndValuesFiveLevelsDown) {
@@ -172,7 +128,7 @@ TEST_F(MainWindowLayoutTest, LidarPageShowsLabelsWholeAndValuesFiveLevelsDown) {
   }
   window->loadFile("lidar.bag");
   ASSERT_TRUE(model.bagMaps);
-  layOutAsOnADesktop();
+  telvor_test::layOutAsFirstStartOnADesktop(*window);
   toolBox()->setCurrentWidget(child<LidarPage>("LidarPage"));
   auto* tree = child<QTreeWidget>("treeWidget");
   // Messages > [seq] > "2 Point(s)" > [1]: its rows are the fifth level.
@@ -181,12 +137,12 @@ TEST_F(MainWindowLayoutTest, LidarPageShowsLabelsWholeAndValuesFiveLevelsDown) {
   points->setExpanded(true);
   points->child(1)->setExpanded(true);
   ASSERT_EQ(points->child(1)->child(3)->text(0), "World pos");
-  expectLabelsWholeAndValuesInView(*tree);
+  telvor_test::expectLabelsWholeAndValuesInView(*tree);
 
   // Another frame's refresh keeps them so.
   window->loadFile("lidar.bag");
   tree->topLevelItem(3)->child(0)->child(2)->setExpanded(true);
-  expectLabelsWholeAndValuesInView(*tree);
+  telvor_test::expectLabelsWholeAndValuesInView(*tree);
 }
 
 TEST_F(MainWindowLayoutTest, MapPageShowsLabelsWholeAndValues) {
@@ -202,11 +158,11 @@ TEST_F(MainWindowLayoutTest, MapPageShowsLabelsWholeAndValues) {
       R"("geometry":{"type":"Polygon","coordinates":[[[0,0],[0.2,0],[0.2,0.2],[0,0.2],[0,0]]]}}]}})");
   window->loadFile("site.json");
   ASSERT_TRUE(prompter.asked().empty()) << prompter.asked().front().text.toStdString();
-  layOutAsOnADesktop();
+  telvor_test::layOutAsFirstStartOnADesktop(*window);
   toolBox()->setCurrentWidget(child<MapPage>("MapPage"));
   auto* tree = child<QTreeWidget>("mapInfoTreeWidget");
   tree->expandAll();
-  expectLabelsWholeAndValuesInView(*tree);
+  telvor_test::expectLabelsWholeAndValuesInView(*tree);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The program at work on the sample data, as an engineer uses it: the real
-// main window (on the X server when run under xvfb-run) opens the sample
-// map and recording that make_sample_data wrote, steps and plays frames
-// (the robot's footprint heading the way it drives, its speed shown), plans
-// with each planner, marks a lidar point as fog and saves the marks,
-// exports the lidar points as CSV, saves the static map and closes. Every
-// output file is read back, and the inputs are unchanged at the end.
+// main window (on the X server when run under xvfb-run) opens at its first
+// size, opens the sample map and recording that make_sample_data wrote,
+// steps and plays frames (the robot's footprint heading the way it drives,
+// its speed shown), plans with each planner, marks a lidar point as fog and
+// saves the marks, exports the lidar points as CSV, saves the static map and
+// closes. The pages it reads show their labels whole and their values in
+// view. Every output file is read back, and the inputs are unchanged at the
+// end.
 //
 // With TELVOR_SCREENSHOT_DIR set, pictures of the window at three moments
 // are written there (scripts/make-screenshots).
@@ -27,8 +29,11 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
+#include <QToolBar>
 #include <QToolBox>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +44,7 @@
 
 #include "core/data_center.h"
 #include "core/planning_options.h"
+#include "core/window_placement.h"
 #include "dialogs/dashboard.h"
 #include "dialogs/main_window.h"
 #include "graphics/graphics_view.h"
@@ -46,11 +52,14 @@
 #include "map_info/map_info.h"
 #include "pages/bag_page.h"
 #include "pages/lidar_page.h"
+#include "pages/map_page.h"
 #include "pages/plan_page.h"
+#include "support/qt/desktop_first_start.h"
 #include "support/qt/menus.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
+#include "support/qt/tree_label_checks.h"
 #include "support/qt/tree_rows.h"
 #include "support/static_map_files.h"
 #include "tools/bag_maps.h"
@@ -88,6 +97,42 @@ Widget* child(QObject& parent, const char* name) {
   return widget;
 }
 
+// The window as a first start opens it (no settings file yet): on a screen
+// with room for its first size, that size, the whole tool bar (nothing in
+// its extension menu) and about two thirds of the width for the map view. A
+// smaller screen (the offscreen platform's) is taken whole; the window is
+// then laid out as on a desktop, so that what follows sees the same window.
+void expectFirstStartLayout(MainWindow& window) {
+  const QRect available = window.screen()->availableGeometry();
+  if (available.width() < kDefaultWindowWidth || available.height() < kDefaultWindowHeight) {
+    EXPECT_TRUE(window.isMaximized());
+    telvor_test::layOutAsFirstStartOnADesktop(window);
+    QApplication::processEvents();
+  } else {
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_GE(window.width(), kDefaultWindowWidth);
+    EXPECT_EQ(window.height(), kDefaultWindowHeight);
+    EXPECT_TRUE(available.contains(window.frameGeometry())) << "the window lies on the screen";
+  }
+  QToolBar* toolBar = child<QToolBar>(window, "toolBar");
+  EXPECT_GE(toolBar->width(), toolBar->sizeHint().width());
+  const auto* more = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  EXPECT_FALSE(more != nullptr && more->isVisible()) << "buttons went to the extension menu";
+  EXPECT_GE(child<QWidget>(window, "graphicsView")->width(), 0.65 * window.width());
+}
+
+// Fits the map view to the routes of the last planning run, with two
+// metres of room around them, so that a picture shows them apart.
+void fitRouteResultsInView(const DataCenter& model, QGraphicsView& view) {
+  QRectF routes;
+  for (const sp<DisplayRoute>& route : model.routeResults) {
+    for (const kivo::Pose2& pose : route->points)
+      routes |= QRectF(pose.x, pose.y, 0, 0).adjusted(-2, -2, 2, 2);
+  }
+  ASSERT_FALSE(routes.isEmpty());
+  view.fitInView(routes, Qt::KeepAspectRatio);
+}
+
 class EndToEnd : public testing::Test {
  protected:
   void SetUp() override {
@@ -109,9 +154,9 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   telvor_test::ScriptedPrompter prompter;
   DataCenter model;
   auto window = std::make_unique<MainWindow>(&model);
-  window->resize(1440, 900);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  expectFirstStartLayout(*window);
 
   // Open the map, then the recording made on it.
   window->loadFile(sample("sample_map.json"));
@@ -121,6 +166,7 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   ASSERT_TRUE(model.bagMaps);
   ASSERT_GT(model.bagMaps->naviFrames.size(), 1000u);
   EXPECT_EQ(model.currentNaviFrameIndex, 0);
+  GraphicsView* view = child<GraphicsView>(*window, "graphicsView");
 
   // Step ten frames forward with the bag page's button, then play.
   BagPage* bagPage = window->findChild<BagPage*>();
@@ -131,11 +177,24 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   EXPECT_EQ(model.currentNaviFrameIndex, 10);
   EXPECT_EQ(child<QLineEdit>(*bagPage, "frameIndexEdit")->text(), "11");
   ASSERT_TRUE(model.robotPose2);
-  photograph(*window, "bag_frame");
+
+  // The map page of the recording's map, its sections open.
+  QToolBox* toolBox = child<QToolBox>(*window, "toolBox");
+  MapPage* mapPage = window->findChild<MapPage*>();
+  ASSERT_NE(mapPage, nullptr);
+  toolBox->setCurrentWidget(mapPage);
+  QTreeWidget* mapTree = child<QTreeWidget>(*mapPage, "mapInfoTreeWidget");
+  for (int i = 0; i < mapTree->topLevelItemCount(); ++i)
+    mapTree->topLevelItem(i)->setExpanded(true);
+  {
+    SCOPED_TRACE("map page");
+    telvor_test::expectLabelsWholeAndValuesInView(*mapTree);
+  }
+  toolBox->setCurrentWidget(bagPage);
 
   // The robot drives here: on to its next pose, the footprint's front points
   // the way it went, and the dashboard and the field tree show its speed.
-  QGraphicsScene* scene = child<GraphicsView>(*window, "graphicsView")->scene();
+  QGraphicsScene* scene = view->scene();
   RobotFootprintItem* footprint =
       telvor_test::sceneItemsBottomToTop<RobotFootprintItem>(*scene).value(0);
   ASSERT_NE(footprint, nullptr);
@@ -162,6 +221,17 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
       *child<QTreeWidget>(*bagPage, "fieldTreeWidget"), {"/odom", "Linear velocity"});
   ASSERT_NE(linear, nullptr);
   EXPECT_EQ(linear->text(1), "0.6 m/s");
+  {
+    SCOPED_TRACE("bag page");
+    telvor_test::expectLabelsWholeAndValuesInView(*child<QTreeWidget>(*bagPage, "fieldTreeWidget"));
+  }
+  // The picture: the robot's footprint along its path, zoomed in (the view
+  // gets its scroll bars on the way).
+  child<QAction>(*window, "zoomToRobotAction")->trigger();
+  QApplication::processEvents();
+  const QPointF robot(model.robotPose2.value.x, model.robotPose2.value.y);
+  EXPECT_TRUE(view->viewport()->rect().contains(view->mapFromScene(robot))) << "the robot in view";
+  photograph(*window, "bag_frame");
 
   QAbstractButton* play = child<QAbstractButton>(*bagPage, "framePlayButton");
   QTest::mouseClick(play, Qt::LeftButton);
@@ -241,8 +311,8 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
             QStringList({"NavFn A*(1st): Succ", "NavFn Dijkstra(1st): Succ", "Theta*(1st): Succ"}))
       << model.planningMessage.toStdString();
   EXPECT_GE(model.routeResults.size(), 3u);
-  QToolBox* toolBox = child<QToolBox>(*window, "toolBox");
   toolBox->setCurrentWidget(window->findChild<PlanPage*>());
+  fitRouteResultsInView(model, *view);
   photograph(*window, "planned_routes");
 
   // Mark a point of the shown lidar message as fog, mark the shown messages
@@ -283,6 +353,12 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   EXPECT_EQ(fogRow->text(1), "TRUE");
   ASSERT_GE(toolBox->indexOf(lidarPage), 0) << "the lidar page is shown";
   toolBox->setCurrentWidget(lidarPage);
+  {
+    SCOPED_TRACE("lidar page, a point's rows five levels down");
+    telvor_test::expectLabelsWholeAndValuesInView(*lidarTree);
+  }
+  // The picture shows the fog mark among the rows of its message.
+  lidarTree->scrollToTop();
   child<QAction>(*window, "zoomToRobotAction")->trigger();
   photograph(*window, "lidar_fog_mark");
 
