@@ -12,14 +12,25 @@
 namespace telvor_test {
 namespace {
 
-uint64_t u64At(const BagBytes& bytes, uint64_t position) {
-  uint64_t value = 0;
-  std::memcpy(&value, bytes.data() + position, 8);
+// Bag numbers are little-endian, as on the machines the tests run on.
+template <typename Number>
+Number numberAt(const BagBytes& bytes, uint64_t position) {
+  Number value = 0;
+  std::memcpy(&value, bytes.data() + position, sizeof value);
   return value;
 }
 
+template <typename Number>
+void putNumber(BagBytes& bytes, uint64_t position, Number value) {
+  std::memcpy(bytes.data() + position, &value, sizeof value);
+}
+
+uint64_t u64At(const BagBytes& bytes, uint64_t position) {
+  return numberAt<uint64_t>(bytes, position);
+}
+
 void putU64(BagBytes& bytes, uint64_t position, uint64_t value) {
-  std::memcpy(bytes.data() + position, &value, 8);
+  putNumber(bytes, position, value);
 }
 
 std::string fieldValue(const BagBytes& bytes, const BagRecord& record, const std::string& name) {
@@ -42,13 +53,11 @@ void writeBagBytes(const std::string& path, const BagBytes& bytes) {
 }
 
 uint32_t u32At(const BagBytes& bytes, uint64_t position) {
-  uint32_t value = 0;
-  std::memcpy(&value, bytes.data() + position, 4);
-  return value;
+  return numberAt<uint32_t>(bytes, position);
 }
 
 void putU32(BagBytes& bytes, uint64_t position, uint32_t value) {
-  std::memcpy(bytes.data() + position, &value, 4);
+  putNumber(bytes, position, value);
 }
 
 std::vector<BagRecord> bagRecords(const BagBytes& bytes, uint64_t start) {
