@@ -21,3 +21,10 @@ class BusyScope {
   static void setIndicator(Indicator indicator);
   static bool busy();
 };
+
+// Runs `work` inside a BusyScope and returns what it returns.
+template <class Work>
+auto whileBusy(Work&& work) {
+  const BusyScope busy;
+  return work();
+}

@@ -88,11 +88,8 @@ void MainWindow::onSaveStaticMapAsActionTriggered() {
       return;
     }
   }
-  bool saved = false;
-  {
-    const BusyScope busy;
-    saved = quor::saveStaticMap(map, atlas.mapInfoMessage(), raw, path);
-  }
+  const bool saved =
+      whileBusy([&] { return quor::saveStaticMap(map, atlas.mapInfoMessage(), raw, path); });
   if (!saved) {
     prompter.warning(this, tr(kSaveStaticMapTitle), tr("Failed to save static map."));
     return;
@@ -127,11 +124,8 @@ void MainWindow::onSaveMapAsBlackWhiteImageActionTriggered() {
     prompter.warning(this, tr(kBlackWhiteTitle), tr(kOpenBagRefused));
     return;
   }
-  bool saved = false;
-  {
-    const BusyScope busy;
-    saved = savePngFile(blackWhiteMapImage(costmap.get()), path);
-  }
+  const bool saved =
+      whileBusy([&] { return savePngFile(blackWhiteMapImage(costmap.get()), path); });
   if (!saved) {
     prompter.warning(this, tr(kBlackWhiteTitle), tr("Failed to save map image"));
     return;
@@ -157,11 +151,8 @@ void MainWindow::onExportBaseLinkLidarPointsActionTriggered() {
   exporter.maxX = 0.55f;
   exporter.minY = -0.75f;
   exporter.maxY = 0.75f;
-  bool exported = false;
-  {
-    const BusyScope busy;
-    exported = exporter.exportCsv(bag->bagPath.c_str(), path.toUtf8().constData());
-  }
+  const bool exported = whileBusy(
+      [&] { return exporter.exportCsv(bag->bagPath.c_str(), path.toUtf8().constData()); });
   if (!exported) {
     prompter.warning(this, tr("Failed to dump"), QString::fromStdString(exporter.errorText));
     return;

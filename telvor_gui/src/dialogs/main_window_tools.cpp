@@ -135,13 +135,11 @@ void MainWindow::onDynamicWaitingPoseFinderActionTriggered() {
     prompter.information(this, tr(kWaitingPoseTitle), tr("No current robot found."));
     return;
   }
-  Some<kivo::Pose2> found;
-  {
-    const BusyScope busy;
+  const Some<kivo::Pose2> found = whileBusy([this] {
     const RouterAtlas::CostmapPtr costmap = dataCenter->routerAtlas->alignedObstacleCostmap();
-    found = findDynamicWaitingPose(dataCenter->robotPose2.get(),
-                                   dataCenter->robotDimension.dimensions().extentX, costmap.get());
-  }
+    return findDynamicWaitingPose(dataCenter->robotPose2.get(),
+                                  dataCenter->robotDimension.dimensions().extentX, costmap.get());
+  });
   if (!found) {
     prompter.information(this, tr(kWaitingPoseTitle),
                          tr("quor::DynamicWaitingPoseFinder::find() returns false."));
@@ -164,12 +162,10 @@ void MainWindow::onRouteLateralMinCostCollectorActionTriggered() {
       route.push_back({pose.x, pose.y});
     }
   }
-  RouteLateralCosts result;
-  {
-    const BusyScope busy;
-    result = collectRouteLateralCosts(route, dataCenter->robotDimension.footprint(),
-                                      dataCenter->routerAtlas->highResObstacleCostmap());
-  }
+  const RouteLateralCosts result = whileBusy([&] {
+    return collectRouteLateralCosts(route, dataCenter->robotDimension.footprint(),
+                                    dataCenter->routerAtlas->highResObstacleCostmap());
+  });
   Prompter& prompter = Prompter::instance();
   if (!result.succeeded()) {
     prompter.information(this, tr(kLateralCostTitle), result.failureText());

@@ -83,11 +83,8 @@ void NarrowPassageFinderDialog::onAccepted() {
   params.margin = kPassageMargin;
   std::vector<bool> result;
   quor::NarrowPassageDetails details;
-  bool searched = false;
-  {
-    const BusyScope busy;
-    searched = quor::findNarrowPassages(params, &result, &details);
-  }
+  const bool searched =
+      whileBusy([&] { return quor::findNarrowPassages(params, &result, &details); });
   if (!searched) {
     _markItem->clear();
     showStatusNotice(this,

@@ -97,11 +97,7 @@ void ObstacleMapExportDialog::onAccepted() {
     prompter.warning(this, tr(kActionTitle), tr("The open bag file cannot be replaced."));
     return;
   }
-  bool saved = false;
-  {
-    const BusyScope busy;
-    saved = savePngFile(image, path);
-  }
+  const bool saved = whileBusy([&] { return savePngFile(image, path); });
   if (!saved) {
     prompter.warning(this, tr(kActionTitle), tr("Failed to save obstacle map image."));
     return;

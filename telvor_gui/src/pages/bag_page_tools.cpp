@@ -91,12 +91,10 @@ void BagPage::onFrameSnapshotButtonClicked() {
   if (target.isEmpty()) {
     return;
   }
-  bool extracted = false;
-  {
-    const BusyScope busy;
+  const bool extracted = whileBusy([&] {
     quor::BagSubsetExtractor extractor;
-    extracted = extractor.extract(bag->bagPath, dialog.topics(), encodedPath(target));
-  }
+    return extractor.extract(bag->bagPath, dialog.topics(), encodedPath(target));
+  });
   if (!extracted) {
     Prompter::instance().warning(this, title,
                                  tr("Error in saving snapshot, see stdout for more information."));
@@ -141,11 +139,8 @@ void BagPage::onDumpRosOutActionTriggered() {
   }
   // The bag path is handed on as the bytes it was opened by; the dump
   // takes its target as UTF-8 text.
-  bool dumped = false;
-  {
-    const BusyScope busy;
-    dumped = quor::dumpRosoutLog(bag->bagPath.c_str(), target.toUtf8().constData());
-  }
+  const bool dumped = whileBusy(
+      [&] { return quor::dumpRosoutLog(bag->bagPath.c_str(), target.toUtf8().constData()); });
   if (!dumped) {
     Prompter::instance().warning(
         this, title, tr("Error in dumping the /rosout log, see stdout for more information."));
@@ -192,11 +187,7 @@ void BagPage::onShowLowResCostmapOriginDriftActionTriggered() {
   if (!bag) {
     return;
   }
-  QString text;
-  {
-    // Every costmap of the bag is read for its origin.
-    const BusyScope busy;
-    text = lowResCostmapOriginDriftText(bag->naviFrames);
-  }
+  // Every costmap of the bag is read for its origin.
+  const QString text = whileBusy([&] { return lowResCostmapOriginDriftText(bag->naviFrames); });
   TextDialog::showText(this, tr("Show low-res costmap origin and drift"), text);
 }

@@ -206,11 +206,8 @@ QTreeWidgetItem* makeMessageItem(int index, const CollectedMessage& entry) {
 V2xMessageListDialog::V2xMessageListDialog(DataCenter* model, unsigned kind, QWidget* parent)
     : QDialog(parent), _ui(std::make_unique<Ui::V2xMessageListDialog>()), _model(model) {
   _ui->setupUi(this);
-  {
-    // Every V2X payload of the bag is decoded for the list.
-    const BusyScope busy;
-    buildTree(kind);
-  }
+  // Every V2X payload of the bag is decoded for the list.
+  whileBusy([&] { buildTree(kind); });
   fitDialogToTree(this, _ui->treeWidget);
 
   connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);

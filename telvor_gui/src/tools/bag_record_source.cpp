@@ -65,10 +65,7 @@ void BagRecordSource::keepRecent(boost::shared_ptr<const void> message, uint64_t
   _recent.push_back({std::move(message), bytes});
   _recentBytes += bytes;
   // The newest message stays even when it alone is over the budget.
-  while (_recent.size() > 1 && _recentBytes > _recentBudget) {
-    _recentBytes -= _recent.front().bytes;
-    _recent.pop_front();
-  }
+  _dropOldestOverBudget(1);
 }
 
 void BagRecordSource::releaseRecent() {
@@ -78,7 +75,11 @@ void BagRecordSource::releaseRecent() {
 
 void BagRecordSource::setRecentBudget(uint64_t bytes) {
   _recentBudget = bytes;
-  while (!_recent.empty() && _recentBytes > _recentBudget) {
+  _dropOldestOverBudget(0);
+}
+
+void BagRecordSource::_dropOldestOverBudget(size_t keptAtLeast) {
+  while (_recent.size() > keptAtLeast && _recentBytes > _recentBudget) {
     _recentBytes -= _recent.front().bytes;
     _recent.pop_front();
   }

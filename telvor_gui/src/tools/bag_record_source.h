@@ -14,6 +14,7 @@
 // from it, so the file stays open while any frame of the bag is held. GUI
 // thread only: the bag library's reader is not shared between threads.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -63,6 +64,9 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
 
  private:
   explicit BagRecordSource(const std::string& path);
+  // Drops the oldest recent messages while they are over the budget and
+  // more than `keptAtLeast` remain.
+  void _dropOldestOverBudget(size_t keptAtLeast);
 
   struct Recent {
     boost::shared_ptr<const void> message;

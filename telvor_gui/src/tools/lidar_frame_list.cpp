@@ -14,7 +14,6 @@
 #include "messages/laser_scan.h"
 #include "messages/public_layout_decode.h"
 #include "tools/bag_record_decoders.h"
-#include "tools/bag_record_source.h"
 #include "tools/scan_beam.h"
 
 namespace {
@@ -27,7 +26,7 @@ constexpr const char* kQuorLaserScanMd5 = "39ddcf769f7e1dcbcc8c43f769851443";
 // The group window: clouds within 0.1 s of each other are shown together.
 constexpr int64_t kGroupWindowNs = 100000000;
 
-constexpr uint32_t kScanPointStep = 5 * sizeof(float);
+constexpr uint32_t kScanPointStep = uint32_t(kLidarPointBytes);
 
 int64_t toNs(const ros::Time& time) {
   return int64_t(time.sec) * 1000000000 + time.nsec;
@@ -38,11 +37,6 @@ sensor_msgs::PointCloud2ConstPtr scanCloudOfRecord(const rosbag::MessageInstance
   boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
       message.instantiate<quor_msgs::QuorLaserScan>();
   return scan ? scanToPointCloud(*scan) : nullptr;
-}
-
-uint32_t readablePoints(const sensor_msgs::PointCloud2& cloud) {
-  return uint32_t(
-      std::min<uint64_t>(cloud.data.size() / kScanPointStep, uint64_t(cloud.width) * cloud.height));
 }
 
 }  // namespace
@@ -66,15 +60,10 @@ void LidarFrameList::addMessage(const rosbag::MessageInstance& message) {
       }
       frame.cloudStamp = cloud->header.stamp;
       frame.seq = cloud->header.seq;
-      frame.pointCount = readablePoints(*cloud);
-      if (_source) {
-        frame.cloud = quor::LazyMessage<sensor_msgs::PointCloud2>(_source->record(
-            message, &quor::decodeAgainOrEmpty<
-                         sensor_msgs::PointCloud2,
-                         &telvor_gui::instantiatePublicLayout<sensor_msgs::PointCloud2>>));
-      } else {
-        frame.cloud = std::move(cloud);
-      }
+      frame.pointCount = uint32_t(readableLidarPointCount(*cloud));
+      frame.cloud = quor::keepLarge<sensor_msgs::PointCloud2,
+                                    &telvor_gui::instantiatePublicLayout<sensor_msgs::PointCloud2>>(
+          std::move(cloud), message, _source.get());
     } else if (topic == kScanTopic) {
       if (message.getMD5Sum() != kQuorLaserScanMd5) {
         return;
@@ -90,8 +79,8 @@ void LidarFrameList::addMessage(const rosbag::MessageInstance& message) {
       // The conversion waits for the first use: a scan takes 7 bytes a
       // point, its cloud 20.
       if (_source) {
-        frame.cloud = quor::LazyMessage<sensor_msgs::PointCloud2>(_source->record(
-            message, &quor::decodeAgainOrEmpty<sensor_msgs::PointCloud2, &scanCloudOfRecord>));
+        frame.cloud =
+            quor::recordedMessage<sensor_msgs::PointCloud2, &scanCloudOfRecord>(*_source, message);
       } else {
         frame.cloud = scanToPointCloud(*scan);
       }

@@ -48,7 +48,6 @@
 #include "messages/twist_with_acc_reader.h"
 #include "messages/wheel_state_reader.h"
 #include "tools/bag_record_decoders.h"
-#include "tools/bag_record_source.h"
 
 namespace quor {
 namespace {
@@ -166,23 +165,6 @@ boost::shared_ptr<T> decodePublicRecord(const rosbag::MessageInstance& message,
     ++*undecodable;
     return {};
   }
-}
-
-// A large message: decoded here once, so that a record that does not
-// decode is known now, and then kept as its record when the bag stays open
-// (the body is read and decoded again by the same decoder when first used),
-// else as the decoded message. A record that did not decode gives an empty
-// handle.
-template <class T, auto Decode>
-LazyMessage<T> keepLarge(boost::shared_ptr<T> decoded, const rosbag::MessageInstance& message,
-                         BagRecordSource* source) {
-  if (!decoded) {
-    return {};
-  }
-  if (!source) {
-    return LazyMessage<T>(std::move(decoded));
-  }
-  return LazyMessage<T>(source->record(message, &decodeAgainOrEmpty<T, Decode>));
 }
 
 template <class T>
