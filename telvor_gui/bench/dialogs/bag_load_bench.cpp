@@ -47,13 +47,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <ros/init.h>
 #include <ros/master.h>
-#include <ros/serialization.h>
 #include <ros/time.h>
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
@@ -63,14 +61,17 @@
 #include "dialogs/icon_resources.h"
 #include "dialogs/main_window.h"
 #include "graphics/graphics_view.h"
+#include "support/bag_body_pass.h"
 #include "support/bench_process.h"
 #include "support/process_memory.h"
+#include "tools/bag_info.h"
 #include "tools/bag_maps.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = telvor_test::BenchClock;
+using telvor_test::median;
 using telvor_test::megabytes;
 using telvor_test::secondsSince;
 
@@ -102,33 +103,14 @@ sp<quor::BagMaps> loadLikeTheWindow(const std::string& path, std::string* error)
   return quor::BagMaps::create(path, error, &progress);
 }
 
-// Passes over every message of the bag, copying each body into one reused
-// buffer, or into a buffer of its own that is kept when `keep` is set.
+// The bare pass, or with `keep` the keeping pass (bag_body_pass.h).
 int measurePass(const std::string& path, bool keep) {
   Measurement m;
   const Clock::time_point start = Clock::now();
   rosbag::Bag bag;
   bag.open(path, rosbag::bagmode::Read);
-  rosbag::View view(bag);
-  std::vector<uint8_t> reused;
-  std::vector<std::unique_ptr<uint8_t[]>> kept;
-  if (keep)
-    kept.reserve(view.size());
-  for (const rosbag::MessageInstance& message : view) {
-    const uint32_t size = message.size();
-    uint8_t* body = nullptr;
-    if (keep) {
-      kept.emplace_back(new uint8_t[size]);
-      body = kept.back().get();
-    } else {
-      if (reused.size() < size)
-        reused.resize(size);
-      body = reused.data();
-    }
-    ros::serialization::OStream stream(body, size);
-    message.write(stream);
-    m.payloadBytes += size;
-  }
+  telvor_test::KeptBodies kept;
+  m.payloadBytes = telvor_test::passOverBodies(bag, keep ? &kept : nullptr);
   m.seconds = secondsSince(start);
   m.peakBytes = telvor_test::residentHighWaterBytes();
   reportAndExit(m);
@@ -297,14 +279,6 @@ struct BagFigures {
   Series replacing;
 };
 
-double median(std::vector<double> values) {
-  if (values.empty())
-    return 0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
 std::string spread(const std::vector<double>& values, double scale, const char* format) {
   if (values.empty())
     return "-";
@@ -465,25 +439,22 @@ int printTopics(const std::string& path) {
   rosbag::Bag bag;
   bag.open(path, rosbag::bagmode::Read);
   rosbag::View view(bag);
-  struct Sum {
-    uint64_t messages = 0;
-    uint64_t bytes = 0;
-  };
-  std::map<std::string, Sum> topics;
-  Sum all;
-  for (const rosbag::MessageInstance& message : view) {
-    Sum& sum = topics[message.getTopic()];
-    sum.messages += 1;
-    sum.bytes += message.size();
-    all.messages += 1;
-    all.bytes += message.size();
+  quor::TopicStatistics statistics;
+  for (const rosbag::MessageInstance& message : view)
+    statistics.add(message, quor::kTopicParseNone);
+  uint64_t allBytes = 0;
+  uint64_t allMessages = 0;
+  const std::vector<quor::TopicInfo> topics = statistics.topics();
+  for (const quor::TopicInfo& topic : topics) {
+    allBytes += topic.dataSize;
+    allMessages += uint64_t(topic.messageCount);
   }
-  for (const auto& [topic, sum] : topics)
-    std::printf("%-36s %9llu messages %9.1f MB %5.1f %%\n", topic.c_str(),
-                (unsigned long long)sum.messages, megabytes(sum.bytes),
-                100.0 * double(sum.bytes) / double(all.bytes));
-  std::printf("%-36s %9llu messages %9.1f MB\n", "all", (unsigned long long)all.messages,
-              megabytes(all.bytes));
+  for (const quor::TopicInfo& topic : topics)
+    std::printf("%-36s %9d messages %9.1f MB %5.1f %%\n", topic.topic.toStdString().c_str(),
+                topic.messageCount, megabytes(topic.dataSize),
+                100.0 * double(topic.dataSize) / double(allBytes));
+  std::printf("%-36s %9llu messages %9.1f MB\n", "all", (unsigned long long)allMessages,
+              megabytes(allBytes));
   return 0;
 }
 

@@ -48,12 +48,6 @@ using telvor_test::megabytes;
 using telvor_test::runProgram;
 using telvor_test::secondsSince;
 
-double percentile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  const size_t at = std::min(values.size() - 1, size_t(fraction * double(values.size())));
-  return values[at];
-}
-
 int steps(const std::string& bag, int count) {
   int argc = 1;
   char name[] = "load_and_replay_bench";
@@ -73,18 +67,17 @@ int steps(const std::string& bag, int count) {
   QApplication::processEvents();
 
   const uint64_t residentBeforeLoad = telvor_test::residentBytes();
-  Clock::time_point start = Clock::now();
+  // The load is not timed here: bag_load_bench times it, first in a fresh
+  // process beside a bare pass over the same bag.
   window.loadFile(QString::fromStdString(bag));
   QApplication::processEvents();
-  const double loadSeconds = secondsSince(start);
   if (!model.bagMaps) {
     std::printf("the window did not load %s\n", bag.c_str());
     return 1;
   }
   const int frames = int(model.bagMaps->naviFrames.size());
-  std::printf(
-      "  in the window: load and first frame %.2f s, %d frames, resident %.1f MB -> %.1f MB\n",
-      loadSeconds, frames, megabytes(residentBeforeLoad), megabytes(telvor_test::residentBytes()));
+  std::printf("  loaded in the window: %d frames, resident %.1f MB -> %.1f MB\n", frames,
+              megabytes(residentBeforeLoad), megabytes(telvor_test::residentBytes()));
 
   const int first = std::max(0, frames / 2 - count / 2 - 20);
   model.setCurrentNaviFrameIndex(first);
@@ -97,7 +90,7 @@ int steps(const std::string& bag, int count) {
   std::vector<double> millis;
   millis.reserve(size_t(count));
   for (int i = 1; i <= count; ++i) {
-    start = Clock::now();
+    const Clock::time_point start = Clock::now();
     model.setCurrentNaviFrameIndex(first + 20 + i);
     QApplication::processEvents();
     millis.push_back(secondsSince(start) * 1000.0);
@@ -106,8 +99,8 @@ int steps(const std::string& bag, int count) {
   std::printf(
       "  %d frame steps from frame %d: median %.2f ms (target <= 16), p95 %.2f ms, "
       "largest %.2f ms\n",
-      count, first + 21, percentile(millis, 0.5), percentile(millis, 0.95),
-      *std::max_element(millis.begin(), millis.end()));
+      count, first + 21, telvor_test::percentile(millis, 0.5),
+      telvor_test::percentile(millis, 0.95), *std::max_element(millis.begin(), millis.end()));
   std::printf("  resident before the steps %.1f MB, after %.1f MB, growth %.2f %% (target <= 5)\n",
               megabytes(residentBefore), megabytes(residentAfter),
               100.0 * (double(residentAfter) - double(residentBefore)) / double(residentBefore));
@@ -159,8 +152,11 @@ int main(int argc, char** argv) {
                          "--map-size", "4000x4000"});
   }
   if (result == 0) {
-    std::printf("wrote %s: %.1f MB on disk in %.1f s\n", bag.c_str(),
-                megabytes(std::filesystem::file_size(bag)), secondsSince(writeStart));
+    std::printf("%s %s: %.1f MB on disk", given.empty() ? "wrote" : "given", bag.c_str(),
+                megabytes(std::filesystem::file_size(bag)));
+    if (given.empty())
+      std::printf(" in %.1f s", secondsSince(writeStart));
+    std::printf("\n");
     // The program keeps its settings file in the working folder.
     std::filesystem::current_path(folder);
     result |= runProgram({"/proc/self/exe", "steps", bag, std::to_string(count)});

@@ -36,6 +36,7 @@
 #include "core/router_atlas.h"
 #include "dialogs/main_window.h"
 #include "graphics/graphics_view.h"
+#include "support/bench_process.h"
 #include "support/robot_recording.h"
 #include "tools/bag_maps.h"
 
@@ -45,12 +46,6 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  const size_t at = std::min(values.size() - 1, size_t(fraction * double(values.size())));
-  return values[at];
 }
 
 }  // namespace
@@ -106,10 +101,9 @@ int main(int argc, char** argv) {
     // The view itself at 1,280 x 800, whatever the tool box takes.
     view->setFixedSize(1280, 800);
 
-    const Clock::time_point loadStart = Clock::now();
+    // Load times are bag_load_bench's (first loads in fresh processes).
     window.loadFile(QString::fromStdString(bagPath));
     QApplication::processEvents();
-    std::printf("load: %.0f ms\n", millisecondsSince(loadStart));
     if (const quor_msgs::MapMsgConstPtr map = model.routerAtlas->staticMap())
       std::printf("static map: %d x %d cells\n", int(map->metadata.width),
                   int(map->metadata.height));
@@ -133,8 +127,8 @@ int main(int argc, char** argv) {
       std::printf(
           "%d steps, view %d x %d: median %.2f ms, 95th percentile %.2f ms, largest "
           "%.2f ms\n",
-          steps, image.width(), image.height(), percentile(times, 0.5), percentile(times, 0.95),
-          *std::max_element(times.begin(), times.end()));
+          steps, image.width(), image.height(), telvor_test::percentile(times, 0.5),
+          telvor_test::percentile(times, 0.95), *std::max_element(times.begin(), times.end()));
     }
     window.close();
   }

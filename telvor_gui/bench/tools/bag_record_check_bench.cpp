@@ -1,30 +1,29 @@
 // The cost of the bag record check on large recordings: the open-time walk,
 // the chunk checks alone, and a bare rosbag pass over every message body with
 // and without the checks running ahead of it. Each figure is the median of
-// five runs, each the first measurement in a fresh process.
+// five runs, each the first measurement in a fresh process; every round takes
+// the four measurements in turn, in an order that turns by one from round to
+// round.
 //
 //   bag_record_check_bench BAG...           measures each bag
-//   bag_record_check_bench measure KIND BAG RESULT
-//                                           one run of KIND (walk, chunks,
-//                                           bare, checked); writes the
-//                                           seconds to the file RESULT
+//   bag_record_check_bench measure KIND BAG one run of KIND (walk, chunks,
+//                                           bare, checked); prints its
+//                                           seconds on a "result" line
 //
-// Sample bags: `make_sample_data DIR --seconds 3600 --lz4` (a 60-minute LZ4
-// recording) and `bag_maps_bench write BAG bz2` (a ten-minute BZ2 one).
+// Sample bags: `bag_load_bench --folder DIR` keeps a 60-minute LZ4 recording
+// in DIR/lz4-60/R1_sample.bag and a ten-minute BZ2 one in
+// DIR/bz2-10/R1_sample.bag.
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <ros/serialization.h>
 #include <ros/time.h>
 #include <rosbag/bag.h>
-#include <rosbag/view.h>
 
+#include "support/bag_body_pass.h"
 #include "support/bench_process.h"
 #include "tools/bag_record_check.h"
 #include "tools/checked_bag.h"
@@ -35,25 +34,6 @@ using Clock = telvor_test::BenchClock;
 using telvor_test::secondsSince;
 
 constexpr int kRuns = 5;
-
-// Reads every message body of the bag in time order, as a load does before
-// it decodes; returns the bytes read. With a check, each message waits for
-// its chunk's check first.
-uint64_t readEveryBody(rosbag::Bag& bag, quor::CheckedBag* checked) {
-  rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
-  std::vector<uint8_t> body;
-  uint64_t total = 0;
-  for (const rosbag::MessageInstance& message : view) {
-    if (checked) {
-      checked->checkBefore(message);
-    }
-    body.resize(message.size());
-    ros::serialization::OStream stream(body.data(), uint32_t(body.size()));
-    message.write(stream);
-    total += body.size();
-  }
-  return total;
-}
 
 // One run; false when the bag is refused.
 bool runOnce(const std::string& kind, const std::string& path, double* seconds) {
@@ -81,10 +61,13 @@ bool runOnce(const std::string& kind, const std::string& path, double* seconds) 
   } else if (kind == "bare") {
     rosbag::Bag bag;
     bag.open(path, rosbag::bagmode::Read);
-    readEveryBody(bag, nullptr);
+    telvor_test::passOverBodies(bag);
   } else if (kind == "checked") {
     quor::CheckedBag checked(path);
-    readEveryBody(checked.bag(), &checked);
+    // Each message waits for its chunk's check first.
+    telvor_test::passOverBodies(
+        checked.bag(), nullptr,
+        [&checked](const rosbag::MessageInstance& m) { checked.checkBefore(m); });
   } else {
     return false;
   }
@@ -92,12 +75,23 @@ bool runOnce(const std::string& kind, const std::string& path, double* seconds) 
   return true;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+constexpr int kKinds = 4;
+const char* const kKindNames[kKinds] = {"walk", "chunks", "bare", "checked"};
+
+// Runs one measuring process; false, with its output shown, when it failed.
+bool runMeasurement(const std::string& kind, const std::string& path, double* seconds) {
+  std::string output;
+  const int code = telvor_test::captureProgram({"/proc/self/exe", "measure", kind, path}, &output);
+  const size_t at = output.rfind("result ");
+  if (code != 0 || at == std::string::npos ||
+      std::sscanf(output.c_str() + at, "result seconds=%lf", seconds) != 1) {
+    std::printf("  %s failed (exit code %d):\n%s\n", kind.c_str(), code, output.c_str());
+    return false;
+  }
+  return true;
 }
 
-int measureBag(const std::string& path, const std::string& resultFile) {
+int measureBag(const std::string& path) {
   quor::BagRecordCheck check(path);
   if (check.checkOpen() != quor::BagRecordCheck::Verdict::Sound) {
     std::printf("%s: refused: %s\n", path.c_str(), check.error().c_str());
@@ -105,32 +99,31 @@ int measureBag(const std::string& path, const std::string& resultFile) {
   }
   std::printf("%s: %.1f MB, %zu chunks\n", path.c_str(),
               telvor_test::megabytes(std::filesystem::file_size(path)), check.chunks().size());
-  double medians[4] = {};
-  const char* kinds[] = {"walk", "chunks", "bare", "checked"};
-  for (int k = 0; k < 4; ++k) {
-    std::vector<double> runs;
-    for (int run = 0; run < kRuns; ++run) {
-      std::filesystem::remove(resultFile);
-      if (telvor_test::runProgram({"/proc/self/exe", "measure", kinds[k], path, resultFile}) != 0) {
-        std::printf("  %s failed\n", kinds[k]);
+  std::vector<double> runs[kKinds];
+  for (int round = 0; round < kRuns; ++round) {
+    for (int i = 0; i < kKinds; ++i) {
+      const int kind = (round + i) % kKinds;
+      double seconds = 0;
+      if (!runMeasurement(kKindNames[kind], path, &seconds)) {
         return 1;
       }
-      double seconds = 0;
-      std::ifstream(resultFile) >> seconds;
-      runs.push_back(seconds);
+      runs[kind].push_back(seconds);
     }
-    medians[k] = median(runs);
-    std::printf("  %-8s median %.3f s (runs", kinds[k], medians[k]);
-    for (double seconds : runs) {
+  }
+  double medians[kKinds] = {};
+  for (int k = 0; k < kKinds; ++k) {
+    medians[k] = telvor_test::median(runs[k]);
+    std::printf("  %-8s median %.3f s (runs", kKindNames[k], medians[k]);
+    for (double seconds : runs[k]) {
       std::printf(" %.3f", seconds);
     }
     std::printf(")\n");
-    std::fflush(stdout);
   }
   std::printf(
       "  walk / bare pass %.4f; chunk checks / bare pass %.3f; "
       "pass with checks ahead / bare pass %.3f\n",
       medians[0] / medians[2], medians[1] / medians[2], medians[3] / medians[2]);
+  std::fflush(stdout);
   return 0;
 }
 
@@ -138,29 +131,26 @@ int measureBag(const std::string& path, const std::string& resultFile) {
 
 int main(int argc, char** argv) {
   ros::Time::init();
-  if (argc == 5 && std::strcmp(argv[1], "measure") == 0) {
+  if (argc == 4 && std::strcmp(argv[1], "measure") == 0) {
     double seconds = 0;
     try {
       if (!runOnce(argv[2], argv[3], &seconds)) {
         return 1;
       }
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      std::printf("%s\n", e.what());
       return 1;
     }
-    std::ofstream(argv[4]) << seconds << "\n";
+    std::printf("result seconds=%.6f\n", seconds);
     return 0;
   }
   if (argc < 2) {
     std::fprintf(stderr, "usage: bag_record_check_bench BAG...\n");
     return 2;
   }
-  const std::string resultFile =
-      (std::filesystem::temp_directory_path() / "bag_record_check_bench.result").string();
   int result = 0;
   for (int i = 1; i < argc; ++i) {
-    result |= measureBag(argv[i], resultFile);
+    result |= measureBag(argv[i]);
   }
-  std::filesystem::remove(resultFile);
   return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers of the timing programs in bench/: wall-clock seconds,
-// megabytes, and running a measurement in a process of its own (so that
+// megabytes, medians and percentiles, and running a measurement in a process of its own (so that
 // each gets its own peak resident memory; read it there with
 // residentHighWaterBytes, as getrusage's peak of a spawned process also
 // counts the parent's).
@@ -21,6 +21,12 @@ inline double secondsSince(BenchClock::time_point start) {
 inline double megabytes(uint64_t bytes) {
   return double(bytes) / (1024.0 * 1024.0);
 }
+
+// The middle value (the mean of the two middle ones for an even count);
+// 0 for none.
+double median(std::vector<double> values);
+// The value below which `fraction` of the values lie (nearest rank).
+double percentile(std::vector<double> values, double fraction);
 
 // Runs `arguments[0]` with the arguments (and this process's environment),
 // waits for it and flushes this process's standard output; its exit code,
