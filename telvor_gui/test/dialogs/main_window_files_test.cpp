@@ -486,20 +486,10 @@ TEST_F(MainWindowFiles, ADamagedBagAfterAGoodOneKeepsEverything) {
   prompter.clear();
 
   telvor_test::BagBytes bag = telvor_test::readBagBytes("good.bag");
-  const telvor_test::BagRecord connection =
-      telvor_test::recordsOfKind(telvor_test::bagRecords(bag), telvor_test::kBagOpConnection)[0];
-  const uint64_t field = telvor_test::fieldLengthPosition(bag, connection.headerPosition(),
-                                                          connection.headerLength, "topic");
-  telvor_test::putU32(bag, field, 8000);
+  const QString text = QString::fromStdString(telvor_test::damageConnectionTopicField(bag));
   telvor_test::writeBagBytes("damaged.bag", bag);
   window->loadFile("damaged.bag");
 
-  const QString text =
-      QStringLiteral(
-          "The connection record at byte %1 claims a field of 8,000 bytes where %2 are "
-          "left: the bag is damaged.")
-          .arg(QString::fromStdString(telvor_test::grouped(connection.position)))
-          .arg(connection.headerPosition() + connection.headerLength - field - 4);
   EXPECT_EQ(warnings(), QStringList({"Load Map: Failed to open bag file: damaged.bag.\n" + text}));
   EXPECT_EQ(model.bagMaps.get(), loaded);
   EXPECT_EQ(model.currentNaviFrameIndex, 2);
