@@ -61,14 +61,13 @@
 #include "support/qt/scripted_prompter.h"
 #include "support/qt/tree_label_checks.h"
 #include "support/qt/tree_rows.h"
+#include "support/sample_data_program.h"
 #include "support/static_map_files.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_auxiliary_data.h"
 #include "tools/static_map_loader.h"
 
 namespace {
-
-const char* const kMakeSampleData = TELVOR_MAKE_SAMPLE_DATA_PATH;
 
 std::map<std::string, std::string> folderContents(const QString& folder) {
   std::map<std::string, std::string> contents;
@@ -136,9 +135,8 @@ void fitRouteResultsInView(const DataCenter& model, QGraphicsView& view) {
 class EndToEnd : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string command =
-        std::string("'") + kMakeSampleData + "' sample --seconds 60 > sample.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << telvor_test::readTextFile("sample.txt");
+    ASSERT_EQ(telvor_test::runMakeSampleData("sample --seconds 60", "sample.txt"), 0)
+        << telvor_test::readTextFile("sample.txt");
     sampleFolder = QFileInfo("sample").absoluteFilePath();
     inputs = folderContents(sampleFolder);
     ASSERT_EQ(inputs.size(), 3u);
