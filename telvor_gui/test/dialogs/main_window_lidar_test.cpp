@@ -25,6 +25,7 @@
 #include "core/prompter.h"
 #include "core/settings_file.h"
 #include "dialogs/main_window.h"
+#include "dialogs/main_window_fixture.h"
 #include "graphics/graphics_view.h"
 #include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
@@ -51,10 +52,9 @@ void writeBag(const std::string& path) {
 
 // Settings written before the model reads them: every page shown, lines
 // from the sensor drawn.
-struct SettingsWriter {
+struct SettingsWriter : telvor_test::EveryPageShown {
   SettingsWriter() {
     QSettings settings(kSettingsFileName, QSettings::IniFormat);
-    settings.setValue("display/hiddenToolBoxPages", QStringList());
     settings.setValue("display/showHorizontalLaser2DPoints2ConnectingLines", true);
   }
 };
