@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
-#include <QToolBar>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <memory>
@@ -59,11 +58,7 @@ TEST_F(MainWindowLayoutTest, FirstStartTakesTheWholeSmallScreen) {
 
 TEST_F(MainWindowLayoutTest, FirstStartOnADesktopShowsTheWholeToolBarAndGivesTheMapTwoThirds) {
   telvor_test::layOutAsFirstStartOnADesktop(*window);
-  // Nothing goes to the tool bar's extension menu.
-  auto* toolBar = child<QToolBar>("toolBar");
-  EXPECT_GE(toolBar->width(), toolBar->sizeHint().width());
-  // About two thirds: the splitter's handle and the margins take a little.
-  EXPECT_GE(child<QWidget>("graphicsView")->width(), 0.65 * window->width());
+  telvor_test::expectWholeToolBarAndMapTwoThirds(*window);
   EXPECT_GE(toolBox()->width(), kDefaultToolBoxWidth - 10);
 }
 

@@ -113,11 +113,10 @@ void expectFirstStartLayout(MainWindow& window) {
     EXPECT_EQ(window.height(), kDefaultWindowHeight);
     EXPECT_TRUE(available.contains(window.frameGeometry())) << "the window lies on the screen";
   }
-  QToolBar* toolBar = child<QToolBar>(window, "toolBar");
-  EXPECT_GE(toolBar->width(), toolBar->sizeHint().width());
-  const auto* more = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  telvor_test::expectWholeToolBarAndMapTwoThirds(window);
+  const auto* more = child<QToolBar>(window, "toolBar")
+                         ->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
   EXPECT_FALSE(more != nullptr && more->isVisible()) << "buttons went to the extension menu";
-  EXPECT_GE(child<QWidget>(window, "graphicsView")->width(), 0.65 * window.width());
 }
 
 // Fits the map view to the routes of the last planning run, with two
