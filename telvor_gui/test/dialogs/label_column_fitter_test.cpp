@@ -2,20 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include "support/qt/tree_label_checks.h"
+
 namespace {
 
-// The room a label needs in column 0: its text after the indentation of
-// its depth (the decoration of the branch lives in that indentation).
-int labelRoom(const QTreeWidget& tree, QTreeWidgetItem* row) {
-  int depth = 0;
-  for (QTreeWidgetItem* up = row->parent(); up != nullptr; up = up->parent())
-    ++depth;
-  return (depth + 1) * tree.indentation() + tree.fontMetrics().horizontalAdvance(row->text(0));
-}
+using telvor_test::labelRoom;
 
 // A tree 400 px wide with a value column and a label five levels deep.
 struct Tree {
@@ -46,8 +40,8 @@ TEST(LabelColumnFitter, LabelsWholeAndTheValueColumnInView) {
   auto* fitter = new LabelColumnFitter(&t.tree);
   EXPECT_EQ(fitter->parent(), &t.tree);
   const int labels = t.tree.columnWidth(0);
-  EXPECT_GE(labels, labelRoom(t.tree, t.deep));
-  EXPECT_LT(labels, labelRoom(t.tree, t.hidden->child(0))) << "collapsed rows do not count";
+  EXPECT_GE(labels, labelRoom(t.tree, *t.deep));
+  EXPECT_LT(labels, labelRoom(t.tree, *t.hidden->child(0))) << "collapsed rows do not count";
   EXPECT_LT(t.tree.header()->sectionPosition(1), t.viewportWidth());
 
   // Opening the row with the long label: the labels take their share, the
@@ -62,7 +56,7 @@ TEST(LabelColumnFitter, LabelsWholeAndTheValueColumnInView) {
   t.tree.resize(300, 300);
   EXPECT_EQ(t.tree.columnWidth(0), int(t.viewportWidth() * LabelColumnFitter::kMaxLabelShare));
   t.tree.resize(1000, 300);
-  EXPECT_GE(t.tree.columnWidth(0), labelRoom(t.tree, t.hidden->child(0)));
+  EXPECT_GE(t.tree.columnWidth(0), labelRoom(t.tree, *t.hidden->child(0)));
   EXPECT_LT(t.tree.columnWidth(0), t.viewportWidth() / 2);
 }
 

@@ -24,6 +24,7 @@
 #include "dialogs/main_window_fixture.h"
 #include "support/map_grids.h"
 #include "support/qt/qt_printers.h"
+#include "support/qt/temporary_working_folder.h"
 #include "support/robot_recording.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
@@ -31,6 +32,8 @@
 #include "tools/lidar_bag_records.h"
 
 namespace {
+
+using telvor_test::absolutePath;
 
 constexpr int kYes = prompter_buttons::kYes;
 constexpr int kNo = prompter_buttons::kNo;
@@ -57,10 +60,6 @@ boost::shared_ptr<quor_msgs::MapInfo> siteInfo() {
 QByteArray readBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-}
-
-QString absolute(const QString& fileName) {
-  return QDir::current().absoluteFilePath(fileName);
 }
 
 QString readText(const QString& path) {
@@ -151,7 +150,7 @@ TEST_F(MainWindowExportsTest, SaveStaticMapWritesThePairAndAsksBeforeReplacingTh
                                                   {255, 255, 128, 255, 255, 255},
                                                   {0, 255, 255, 255, 255, 255}};
   EXPECT_EQ(greyRows(QImage("site.png")), expected);
-  EXPECT_EQ(notice(), "Wrote " + absolute("site.json") + " and " + absolute("site.png"));
+  EXPECT_EQ(notice(), "Wrote " + absolutePath("site.json") + " and " + absolutePath("site.png"));
 
   // The same name with ".json": the image exists, No keeps both files.
   const QString json = readText("site.json");
@@ -255,7 +254,7 @@ TEST_F(MainWindowExportsTest, BlackWhiteImageIsWhiteWhereTheRobotMayBe) {
   expected[0][39] = 0;
   expected[5][20] = 0;
   EXPECT_EQ(greyRows(QImage("bw.png")), expected);
-  EXPECT_EQ(notice(), "Wrote " + absolute("bw.png"));
+  EXPECT_EQ(notice(), "Wrote " + absolutePath("bw.png"));
 
   prompter.queueFileName("missing/bw.png");
   action("saveMapAsBlackWhiteImageAction")->trigger();
@@ -265,10 +264,10 @@ TEST_F(MainWindowExportsTest, BlackWhiteImageIsWhiteWhereTheRobotMayBe) {
 TEST_F(MainWindowExportsTest, NoOutputReplacesTheOpenBag) {
   writeScanBag("run.bag");
   const QByteArray bagBytes = readBytes("run.bag");
-  openBag(QDir::current().absoluteFilePath("run.bag"));
+  openBag(absolutePath("run.bag"));
   model.routerAtlas->setStaticMap(cornerMap());
 
-  prompter.queueFileName(QDir::current().absoluteFilePath("run.bag"));
+  prompter.queueFileName(absolutePath("run.bag"));
   action("saveMapAsBlackWhiteImageAction")->trigger();
   EXPECT_EQ(lastAsked(), "Save as...: The open bag file cannot be replaced.");
 
@@ -308,7 +307,7 @@ TEST_F(MainWindowExportsTest, ObstacleMapExportNeedsAnObstacleMap) {
   EXPECT_EQ(prompter.asked().end()[-2].title, "Export Obstacle Map");
   EXPECT_FALSE(prompter.asked().end()[-2].unanswered);
   EXPECT_EQ(QImage("obstacles.png").size(), QSize(4, 3));
-  EXPECT_EQ(notice(), "Wrote " + absolute("obstacles.png"));
+  EXPECT_EQ(notice(), "Wrote " + absolutePath("obstacles.png"));
 }
 
 TEST_F(MainWindowExportsTest, LidarPointsOfTheOpenBagInBaseLink) {
@@ -323,7 +322,7 @@ TEST_F(MainWindowExportsTest, LidarPointsOfTheOpenBagInBaseLink) {
   EXPECT_EQ(prompter.asked().back().text, "CSV files(*.csv)");
   // The beam at 2 m lies outside the box around the robot.
   EXPECT_EQ(readText("points.csv"), "x,y,intensity\n0.200000, 0.000000, 1.000000\n");
-  EXPECT_EQ(notice(), "Wrote " + absolute("points.csv"));
+  EXPECT_EQ(notice(), "Wrote " + absolutePath("points.csv"));
 
   // A folder that does not exist.
   prompter.queueFileName("missing/points.csv");

@@ -28,6 +28,7 @@
 #include "support/bag_file_records.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
+#include "support/qt/temporary_working_folder.h"
 #include "support/raw_message.h"
 #include "support/robot_recording.h"
 #include "support/static_map_files.h"
@@ -37,13 +38,10 @@
 
 namespace {
 
+using telvor_test::absolutePath;
 using telvor_test::ScriptedPrompter;
 
 const QString kNoMapTitle = QStringLiteral("Telvor GUI (Release) - [No map]");
-
-QString absolute(const QString& path) {
-  return QDir::current().absoluteFilePath(path);
-}
 
 void writeMap(const std::string& json) {
   telvor_test::writeGreyPng("m.png", 20, 10, std::vector<uint8_t>(200, 254));
@@ -112,27 +110,27 @@ TEST_F(MainWindowFiles, MenuLoadsAMapThenABagThenAMapAgain) {
   model.setEndPose(kivo::Pose2{3, 4, 0});
   model.setReferenceRoute({{0, 0, 0}, {1, 1, 0}});
 
-  prompter.queueFileName(absolute("m.json"));
+  prompter.queueFileName(absolutePath("m.json"));
   action(*window, "loadMapAction")->trigger();
   ASSERT_EQ(prompter.asked().size(), 1u);
   EXPECT_EQ(prompter.asked()[0].kind, ScriptedPrompter::Kind::OpenFile);
   EXPECT_EQ(prompter.asked()[0].title, "Load Map");
   EXPECT_EQ(prompter.asked()[0].directory, ".");
   EXPECT_EQ(prompter.asked()[0].text, "Map data files(*.json *.bag)");
-  EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - " + absolute("m.json"));
+  EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - " + absolutePath("m.json"));
   EXPECT_FALSE(model.startPose.hasValue);
   EXPECT_FALSE(model.endPose.hasValue);
   EXPECT_TRUE(model.referenceRoute.empty());
   EXPECT_TRUE(model.routerAtlas->staticMap());
   EXPECT_FALSE(action(*window, "showTrackedPosesAction")->isEnabled());
 
-  prompter.queueFileName(absolute("run.bag"));
+  prompter.queueFileName(absolutePath("run.bag"));
   action(*window, "loadMapAction")->trigger();
   ASSERT_EQ(prompter.asked().size(), 2u);
   EXPECT_EQ(prompter.asked()[1].directory, QDir::currentPath()) << "the folder of the last file";
   ASSERT_TRUE(model.bagMaps);
   EXPECT_EQ(model.currentNaviFrameIndex, 0);
-  EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - " + absolute("run.bag"));
+  EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - " + absolutePath("run.bag"));
   const QList<RouteResultItem*> routes = telvor_test::sceneItemsBottomToTop<RouteResultItem>(
       *window->findChild<GraphicsView*>()->scene());
   int tracked = 0;
@@ -146,7 +144,7 @@ TEST_F(MainWindowFiles, MenuLoadsAMapThenABagThenAMapAgain) {
   }
   EXPECT_EQ(tracked, 1);
   EXPECT_TRUE(action(*window, "showTrackedPosesAction")->isEnabled());
-  EXPECT_EQ(model.recentFiles, QStringList({absolute("run.bag"), absolute("m.json")}));
+  EXPECT_EQ(model.recentFiles, QStringList({absolutePath("run.bag"), absolutePath("m.json")}));
 
   QGraphicsScene& scene = *window->findChild<GraphicsView*>()->scene();
   const QList<ObstacleMapItem*> obstacleMaps =
@@ -155,7 +153,7 @@ TEST_F(MainWindowFiles, MenuLoadsAMapThenABagThenAMapAgain) {
   ASSERT_FALSE(obstacleMaps[0]->boundingRect().isEmpty()) << "the recording's costmaps are shown";
   ASSERT_FALSE(obstacleMaps[1]->boundingRect().isEmpty());
 
-  window->loadFile(absolute("m.json"));
+  window->loadFile(absolutePath("m.json"));
   EXPECT_FALSE(model.bagMaps);
   EXPECT_TRUE(obstacleMaps[0]->boundingRect().isEmpty()) << "low-res obstacle map cleared";
   EXPECT_TRUE(obstacleMaps[1]->boundingRect().isEmpty()) << "high-res obstacle map cleared";
@@ -165,7 +163,7 @@ TEST_F(MainWindowFiles, MenuLoadsAMapThenABagThenAMapAgain) {
             0);
   EXPECT_FALSE(action(*window, "showTrackedPosesAction")->isEnabled());
   EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
-  EXPECT_EQ(model.recentFiles, QStringList({absolute("m.json"), absolute("run.bag")}));
+  EXPECT_EQ(model.recentFiles, QStringList({absolutePath("m.json"), absolutePath("run.bag")}));
   QSettings settings(kSettingsFileName, QSettings::IniFormat);
   EXPECT_EQ(settings.value("misc/recentFiles").toStringList(), model.recentFiles)
       << "saved at once";
@@ -282,7 +280,7 @@ TEST_F(MainWindowFiles, AFileOfAnotherKindIsNamedAndLoadsNothing) {
   telvor_test::writeTextFile("notes.txt", "text");
   GraphicsView* view = window->findChild<GraphicsView*>();
   for (const char* name : {"run.BAG", "m.JSON", "notes.txt"}) {
-    const QString path = absolute(name);
+    const QString path = absolutePath(name);
     const QString expected =
         "Load Map: Cannot open " + path +
         ".\nOnly map files ending in \".json\" and recorded bag files ending in \".bag\" can "
@@ -448,7 +446,7 @@ TEST_F(MainWindowFiles, DropsLoadTheFirstLocalFileOnly) {
     SCOPED_TRACE(c.why);
     QMimeData data;
     if (c.urls)
-      data.setUrls({QUrl::fromLocalFile(absolute("a.json"))});
+      data.setUrls({QUrl::fromLocalFile(absolutePath("a.json"))});
     else
       data.setText(QStringLiteral("a.json"));
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -459,15 +457,15 @@ TEST_F(MainWindowFiles, DropsLoadTheFirstLocalFileOnly) {
   writeMap("a.json");
   writeMap("b.json");
   drop(window.get(),
-       {QUrl::fromLocalFile(absolute("a.json")), QUrl::fromLocalFile(absolute("b.json"))});
-  EXPECT_EQ(model.recentFiles, QStringList({absolute("a.json")}));
+       {QUrl::fromLocalFile(absolutePath("a.json")), QUrl::fromLocalFile(absolutePath("b.json"))});
+  EXPECT_EQ(model.recentFiles, QStringList({absolutePath("a.json")}));
 
   drop(window.get(), {QUrl(QStringLiteral("https://example.com/b.json"))});
-  EXPECT_EQ(model.recentFiles, QStringList({absolute("a.json")})) << "a web link does nothing";
+  EXPECT_EQ(model.recentFiles, QStringList({absolutePath("a.json")})) << "a web link does nothing";
 
   GraphicsView* view = window->findChild<GraphicsView*>();
-  drop(view->viewport(), {QUrl::fromLocalFile(absolute("b.json"))});
-  EXPECT_EQ(model.recentFiles, QStringList({absolute("b.json"), absolute("a.json")}))
+  drop(view->viewport(), {QUrl::fromLocalFile(absolutePath("b.json"))});
+  EXPECT_EQ(model.recentFiles, QStringList({absolutePath("b.json"), absolutePath("a.json")}))
       << "the map view hands its drops to the window";
 }
 
@@ -486,20 +484,10 @@ TEST_F(MainWindowFiles, ADamagedBagAfterAGoodOneKeepsEverything) {
   prompter.clear();
 
   telvor_test::BagBytes bag = telvor_test::readBagBytes("good.bag");
-  const telvor_test::BagRecord connection =
-      telvor_test::recordsOfKind(telvor_test::bagRecords(bag), telvor_test::kBagOpConnection)[0];
-  const uint64_t field = telvor_test::fieldLengthPosition(bag, connection.headerPosition(),
-                                                          connection.headerLength, "topic");
-  telvor_test::putU32(bag, field, 8000);
+  const QString text = QString::fromStdString(telvor_test::damageConnectionTopicField(bag));
   telvor_test::writeBagBytes("damaged.bag", bag);
   window->loadFile("damaged.bag");
 
-  const QString text =
-      QStringLiteral(
-          "The connection record at byte %1 claims a field of 8,000 bytes where %2 are "
-          "left: the bag is damaged.")
-          .arg(QString::fromStdString(telvor_test::grouped(connection.position)))
-          .arg(connection.headerPosition() + connection.headerLength - field - 4);
   EXPECT_EQ(warnings(), QStringList({"Load Map: Failed to open bag file: damaged.bag.\n" + text}));
   EXPECT_EQ(model.bagMaps.get(), loaded);
   EXPECT_EQ(model.currentNaviFrameIndex, 2);

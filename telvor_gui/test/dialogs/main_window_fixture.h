@@ -1,22 +1,39 @@
 #pragma once
-// The real main window with its model for the tests of its menu handlers:
-// offscreen, the scripted prompter answering every question.
+// The real main window with its model for the tests of its menu handlers
+// and of the pages inside it: offscreen, the scripted prompter answering
+// every question.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QSettings>
+#include <QStringList>
 #include <memory>
 
 #include "core/data_center.h"
+#include "core/settings_file.h"
 #include "dialogs/main_window.h"
 #include "graphics/status_notice.h"
 #include "support/qt/scripted_prompter.h"
 
 namespace telvor_test {
 
-struct MainWindowFixture : testing::Test {
+// Settings written before the model reads them when it is made.
+//
+// Nothing: the model reads the settings file as it finds it.
+struct NoSettingsWritten {};
+// Every page in the tool box.
+struct EveryPageShown {
+  EveryPageShown() {
+    QSettings settings(kSettingsFileName, QSettings::IniFormat);
+    settings.setValue("display/hiddenToolBoxPages", QStringList());
+  }
+};
+
+template <class SettingsWriter>
+struct MainWindowFixtureWith : testing::Test {
   QAction* action(const char* name) const {
     return window->findChild<QAction*>(QString::fromLatin1(name));
   }
@@ -34,9 +51,12 @@ struct MainWindowFixture : testing::Test {
     return label != nullptr ? label->toolTip() : QString();
   }
 
+  SettingsWriter settingsWritten;
   ScriptedPrompter prompter;
   DataCenter model;
   std::unique_ptr<MainWindow> window{new MainWindow(&model)};
 };
+
+using MainWindowFixture = MainWindowFixtureWith<NoSettingsWritten>;
 
 }  // namespace telvor_test

@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
-#include <QToolBar>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <memory>
@@ -22,13 +21,13 @@
 #include "core/data_center.h"
 #include "core/settings_file.h"
 #include "core/window_placement.h"
+#include "dialogs/main_window_fixture.h"
 #include "pages/bag_page.h"
 #include "pages/lidar_page.h"
 #include "pages/map_page.h"
 #include "support/lidar_clouds.h"
 #include "support/qt/desktop_first_start.h"
 #include "support/qt/qt_printers.h"
-#include "support/qt/scripted_prompter.h"
 #include "support/qt/tree_label_checks.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
@@ -36,26 +35,13 @@
 
 namespace {
 
-// Settings the model reads when it is made: every page in the tool box.
-struct EveryPageShown {
-  EveryPageShown() {
-    QSettings settings(kSettingsFileName, QSettings::IniFormat);
-    settings.setValue("display/hiddenToolBoxPages", QStringList());
-  }
-};
-
-struct WindowFixture : testing::Test {
+struct WindowFixture : telvor_test::MainWindowFixtureWith<telvor_test::EveryPageShown> {
   template <class Widget>
   Widget* child(const char* name) const {
     return window->findChild<Widget*>(QString::fromLatin1(name));
   }
   QSplitter* splitter() const { return child<QSplitter>("splitter"); }
   QToolBox* toolBox() const { return child<QToolBox>("toolBox"); }
-
-  EveryPageShown pages;
-  telvor_test::ScriptedPrompter prompter;
-  DataCenter model;
-  std::unique_ptr<MainWindow> window{new MainWindow(&model)};
 };
 
 using MainWindowLayoutTest = WindowFixture;
@@ -72,11 +58,7 @@ TEST_F(MainWindowLayoutTest, FirstStartTakesTheWholeSmallScreen) {
 
 TEST_F(MainWindowLayoutTest, FirstStartOnADesktopShowsTheWholeToolBarAndGivesTheMapTwoThirds) {
   telvor_test::layOutAsFirstStartOnADesktop(*window);
-  // Nothing goes to the tool bar's extension menu.
-  auto* toolBar = child<QToolBar>("toolBar");
-  EXPECT_GE(toolBar->width(), toolBar->sizeHint().width());
-  // About two thirds: the splitter's handle and the margins take a little.
-  EXPECT_GE(child<QWidget>("graphicsView")->width(), 0.65 * window->width());
+  telvor_test::expectWholeToolBarAndMapTwoThirds(*window);
   EXPECT_GE(toolBox()->width(), kDefaultToolBoxWidth - 10);
 }
 

@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QSettings>
 #include <QToolBox>
 #include <QToolButton>
@@ -25,10 +23,12 @@
 #include "core/prompter.h"
 #include "core/settings_file.h"
 #include "dialogs/main_window.h"
+#include "dialogs/main_window_fixture.h"
 #include "graphics/graphics_view.h"
 #include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "support/lidar_clouds.h"
+#include "support/qt/mouse_events.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/test_bag.h"
@@ -51,10 +51,9 @@ void writeBag(const std::string& path) {
 
 // Settings written before the model reads them: every page shown, lines
 // from the sensor drawn.
-struct SettingsWriter {
+struct SettingsWriter : telvor_test::EveryPageShown {
   SettingsWriter() {
     QSettings settings(kSettingsFileName, QSettings::IniFormat);
-    settings.setValue("display/hiddenToolBoxPages", QStringList());
     settings.setValue("display/showHorizontalLaser2DPoints2ConnectingLines", true);
   }
 };
@@ -136,13 +135,6 @@ TEST(MainWindowLidar, ClosingAsksToSaveUnsavedFogMarks) {
   EXPECT_FALSE(QFileInfo::exists("a.lidar_aux"));
 }
 
-void sendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-  QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons,
-                    Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
-}
-
 TEST(MainWindowLidar, PickingPointsByRectangleShowsThemAndAnEmptyRectangleSaysSo) {
   WindowFixture f;
   f.window->show();
@@ -162,10 +154,7 @@ TEST(MainWindowLidar, PickingPointsByRectangleShowsThemAndAnEmptyRectangleSaysSo
   // Far from the two points at (2, 2) and (3, 2).
   view->centerOn(-100.0, -100.0);
   QWidget* viewport = view->viewport();
-  sendMouse(viewport, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
-  sendMouse(viewport, QEvent::MouseMove, QPoint(30, 30), Qt::NoButton, Qt::LeftButton);
-  sendMouse(viewport, QEvent::MouseMove, QPoint(60, 60), Qt::NoButton, Qt::LeftButton);
-  sendMouse(viewport, QEvent::MouseButtonRelease, QPoint(60, 60), Qt::LeftButton, Qt::NoButton);
+  telvor_test::dragWithLeftButton(viewport, QPoint(10, 10), QPoint(30, 30), QPoint(60, 60));
   QLabel* notice = statusNoticeLabel(f.window.get());
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->text(), "No lidar point in the rectangle.");

@@ -7,16 +7,15 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
-#include <QSettings>
 #include <QToolBox>
 #include <memory>
 #include <vector>
 
 #include "core/data_center.h"
 #include "core/nearby_robot_center.h"
-#include "core/settings_file.h"
 #include "costmap/costmap_2d.h"
 #include "dialogs/main_window.h"
+#include "dialogs/main_window_fixture.h"
 #include "graphics/graphics_view.h"
 #include "graphics/obstacle_map_item.h"
 #include "graphics/robot_footprint_item.h"
@@ -36,14 +35,6 @@ using telvor_test::findAction;
 using telvor_test::sceneItemsBottomToTop;
 using telvor_test::ScriptedPrompter;
 
-// Every page shown.
-struct SettingsWriter {
-  SettingsWriter() {
-    QSettings settings(kSettingsFileName, QSettings::IniFormat);
-    settings.setValue("display/hiddenToolBoxPages", QStringList());
-  }
-};
-
 struct WindowFixture {
   WindowFixture() { prompter.clear(); }
 
@@ -53,7 +44,7 @@ struct WindowFixture {
     return *window->findChild<GraphicsView*>("graphicsView")->scene();
   }
 
-  SettingsWriter settings;
+  telvor_test::EveryPageShown settings;
   ScriptedPrompter prompter;
   DataCenter model;
   std::unique_ptr<MainWindow> window{new MainWindow(&model)};

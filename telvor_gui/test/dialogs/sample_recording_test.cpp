@@ -9,7 +9,6 @@
 #include <quor_msgs/map_msg.h>
 #include <sensor_msgs/PointCloud2.h>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "core/data_center.h"
 #include "dialogs/dashboard_item.h"
 #include "geometry/angle.h"
+#include "support/sample_data_program.h"
 #include "support/static_map_files.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_frame_list.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-const char* const kProgram = TELVOR_MAKE_SAMPLE_DATA_PATH;
 constexpr int32_t kVelocityItem = 1;
 
 // The metres per second the dashboard's "Velocity" line shows for a frame.
@@ -52,9 +51,8 @@ struct Sighting {
 class SampleRecording : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string command =
-        std::string("'") + kProgram + "' sample --seconds 60 > out.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << telvor_test::readTextFile("out.txt");
+    ASSERT_EQ(telvor_test::runMakeSampleData("sample --seconds 60"), 0)
+        << telvor_test::readTextFile("out.txt");
     std::string error;
     maps = quor::BagMaps::create("sample/R1_sample.bag", &error);
     ASSERT_TRUE(maps) << error;

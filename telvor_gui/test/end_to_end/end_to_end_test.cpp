@@ -61,14 +61,13 @@
 #include "support/qt/scripted_prompter.h"
 #include "support/qt/tree_label_checks.h"
 #include "support/qt/tree_rows.h"
+#include "support/sample_data_program.h"
 #include "support/static_map_files.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_auxiliary_data.h"
 #include "tools/static_map_loader.h"
 
 namespace {
-
-const char* const kMakeSampleData = TELVOR_MAKE_SAMPLE_DATA_PATH;
 
 std::map<std::string, std::string> folderContents(const QString& folder) {
   std::map<std::string, std::string> contents;
@@ -114,11 +113,10 @@ void expectFirstStartLayout(MainWindow& window) {
     EXPECT_EQ(window.height(), kDefaultWindowHeight);
     EXPECT_TRUE(available.contains(window.frameGeometry())) << "the window lies on the screen";
   }
-  QToolBar* toolBar = child<QToolBar>(window, "toolBar");
-  EXPECT_GE(toolBar->width(), toolBar->sizeHint().width());
-  const auto* more = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  telvor_test::expectWholeToolBarAndMapTwoThirds(window);
+  const auto* more = child<QToolBar>(window, "toolBar")
+                         ->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
   EXPECT_FALSE(more != nullptr && more->isVisible()) << "buttons went to the extension menu";
-  EXPECT_GE(child<QWidget>(window, "graphicsView")->width(), 0.65 * window.width());
 }
 
 // Fits the map view to the routes of the last planning run, with two
@@ -136,9 +134,8 @@ void fitRouteResultsInView(const DataCenter& model, QGraphicsView& view) {
 class EndToEnd : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string command =
-        std::string("'") + kMakeSampleData + "' sample --seconds 60 > sample.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << telvor_test::readTextFile("sample.txt");
+    ASSERT_EQ(telvor_test::runMakeSampleData("sample --seconds 60", "sample.txt"), 0)
+        << telvor_test::readTextFile("sample.txt");
     sampleFolder = QFileInfo("sample").absoluteFilePath();
     inputs = folderContents(sampleFolder);
     ASSERT_EQ(inputs.size(), 3u);

@@ -30,6 +30,7 @@
 #include "graphics/graphics_view_zoomer.h"
 #include "graphics/map_view_setup.h"
 #include "graphics/obstacle_source_text.h"
+#include "support/qt/mouse_events.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/test_bag.h"
@@ -39,6 +40,8 @@
 #include "tools/navi_frame.h"
 
 namespace {
+
+using telvor_test::sendMouse;
 
 QString poseText(const kivo::Pose2& pose) {
   return QStringLiteral("(%1, %2, %3)")
@@ -182,13 +185,6 @@ QAction* findAction(const QMenu& menu, const QString& path) {
     }
   }
   return nullptr;
-}
-
-void sendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-  QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons,
-                    Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
 }
 
 void sendWheel(QWidget* target, QPoint pos, int delta) {
@@ -551,10 +547,7 @@ TEST_F(GraphicsViewTest, RubberBandOffersFogMarkingOfThePointsInside) {
   view.setMode(GraphicsView::kRubberBandMode);
 
   const auto drag = [this](QPoint from, QPoint to) {
-    sendMouse(viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(viewport(), QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    sendMouse(viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    sendMouse(viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    telvor_test::dragWithLeftButton(viewport(), from, (from + to) / 2, to);
   };
 
   // Two unmarked points: marking only.

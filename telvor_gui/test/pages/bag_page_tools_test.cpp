@@ -32,11 +32,8 @@ namespace {
 
 using bag_page_test::BagPageTest;
 using bag_page_test::PageBag;
+using telvor_test::absolutePath;
 using telvor_test::ScriptedPrompter;
-
-QString absolute(const char* fileName) {
-  return QDir::current().absoluteFilePath(QString::fromLatin1(fileName));
-}
 
 // Poses at 0 ... 4 s and costmaps at 0.5 and 2.5 s, each completing a
 // frame (frames at 0.5, 1, 2, 2.5, 3 and 4 s), log messages at 0.5 and
@@ -102,7 +99,7 @@ TEST_F(BagPageToolsTest, SnapshotHoldsTheCheckedTopicsOfTheCurrentFrame) {
     dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     return dialog.result();
   });
-  prompter.queueFileName(absolute("snap.bag"));
+  prompter.queueFileName(absolutePath("snap.bag"));
   button("frameSnapshotButton")->click();
 
   EXPECT_EQ(listed, (QStringList{"/costmap/low_res", "/tracked_pose"}));
@@ -135,7 +132,7 @@ TEST_F(BagPageToolsTest, CancelledOrFailedSnapshots) {
       {"file cancelled", true, "", {"Select topics", title}, ""},
       {"over the open bag",
        true,
-       absolute("R3_tools.bag"),
+       absolutePath("R3_tools.bag"),
        {"Select topics", title, title},
        "Error in saving snapshot, see stdout for more information."},
   };
@@ -168,13 +165,13 @@ TEST_F(BagPageToolsTest, CancelledOrFailedSnapshots) {
 
 TEST_F(BagPageToolsTest, RosoutDumpGoesBesideTheBagByDefault) {
   EXPECT_EQ(BagPage::rosoutDumpPath("/data/run.2.bag"), "/data/run.2.log");
-  EXPECT_EQ(BagPage::rosoutDumpPath("R3_tools.bag"), absolute("R3_tools.log"));
+  EXPECT_EQ(BagPage::rosoutDumpPath("R3_tools.bag"), absolutePath("R3_tools.log"));
 
-  prompter.queueFileName(absolute("out.log"));
+  prompter.queueFileName(absolutePath("out.log"));
   moreAction("Dump /rosout log...")->trigger();
   ASSERT_EQ(prompter.asked().size(), 1u);
   EXPECT_EQ(prompter.asked()[0].title, "Dump /rosout");
-  EXPECT_EQ(prompter.asked()[0].directory, absolute("R3_tools.log"));
+  EXPECT_EQ(prompter.asked()[0].directory, absolutePath("R3_tools.log"));
   EXPECT_EQ(prompter.asked()[0].text, "*.log");
   EXPECT_EQ(telvor_test::readTextFile("out.log"),
             "-----\n"
@@ -199,7 +196,7 @@ TEST_F(BagPageToolsTest, RosoutDumpGoesBesideTheBagByDefault) {
   // A target whose name is not ASCII is written under that name.
   prompter.clear();
   const QString accentedName = QString::fromUtf8("run_\u00e9t\u00e9.log");
-  const QString accented = QDir::current().absoluteFilePath(accentedName);
+  const QString accented = absolutePath(accentedName);
   prompter.queueFileName(accented);
   moreAction("Dump /rosout log...")->trigger();
   EXPECT_EQ(prompter.askedTitles(), QStringList{"Dump /rosout"});
@@ -211,7 +208,8 @@ TEST_F(BagPageToolsTest, RosoutDumpGoesBesideTheBagByDefault) {
   prompter.clear();
   moreAction("Dump /rosout log...")->trigger();
   EXPECT_EQ(prompter.askedTitles(), QStringList{"Dump /rosout"});
-  for (const QString& target : {absolute("R3_tools.bag"), absolute("no_such_folder/out.log")}) {
+  for (const QString& target :
+       {absolutePath("R3_tools.bag"), absolutePath("no_such_folder/out.log")}) {
     SCOPED_TRACE(target.toStdString());
     prompter.clear();
     prompter.queueFileName(target);
@@ -231,7 +229,7 @@ TEST_F(BagPageToolsTest, RqtBagGetsTheAbsoluteBagPathAndAFailedStartIsReported) 
   button("startRqtBagButton")->click();
   ASSERT_EQ(launcher.started().size(), 1u);
   EXPECT_EQ(launcher.started()[0].program, "rqt_bag");
-  EXPECT_EQ(launcher.started()[0].arguments, QStringList{absolute("R3_tools.bag")});
+  EXPECT_EQ(launcher.started()[0].arguments, QStringList{absolutePath("R3_tools.bag")});
   EXPECT_TRUE(prompter.asked().empty());
 
   launcher.queueResult(false);
@@ -258,14 +256,14 @@ TEST_F(BagPageToolsTest, RqtBagFirstOnPathIsStartedDetached) {
   // bag (through a temporary file, so the test never reads half a file).
   ASSERT_TRUE(QDir::current().mkpath("bin"));
   ASSERT_TRUE(QDir::current().mkpath("empty"));
-  const QString argsFile = absolute("rqt_bag_args.txt");
+  const QString argsFile = absolutePath("rqt_bag_args.txt");
   telvor_test::writeTextFile("bin/rqt_bag", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
                                                 argsFile.toStdString() + ".tmp'\n/bin/mv '" +
                                                 argsFile.toStdString() + ".tmp' '" +
                                                 argsFile.toStdString() + "'\n");
   ASSERT_EQ(::chmod("bin/rqt_bag", 0755), 0);
   {
-    PathOverride path(QFile::encodeName(absolute("bin")) + ":" + qgetenv("PATH"));
+    PathOverride path(QFile::encodeName(absolutePath("bin")) + ":" + qgetenv("PATH"));
     page->onStartRqtBagButtonClicked();
   }
   EXPECT_TRUE(prompter.asked().empty());
@@ -274,11 +272,11 @@ TEST_F(BagPageToolsTest, RqtBagFirstOnPathIsStartedDetached) {
   }
   ASSERT_TRUE(QFileInfo::exists(argsFile));
   EXPECT_EQ(telvor_test::readTextFile("rqt_bag_args.txt"),
-            absolute("R3_tools.bag").toStdString() + "\n");
+            absolutePath("R3_tools.bag").toStdString() + "\n");
 
   // Nowhere on PATH: the start fails and says so.
   {
-    PathOverride path(QFile::encodeName(absolute("empty")));
+    PathOverride path(QFile::encodeName(absolutePath("empty")));
     page->onStartRqtBagButtonClicked();
   }
   EXPECT_EQ(prompter.askedTitles(), QStringList{"Open with rqt_bag"});

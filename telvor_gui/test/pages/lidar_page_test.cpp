@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -44,6 +43,7 @@
 #include "graphics/map_view_setup.h"
 #include "support/lidar_clouds.h"
 #include "support/qt/menus.h"
+#include "support/qt/mouse_events.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
@@ -111,13 +111,6 @@ void writeLidarBag(const std::string& path) {
   writer.write(
       "/horizontal_laser_2d/scan", telvor_test::layoutIdOf<quor_msgs::QuorLaserScan>(),
       telvor_test::scanBody(14, 101, 0, "laser", {{1000, 2000}, {0, 16384}, {0, 0}, {255, 51}}));
-}
-
-void sendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-  QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons,
-                    Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
 }
 
 // The page over a real model, a 400 x 300 view at 20 px per metre (viewport
@@ -494,10 +487,7 @@ TEST_F(LidarPageTest, FogMarksFromTheTreeAndTheRubberBand) {
   EXPECT_EQ(view.mode(), GraphicsView::kRubberBandMode);
   actionToTrigger = "Mark all 4 points as fog";
   QWidget* viewport = view.viewport();
-  sendMouse(viewport, QEvent::MouseButtonPress, QPoint(10, 190), Qt::LeftButton, Qt::LeftButton);
-  sendMouse(viewport, QEvent::MouseMove, QPoint(20, 220), Qt::NoButton, Qt::LeftButton);
-  sendMouse(viewport, QEvent::MouseMove, QPoint(30, 260), Qt::NoButton, Qt::LeftButton);
-  sendMouse(viewport, QEvent::MouseButtonRelease, QPoint(30, 260), Qt::LeftButton, Qt::NoButton);
+  telvor_test::dragWithLeftButton(viewport, QPoint(10, 190), QPoint(20, 220), QPoint(30, 260));
   ASSERT_EQ(shownMenus.size(), 1);
   EXPECT_EQ(shownMenus[0], "Mark all 4 points as fog | Clear all 4 fog marks");
   for (size_t i = 0; i < 4; ++i) {

@@ -6,21 +6,17 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QToolBox>
 #include <memory>
 
 #include "core/data_center.h"
 #include "core/display_route.h"
-#include "core/settings_file.h"
 #include "dialogs/main_window.h"
-#include "graphics/status_notice.h"
+#include "dialogs/main_window_fixture.h"
 #include "pages/bag_page.h"
 #include "pages/bag_page_fixture.h"
 #include "pages/lidar_page.h"
@@ -29,17 +25,14 @@
 #include "support/qt/menus.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
+#include "support/qt/temporary_working_folder.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_frame_list.h"
 
 namespace {
 
 using bag_page_test::PageBag;
-using telvor_test::ScriptedPrompter;
-
-QString absolute(const QString& fileName) {
-  return QDir::current().absoluteFilePath(fileName);
-}
+using telvor_test::absolutePath;
 
 // Triggers the entry of a menu built for the test.
 void trigger(const std::unique_ptr<QMenu>& menu, const QString& text) {
@@ -49,15 +42,7 @@ void trigger(const std::unique_ptr<QMenu>& menu, const QString& text) {
   action->trigger();
 }
 
-// Settings the model reads when it is made: every page in the tool box.
-struct EveryPageShown {
-  EveryPageShown() {
-    QSettings settings(kSettingsFileName, QSettings::IniFormat);
-    settings.setValue("display/hiddenToolBoxPages", QStringList());
-  }
-};
-
-class PageNoticesTest : public testing::Test {
+class PageNoticesTest : public telvor_test::MainWindowFixtureWith<telvor_test::EveryPageShown> {
  protected:
   PageNoticesTest() { window->show(); }
 
@@ -65,19 +50,9 @@ class PageNoticesTest : public testing::Test {
   Page* page() const {
     return window->findChild<Page*>();
   }
-  // The whole note of the status bar; empty before the first.
-  QString notice() const {
-    QLabel* label = statusNoticeLabel(window.get());
-    return label != nullptr ? label->toolTip() : QString();
-  }
   void bringForward(QWidget* page) {
     window->findChild<QToolBox*>("toolBox")->setCurrentWidget(page);
   }
-
-  EveryPageShown pages;
-  ScriptedPrompter prompter;
-  DataCenter model;
-  std::unique_ptr<MainWindow> window{new MainWindow(&model)};
 };
 
 TEST_F(PageNoticesTest, BagPageSnapshotAndLogDump) {
@@ -91,7 +66,7 @@ TEST_F(PageNoticesTest, BagPageSnapshotAndLogDump) {
   prompter.queueFileName("snap.bag");
   bagPage->onFrameSnapshotButtonClicked();
   ASSERT_TRUE(QFileInfo::exists("snap.bag"));
-  EXPECT_EQ(notice(), "Wrote " + absolute("snap.bag"));
+  EXPECT_EQ(notice(), "Wrote " + absolutePath("snap.bag"));
 
   prompter.queueFileName("run.log");
   for (QAction* action : bagPage->moreActionsMenu()->actions()) {
@@ -99,14 +74,14 @@ TEST_F(PageNoticesTest, BagPageSnapshotAndLogDump) {
       action->trigger();
   }
   ASSERT_TRUE(QFileInfo::exists("run.log"));
-  EXPECT_EQ(notice(), "Wrote " + absolute("run.log"));
+  EXPECT_EQ(notice(), "Wrote " + absolutePath("run.log"));
   EXPECT_TRUE(prompter.allAnswered());
 
   // A write that fails leaves the note of the last one that did not.
   prompter.queueFileName("missing/run.log");
   bagPage->onDumpRosOutActionTriggered();
   EXPECT_EQ(prompter.asked().back().title, "Dump /rosout");
-  EXPECT_EQ(notice(), "Wrote " + absolute("run.log"));
+  EXPECT_EQ(notice(), "Wrote " + absolutePath("run.log"));
 }
 
 TEST_F(PageNoticesTest, LidarPageFogMarksAndCsvExport) {
@@ -123,12 +98,12 @@ TEST_F(PageNoticesTest, LidarPageFogMarksAndCsvExport) {
   ASSERT_TRUE(QFileInfo::exists(sideFile));
   EXPECT_EQ(notice(), "Wrote " + sideFile);
 
-  prompter.queueFileName(absolute("points.csv"));
+  prompter.queueFileName(absolutePath("points.csv"));
   prompter.queueButton(prompter_buttons::kOk);
   lidarPage->findChild<QAbstractButton*>("exportAllButton")->click();
   EXPECT_EQ(prompter.asked().back().title, "Export as CSV");
   EXPECT_TRUE(prompter.allAnswered());
-  EXPECT_EQ(notice(), "Wrote " + absolute("points.csv"));
+  EXPECT_EQ(notice(), "Wrote " + absolutePath("points.csv"));
 }
 
 TEST_F(PageNoticesTest, PlanAndRoutePageGeoJsonExports) {
@@ -148,7 +123,7 @@ TEST_F(PageNoticesTest, PlanAndRoutePageGeoJsonExports) {
   prompter.queueFileName("result.geojson");
   trigger(planPage->resultMenu(results->visualItemRect(results->item(0)).center()),
           "Export as GeoJSON...");
-  EXPECT_EQ(notice(), "Wrote " + absolute("result.geojson"));
+  EXPECT_EQ(notice(), "Wrote " + absolutePath("result.geojson"));
 
   model.addRoute(points, "Aisle", Qt::blue);
   auto* routePage = page<RoutePage>();
@@ -158,7 +133,7 @@ TEST_F(PageNoticesTest, PlanAndRoutePageGeoJsonExports) {
   prompter.queueFileName("aisle.geojson");
   trigger(routePage->makeRouteListContextMenu(routes->visualItemRect(routes->item(0)).center()),
           "Export as GeoJSON...");
-  EXPECT_EQ(notice(), "Wrote " + absolute("aisle.geojson"));
+  EXPECT_EQ(notice(), "Wrote " + absolutePath("aisle.geojson"));
   EXPECT_TRUE(prompter.allAnswered());
 }
 

@@ -34,10 +34,10 @@ void putU64(BagBytes& bytes, uint64_t position, uint64_t value) {
 }
 
 std::string fieldValue(const BagBytes& bytes, const BagRecord& record, const std::string& name) {
-  const uint64_t at =
-      fieldLengthPosition(bytes, record.headerPosition(), record.headerLength, name);
+  const uint64_t at = headerFieldLengthPosition(bytes, record, name);
   const uint32_t length = u32At(bytes, at);
-  return std::string(bytes.begin() + at + 4 + name.size() + 1, bytes.begin() + at + 4 + length);
+  return std::string(bytes.begin() + headerFieldValuePosition(bytes, record, name),
+                     bytes.begin() + at + 4 + length);
 }
 
 }  // namespace
@@ -68,9 +68,7 @@ std::vector<BagRecord> bagRecords(const BagBytes& bytes, uint64_t start) {
     record.position = at;
     record.headerLength = u32At(bytes, at);
     record.dataLength = u32At(bytes, record.dataLengthPosition());
-    const uint64_t op =
-        fieldLengthPosition(bytes, record.headerPosition(), record.headerLength, "op");
-    record.op = bytes[op + 4 + 3];
+    record.op = bytes[headerFieldValuePosition(bytes, record, "op")];
     records.push_back(record);
     at = record.dataPosition() + record.dataLength;
   }
@@ -85,6 +83,14 @@ std::vector<BagRecord> recordsOfKind(const std::vector<BagRecord>& records, uint
     }
   }
   return found;
+}
+
+BagRecord recordOfKind(const BagBytes& bag, uint8_t op, size_t which) {
+  const std::vector<BagRecord> records = recordsOfKind(bagRecords(bag), op);
+  if (records.size() <= which) {
+    throw std::runtime_error("the bag lacks the record to damage");
+  }
+  return records[which];
 }
 
 uint64_t fieldLengthPosition(const BagBytes& bytes, uint64_t fieldsPosition, uint32_t size,
@@ -102,6 +108,20 @@ uint64_t fieldLengthPosition(const BagBytes& bytes, uint64_t fieldsPosition, uin
   throw std::runtime_error("no field " + name);
 }
 
+uint64_t headerFieldLengthPosition(const BagBytes& bag, const BagRecord& record,
+                                   const std::string& name) {
+  return fieldLengthPosition(bag, record.headerPosition(), record.headerLength, name);
+}
+
+uint64_t headerFieldValuePosition(const BagBytes& bag, const BagRecord& record,
+                                  const std::string& name) {
+  return headerFieldLengthPosition(bag, record, name) + 4 + name.size() + 1;
+}
+
+uint64_t headerBytesLeftAfter(const BagRecord& record, uint64_t fieldLength) {
+  return record.headerPosition() + record.headerLength - fieldLength - 4;
+}
+
 std::string grouped(uint64_t number) {
   std::string digits = std::to_string(number);
   for (int at = int(digits.size()) - 3; at > 0; at -= 3) {
@@ -112,8 +132,7 @@ std::string grouped(uint64_t number) {
 
 BagBytes chunkContent(const BagBytes& bag, const BagRecord& chunk) {
   const std::string compression = fieldValue(bag, chunk, "compression");
-  const uint32_t size =
-      u32At(bag, fieldLengthPosition(bag, chunk.headerPosition(), chunk.headerLength, "size") + 9);
+  const uint32_t size = u32At(bag, headerFieldValuePosition(bag, chunk, "size"));
   BagBytes stored(bag.begin() + chunk.dataPosition(),
                   bag.begin() + chunk.dataPosition() + chunk.dataLength);
   if (compression == "none") {
@@ -156,8 +175,7 @@ BagBytes withChunkContent(const BagBytes& bag, const BagRecord& chunk, const Bag
 
   BagBytes out(bag.begin(), bag.begin() + chunk.dataPosition());
   putU32(out, chunk.dataLengthPosition(), storedSize);
-  putU32(out, fieldLengthPosition(out, chunk.headerPosition(), chunk.headerLength, "size") + 9,
-         uint32_t(content.size()));
+  putU32(out, headerFieldValuePosition(out, chunk, "size"), uint32_t(content.size()));
   out.insert(out.end(), stored.begin(), stored.end());
   out.insert(out.end(), bag.begin() + chunk.dataPosition() + chunk.dataLength, bag.end());
 
@@ -170,15 +188,40 @@ BagBytes withChunkContent(const BagBytes& bag, const BagRecord& chunk, const Bag
     if (field == nullptr) {
       continue;
     }
-    const uint64_t at =
-        fieldLengthPosition(out, record.headerPosition(), record.headerLength, field) + 4 +
-        std::strlen(field) + 1;
+    const uint64_t at = headerFieldValuePosition(out, record, field);
     const uint64_t position = u64At(out, at);
     if (position > chunk.position) {
       putU64(out, at, uint64_t(int64_t(position) + moved));
     }
   }
   return out;
+}
+
+std::string damageConnectionTopicField(BagBytes& bag) {
+  const BagRecord connection = recordOfKind(bag, kBagOpConnection);
+  const uint64_t field = headerFieldLengthPosition(bag, connection, "topic");
+  putU32(bag, field, 8000);
+  return "The connection record at byte " + grouped(connection.position) +
+         " claims a field of 8,000 bytes where " +
+         grouped(headerBytesLeftAfter(connection, field)) + " are left: the bag is damaged.";
+}
+
+std::string damageChunkMessageHeader(BagBytes& bag, const BagRecord& chunk, ChunkMessages which) {
+  BagBytes content = chunkContent(bag, chunk);
+  std::vector<BagRecord> messages = recordsOfKind(bagRecords(content, 0), kBagOpMessageData);
+  if (messages.empty()) {
+    throw std::runtime_error("the chunk holds no message record to damage");
+  }
+  if (which == ChunkMessages::First) {
+    messages.resize(1);
+  }
+  for (const BagRecord& message : messages) {
+    putU32(content, message.position, 1 << 20);
+  }
+  bag = withChunkContent(bag, chunk, content);
+  return "The record at byte " + grouped(messages[0].position) + " of the chunk at byte " +
+         grouped(chunk.position) + " claims a header of 1,048,576 bytes where " +
+         grouped(content.size() - messages[0].position - 8) + " are left: the bag is damaged.";
 }
 
 }  // namespace telvor_test

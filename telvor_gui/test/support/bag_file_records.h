@@ -44,12 +44,26 @@ std::vector<BagRecord> bagRecords(const BagBytes& bytes, uint64_t start = 13);
 // The records of one kind, in order.
 std::vector<BagRecord> recordsOfKind(const std::vector<BagRecord>& records, uint8_t op);
 
+// The record of kind `op` numbered `which` (0: the first) in the whole bag.
+// Throws when the bag has fewer.
+BagRecord recordOfKind(const BagBytes& bag, uint8_t op, size_t which = 0);
+
 // Position of the 4-byte length of the field `name` among the fields that
 // start at `fieldsPosition` and fill `size` bytes (a record header, or the
 // connection header a connection record holds as its data). Throws when
 // there is none.
 uint64_t fieldLengthPosition(const BagBytes& bytes, uint64_t fieldsPosition, uint32_t size,
                              const std::string& name);
+// The same among the fields of a record's header.
+uint64_t headerFieldLengthPosition(const BagBytes& bag, const BagRecord& record,
+                                   const std::string& name);
+// Position of the value of the field `name` of a record's header: past its
+// length and "name=".
+uint64_t headerFieldValuePosition(const BagBytes& bag, const BagRecord& record,
+                                  const std::string& name);
+// Bytes of a record's header after the 4-byte field length at
+// `fieldLength`: what a field starting there may claim at the most.
+uint64_t headerBytesLeftAfter(const BagRecord& record, uint64_t fieldLength);
 
 // A byte count or offset as texts about a bag write it: 4113 as "4,113".
 std::string grouped(uint64_t number);
@@ -58,5 +72,19 @@ std::string grouped(uint64_t number);
 // replaced.
 BagBytes chunkContent(const BagBytes& bag, const BagRecord& chunk);
 BagBytes withChunkContent(const BagBytes& bag, const BagRecord& chunk, const BagBytes& content);
+
+// Damage for the tests of a bag's check; each returns the text a load of
+// the damaged bag fails with.
+//
+// The first connection record's "topic" field made to claim 8,000 bytes,
+// far more than its header holds.
+std::string damageConnectionTopicField(BagBytes& bag);
+
+// Which message records of a chunk a damage reaches.
+enum class ChunkMessages { First, All };
+// The message records of `chunk` made to claim a header of 1 MiB; the
+// text names the first.
+std::string damageChunkMessageHeader(BagBytes& bag, const BagRecord& chunk,
+                                     ChunkMessages which = ChunkMessages::First);
 
 }  // namespace telvor_test

@@ -22,10 +22,15 @@ using telvor_test::BagBytes;
 using telvor_test::BagCompression;
 using telvor_test::BagRecord;
 using telvor_test::bagRecords;
+using telvor_test::damageChunkMessageHeader;
 using telvor_test::fieldLengthPosition;
 using telvor_test::grouped;
+using telvor_test::headerBytesLeftAfter;
+using telvor_test::headerFieldLengthPosition;
+using telvor_test::headerFieldValuePosition;
 using telvor_test::LayoutId;
 using telvor_test::putU32;
+using telvor_test::recordOfKind;
 using telvor_test::recordsOfKind;
 using telvor_test::TestBagWriter;
 using telvor_test::u32At;
@@ -47,35 +52,6 @@ BagBytes writeSmallBag(const std::string& path, BagCompression compression,
   return telvor_test::readBagBytes(path);
 }
 
-BagRecord firstOf(const BagBytes& bag, uint8_t op, size_t which = 0) {
-  const std::vector<BagRecord> records = recordsOfKind(bagRecords(bag), op);
-  if (records.size() <= which) {
-    throw std::runtime_error("the bag lacks the record to damage");
-  }
-  return records[which];
-}
-
-uint64_t fieldOf(const BagBytes& bag, const BagRecord& record, const std::string& name) {
-  return fieldLengthPosition(bag, record.headerPosition(), record.headerLength, name);
-}
-
-// Bytes left in a header after a field's length.
-uint64_t leftAfter(const BagRecord& record, uint64_t fieldLength) {
-  return record.headerPosition() + record.headerLength - fieldLength - 4;
-}
-
-// The first message record of a chunk made to claim a header of 1 MiB.
-std::string damageChunkMessageHeader(BagBytes& bag, const BagRecord& chunk) {
-  BagBytes content = telvor_test::chunkContent(bag, chunk);
-  const BagRecord message =
-      recordsOfKind(bagRecords(content, 0), telvor_test::kBagOpMessageData)[0];
-  putU32(content, message.position, 1 << 20);
-  bag = telvor_test::withChunkContent(bag, chunk, content);
-  return "The record at byte " + grouped(message.position) + " of the chunk at byte " +
-         grouped(chunk.position) + " claims a header of 1,048,576 bytes where " +
-         grouped(content.size() - message.position - 8) + " are left: the bag is damaged.";
-}
-
 // Each case damages a bag that rosbag_storage wrote and returns the text the
 // load must fail with. rosbag itself would read past a buffer, reserve
 // gigabytes or follow a null pointer on each of them.
@@ -87,17 +63,10 @@ TEST(BagRecordCheck, DamagedBagsAreRefusedBeforeRosbagReadsThem) {
   };
   const std::vector<Case> cases = {
       {"a connection record's field longer than its header", BagCompression::Lz4,
-       [](BagBytes& bag) {
-         const BagRecord connection = firstOf(bag, telvor_test::kBagOpConnection);
-         const uint64_t field = fieldOf(bag, connection, "topic");
-         putU32(bag, field, 8000);
-         return "The connection record at byte " + grouped(connection.position) +
-                " claims a field of 8,000 bytes where " + grouped(leftAfter(connection, field)) +
-                " are left: the bag is damaged.";
-       }},
+       telvor_test::damageConnectionTopicField},
       {"a connection header's field longer than the connection header", BagCompression::None,
        [](BagBytes& bag) {
-         const BagRecord connection = firstOf(bag, telvor_test::kBagOpConnection);
+         const BagRecord connection = recordOfKind(bag, telvor_test::kBagOpConnection);
          const uint64_t field =
              fieldLengthPosition(bag, connection.dataPosition(), connection.dataLength, "callerid");
          putU32(bag, field, 100000);
@@ -115,7 +84,7 @@ TEST(BagRecordCheck, DamagedBagsAreRefusedBeforeRosbagReadsThem) {
        }},
       {"a connection record claiming gigabytes of data", BagCompression::Bz2,
        [](BagBytes& bag) {
-         const BagRecord connection = firstOf(bag, telvor_test::kBagOpConnection);
+         const BagRecord connection = recordOfKind(bag, telvor_test::kBagOpConnection);
          putU32(bag, connection.dataLengthPosition(), 3000000000u);
          return "The connection record at byte " + grouped(connection.position) +
                 " claims 3,000,000,000 bytes of data, more than the whole file holds (" +
@@ -123,19 +92,19 @@ TEST(BagRecordCheck, DamagedBagsAreRefusedBeforeRosbagReadsThem) {
        }},
       {"a message record's header longer than its chunk, uncompressed", BagCompression::None,
        [](BagBytes& bag) {
-         return damageChunkMessageHeader(bag, firstOf(bag, telvor_test::kBagOpChunk));
+         return damageChunkMessageHeader(bag, recordOfKind(bag, telvor_test::kBagOpChunk));
        }},
       {"a message record's header longer than its chunk, LZ4", BagCompression::Lz4,
        [](BagBytes& bag) {
-         return damageChunkMessageHeader(bag, firstOf(bag, telvor_test::kBagOpChunk));
+         return damageChunkMessageHeader(bag, recordOfKind(bag, telvor_test::kBagOpChunk));
        }},
       {"a message record's header longer than its chunk, BZ2", BagCompression::Bz2,
        [](BagBytes& bag) {
-         return damageChunkMessageHeader(bag, firstOf(bag, telvor_test::kBagOpChunk));
+         return damageChunkMessageHeader(bag, recordOfKind(bag, telvor_test::kBagOpChunk));
        }},
       {"a message record's data longer than its chunk", BagCompression::Bz2,
        [](BagBytes& bag) {
-         const BagRecord chunk = firstOf(bag, telvor_test::kBagOpChunk);
+         const BagRecord chunk = recordOfKind(bag, telvor_test::kBagOpChunk);
          BagBytes content = telvor_test::chunkContent(bag, chunk);
          const BagRecord message =
              recordsOfKind(bagRecords(content, 0), telvor_test::kBagOpMessageData)[0];
@@ -147,18 +116,18 @@ TEST(BagRecordCheck, DamagedBagsAreRefusedBeforeRosbagReadsThem) {
        }},
       {"an index entry pointing past its chunk", BagCompression::Lz4,
        [](BagBytes& bag) {
-         const BagRecord chunk = firstOf(bag, telvor_test::kBagOpChunk);
-         const BagRecord index = firstOf(bag, telvor_test::kBagOpIndexData);
+         const BagRecord chunk = recordOfKind(bag, telvor_test::kBagOpChunk);
+         const BagRecord index = recordOfKind(bag, telvor_test::kBagOpIndexData);
          putU32(bag, index.dataPosition() + 8, 0x7fffffff);
-         const uint32_t size = u32At(bag, fieldOf(bag, chunk, "size") + 9);
+         const uint32_t size = u32At(bag, headerFieldValuePosition(bag, chunk, "size"));
          return "The index record at byte " + grouped(index.position) +
                 " points at byte 2,147,483,647 of the chunk at byte " + grouped(chunk.position) +
                 ", which holds " + grouped(size) + " bytes: the bag is damaged.";
        }},
       {"an index entry pointing inside a record", BagCompression::None,
        [](BagBytes& bag) {
-         const BagRecord chunk = firstOf(bag, telvor_test::kBagOpChunk);
-         const BagRecord index = firstOf(bag, telvor_test::kBagOpIndexData);
+         const BagRecord chunk = recordOfKind(bag, telvor_test::kBagOpChunk);
+         const BagRecord index = recordOfKind(bag, telvor_test::kBagOpIndexData);
          const uint32_t offset = u32At(bag, index.dataPosition() + 8) + 1;
          putU32(bag, index.dataPosition() + 8, offset);
          return "The index of the chunk at byte " + grouped(chunk.position) + " points at byte " +
@@ -166,30 +135,31 @@ TEST(BagRecordCheck, DamagedBagsAreRefusedBeforeRosbagReadsThem) {
        }},
       {"a damaged chunk whose info claims a start after its messages", BagCompression::None,
        [](BagBytes& bag) {
-         const BagRecord chunk = firstOf(bag, telvor_test::kBagOpChunk, 1);
+         const BagRecord chunk = recordOfKind(bag, telvor_test::kBagOpChunk, 1);
          const std::string text = damageChunkMessageHeader(bag, chunk);
          for (const BagRecord& info :
               recordsOfKind(bagRecords(bag), telvor_test::kBagOpChunkInfo)) {
-           if (u32At(bag, fieldOf(bag, info, "chunk_pos") + 4 + 10) == chunk.position) {
-             putU32(bag, fieldOf(bag, info, "start_time") + 4 + 11, 1000);
+           if (u32At(bag, headerFieldValuePosition(bag, info, "chunk_pos")) == chunk.position) {
+             putU32(bag, headerFieldValuePosition(bag, info, "start_time"), 1000);
            }
          }
          return text;
        }},
       {"a chunk placed past the end of the file", BagCompression::Lz4,
        [](BagBytes& bag) {
-         const BagRecord info = firstOf(bag, telvor_test::kBagOpChunkInfo);
-         putU32(bag, fieldOf(bag, info, "chunk_pos") + 4 + 10 + 4, 1);
+         const BagRecord info = recordOfKind(bag, telvor_test::kBagOpChunkInfo);
+         // The high half of the little-endian position.
+         putU32(bag, headerFieldValuePosition(bag, info, "chunk_pos") + 4, 1);
          return "The chunk info record at byte " + grouped(info.position) +
                 " places a chunk at byte " +
-                grouped((1ull << 32) + firstOf(bag, telvor_test::kBagOpChunk).position) +
+                grouped((1ull << 32) + recordOfKind(bag, telvor_test::kBagOpChunk).position) +
                 ", past the end of the file (" + grouped(bag.size()) +
                 " bytes): the bag is damaged.";
        }},
       {"an index record naming a connection the bag does not list", BagCompression::None,
        [](BagBytes& bag) {
-         const BagRecord index = firstOf(bag, telvor_test::kBagOpIndexData);
-         putU32(bag, fieldOf(bag, index, "conn") + 4 + 5, 77);
+         const BagRecord index = recordOfKind(bag, telvor_test::kBagOpIndexData);
+         putU32(bag, headerFieldValuePosition(bag, index, "conn"), 77);
          // rosbag names the topic of an entry it drops for its time zero.
          putU32(bag, index.dataPosition(), 0);
          return "The index record at byte " + grouped(index.position) +
@@ -212,8 +182,8 @@ TEST(BagRecordCheck, DamagedOldFormatBagIsRefused) {
   telvor_test::writeBagV12("old.bag", {{"/b", kText, ros::Time(10, 0), {1, 0, 0, 0, 'x'}},
                                        {"/a", kText, ros::Time(11, 0), {1, 0, 0, 0, 'y'}}});
   BagBytes bag = telvor_test::readBagBytes("old.bag");
-  const BagRecord message = firstOf(bag, telvor_test::kBagOpMessageData, 1);
-  const uint64_t field = fieldOf(bag, message, "topic");
+  const BagRecord message = recordOfKind(bag, telvor_test::kBagOpMessageData, 1);
+  const uint64_t field = headerFieldLengthPosition(bag, message, "topic");
   putU32(bag, field, 5000);
   telvor_test::writeBagBytes("old.bag", bag);
   telvor_test::LogCapture log;
@@ -221,7 +191,8 @@ TEST(BagRecordCheck, DamagedOldFormatBagIsRefused) {
   EXPECT_FALSE(BagMaps::create("old.bag", &error));
   EXPECT_EQ(error, "The record at byte " + grouped(message.position) +
                        " claims a field of 5,000 bytes where " +
-                       grouped(leftAfter(message, field)) + " are left: the bag is damaged.");
+                       grouped(headerBytesLeftAfter(message, field)) +
+                       " are left: the bag is damaged.");
 }
 
 TEST(BagRecordCheck, APipeIsRefusedWithoutWaitingForAWriter) {
@@ -286,7 +257,8 @@ TEST(BagRecordCheck, OldFormatBagPassesWithoutChunks) {
 TEST(BagRecordCheck, ChunksAreCheckedUpToTheTimeAsked) {
   BagBytes bag = writeSmallBag("timed.bag", BagCompression::None, 0);
   ASSERT_EQ(recordsOfKind(bagRecords(bag), telvor_test::kBagOpChunk).size(), 8u);
-  const std::string text = damageChunkMessageHeader(bag, firstOf(bag, telvor_test::kBagOpChunk, 3));
+  const std::string text =
+      damageChunkMessageHeader(bag, recordOfKind(bag, telvor_test::kBagOpChunk, 3));
   telvor_test::writeBagBytes("timed.bag", bag);
 
   BagRecordCheck check("timed.bag");

@@ -23,12 +23,7 @@ namespace quor {
 namespace {
 
 using telvor_test::BagBytes;
-using telvor_test::BagRecord;
-using telvor_test::bagRecords;
-using telvor_test::grouped;
 using telvor_test::layoutIdOf;
-using telvor_test::putU32;
-using telvor_test::recordsOfKind;
 
 // A scan, a transform and a log message in one LZ4 chunk: something for
 // every reader of a bag file to read.
@@ -104,31 +99,12 @@ TEST(CheckedBag, EveryReaderRefusesADamagedBag) {
   };
   const Damage damages[] = {
       {"a connection record's field longer than its header",
-       [](BagBytes& bag) {
-         const BagRecord connection =
-             recordsOfKind(bagRecords(bag), telvor_test::kBagOpConnection)[0];
-         const uint64_t field = telvor_test::fieldLengthPosition(bag, connection.headerPosition(),
-                                                                 connection.headerLength, "topic");
-         putU32(bag, field, 8000);
-         return "The connection record at byte " + grouped(connection.position) +
-                " claims a field of 8,000 bytes where " +
-                grouped(connection.headerPosition() + connection.headerLength - field - 4) +
-                " are left: the bag is damaged.";
-       }},
+       telvor_test::damageConnectionTopicField},
       {"every message record longer than the chunk",
        [](BagBytes& bag) {
-         const BagRecord chunk = recordsOfKind(bagRecords(bag), telvor_test::kBagOpChunk)[0];
-         BagBytes content = telvor_test::chunkContent(bag, chunk);
-         const std::vector<BagRecord> messages =
-             recordsOfKind(bagRecords(content, 0), telvor_test::kBagOpMessageData);
-         for (const BagRecord& message : messages) {
-           putU32(content, message.position, 1 << 20);
-         }
-         bag = telvor_test::withChunkContent(bag, chunk, content);
-         return "The record at byte " + grouped(messages[0].position) + " of the chunk at byte " +
-                grouped(chunk.position) + " claims a header of 1,048,576 bytes where " +
-                grouped(content.size() - messages[0].position - 8) +
-                " are left: the bag is damaged.";
+         return telvor_test::damageChunkMessageHeader(
+             bag, telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk),
+             telvor_test::ChunkMessages::All);
        }},
   };
   for (const Damage& damage : damages) {

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 
 #include "support/log_capture.h"
 #include "support/robot_records.h"
+#include "support/sample_data_program.h"
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_frame_list.h"
@@ -28,12 +28,8 @@
 
 namespace {
 
-const char* const kSampleProgram = TELVOR_MAKE_SAMPLE_DATA_PATH;
-
 void writeSample(const std::string& arguments) {
-  const std::string command =
-      std::string("'") + kSampleProgram + "' sample " + arguments + " > sample.txt 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(telvor_test::runMakeSampleData("sample " + arguments, "sample.txt"), 0);
 }
 
 void expectSameCloud(const sensor_msgs::PointCloud2& a, const sensor_msgs::PointCloud2& b) {

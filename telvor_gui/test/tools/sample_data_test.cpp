@@ -19,6 +19,7 @@
 #include <sensor_msgs/PointCloud2.h>
 
 #include "map_info/map_info.h"
+#include "support/sample_data_program.h"
 #include "support/static_map_files.h"
 #include "tools/bag_maps.h"
 #include "tools/navi_frame.h"
@@ -26,12 +27,7 @@
 
 namespace {
 
-const char* const kProgram = TELVOR_MAKE_SAMPLE_DATA_PATH;
-
-int runProgram(const std::string& arguments) {
-  const std::string command = std::string("'") + kProgram + "' " + arguments + " > out.txt 2>&1";
-  return std::system(command.c_str());
-}
+using telvor_test::runMakeSampleData;
 
 const quor::TopicInfo* topicInfo(const quor::BagMaps& maps, const std::string& topic) {
   for (const quor::TopicInfo& info : maps.info.topics) {
@@ -42,7 +38,7 @@ const quor::TopicInfo* topicInfo(const quor::BagMaps& maps, const std::string& t
 }
 
 TEST(SampleData, MapAndRecordingLoadWithEveryKindOfDataThePagesShow) {
-  ASSERT_EQ(runProgram("sample --seconds 60"), 0) << telvor_test::readTextFile("out.txt");
+  ASSERT_EQ(runMakeSampleData("sample --seconds 60"), 0) << telvor_test::readTextFile("out.txt");
 
   quor::StaticMapLoader loader;
   ASSERT_TRUE(loader.loadFromJson("sample/sample_map.json"));
@@ -131,7 +127,7 @@ TEST(SampleData, WritesChunksOfTheChosenCompression) {
   const Case cases[] = {{"", "none"}, {"--lz4", "lz4"}, {"--bz2", "bz2"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    ASSERT_EQ(runProgram(std::string("sample --seconds 20 ") + c.option), 0)
+    ASSERT_EQ(runMakeSampleData(std::string("sample --seconds 20 ") + c.option), 0)
         << telvor_test::readTextFile("out.txt");
     const std::string bag = "sample/R1_sample.bag";
     for (const char* kind : {"none", "lz4", "bz2"}) {
@@ -157,7 +153,7 @@ TEST(SampleData, RecordsTheSensorsAtTheChosenRates) {
                         {"usual", 1000, 150, 100, 50, 50, 150, 120}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rates);
-    ASSERT_EQ(runProgram(std::string("sample --seconds 10 --rates ") + c.rates), 0)
+    ASSERT_EQ(runMakeSampleData(std::string("sample --seconds 10 --rates ") + c.rates), 0)
         << telvor_test::readTextFile("out.txt");
     std::string error;
     sp<quor::BagMaps> maps = quor::BagMaps::create("sample/R1_sample.bag", &error);
@@ -204,7 +200,7 @@ TEST(SampleData, RefusesBadArgumentsAndAFolderItCannotMake) {
                         {"folder under a file", "file/out", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const int status = runProgram(c.arguments);
+    const int status = runMakeSampleData(c.arguments);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.status) << telvor_test::readTextFile("out.txt");
   }

@@ -8,6 +8,8 @@
 
 #include <QRect>
 #include <QSplitter>
+#include <QToolBar>
+#include <QWidget>
 
 #include "core/window_placement.h"
 #include "dialogs/main_window.h"
@@ -23,6 +25,19 @@ inline void layOutAsFirstStartOnADesktop(MainWindow& window) {
   window.resize(placement.size);
   splitter->setSizes({placement.toolBoxWidth, placement.size.width() - placement.toolBoxWidth});
   window.show();
+}
+
+// Fails the test where the tool bar is narrower than its buttons want (some
+// would go to its extension menu) or the map view has less than about two
+// thirds of the window's width (the splitter's handle and the margins take
+// a little).
+inline void expectWholeToolBarAndMapTwoThirds(MainWindow& window) {
+  auto* toolBar = window.findChild<QToolBar*>(QStringLiteral("toolBar"));
+  auto* view = window.findChild<QWidget*>(QStringLiteral("graphicsView"));
+  ASSERT_NE(toolBar, nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_GE(toolBar->width(), toolBar->sizeHint().width());
+  EXPECT_GE(view->width(), 0.65 * window.width());
 }
 
 }  // namespace telvor_test

@@ -33,4 +33,10 @@ class TemporaryWorkingFolder {
   QTemporaryDir _folder;
 };
 
+// `fileName` in the current folder as an absolute path: how the program
+// names a file it was given or wrote there.
+inline QString absolutePath(const QString& fileName) {
+  return QDir::current().absoluteFilePath(fileName);
+}
+
 }  // namespace telvor_test

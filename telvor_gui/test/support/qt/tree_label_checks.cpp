@@ -5,37 +5,41 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidget>
-#include <utility>
 #include <vector>
 
 namespace telvor_test {
 
 namespace {
 
-// The rows a reader sees, each with its depth (1 for a top-level row).
-void collectShownRows(QTreeWidgetItem* parent, int depth,
-                      std::vector<std::pair<QTreeWidgetItem*, int>>* rows) {
+// The rows a reader sees.
+void collectShownRows(QTreeWidgetItem* parent, std::vector<QTreeWidgetItem*>* rows) {
   for (int i = 0; i < parent->childCount(); ++i) {
     QTreeWidgetItem* row = parent->child(i);
     if (row->isHidden())
       continue;
-    rows->push_back({row, depth});
+    rows->push_back(row);
     if (row->isExpanded())
-      collectShownRows(row, depth + 1, rows);
+      collectShownRows(row, rows);
   }
 }
 
 }  // namespace
 
+int labelRoom(const QTreeWidget& tree, const QTreeWidgetItem& row) {
+  int depth = 1;  // a top-level row is indented once
+  for (const QTreeWidgetItem* up = row.parent(); up != nullptr; up = up->parent())
+    ++depth;
+  return depth * tree.indentation() + tree.fontMetrics().horizontalAdvance(row.text(0));
+}
+
 void expectLabelsWholeAndValuesInView(const QTreeWidget& tree) {
-  std::vector<std::pair<QTreeWidgetItem*, int>> rows;
-  collectShownRows(tree.invisibleRootItem(), 1, &rows);
+  std::vector<QTreeWidgetItem*> rows;
+  collectShownRows(tree.invisibleRootItem(), &rows);
   ASSERT_FALSE(rows.empty());
   QTreeWidgetItem* widest = nullptr;
   int widestRoom = 0;
-  for (const auto& [row, depth] : rows) {
-    const int room =
-        depth * tree.indentation() + tree.fontMetrics().horizontalAdvance(row->text(0));
+  for (QTreeWidgetItem* row : rows) {
+    const int room = labelRoom(tree, *row);
     if (room > widestRoom) {
       widestRoom = room;
       widest = row;

@@ -3,8 +3,14 @@
 // the rows in view whole, and the value column beside them in view.
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace telvor_test {
+
+// The room a row's label needs in column 0, in pixels: its text after the
+// indentation of its depth (the decoration of the branch lives in that
+// indentation).
+int labelRoom(const QTreeWidget& tree, const QTreeWidgetItem& row);
 
 // Fails the test where column 0 is narrower than a shown row's label (its
 // text after the indentation of its depth), or where column 1 does not
