@@ -136,6 +136,8 @@ DataCenter::DataCenter(const std::string& plannerLibraryPath)
 }
 
 DataCenter::~DataCenter() {
+  if (bagMaps)
+    bagMaps->setFileChangedListener({});
   spinTimer->stop();
   delete spinTimer;
   spinTimer = nullptr;
@@ -207,7 +209,7 @@ void DataCenter::clearRouteResults() {
 void DataCenter::setBagMaps(sp<quor::BagMaps> bag) {
   routerAtlas->clear();
   clearRouteResults();
-  bagMaps = std::move(bag);
+  _replaceBagMaps(std::move(bag));
   emit bagMapsChanged();
   currentNaviFrameIndex = bagMaps && !bagMaps->naviFrames.empty() ? 0 : -1;
   _applyCurrentFrameMaps();
@@ -217,6 +219,19 @@ void DataCenter::setBagMaps(sp<quor::BagMaps> bag) {
   updateRobotFootprint();
 }
 
+void DataCenter::_replaceBagMaps(sp<quor::BagMaps> bag) {
+  if (bagMaps)
+    bagMaps->setFileChangedListener({});
+  bagMaps = std::move(bag);
+  if (bagMaps) {
+    // Found during a read (a frame drawn, an export): told once that read
+    // has returned to the event loop.
+    bagMaps->setFileChangedListener([this] {
+      QMetaObject::invokeMethod(this, &DataCenter::bagFileChanged, Qt::QueuedConnection);
+    });
+  }
+}
+
 void DataCenter::setStaticMap(quor_msgs::MapMsgConstPtr map, quor_msgs::MapInfoConstPtr mapInfo,
                               quor_msgs::MapMsgConstPtr rawStaticMap) {
   routerAtlas->clear();
@@ -224,7 +239,7 @@ void DataCenter::setStaticMap(quor_msgs::MapMsgConstPtr map, quor_msgs::MapInfoC
   routerAtlas->setStaticMap(map);
   routerAtlas->setMapInfo(mapInfo);
   routerAtlas->setRawStaticMap(rawStaticMap);
-  bagMaps = nullptr;
+  _replaceBagMaps(nullptr);
   emit bagMapsChanged();
   currentNaviFrameIndex = -1;
   emit currentNaviFrameIndexChanged(-1);

@@ -235,6 +235,10 @@ class DataCenter : public QObject {
   void routeResultChanged();
   void routePlanningEnded(QString message);
   void bagMapsChanged();
+  // The file of the open bag was found changed on disk after it was loaded
+  // (quor::BagMaps::setFileChangedListener). Queued: it comes once the
+  // read that found it (a frame being drawn, an export) has returned.
+  void bagFileChanged();
   void currentNaviFrameIndexChanged(int index);
   void currentLidarFrameIndexChanged(int index);
   void robotPoseChanged();
@@ -250,6 +254,9 @@ class DataCenter : public QObject {
                        QStringList& lines);
 
   void _applyCurrentFrameMaps();
+  // Holds `bag` in place of the open one; only the held bag tells of a
+  // change of its file.
+  void _replaceBagMaps(sp<quor::BagMaps> bag);
   void _moveToNaviFrame(int index);
   void _moveToLidarFrame(int index);
 

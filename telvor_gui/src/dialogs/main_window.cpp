@@ -213,6 +213,7 @@ MainWindow::MainWindow(DataCenter* dataCenter, QWidget* parent)
   connect(dataCenter, &DataCenter::robotPoseChanged, this, &MainWindow::onRobotPoseChanged);
   connect(dataCenter, &DataCenter::pathwayChanged, this, &MainWindow::onPathwayChanged);
   connect(dataCenter, &DataCenter::recentFilesChanged, this, &MainWindow::updateRecentFilesMenu);
+  connect(dataCenter, &DataCenter::bagFileChanged, this, &MainWindow::onBagFileChanged);
   connect(dataCenter->nearbyRobotCenter, &NearbyRobotCenter::keepSideCostmapChanged, this,
           &MainWindow::onKeepSideCostmapChanged);
 

@@ -148,6 +148,8 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   void onPathwayChanged();
   void onKeepSideCostmapChanged();
   void onRecentFilesChanged();
+  // The open bag's file changed on disk: the user is told once.
+  void onBagFileChanged();
   void onMapInfoTreeWidgetItemSelected();
   void onLidarTreeWidgetItemSelected();
   void onDwaPathTreeWidgetItemSelected();

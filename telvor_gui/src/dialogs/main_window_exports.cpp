@@ -135,8 +135,7 @@ void MainWindow::onSaveMapAsBlackWhiteImageActionTriggered() {
 
 void MainWindow::onExportBaseLinkLidarPointsActionTriggered() {
   Prompter& prompter = Prompter::instance();
-  const quor::BagMaps* bag = dataCenter->bagMaps.get();
-  if (bag == nullptr || bag->bagPath.empty()) {
+  if (dataCenter->bagMaps == nullptr || dataCenter->bagMaps->bagPath.empty()) {
     prompter.warning(this, tr(kLidarPointsTitle), tr("No bag file open."));
     return;
   }
@@ -145,16 +144,25 @@ void MainWindow::onExportBaseLinkLidarPointsActionTriggered() {
   if (path.isEmpty()) {
     return;
   }
+  quor::BagMaps* bag = dataCenter->bagMaps.get();
   // The exporter refuses the bag and its side file itself, with its own text.
   LidarPointsCsvExporter exporter;
   exporter.minX = -0.55f;
   exporter.maxX = 0.55f;
   exporter.minY = -0.75f;
   exporter.maxY = 0.75f;
-  const bool exported = whileBusy(
-      [&] { return exporter.exportCsv(bag->bagPath.c_str(), path.toUtf8().constData()); });
+  // The scans are read from the file the bag was loaded from.
+  std::string changed;
+  const bool exported = whileBusy([&] {
+    return bag->readLoadedFile(
+        [&](const std::string& file) {
+          return exporter.exportCsv(bag->bagPath.c_str(), path.toUtf8().constData(), file);
+        },
+        &changed);
+  });
   if (!exported) {
-    prompter.warning(this, tr("Failed to dump"), QString::fromStdString(exporter.errorText));
+    prompter.warning(this, tr("Failed to dump"),
+                     QString::fromStdString(changed.empty() ? exporter.errorText : changed));
     return;
   }
   showFileWrittenNotice(this, path);

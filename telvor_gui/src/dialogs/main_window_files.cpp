@@ -143,6 +143,14 @@ bool MainWindow::loadBag(const QString& path) {
   return true;
 }
 
+void MainWindow::onBagFileChanged() {
+  quor::BagMaps* bag = dataCenter->bagMaps.get();
+  if (bag == nullptr || !bag->takeFileChangeNotice())
+    return;
+  Prompter::instance().warning(this, tr("Bag file changed"),
+                               QString::fromStdString(bag->fileChangedText()));
+}
+
 void MainWindow::updateTrackedPoses() {
   deleteItem(trackedPosesItem);
   if (dataCenter->bagMaps && !dataCenter->bagMaps->trackedPoses.empty()) {

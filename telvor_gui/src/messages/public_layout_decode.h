@@ -17,13 +17,19 @@
 #include <rosbag/message_instance.h>
 #include <boost/shared_ptr.hpp>
 
+namespace quor {
+class BagMessageRecord;
+}  // namespace quor
+
 namespace telvor_gui {
 
-// The decoded message, or null when the record's MD5 text is not T's.
-template <class T>
-boost::shared_ptr<T> instantiatePublicLayout(const rosbag::MessageInstance& record) {
+// The decoded message, or null when the record's MD5 text is not T's. The
+// record is a rosbag::MessageInstance, or a quor::BagMessageRecord read
+// again from a loaded bag (the default where no record is given).
+template <class T, class Record = quor::BagMessageRecord>
+boost::shared_ptr<T> instantiatePublicLayout(const Record& record) {
   boost::shared_ptr<quor_msgs::BoundedPublicLayout<T>> decoded =
-      record.instantiate<quor_msgs::BoundedPublicLayout<T>>();
+      record.template instantiate<quor_msgs::BoundedPublicLayout<T>>();
   if (!decoded) {
     return {};
   }

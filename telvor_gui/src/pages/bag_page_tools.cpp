@@ -91,13 +91,21 @@ void BagPage::onFrameSnapshotButtonClicked() {
   if (target.isEmpty()) {
     return;
   }
+  // The messages are copied from the file the bag was loaded from.
+  std::string changed;
   const bool extracted = whileBusy([&] {
-    quor::BagSubsetExtractor extractor;
-    return extractor.extract(bag->bagPath, dialog.topics(), encodedPath(target));
+    return bag->readLoadedFile(
+        [&](const std::string& file) {
+          quor::BagSubsetExtractor extractor;
+          return extractor.extract(bag->bagPath, dialog.topics(), encodedPath(target), file);
+        },
+        &changed);
   });
   if (!extracted) {
-    Prompter::instance().warning(this, title,
-                                 tr("Error in saving snapshot, see stdout for more information."));
+    Prompter::instance().warning(
+        this, title,
+        !changed.empty() ? QString::fromStdString(changed)
+                         : tr("Error in saving snapshot, see stdout for more information."));
     return;
   }
   showFileWrittenNotice(this, target);
@@ -138,12 +146,23 @@ void BagPage::onDumpRosOutActionTriggered() {
     return;
   }
   // The bag path is handed on as the bytes it was opened by; the dump
-  // takes its target as UTF-8 text.
-  const bool dumped = whileBusy(
-      [&] { return quor::dumpRosoutLog(bag->bagPath.c_str(), target.toUtf8().constData()); });
+  // takes its target as UTF-8 text, and reads the file the bag was loaded
+  // from.
+  std::string changed;
+  const bool dumped = whileBusy([&] {
+    return bag->readLoadedFile(
+        [&](const std::string& file) {
+          return quor::dumpRosoutLog(bag->bagPath.c_str(), target.toUtf8().constData(),
+                                     file.c_str());
+        },
+        &changed);
+  });
   if (!dumped) {
     Prompter::instance().warning(
-        this, title, tr("Error in dumping the /rosout log, see stdout for more information."));
+        this, title,
+        !changed.empty()
+            ? QString::fromStdString(changed)
+            : tr("Error in dumping the /rosout log, see stdout for more information."));
     return;
   }
   showFileWrittenNotice(this, target);
@@ -187,7 +206,14 @@ void BagPage::onShowLowResCostmapOriginDriftActionTriggered() {
   if (!bag) {
     return;
   }
-  // Every costmap of the bag is read for its origin.
+  // Every costmap of the bag is read for its origin: from a file that
+  // changed, some would read as empty.
+  const QString title = tr("Show low-res costmap origin and drift");
+  std::string changed;
   const QString text = whileBusy([&] { return lowResCostmapOriginDriftText(bag->naviFrames); });
-  TextDialog::showText(this, tr("Show low-res costmap origin and drift"), text);
+  if (!bag->fileUnchanged(&changed)) {
+    Prompter::instance().warning(this, title, QString::fromStdString(changed));
+    return;
+  }
+  TextDialog::showText(this, title, text);
 }

@@ -120,6 +120,12 @@ void LidarPage::exportCsv(int kind) {
     prompter.warning(this, title, tr("The open bag file cannot be replaced."));
     return;
   }
+  // Clouds of a bag file that changed read as empty: no export from it.
+  std::string changed;
+  if (!bag->fileUnchanged(&changed)) {
+    prompter.warning(this, title, QString::fromStdString(changed));
+    return;
+  }
   // Written beside the target and renamed over it only when complete.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -184,6 +190,11 @@ void LidarPage::exportCsv(int kind) {
     if (stream.status() != QTextStream::Ok) {
       file.cancelWriting();
     }
+  }
+  if (!bag->fileUnchanged(&changed)) {
+    // Not committed: the target stays as it was.
+    prompter.warning(this, title, QString::fromStdString(changed));
+    return;
   }
   if (!file.commit()) {
     prompter.warning(this, title, tr("Fail to write file: %1").arg(path));

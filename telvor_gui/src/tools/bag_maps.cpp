@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <new>
+#include <stdexcept>
 
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
@@ -14,10 +16,12 @@
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
+#include "tools/bag_chunk_records.h"
 #include "tools/bag_record_check.h"
 #include "tools/bag_record_source.h"
 #include "tools/checked_bag.h"
 #include "tools/lidar_auxiliary_data.h"
+#include "tools/loaded_bag_file.h"
 #include "tools/navi_frame_builder.h"
 #include "tools/output_path_guard.h"
 #include "tools/robot_id.h"
@@ -31,6 +35,14 @@ constexpr char kNoError[] = "No error.";
 
 // Thrown out of the pass when the progress asks it to stop.
 struct LoadCancelled {};
+
+// The file changed while it was read.
+class FileChangedDuringLoad : public std::runtime_error {
+ public:
+  explicit FileChangedDuringLoad(const std::string& path)
+      : std::runtime_error("The bag file " + path +
+                           " changed on disk while it was being loaded.\nLoad it again.") {}
+};
 
 // The pass's reports to a BagLoadProgress, every few hundred messages: the
 // bytes of the bag's chunks that the view has begun to read by the time of
@@ -57,6 +69,13 @@ class BagPassProgress {
       _chunkBytes += _chunks[_begun++].bytes;
     }
     if ((++_passed % kMessagesPerReport) != 0) {
+      return true;
+    }
+    return poll();
+  }
+  // Reports now, as while the pass waits for the record check.
+  bool poll() {
+    if (!_progress) {
       return true;
     }
     const uint64_t done = !_chunks.empty() ? _chunkBytes
@@ -120,6 +139,63 @@ void BagMaps::_reserve(rosbag::Bag& bag, const NaviFrameBuilder& builder) {
   lidarFrames.reserve(lidarMessages.size());
 }
 
+void BagMaps::_readPass(CheckedBag& checked, BagLoadProgress* progress) {
+  rosbag::Bag& bag = checked.bag();
+  rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
+  beginTime = view.getBeginTime();
+
+  TopicStatistics statistics;
+  NaviFrameBuilder builder;
+  builder.reset();
+  builder.beginBag(view);
+  builder.setRecordSource(_recordSource);
+  TrackedPoseCollector trackedPoseCollector;
+  trackedPoseCollector.reset(&trackedPoses);
+  lidarFrames.clear();
+  lidarFrames.setRecordSource(_recordSource);
+  tfFinder.clear();
+  _reserve(bag, builder);
+  _recordSource->beginPass(checked.recordCheck(), view.getConnections());
+
+  const uint32_t messageCount = view.size();
+  BagPassProgress passProgress(progress, checked.recordCheck(), messageCount);
+  if (!passProgress.begin()) {
+    throw LoadCancelled();
+  }
+  // While the pass waits for the record check (a chunk of hundreds of
+  // megabytes takes seconds), the progress still shows and may stop it.
+  const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
+  for (const rosbag::MessageInstance& message : view) {
+    if (!passProgress.next(message.getTime()) || !checked.checkBefore(message, poll)) {
+      throw LoadCancelled();
+    }
+    const int32_t builderResult = builder.applyMessage(message, &naviFrames);
+    statistics.add(message, builderResult);
+    trackedPoseCollector.addMessage(message);
+    lidarFrames.addMessage(message);
+    tfFinder.addMessage(message);
+  }
+  builder.finishBag(&naviFrames);
+
+  info.path = StringSlice(bagPath);
+  info.fileName = fileNameFromBagPath(info.path);
+  info.robotId = robotIdFromBagFileName(info.fileName);
+  info.version = StringSlice::makeWithFormat("%u.%u", bag.getMajorVersion(), bag.getMinorVersion());
+  info.begin = view.getBeginTime();
+  info.end = view.getEndTime();
+  info.duration = bagDuration(info.begin, info.end);
+  info.fileSize = bag.getSize();
+  info.messageCount = messageCount;
+  info.topics = statistics.topics();
+  for (const TopicInfo& topic : info.topics) {
+    info.messageDataSize += topic.dataSize;
+    if (topic.parseState == kTopicParseFailed || topic.parseState == kTopicParsePartlyOk) {
+      incompatibleTopics.push_back(topic.topic);
+    }
+  }
+  passProgress.end();
+}
+
 bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
                                 BagLoadProgress* progress) {
   bagPath = path;
@@ -130,64 +206,31 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
   naviFrames.clear();
 
   try {
-    _recordSource = BagRecordSource::open(path);
-    CheckedBag& checked = _recordSource->checkedBag();
-    rosbag::Bag& bag = checked.bag();
-    rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
-    beginTime = view.getBeginTime();
-
-    TopicStatistics statistics;
-    NaviFrameBuilder builder;
-    builder.reset();
-    builder.beginBag(view);
-    builder.setRecordSource(_recordSource);
-    TrackedPoseCollector trackedPoseCollector;
-    trackedPoseCollector.reset(&trackedPoses);
-    lidarFrames.clear();
-    lidarFrames.setRecordSource(_recordSource);
-    tfFinder.clear();
-    _reserve(bag, builder);
-
-    const uint32_t messageCount = view.size();
-    BagPassProgress passProgress(progress, checked.recordCheck(), messageCount);
-    if (!passProgress.begin()) {
-      throw LoadCancelled();
+    // Everything below reads the file opened here, whatever the path names
+    // later. A path that cannot be opened, or names no regular file, is
+    // left to the check and rosbag, which say why.
+    _file = LoadedBagFile::open(path);
+    std::vector<std::string> placedTopics = NaviFrameBuilder::largeMessageTopics();
+    for (const std::string& topic : LidarFrameList::topics()) {
+      placedTopics.push_back(topic);
     }
-    for (const rosbag::MessageInstance& message : view) {
-      if (!passProgress.next(message.getTime())) {
-        throw LoadCancelled();
-      }
-      checked.checkBefore(message);
-      const int32_t builderResult = builder.applyMessage(message, &naviFrames);
-      statistics.add(message, builderResult);
-      trackedPoseCollector.addMessage(message);
-      lidarFrames.addMessage(message);
-      tfFinder.addMessage(message);
+    CheckedBag checked(_file ? _file->readPath() : path, std::move(placedTopics));
+    if (!_file) {
+      throw std::runtime_error("The bag file could not be opened.");
     }
-    builder.finishBag(&naviFrames);
-
-    info.path = StringSlice(bag.getFileName());
-    info.fileName = fileNameFromBagPath(info.path);
-    info.robotId = robotIdFromBagFileName(info.fileName);
-    info.version =
-        StringSlice::makeWithFormat("%u.%u", bag.getMajorVersion(), bag.getMinorVersion());
-    info.begin = view.getBeginTime();
-    info.end = view.getEndTime();
-    info.duration = bagDuration(info.begin, info.end);
-    info.fileSize = bag.getSize();
-    info.messageCount = messageCount;
-    info.topics = statistics.topics();
-    for (const TopicInfo& topic : info.topics) {
-      info.messageDataSize += topic.dataSize;
-      if (topic.parseState == kTopicParseFailed || topic.parseState == kTopicParsePartlyOk) {
-        incompatibleTopics.push_back(topic.topic);
-      }
+    _recordSource = BagRecordSource::create(_file);
+    _readPass(checked, progress);
+    _recordSource->endPass(checked.finish());
+    if (!_file->unchanged()) {
+      throw FileChangedDuringLoad(path);
     }
-    passProgress.end();
   } catch (const LoadCancelled&) {
     error = kCancelledText;
     result = false;
   } catch (const BagDamagedError& e) {
+    error = e.what();
+    result = false;
+  } catch (const FileChangedDuringLoad& e) {
     error = e.what();
     result = false;
   } catch (const rosbag::BagException& e) {
@@ -238,6 +281,54 @@ void BagMaps::releaseCaches() {
   if (_recordSource) {
     _recordSource->releaseRecent();
   }
+}
+
+void BagMaps::setRecentBudget(uint64_t bytes) {
+  if (_recordSource) {
+    _recordSource->setRecentBudget(bytes);
+  }
+}
+
+uint64_t BagMaps::recentBytes() const {
+  return _recordSource ? _recordSource->recentBytes() : 0;
+}
+
+bool BagMaps::fileUnchanged(std::string* reason) {
+  if (_file->unchanged()) {
+    return true;
+  }
+  if (reason != nullptr) {
+    *reason = fileChangedText();
+    _file->takeChangeNotice();
+  }
+  return false;
+}
+
+bool BagMaps::readLoadedFile(const std::function<bool(const std::string& path)>& read,
+                             std::string* changed) {
+  changed->clear();
+  if (!fileUnchanged(changed)) {
+    return false;
+  }
+  const bool done = read(_file->readPath());
+  // A change during the read may have gone unseen by the reader: what it
+  // read is then not the loaded bag.
+  if (!fileUnchanged(changed)) {
+    return false;
+  }
+  return done;
+}
+
+std::string BagMaps::fileChangedText() const {
+  return _file->changedText();
+}
+
+void BagMaps::setFileChangedListener(std::function<void()> listener) {
+  _file->setChangeListener(std::move(listener));
+}
+
+bool BagMaps::takeFileChangeNotice() {
+  return _file->takeChangeNotice();
 }
 
 QString BagMaps::snapshotFileName(const ros::Time& stamp) const {

@@ -20,7 +20,14 @@
 // bag file stays open, read-only, as long as the object or any of its
 // frames lives; the most recently used ones are kept decoded up to a
 // budget, and releaseCaches() gives those back.
+//
+// Whatever reads the bag after the load reads the file it was loaded from
+// (loaded_bag_file.h), and only while that file is as it was loaded: when
+// it changed on disk, messages not in memory load empty, readers of the
+// file fail with fileChangedText(), and the change listener is told once.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +53,8 @@ class Bag;
 namespace quor {
 
 class BagRecordSource;
+class CheckedBag;
+class LoadedBagFile;
 class NaviFrameBuilder;
 
 class BagMaps : public KivoObject {
@@ -78,6 +87,29 @@ class BagMaps : public KivoObject {
   // Gives back the decoded messages kept for reuse (they are read again
   // when next used); what anyone still holds stays.
   void releaseCaches();
+  // The bytes (record sizes) of recently decoded messages kept for reuse:
+  // at most the budget (64 MB unless set), the newest message always.
+  void setRecentBudget(uint64_t bytes);
+  uint64_t recentBytes() const;
+
+  // True while the loaded file is as it was loaded; otherwise false, with
+  // fileChangedText() in `*reason` when given: the caller then tells the
+  // user, and the change notice is taken (takeFileChangeNotice).
+  bool fileUnchanged(std::string* reason = nullptr);
+  // Runs `read` with a path that opens the loaded file, whatever the bag's
+  // own path names now, when the file is as it was loaded, and checks it
+  // again afterwards. False when `read` returns false; when the file
+  // changed before or during the read, false with fileChangedText() in
+  // `*changed` (as fileUnchanged), which is otherwise left empty.
+  bool readLoadedFile(const std::function<bool(const std::string& path)>& read,
+                      std::string* changed);
+  // For the user: the file changed on disk after it was loaded.
+  std::string fileChangedText() const;
+  // Called once, when the file is first found changed.
+  void setFileChangedListener(std::function<void()> listener);
+  // True the first time it is asked after the file was found changed:
+  // whoever tells the user takes the notice, so it is told once.
+  bool takeFileChangeNotice();
 
   ~BagMaps() override;
 
@@ -99,8 +131,10 @@ class BagMaps : public KivoObject {
   BagMaps() = default;
   bool _initWithFileName(const std::string& path, std::string* errorText,
                          BagLoadProgress* progress);
+  void _readPass(CheckedBag& checked, BagLoadProgress* progress);
   void _reserve(rosbag::Bag& bag, const NaviFrameBuilder& builder);
 
+  std::shared_ptr<LoadedBagFile> _file;
   std::shared_ptr<BagRecordSource> _recordSource;
 };
 

@@ -1,6 +1,5 @@
 #include "tools/bag_record_check.h"
 
-#include <bzlib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +20,6 @@
 #include <thread>
 #include <utility>
 
-#include <roslz4/lz4s.h>
-
 namespace quor {
 
 const char BagRecordCheck::kCutShortHint[] =
@@ -29,14 +27,14 @@ const char BagRecordCheck::kCutShortHint[] =
 
 namespace {
 
-// Record kinds: the "op" field of every record header.
-constexpr uint8_t kOpMessageDefinition = 0x01;  // 1.2 only
-constexpr uint8_t kOpMessageData = 0x02;
-constexpr uint8_t kOpFileHeader = 0x03;
-constexpr uint8_t kOpIndexData = 0x04;
-constexpr uint8_t kOpChunk = 0x05;
-constexpr uint8_t kOpChunkInfo = 0x06;
-constexpr uint8_t kOpConnection = 0x07;
+// Record kinds, as rosbag names them.
+constexpr uint8_t kOpMessageDefinition = kBagOpMessageDefinition;
+constexpr uint8_t kOpMessageData = kBagOpMessageData;
+constexpr uint8_t kOpFileHeader = kBagOpFileHeader;
+constexpr uint8_t kOpIndexData = kBagOpIndexData;
+constexpr uint8_t kOpChunk = kBagOpChunk;
+constexpr uint8_t kOpChunkInfo = kBagOpChunkInfo;
+constexpr uint8_t kOpConnection = kBagOpConnection;
 constexpr uint8_t kAnyOp = 0;
 
 // Entries that follow the header of some records, read one by one.
@@ -54,15 +52,11 @@ constexpr size_t kVersionLineBuffer = 1024;
 constexpr char kNoEncryptor[] = "rosbag/NoEncryptor";
 
 std::string grouped(uint64_t n) {
-  std::string digits = std::to_string(n);
-  for (int at = int(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(size_t(at), ",");
-  }
-  return digits;
+  return groupedDigits(n);
 }
 
 std::string bytes(uint64_t n) {
-  return grouped(n) + (n == 1 ? " byte" : " bytes");
+  return byteCountText(n);
 }
 
 uint64_t nanoseconds(uint32_t sec, uint32_t nsec) {
@@ -106,63 +100,7 @@ struct LeftToRosbag {};
   throw Damage{what + ": the bag is damaged."};
 }
 
-// The fields of one record header as rosbag's header parser reads them: a
-// 4-byte length, then that many bytes "name=value". rosbag keeps the last of
-// two fields of one name, and so does find().
-class HeaderFields {
- public:
-  // Empty when every field lies inside the `size` bytes; otherwise what is
-  // wrong, to follow the record's name in a text.
-  std::string read(const uint8_t* data, uint32_t size) {
-    _fields.clear();
-    uint32_t at = 0;
-    while (at < size) {
-      const uint32_t left = size - at;
-      if (left < 4) {
-        return "has " + bytes(left) + " after its last field, too few for a field's length";
-      }
-      uint32_t length = 0;
-      std::memcpy(&length, data + at, 4);
-      at += 4;
-      if (length > size - at) {
-        return "claims a field of " + bytes(length) + " where " + grouped(size - at) + " are left";
-      }
-      const char* field = reinterpret_cast<const char*>(data + at);
-      const char* equals = static_cast<const char*>(std::memchr(field, '=', length));
-      if (equals == nullptr) {
-        return "holds a field without '='";
-      }
-      const size_t nameLength = size_t(equals - field);
-      _fields.emplace_back(std::string_view(field, nameLength),
-                           std::string_view(equals + 1, length - nameLength - 1));
-      at += length;
-    }
-    return {};
-  }
-
-  const std::string_view* find(std::string_view name) const {
-    for (auto field = _fields.rbegin(); field != _fields.rend(); ++field) {
-      if (field->first == name) {
-        return &field->second;
-      }
-    }
-    return nullptr;
-  }
-
-  // A number field of exactly its size, as rosbag requires.
-  template <class T>
-  bool number(std::string_view name, T* value) const {
-    const std::string_view* field = find(name);
-    if (field == nullptr || field->size() != sizeof(T)) {
-      return false;
-    }
-    std::memcpy(value, field->data(), sizeof(T));
-    return true;
-  }
-
- private:
-  std::vector<std::pair<std::string_view, std::string_view>> _fields;
-};
+using HeaderFields = BagRecordFields;
 
 // A file read by position only, so that the walk and the worker each keep
 // their own without sharing a file offset.
@@ -184,22 +122,8 @@ class FileReader {
   }
   int descriptor() const { return _fd; }
 
-  // Reads exactly `size` bytes at `position`; false on a short read or an error.
   bool readAt(uint64_t position, void* out, size_t size) const {
-    auto* target = static_cast<uint8_t*>(out);
-    while (size > 0) {
-      const ssize_t got = ::pread(_fd, target, size, off_t(position));
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got <= 0) {
-        return false;
-      }
-      target += got;
-      position += uint64_t(got);
-      size -= size_t(got);
-    }
-    return true;
+    return readFileAt(_fd, position, out, size);
   }
 
  private:
@@ -224,6 +148,10 @@ class ByteBuffer {
     return bool(_data);
   }
   uint8_t* data() { return _data.get(); }
+  void release() {
+    _data.reset();
+    _capacity = 0;
+  }
 
  private:
   std::unique_ptr<uint8_t[]> _data;
@@ -232,26 +160,16 @@ class ByteBuffer {
 
 }  // namespace
 
-// What the worker needs of one chunk, gathered by the open-time walk.
-struct BagRecordCheck::Chunk {
-  enum class Compression { None, Bz2, Lz4, Unknown };
-
-  uint64_t position = 0;      // of the chunk record
-  uint64_t dataPosition = 0;  // of its stored data
-  uint32_t storedSize = 0;
-  uint32_t claimedSize = 0;  // uncompressed, as its header claims
-  Compression compression = Compression::None;
-  std::vector<uint32_t> messageOffsets;  // where its index entries point
-  uint64_t earliestNs = 0;               // earliest receive time of a message it can hold
-};
-
 // The walk over what rosbag parses when it opens a file. Throws Damage,
 // CutShort or LeftToRosbag when it ends early.
 class BagRecordCheck::OpenWalk {
  public:
-  OpenWalk(const FileReader& file, uint64_t size) : _file(file), _size(size) {}
+  // Notes the places of the messages of `placedTopics` in `placed`.
+  OpenWalk(const FileReader& file, uint64_t size, const std::vector<std::string>& placedTopics,
+           PlacedConnections* placed)
+      : _file(file), _size(size), _placedTopics(placedTopics), _placed(placed) {}
 
-  void run(std::vector<BagChunkSpan>* spans, std::vector<Chunk>* chunks) {
+  void run(std::vector<BagChunkSpan>* spans, std::vector<BagChunk>* chunks) {
     const uint64_t afterVersion = _readVersionLine();
     if (_version == 200) {
       _walkVersion200(afterVersion, spans, chunks);
@@ -434,7 +352,7 @@ class BagRecordCheck::OpenWalk {
   };
 
   void _walkVersion200(uint64_t position, std::vector<BagChunkSpan>* spans,
-                       std::vector<Chunk>* chunks) {
+                       std::vector<BagChunk>* chunks) {
     const Record header = _readRecord(position, kOpFileHeader, PastEnd::CutShort);
     const uint64_t indexPosition = _requiredNumber<uint64_t>(header, "index_pos");
     if (indexPosition == 0) {
@@ -450,7 +368,13 @@ class BagRecordCheck::OpenWalk {
     uint64_t at = indexPosition;
     for (uint32_t i = 0; i < connectionCount; ++i) {
       const Record record = _readRecord(at, kOpConnection, PastEnd::CutShort);
-      _connections.insert(_requiredNumber<uint32_t>(record, "conn"));
+      const uint32_t connection = _requiredNumber<uint32_t>(record, "conn");
+      _connections.insert(connection);
+      const std::string_view* topic = _fields.find("topic");
+      if (topic != nullptr &&
+          std::find(_placedTopics.begin(), _placedTopics.end(), *topic) != _placedTopics.end()) {
+        (*_placed)[connection];
+      }
       _checkDataAsHeader(record, PastEnd::CutShort);
       at = record.end();
     }
@@ -484,7 +408,7 @@ class BagRecordCheck::OpenWalk {
     }
 
     for (const ChunkInfo& info : infos) {
-      chunks->push_back(_walkChunk(info));
+      chunks->push_back(_walkChunk(info, uint32_t(chunks->size())));
       BagChunkSpan span;
       span.position = info.chunkPosition;
       span.compressedSize = chunks->back().storedSize;
@@ -495,9 +419,9 @@ class BagRecordCheck::OpenWalk {
   }
 
   // A chunk record and the index records after its data.
-  Chunk _walkChunk(const ChunkInfo& info) {
+  BagChunk _walkChunk(const ChunkInfo& info, uint32_t chunkIndex) {
     const Record record = _readRecord(info.chunkPosition, kOpChunk, PastEnd::Damage);
-    Chunk chunk;
+    BagChunk chunk;
     chunk.position = record.position;
     chunk.dataPosition = record.dataPosition();
     chunk.storedSize = record.dataLength;
@@ -506,18 +430,24 @@ class BagRecordCheck::OpenWalk {
     if (compression == nullptr) {
       damaged(recordAt(record.op, record.position) + " lacks a valid \"compression\" field");
     }
-    chunk.compression = *compression == "none"  ? Chunk::Compression::None
-                        : *compression == "bz2" ? Chunk::Compression::Bz2
-                        : *compression == "lz4" ? Chunk::Compression::Lz4
-                                                : Chunk::Compression::Unknown;
+    chunk.compression = *compression == "none"  ? BagChunkCompression::None
+                        : *compression == "bz2" ? BagChunkCompression::Bz2
+                        : *compression == "lz4" ? BagChunkCompression::Lz4
+                                                : BagChunkCompression::Unknown;
+    // rosbag reserves what the header claims before it decompresses (a
+    // stored chunk is read as it is).
+    if (chunk.compression != BagChunkCompression::None &&
+        chunk.claimedSize > kMaxChunkContentBytes) {
+      damaged(recordAt(record.op, record.position) + " claims " + bytes(chunk.claimedSize) +
+              " uncompressed, more than a chunk of a bag holds (" + bytes(kMaxChunkContentBytes) +
+              ")");
+    }
     _checkReadData(record);
     if (record.end() > _size) {
       damaged(recordAt(record.op, record.position) + " claims " + bytes(record.dataLength) +
               " of data where " + grouped(_size - record.dataPosition()) + " are left in the file");
     }
-    // rosbag reads a stored chunk as it is, whatever size its header claims.
-    const uint64_t contentSize =
-        chunk.compression == Chunk::Compression::None ? chunk.storedSize : chunk.claimedSize;
+    const uint64_t contentSize = chunk.contentSize();
 
     chunk.earliestNs = info.start.toNSec();
     uint64_t at = record.end();
@@ -532,6 +462,7 @@ class BagRecordCheck::OpenWalk {
         damaged(recordAt(index.op, index.position) + " names connection " + grouped(connection) +
                 ", which the bag does not list");
       }
+      const auto placed = _placed->find(connection);
       const uint32_t count = _requiredNumber<uint32_t>(index, "count");
       const std::vector<uint8_t>& entries =
           _readEntries(index, count, kIndexEntryBytes, "messages", PastEnd::Damage);
@@ -543,8 +474,12 @@ class BagRecordCheck::OpenWalk {
                   " of the chunk at byte " + grouped(chunk.position) + ", which holds " +
                   bytes(contentSize));
         }
-        chunk.earliestNs = std::min(chunk.earliestNs, nanoseconds(fields[0], fields[1]));
+        const uint64_t ns = nanoseconds(fields[0], fields[1]);
+        chunk.earliestNs = std::min(chunk.earliestNs, ns);
         chunk.messageOffsets.push_back(fields[2]);
+        if (placed != _placed->end()) {
+          placed->second.push_back({ns, {chunkIndex, fields[2]}});
+        }
       }
       at = index.dataPosition() + uint64_t(count) * kIndexEntryBytes;
     }
@@ -651,6 +586,8 @@ class BagRecordCheck::OpenWalk {
 
   const FileReader& _file;
   const uint64_t _size;
+  const std::vector<std::string>& _placedTopics;
+  PlacedConnections* _placed;
   std::vector<uint8_t> _window;
   uint64_t _windowStart = 0;
   int64_t _version = 0;
@@ -660,12 +597,17 @@ class BagRecordCheck::OpenWalk {
   std::set<uint32_t> _connections;
 };
 
-// Checks the chunks' contents, in order, on a thread of its own.
+// Checks the chunks' contents in the given order, on a thread of its own.
+// Writes to a chunk only while it checks it; the caller reads the chunks
+// again only after the worker has ended.
 class BagRecordCheck::ChunkWorker {
  public:
-  ChunkWorker(const std::string& path, const std::vector<Chunk>& chunks,
-              const std::vector<uint64_t>& earliestNs)
-      : _chunks(chunks), _earliestNs(earliestNs), _checkedBeforeNs(earliestNs.front()) {
+  ChunkWorker(const std::string& path, std::vector<BagChunk>& chunks,
+              const std::vector<uint32_t>& order, const std::vector<uint64_t>& earliestNs)
+      : _chunks(chunks),
+        _order(order),
+        _earliestNs(earliestNs),
+        _checkedBeforeNs(earliestNs.front()) {
     if (!_file.open(path)) {
       _failedAt = 0;
       _failure = "The bag could not be opened again to check its chunks: " +
@@ -680,6 +622,10 @@ class BagRecordCheck::ChunkWorker {
       std::lock_guard<std::mutex> lock(_mutex);
       _stop = true;
     }
+    join();
+  }
+
+  void join() {
     if (_thread.joinable()) {
       _thread.join();
     }
@@ -689,10 +635,30 @@ class BagRecordCheck::ChunkWorker {
   uint64_t checkedBeforeNs() const { return _checkedBeforeNs.load(std::memory_order_acquire); }
 
   // Waits until the first `count` chunks are checked; false with the text
-  // when one of them is damaged.
-  bool waitFor(size_t count, std::string* error) {
+  // when one of them is damaged, or with an empty text when `poll` ends the
+  // wait.
+  bool waitFor(size_t count, std::string* error, const WaitPoll& poll) {
+    constexpr auto kPollInterval = std::chrono::milliseconds(30);
     std::unique_lock<std::mutex> lock(_mutex);
-    _changed.wait(lock, [&] { return _checked >= count || _failedAt < count; });
+    const auto reached = [&] { return _checked >= count || _failedAt < count; };
+    while (!reached()) {
+      if (!poll) {
+        _changed.wait(lock, reached);
+        break;
+      }
+      if (_changed.wait_for(lock, kPollInterval, reached)) {
+        break;
+      }
+      lock.unlock();
+      const bool goOn = poll();
+      lock.lock();
+      if (!goOn) {
+        if (error != nullptr) {
+          error->clear();
+        }
+        return false;
+      }
+    }
     if (_failedAt < count) {
       if (error != nullptr) {
         *error = _failure;
@@ -704,160 +670,124 @@ class BagRecordCheck::ChunkWorker {
 
  private:
   void _run() {
-    for (size_t i = 0; i < _chunks.size(); ++i) {
+    for (size_t i = 0; i < _order.size(); ++i) {
       {
         std::lock_guard<std::mutex> lock(_mutex);
         if (_stop) {
-          return;
+          break;
         }
       }
+      BagChunk& chunk = _chunks[_order[i]];
       std::string problem;
       try {
-        problem = _checkChunk(_chunks[i]);
+        problem = _checkChunk(chunk);
       } catch (const std::exception& e) {
-        problem = recordAt(kOpChunk, _chunks[i].position) + " could not be checked: " + e.what();
+        problem = recordAt(kOpChunk, chunk.position) + " could not be checked: " + e.what();
       }
       std::lock_guard<std::mutex> lock(_mutex);
       if (!problem.empty()) {
         _failedAt = i;
         _failure = problem;
         _changed.notify_all();
-        return;
+        break;
       }
       _checked = i + 1;
       _checkedBeforeNs.store(
-          _checked < _chunks.size() ? _earliestNs[_checked] : std::numeric_limits<uint64_t>::max(),
+          _checked < _order.size() ? _earliestNs[_checked] : std::numeric_limits<uint64_t>::max(),
           std::memory_order_release);
       _changed.notify_all();
     }
+    // A chunk of hundreds of megabytes leaves buffers as large.
+    _stored.release();
+    _content.release();
   }
 
   // Empty when the chunk is sound, or when rosbag refuses it itself.
-  std::string _checkChunk(const Chunk& chunk) {
+  std::string _checkChunk(BagChunk& chunk) {
     if (!_stored.reserve(chunk.storedSize)) {
       return recordAt(kOpChunk, chunk.position) + " could not be checked: out of memory.";
     }
     if (!_file.readAt(chunk.dataPosition, _stored.data(), chunk.storedSize)) {
       return "The bag could not be read at byte " + grouped(chunk.dataPosition) + ".";
     }
-    switch (chunk.compression) {
-      case Chunk::Compression::None:
-        return _walkRecords(chunk, _stored.data(), chunk.storedSize);
-      case Chunk::Compression::Unknown:
-        return {};  // rosbag refuses a compression it does not know
-      case Chunk::Compression::Bz2:
-      case Chunk::Compression::Lz4:
-        break;
+    std::sort(chunk.messageOffsets.begin(), chunk.messageOffsets.end());
+    chunk.messageOffsets.erase(
+        std::unique(chunk.messageOffsets.begin(), chunk.messageOffsets.end()),
+        chunk.messageOffsets.end());
+    if (chunk.compression == BagChunkCompression::Unknown) {
+      return {};  // rosbag refuses a compression it does not know
     }
-    // A claim of gigabytes is not taken on trust: past kTrustedClaimBytes
-    // the buffer starts at what the stored bytes can plausibly give and
-    // doubles while the output does not fit (each try decompresses again). A
-    // failure is judged only with the claimed size, the buffer rosbag
-    // decompresses into: rosbag then refuses the chunk itself.
+    const uint8_t* content = _stored.data();
+    uint64_t size = chunk.storedSize;
+    if (chunk.compression != BagChunkCompression::None) {
+      std::string problem;
+      if (!_decompress(chunk, &size, &problem)) {
+        return problem;
+      }
+      content = _content.data();
+    }
+    std::string problem = checkChunkRecords(chunk, content, size, _fields);
+    if (!problem.empty()) {
+      return problem;
+    }
+    chunk.storedCrc = chunkCrc(_stored.data(), chunk.storedSize);
+    if (chunk.compression == BagChunkCompression::Bz2) {
+      chunk.fastCopy = makeFastCopy(content, uint32_t(size));
+    }
+    chunk.sound = true;
+    return {};
+  }
+
+  // Decompresses the stored chunk into _content; false with the text in
+  // *problem when it is damaged, or with an empty text when rosbag refuses
+  // it itself.
+  bool _decompress(const BagChunk& chunk, uint64_t* size, std::string* problem) {
+    // A claim of many megabytes is not taken on trust: past
+    // kTrustedClaimBytes the buffer starts at what the stored bytes can
+    // plausibly give and doubles while the output does not fit (each try
+    // decompresses again). A failure is judged only with the claimed size,
+    // the buffer rosbag decompresses into: rosbag then refuses the chunk
+    // itself.
     uint64_t capacity = std::min<uint64_t>(
         chunk.claimedSize, std::max<uint64_t>(uint64_t(chunk.storedSize) * 16, kTrustedClaimBytes));
     for (;;) {
       if (!_content.reserve(capacity)) {
-        return recordAt(kOpChunk, chunk.position) + " claims " + bytes(chunk.claimedSize) +
-               " uncompressed, more than can be held in memory: the bag is damaged.";
+        *problem = recordAt(kOpChunk, chunk.position) + " claims " + bytes(chunk.claimedSize) +
+                   " uncompressed, more than can be held in memory: the bag is damaged.";
+        return false;
       }
-      unsigned int produced = unsigned(capacity);
-      auto* source = reinterpret_cast<char*>(_stored.data());
-      auto* target = reinterpret_cast<char*>(_content.data());
-      bool done = false;
-      bool tooSmall = false;
-      if (chunk.compression == Chunk::Compression::Lz4) {
-        const int result = roslz4_buffToBuffDecompress(source, chunk.storedSize, target, &produced);
-        done = result == ROSLZ4_OK;
-        tooSmall = result == ROSLZ4_OUTPUT_SMALL;
-      } else {
-        const int result =
-            BZ2_bzBuffToBuffDecompress(target, &produced, source, chunk.storedSize, 0, 0);
-        done = result == BZ_OK;
-        tooSmall = result == BZ_OUTBUFF_FULL;
-      }
-      if (done) {
+      uint64_t produced = 0;
+      const ChunkInflation result =
+          inflateChunk(chunk.compression, _stored.data(), chunk.storedSize, _content.data(),
+                       capacity, &produced);
+      if (result == ChunkInflation::Done) {
         // rosbag would reserve what the header claims, and read the rest of
         // a BZ2 chunk's buffer as records.
         if (produced != chunk.claimedSize) {
-          return recordAt(kOpChunk, chunk.position) + " decompresses to " + bytes(produced) +
-                 ", not the " + grouped(chunk.claimedSize) +
-                 " its header claims: the bag is damaged.";
+          *problem = recordAt(kOpChunk, chunk.position) + " decompresses to " + bytes(produced) +
+                     ", not the " + grouped(chunk.claimedSize) +
+                     " its header claims: the bag is damaged.";
+          return false;
         }
-        return _walkRecords(chunk, _content.data(), produced);
+        *size = produced;
+        return true;
       }
       if (capacity == chunk.claimedSize) {
-        return {};
+        problem->clear();
+        return false;
       }
-      capacity = tooSmall ? std::min<uint64_t>(chunk.claimedSize, capacity * 2) : chunk.claimedSize;
+      capacity = result == ChunkInflation::OutputTooSmall
+                     ? std::min<uint64_t>(chunk.claimedSize, capacity * 2)
+                     : chunk.claimedSize;
     }
   }
 
-  // The records must fill the chunk, and every index entry must point at the
-  // start of a message record: rosbag reads a message's header and data at
-  // its offset without looking at the chunk's size.
-  std::string _walkRecords(const Chunk& chunk, const uint8_t* content, uint32_t size) {
-    // Sorted here, on the worker, rather than by the walk the caller waits for.
-    std::vector<uint32_t>& offsets = _offsets;
-    offsets = chunk.messageOffsets;
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    auto record = [&](uint64_t at) {
-      return "The record at byte " + grouped(at) + " of the chunk at byte " +
-             grouped(chunk.position);
-    };
-    auto misplaced = [&](uint32_t offset) {
-      return "The index of the chunk at byte " + grouped(chunk.position) + " points at byte " +
-             grouped(offset) + " of it, where no message record starts: the bag is damaged.";
-    };
-    size_t next = 0;
-    uint64_t at = 0;
-    while (at < size) {
-      if (next < offsets.size() && offsets[next] < at) {
-        return misplaced(offsets[next]);
-      }
-      const uint64_t left = size - at;
-      if (left < 8) {
-        return "The chunk at byte " + grouped(chunk.position) + " ends with " + bytes(left) +
-               " that hold no record: the bag is damaged.";
-      }
-      uint32_t headerLength = 0;
-      std::memcpy(&headerLength, content + at, 4);
-      if (headerLength > left - 8) {
-        return record(at) + " claims a header of " + bytes(headerLength) + " where " +
-               grouped(left - 8) + " are left: the bag is damaged.";
-      }
-      const std::string problem = _fields.read(content + at + 4, headerLength);
-      if (!problem.empty()) {
-        return record(at) + " " + problem + ": the bag is damaged.";
-      }
-      uint32_t dataLength = 0;
-      std::memcpy(&dataLength, content + at + 4 + headerLength, 4);
-      if (dataLength > left - 8 - headerLength) {
-        return record(at) + " claims " + bytes(dataLength) + " of data where " +
-               grouped(left - 8 - headerLength) + " are left: the bag is damaged.";
-      }
-      if (next < offsets.size() && offsets[next] == at) {
-        uint8_t op = 0;
-        if (!_fields.number("op", &op) || op != kOpMessageData) {
-          return misplaced(offsets[next]);
-        }
-        ++next;
-      }
-      at += 8 + uint64_t(headerLength) + dataLength;
-    }
-    if (next < offsets.size()) {
-      return misplaced(offsets[next]);
-    }
-    return {};
-  }
-
-  const std::vector<Chunk>& _chunks;
+  std::vector<BagChunk>& _chunks;
+  const std::vector<uint32_t>& _order;
   const std::vector<uint64_t>& _earliestNs;
   FileReader _file;
   ByteBuffer _stored;
   ByteBuffer _content;
-  std::vector<uint32_t> _offsets;
   HeaderFields _fields;
 
   std::mutex _mutex;
@@ -874,6 +804,10 @@ BagRecordCheck::BagRecordCheck(const std::string& path) : _path(path) {}
 
 BagRecordCheck::~BagRecordCheck() = default;
 
+void BagRecordCheck::keepPlacesOf(std::vector<std::string> topics) {
+  _placedTopics = std::move(topics);
+}
+
 BagRecordCheck::Verdict BagRecordCheck::checkOpen() {
   FileReader file;
   if (!file.open(_path)) {
@@ -889,25 +823,39 @@ BagRecordCheck::Verdict BagRecordCheck::checkOpen() {
   }
   _fileSize = uint64_t(status.st_size);
 
-  std::vector<Chunk> chunks;
+  std::vector<BagChunk> chunks;
   try {
-    OpenWalk(file, _fileSize).run(&_spans, &chunks);
+    OpenWalk(file, _fileSize, _placedTopics, &_placed).run(&_spans, &chunks);
   } catch (const Damage& damage) {
     _error = damage.text;
     _spans.clear();
+    _placed.clear();
     return Verdict::Damaged;
   } catch (const CutShort&) {
     _spans.clear();
+    _placed.clear();
     return Verdict::CutShort;
   } catch (const LeftToRosbag&) {
     _spans.clear();
+    _placed.clear();
     return Verdict::Sound;
   }
-  std::stable_sort(chunks.begin(), chunks.end(),
-                   [](const Chunk& a, const Chunk& b) { return a.earliestNs < b.earliestNs; });
   _chunks = std::move(chunks);
-  for (const Chunk& chunk : _chunks) {
-    _earliestNs.push_back(chunk.earliestNs);
+  _checkOrder.resize(_chunks.size());
+  for (uint32_t i = 0; i < _checkOrder.size(); ++i) {
+    _checkOrder[i] = i;
+  }
+  std::stable_sort(_checkOrder.begin(), _checkOrder.end(), [this](uint32_t a, uint32_t b) {
+    return _chunks[a].earliestNs < _chunks[b].earliestNs;
+  });
+  for (uint32_t index : _checkOrder) {
+    _earliestNs.push_back(_chunks[index].earliestNs);
+  }
+  // rosbag orders one connection's messages by time, keeping the index's
+  // order among equal times; so do the places.
+  for (auto& [connection, messages] : _placed) {
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const PlacedMessage& a, const PlacedMessage& b) { return a.ns < b.ns; });
   }
   return Verdict::Sound;
 }
@@ -924,13 +872,30 @@ const std::vector<BagChunkSpan>& BagRecordCheck::chunks() const {
   return _spans;
 }
 
+std::optional<BagMessagePlace> BagRecordCheck::place(uint32_t connection,
+                                                     const ros::Time& time) const {
+  const auto placed = _placed.find(connection);
+  if (placed == _placed.end()) {
+    return std::nullopt;
+  }
+  const uint64_t ns = time.toNSec();
+  const auto [first, last] =
+      std::equal_range(placed->second.begin(), placed->second.end(), PlacedMessage{ns, {}},
+                       [](const PlacedMessage& a, const PlacedMessage& b) { return a.ns < b.ns; });
+  if (last - first != 1) {
+    return std::nullopt;
+  }
+  return first->place;
+}
+
 void BagRecordCheck::startChunkChecks() {
   if (!_worker && !_chunks.empty()) {
-    _worker = std::make_unique<ChunkWorker>(_path, _chunks, _earliestNs);
+    _worker = std::make_unique<ChunkWorker>(_path, _chunks, _checkOrder, _earliestNs);
   }
 }
 
-bool BagRecordCheck::checkChunksUpTo(const ros::Time& time, std::string* error) {
+bool BagRecordCheck::checkChunksUpTo(const ros::Time& time, std::string* error,
+                                     const WaitPoll& poll) {
   if (_chunks.empty()) {
     return true;
   }
@@ -941,7 +906,16 @@ bool BagRecordCheck::checkChunksUpTo(const ros::Time& time, std::string* error) 
   startChunkChecks();
   const size_t needed =
       size_t(std::upper_bound(_earliestNs.begin(), _earliestNs.end(), ns) - _earliestNs.begin());
-  return _worker->waitFor(needed, error);
+  return _worker->waitFor(needed, error, poll);
+}
+
+std::vector<BagChunk> BagRecordCheck::finishChunkChecks() {
+  if (_worker) {
+    _worker->join();
+    _worker.reset();
+  }
+  _placed.clear();
+  return std::move(_chunks);
 }
 
 }  // namespace quor

@@ -20,7 +20,14 @@
 //   it reads the body of each message. The chunks are checked ahead of the
 //   reader on a worker thread of the check's own, with its own file handle,
 //   in the order of their earliest time; the caller waits only when it gets
-//   ahead of the worker.
+//   ahead of the worker. A chunk claiming more than kMaxChunkContentBytes
+//   uncompressed is damaged. The worker notes a CRC-32 of each sound chunk's
+//   stored bytes, and of a BZ2 chunk keeps a fast copy of its content
+//   (bag_chunk_records.h), so the loaded bag can read its chunks again
+//   (bag_chunk_reader.h).
+//
+// The check also notes where the messages of chosen topics lie (chunk and
+// offset), for the loaded bag to read them again by itself.
 //
 // A file that ends before its index, or whose index was never written, is
 // not damaged but cut short: rosbag refuses it safely with its own text.
@@ -31,11 +38,16 @@
 // besides it, and the destructor stops and joins the worker.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <ros/time.h>
+
+#include "tools/bag_chunk_records.h"
 
 namespace quor {
 
@@ -45,6 +57,13 @@ struct BagChunkSpan {
   uint64_t compressedSize = 0;  // bytes of chunk data stored in the file
   ros::Time startTime;          // receive times of its messages, from the chunk info record
   ros::Time endTime;
+};
+
+// Where one message lies: the index of its chunk (in the order of chunks())
+// and the offset of its message record in the chunk's content.
+struct BagMessagePlace {
+  uint32_t chunk = 0;
+  uint32_t offset = 0;
 };
 
 class BagRecordCheck {
@@ -75,27 +94,49 @@ class BagRecordCheck {
   uint64_t fileSize() const;
   const std::vector<BagChunkSpan>& chunks() const;
 
+  // Before checkOpen(): note where the messages of these topics lie.
+  void keepPlacesOf(std::vector<std::string> topics);
+  // The place of the message of connection `connection` received at `time`,
+  // a connection of a topic given to keepPlacesOf; none when no message or
+  // more than one has that time.
+  std::optional<BagMessagePlace> place(uint32_t connection, const ros::Time& time) const;
+
   // Starts the worker that checks the chunks' contents. checkChunksUpTo
   // starts it too; starting it right after the bag is opened lets it run
   // ahead of the reader.
   void startChunkChecks();
+  // Called every few tens of milliseconds while checkChunksUpTo waits;
+  // returning false ends the wait, which then fails with an empty text.
+  using WaitPoll = std::function<bool()>;
   // True when every chunk that can hold a message received at or before
   // `time` has been checked and is sound; waits for the worker while it has
   // not reached them. False, with the text in *error, when one of them is
   // damaged. True at once for a bag without chunks.
-  bool checkChunksUpTo(const ros::Time& time, std::string* error);
+  bool checkChunksUpTo(const ros::Time& time, std::string* error, const WaitPoll& poll = {});
+
+  // Waits for the worker to end and gives its buffers back; then hands over
+  // the chunks, in the order of chunks(), each marked sound or not with its
+  // CRC and fast copy. Once only.
+  std::vector<BagChunk> finishChunkChecks();
 
  private:
-  struct Chunk;
   class OpenWalk;
   class ChunkWorker;
+  struct PlacedMessage {
+    uint64_t ns;
+    BagMessagePlace place;
+  };
+  using PlacedConnections = std::unordered_map<uint32_t, std::vector<PlacedMessage>>;
 
   std::string _path;
   std::string _error;
   uint64_t _fileSize = 0;
   std::vector<BagChunkSpan> _spans;
-  std::vector<Chunk> _chunks;         // in the order they are checked: by earliest time
-  std::vector<uint64_t> _earliestNs;  // of _chunks, ascending
+  std::vector<BagChunk> _chunks;      // in the order of _spans
+  std::vector<uint32_t> _checkOrder;  // of _chunks: by earliest time
+  std::vector<uint64_t> _earliestNs;  // of _checkOrder, ascending
+  std::vector<std::string> _placedTopics;
+  PlacedConnections _placed;  // by connection id, sorted by time
   std::unique_ptr<ChunkWorker> _worker;
 };
 

@@ -3,8 +3,8 @@
 // load pass, run again on the same record when its message is first used,
 // and the handles the pass keeps such messages as.
 // A record that can no longer be read (the file changed or went away) gives
-// an empty message of the type and a warning, never null and never an
-// exception, so a frame that said it had a message always has one.
+// an empty message of the type, never null and never an exception, so a
+// frame that said it had a message always has one.
 //
 // Include only in sources that decode: it pulls in rosbag.
 
@@ -15,57 +15,67 @@
 #include <boost/shared_ptr.hpp>
 
 #include "log/logger.h"
+#include "tools/bag_message_record.h"
 #include "tools/bag_record_source.h"
 #include "tools/lazy_message.h"
 
 namespace quor {
 
-// Logs that a record of the open bag could not be read again.
-inline void logRecordNotReadAgain(const rosbag::MessageInstance& message, const char* why) {
+// Logs that a record of the open bag did not decode again.
+inline void logRecordNotReadAgain(const BagMessageRecord& record, const char* why) {
   KIVO_LOG(kivo::kLogWarning, "%s message at %u.%09u could not be read again: %s",
-           message.getTopic().c_str(), message.getTime().sec, message.getTime().nsec, why);
+           record.getTopic().c_str(), record.getTime().sec, record.getTime().nsec, why);
 }
 
+// Decode: boost::shared_ptr<T> (*)(const BagMessageRecord&), the pass's own
+// decoding of the record.
 template <class T, auto Decode>
-boost::shared_ptr<const void> decodeAgainOrEmpty(const rosbag::MessageInstance& message) {
+boost::shared_ptr<const void> decodeAgainOrEmpty(const BagMessageRecord* record) {
   boost::shared_ptr<const T> decoded;
-  try {
-    decoded = Decode(message);
-    if (!decoded) {
-      logRecordNotReadAgain(message, "it no longer decodes");
+  if (record != nullptr) {
+    try {
+      decoded = Decode(*record);
+      if (!decoded) {
+        logRecordNotReadAgain(*record, "it no longer decodes");
+      }
+    } catch (const std::exception& e) {
+      logRecordNotReadAgain(*record, e.what());
     }
-  } catch (const std::exception& e) {
-    logRecordNotReadAgain(message, e.what());
   }
   return decoded ? decoded : boost::make_shared<const T>();
 }
 
-// The bag library's own decoding of a record as T.
-template <class T>
-boost::shared_ptr<T> instantiateRecord(const rosbag::MessageInstance& message) {
-  return message.instantiate<T>();
+// The bag library's own decoding of a record as T, or the same decoding of
+// a record read again.
+template <class T, class Record = BagMessageRecord>
+boost::shared_ptr<T> instantiateRecord(const Record& record) {
+  return record.template instantiate<T>();
 }
 
-// The message as its record in `source`, decoded by Decode when first used.
+// The message as its record in `source`, decoded by Decode when first used;
+// an empty handle when the source cannot place the message.
 template <class T, auto Decode>
 LazyMessage<T> recordedMessage(BagRecordSource& source, const rosbag::MessageInstance& message) {
-  return LazyMessage<T>(source.record(message, &decodeAgainOrEmpty<T, Decode>));
+  std::shared_ptr<const LazyRecord> record = source.record(message, &decodeAgainOrEmpty<T, Decode>);
+  return record ? LazyMessage<T>(std::move(record)) : LazyMessage<T>();
 }
 
 // A large message the pass has decoded once (so that a record that does not
-// decode is known now): kept as its record when the bag stays open, else
-// as the decoded message. A record that did not decode gives an empty
-// handle.
+// decode is known now): kept as its record when the source can read it
+// again, else as the decoded message. A record that did not decode gives an
+// empty handle.
 template <class T, auto Decode>
 LazyMessage<T> keepLarge(boost::shared_ptr<T> decoded, const rosbag::MessageInstance& message,
                          BagRecordSource* source) {
   if (!decoded) {
     return {};
   }
-  if (!source) {
-    return LazyMessage<T>(std::move(decoded));
+  if (source != nullptr) {
+    if (LazyMessage<T> recorded = recordedMessage<T, Decode>(*source, message)) {
+      return recorded;
+    }
   }
-  return recordedMessage<T, Decode>(*source, message);
+  return LazyMessage<T>(std::move(decoded));
 }
 
 }  // namespace quor

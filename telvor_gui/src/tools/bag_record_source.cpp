@@ -3,35 +3,43 @@
 #include <exception>
 
 #include <rosbag/message_instance.h>
+#include <rosbag/structures.h>
 #include <boost/weak_ptr.hpp>
 
-#include "tools/checked_bag.h"
+#include "tools/bag_chunk_reader.h"
+#include "tools/bag_message_record.h"
+#include "tools/bag_record_check.h"
+#include "tools/loaded_bag_file.h"
 
 namespace quor {
+
+struct BagRecordSource::Connection {
+  uint32_t id = 0;
+  BagConnection connection;
+};
+
 namespace {
 
-// A message of the open bag, read again when it is next used after everyone
-// let it go.
+// A large message of the loaded bag, read again when it is next used after
+// everyone let it go.
 class BagRecord : public LazyRecord {
  public:
-  BagRecord(std::shared_ptr<BagRecordSource> source, const rosbag::MessageInstance& message,
-            BagRecordSource::Decoder decode)
-      : _source(std::move(source)), _message(message), _decode(decode) {}
+  BagRecord(std::shared_ptr<BagRecordSource> source, const BagMessagePlace& place,
+            uint32_t connection, const ros::Time& time, BagRecordSource::Decoder decode)
+      : _source(std::move(source)),
+        _place(place),
+        _connection(connection),
+        _time(time),
+        _decode(decode) {}
 
   boost::shared_ptr<const void> load() const override {
     if (boost::shared_ptr<const void> alive = _decoded.lock()) {
       return alive;
     }
-    boost::shared_ptr<const void> decoded = _decode(_message);
-    _decoded = decoded;
-    // The record's size stands for the decoded message's; asked only now,
-    // so that the load pass reads no record header twice for it.
     uint64_t bytes = 0;
-    try {
-      bytes = _message.size();
-    } catch (const std::exception&) {
-      // A file that cannot be read any more: the empty message costs nothing.
-    }
+    boost::shared_ptr<const void> decoded =
+        _source->load(_place, _connection, _time, _decode, &bytes);
+    _decoded = decoded;
     _source->keepRecent(decoded, bytes);
     return decoded;
   }
@@ -40,25 +48,74 @@ class BagRecord : public LazyRecord {
 
  private:
   std::shared_ptr<BagRecordSource> _source;
-  rosbag::MessageInstance _message;
+  BagMessagePlace _place;
+  uint32_t _connection;  // index into the source's connections
+  ros::Time _time;
   BagRecordSource::Decoder _decode;
   mutable boost::weak_ptr<const void> _decoded;
 };
 
 }  // namespace
 
-BagRecordSource::BagRecordSource(const std::string& path)
-    : _bag(std::make_unique<CheckedBag>(path)) {}
+BagRecordSource::BagRecordSource(std::shared_ptr<LoadedBagFile> file) : _file(std::move(file)) {}
 
 BagRecordSource::~BagRecordSource() = default;
 
-std::shared_ptr<BagRecordSource> BagRecordSource::open(const std::string& path) {
-  return std::shared_ptr<BagRecordSource>(new BagRecordSource(path));
+std::shared_ptr<BagRecordSource> BagRecordSource::create(std::shared_ptr<LoadedBagFile> file) {
+  return std::shared_ptr<BagRecordSource>(new BagRecordSource(std::move(file)));
+}
+
+void BagRecordSource::beginPass(const BagRecordCheck& check,
+                                const std::vector<const rosbag::ConnectionInfo*>& connections) {
+  _check = &check;
+  _connections.clear();
+  _connectionByHeader.clear();
+  for (const rosbag::ConnectionInfo* info : connections) {
+    _connectionByHeader.emplace(info->header.get(), uint32_t(_connections.size()));
+    _connections.push_back({info->id, {info->topic, info->datatype, info->md5sum, info->header}});
+  }
 }
 
 std::shared_ptr<const LazyRecord> BagRecordSource::record(const rosbag::MessageInstance& message,
                                                           Decoder decode) {
-  return std::make_shared<BagRecord>(shared_from_this(), message, decode);
+  if (_check == nullptr) {
+    return nullptr;
+  }
+  const auto connection = _connectionByHeader.find(message.getConnectionHeader().get());
+  if (connection == _connectionByHeader.end()) {
+    return nullptr;
+  }
+  const std::optional<BagMessagePlace> place =
+      _check->place(_connections[connection->second].id, message.getTime());
+  if (!place) {
+    return nullptr;
+  }
+  return std::make_shared<BagRecord>(shared_from_this(), *place, connection->second,
+                                     message.getTime(), decode);
+}
+
+void BagRecordSource::endPass(std::vector<BagChunk> chunks) {
+  _check = nullptr;
+  _reader = std::make_unique<BagChunkReader>(_file, std::move(chunks));
+}
+
+boost::shared_ptr<const void> BagRecordSource::load(const BagMessagePlace& place,
+                                                    uint32_t connection, const ros::Time& time,
+                                                    Decoder decode, uint64_t* bytes) {
+  *bytes = 0;
+  if (!_reader || !_file->unchanged()) {
+    return decode(nullptr);
+  }
+  const Connection& on = _connections[connection];
+  BagChunkReader::MessageBytes message;
+  std::string finding;
+  if (!_reader->readMessage(place, on.id, time, &message, &finding)) {
+    _file->markChanged(finding);
+    return decode(nullptr);
+  }
+  *bytes = message.size;
+  const BagMessageRecord record(on.connection, time, message.data, message.size);
+  return decode(&record);
 }
 
 void BagRecordSource::keepRecent(boost::shared_ptr<const void> message, uint64_t bytes) {
@@ -71,6 +128,9 @@ void BagRecordSource::keepRecent(boost::shared_ptr<const void> message, uint64_t
 void BagRecordSource::releaseRecent() {
   _recent.clear();
   _recentBytes = 0;
+  if (_reader) {
+    _reader->releaseCache();
+  }
 }
 
 void BagRecordSource::setRecentBudget(uint64_t bytes) {

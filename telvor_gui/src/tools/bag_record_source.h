@@ -1,69 +1,102 @@
 #pragma once
-// BagRecordSource: the bag file of a loaded bag, kept open read-only so that
-// its large messages can be read and decoded again when first used
-// (lazy_message.h), and the messages decoded that way most recently. The
-// load pass has checked every chunk of the file before any record is read
-// again.
+// BagRecordSource: the large messages of a loaded bag, kept as their places
+// in the bag's file and read again, and decoded, when first used
+// (lazy_message.h); and the messages decoded that way most recently.
+//
+// It reads the file the bag was loaded from (loaded_bag_file.h) through its
+// own chunk reader (bag_chunk_reader.h), never through rosbag: before each
+// read it checks that the file is as it was loaded, and reads only chunks
+// that match what the load read. When the file has changed, nothing more is
+// read from it: every message not in memory loads as an empty message of
+// its type, and the file tells its change listener once.
+//
+// Built in two steps by the load: during the pass, record() gives each
+// large message its place (from the bag's record check); when the pass has
+// ended, endPass() hands over the checked chunks and reading may begin. A
+// message whose place is not known (two messages of one connection at the
+// same time, a bag without chunks) gets no record: the pass then keeps it
+// decoded.
 //
 // The recent messages are kept up to a budget of bytes (their record sizes),
 // oldest first out; a message anyone else still holds stays the same object
-// when it is asked for again. releaseRecent() gives them all back, for
-// example before another bag is loaded: every one of them can be read again.
+// when it is asked for again. releaseRecent() gives them all back, and the
+// chunks read lately with them, for example before another bag is loaded:
+// every one of them can be read again.
 //
 // Owned through std::shared_ptr by the loaded bag and by every record made
 // from it, so the file stays open while any frame of the bag is held. GUI
-// thread only: the bag library's reader is not shared between threads.
+// thread only.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include <ros/time.h>
 #include <boost/shared_ptr.hpp>
 
 #include "tools/lazy_message.h"
 
 namespace rosbag {
 class MessageInstance;
+struct ConnectionInfo;
 }  // namespace rosbag
 
 namespace quor {
 
-class CheckedBag;
+class BagChunkReader;
+class BagMessageRecord;
+class BagRecordCheck;
+class LoadedBagFile;
+struct BagChunk;
+struct BagConnection;
+struct BagMessagePlace;
 
 class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
  public:
-  // Decodes a record; returns the message (never null: an empty message of
-  // the type when the record cannot be read).
-  using Decoder = boost::shared_ptr<const void> (*)(const rosbag::MessageInstance&);
+  // Decodes a record; returns the message, never null: an empty message of
+  // the type for a null record (one that could not be read) or one that
+  // does not decode.
+  using Decoder = boost::shared_ptr<const void> (*)(const BagMessageRecord* record);
 
   // Bytes of recent messages kept by default.
   static constexpr uint64_t kDefaultRecentBudget = uint64_t(64) << 20;
 
-  // Checks and opens the bag at `path` read-only (checked_bag.h); throws
-  // what that throws.
-  static std::shared_ptr<BagRecordSource> open(const std::string& path);
+  static std::shared_ptr<BagRecordSource> create(std::shared_ptr<LoadedBagFile> file);
   ~BagRecordSource();
   BagRecordSource(const BagRecordSource&) = delete;
   BagRecordSource& operator=(const BagRecordSource&) = delete;
 
-  // The open bag: its reading pass checks each message before reading it.
-  CheckedBag& checkedBag() { return *_bag; }
-
-  // The record of `message` (a message of this source's bag), decoded by
-  // `decode` when loaded.
+  // The pass over the bag begins: `check` has walked the file and knows the
+  // places of the large messages; `connections` are the bag's.
+  void beginPass(const BagRecordCheck& check,
+                 const std::vector<const rosbag::ConnectionInfo*>& connections);
+  // The record of `message` (a message of the pass), decoded by `decode`
+  // when loaded; null when its place is not known.
   std::shared_ptr<const LazyRecord> record(const rosbag::MessageInstance& message, Decoder decode);
+  // The pass has ended; `chunks` as the check hands them over.
+  void endPass(std::vector<BagChunk> chunks);
 
   // Keeps `message` among the recent ones, dropping the oldest past the
   // budget.
   void keepRecent(boost::shared_ptr<const void> message, uint64_t bytes);
+  // Gives back the recent messages and the chunks read lately.
   void releaseRecent();
   void setRecentBudget(uint64_t bytes);
   uint64_t recentBytes() const { return _recentBytes; }
 
+  // Reads the message at `place` (of connection `connection`, received at
+  // `time`) and decodes it; an empty message when the file changed or the
+  // record cannot be read as the load read it. `*bytes` is the record's
+  // size, 0 when nothing was read.
+  boost::shared_ptr<const void> load(const BagMessagePlace& place, uint32_t connection,
+                                     const ros::Time& time, Decoder decode, uint64_t* bytes);
+
  private:
-  explicit BagRecordSource(const std::string& path);
+  explicit BagRecordSource(std::shared_ptr<LoadedBagFile> file);
   // Drops the oldest recent messages while they are over the budget and
   // more than `keptAtLeast` remain.
   void _dropOldestOverBudget(size_t keptAtLeast);
@@ -72,8 +105,14 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
     boost::shared_ptr<const void> message;
     uint64_t bytes;
   };
+  struct Connection;
 
-  std::unique_ptr<CheckedBag> _bag;
+  std::shared_ptr<LoadedBagFile> _file;
+  const BagRecordCheck* _check = nullptr;   // during the pass only
+  std::unique_ptr<BagChunkReader> _reader;  // once the pass has ended
+  std::vector<Connection> _connections;
+  // rosbag shares one header map per connection: it names the connection.
+  std::unordered_map<const void*, uint32_t> _connectionByHeader;
   std::deque<Recent> _recent;
   uint64_t _recentBytes = 0;
   uint64_t _recentBudget = kDefaultRecentBudget;

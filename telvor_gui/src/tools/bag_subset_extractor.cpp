@@ -65,7 +65,7 @@ class BagOutputFile {
 
 bool BagSubsetExtractor::extract(const std::string& inputBagPath,
                                  const std::map<std::string, ros::Time>& selection,
-                                 const std::string& outputBagPath) {
+                                 const std::string& outputBagPath, const std::string& readPath) {
   if (selection.empty()) {
     KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), no topic selected.");
     return false;
@@ -87,7 +87,7 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
 
   BagOutputFile output(outputBagPath);
   try {
-    CheckedBag input(inputBagPath);
+    CheckedBag input(readPath.empty() ? inputBagPath : readPath);
     if (!output.reserve()) {
       KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), cannot write beside %s",
                      outputBagPath.c_str());

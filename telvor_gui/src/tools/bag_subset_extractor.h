@@ -7,8 +7,9 @@
 // it: the frame's topic-to-receive-time map, restricted to the topics the
 // user picked, is the selection.
 //
-// Reads the input bag file again by its path; runs synchronously on the
-// calling thread. Failures are logged through the foundation logger.
+// Reads the input bag file again, by its path or by the path of the loaded
+// bag's own file; runs synchronously on the calling thread. Failures are
+// logged through the foundation logger.
 
 #include <map>
 #include <string>
@@ -24,9 +25,10 @@ class BagSubsetExtractor {
   // leaves what was at the output path before. Refused (false): an empty
   // selection, an output path that is the input bag or its side file, an
   // input that cannot be read. A selection whose times match no message
-  // gives a valid, empty bag.
+  // gives a valid, empty bag. `readPath`, when given, is the file read for
+  // the bag at `inputBagPath` (BagMaps::readLoadedFile).
   bool extract(const std::string& inputBagPath, const std::map<std::string, ros::Time>& selection,
-               const std::string& outputBagPath);
+               const std::string& outputBagPath, const std::string& readPath = {});
 };
 
 }  // namespace quor

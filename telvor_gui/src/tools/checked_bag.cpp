@@ -8,8 +8,9 @@
 
 namespace quor {
 
-CheckedBag::CheckedBag(const std::string& path)
+CheckedBag::CheckedBag(const std::string& path, std::vector<std::string> placedTopics)
     : _check(std::make_unique<BagRecordCheck>(path)), _bag(std::make_unique<rosbag::Bag>()) {
+  _check->keepPlacesOf(std::move(placedTopics));
   switch (_check->checkOpen()) {
     case BagRecordCheck::Verdict::Damaged:
       throw BagDamagedError(_check->error());
@@ -31,11 +32,22 @@ CheckedBag::CheckedBag(const std::string& path)
 
 CheckedBag::~CheckedBag() = default;
 
-void CheckedBag::checkBefore(const rosbag::MessageInstance& message) {
+bool CheckedBag::checkBefore(const rosbag::MessageInstance& message,
+                             const std::function<bool()>& poll) {
   std::string error;
-  if (!_check->checkChunksUpTo(message.getTime(), &error)) {
+  if (!_check->checkChunksUpTo(message.getTime(), &error, poll)) {
+    if (error.empty()) {
+      return false;
+    }
     throw BagDamagedError(error);
   }
+  return true;
+}
+
+std::vector<BagChunk> CheckedBag::finish() {
+  // rosbag's buffers hold the largest chunk it read: they go with it.
+  _bag.reset();
+  return _check->finishChunkChecks();
 }
 
 }  // namespace quor

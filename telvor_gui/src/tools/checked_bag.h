@@ -13,9 +13,11 @@
 // Thread rule: one thread uses the object; the check's worker runs beside it
 // until the object is destroyed.
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace rosbag {
 class Bag;
@@ -25,6 +27,7 @@ class MessageInstance;
 namespace quor {
 
 class BagRecordCheck;
+struct BagChunk;
 
 class BagDamagedError : public std::runtime_error {
  public:
@@ -33,8 +36,9 @@ class BagDamagedError : public std::runtime_error {
 
 class CheckedBag {
  public:
-  // Checks the file at `path`, then opens it read-only.
-  explicit CheckedBag(const std::string& path);
+  // Checks the file at `path`, then opens it read-only. The check notes
+  // where the messages of `placedTopics` lie (BagRecordCheck::place).
+  explicit CheckedBag(const std::string& path, std::vector<std::string> placedTopics = {});
   ~CheckedBag();
   CheckedBag(const CheckedBag&) = delete;
   CheckedBag& operator=(const CheckedBag&) = delete;
@@ -44,8 +48,14 @@ class CheckedBag {
   const BagRecordCheck& recordCheck() const { return *_check; }
 
   // Waits, when needed, until the chunk that holds `message` is checked;
-  // throws BagDamagedError when it is damaged.
-  void checkBefore(const rosbag::MessageInstance& message);
+  // throws BagDamagedError when it is damaged. While it waits, `poll` is
+  // called every few tens of milliseconds: when it returns false the wait
+  // ends and so does this, with false.
+  bool checkBefore(const rosbag::MessageInstance& message, const std::function<bool()>& poll = {});
+
+  // Closes the bag (bag() may no longer be used) and ends the check
+  // (bag_record_check.h finishChunkChecks): the checked chunks.
+  std::vector<BagChunk> finish();
 
  private:
   std::unique_ptr<BagRecordCheck> _check;

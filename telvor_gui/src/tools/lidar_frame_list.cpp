@@ -33,7 +33,7 @@ int64_t toNs(const ros::Time& time) {
 }
 
 // The cloud of a scan record, converted as the pass would have.
-sensor_msgs::PointCloud2ConstPtr scanCloudOfRecord(const rosbag::MessageInstance& message) {
+sensor_msgs::PointCloud2ConstPtr scanCloudOfRecord(const quor::BagMessageRecord& message) {
   boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
       message.instantiate<quor_msgs::QuorLaserScan>();
   return scan ? scanToPointCloud(*scan) : nullptr;
@@ -81,7 +81,8 @@ void LidarFrameList::addMessage(const rosbag::MessageInstance& message) {
       if (_source) {
         frame.cloud =
             quor::recordedMessage<sensor_msgs::PointCloud2, &scanCloudOfRecord>(*_source, message);
-      } else {
+      }
+      if (!frame.cloud) {
         frame.cloud = scanToPointCloud(*scan);
       }
     } else {

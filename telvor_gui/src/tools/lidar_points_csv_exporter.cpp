@@ -61,7 +61,8 @@ class CsvOutput {
 
 }  // namespace
 
-bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath) {
+bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
+                                       const std::string& readPath) {
   tfFinder.clear();
   errorText = "No error.";
   const std::string bagFile = bagPath ? bagPath : "";
@@ -73,7 +74,7 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath)
   }
 
   try {
-    quor::CheckedBag checked(bagFile);
+    quor::CheckedBag checked(readPath.empty() ? bagFile : readPath);
     rosbag::Bag& bag = checked.bag();
 
     // One pass: every transform into the buffer, every scan kept decoded

@@ -27,8 +27,10 @@ class LidarPointsCsvExporter {
   // True when the file was written. On false `errorText` says why and no
   // file was created or replaced: the bag cannot be read, it holds no scan,
   // the CSV path is the bag or its side file, or the file cannot be written.
-  // `bagPath` is bytes as given; `csvPath` is UTF-8.
-  bool exportCsv(const char* bagPath, const char* csvPath);
+  // `bagPath` is bytes as given; `csvPath` is UTF-8. `readPath`, when
+  // given, is the file read for the bag at `bagPath` (the loaded bag's own
+  // file, BagMaps::readLoadedFile); `bagPath` then only names it.
+  bool exportCsv(const char* bagPath, const char* csvPath, const std::string& readPath = {});
 
   // Filled from the exported bag.
   TfFinder tfFinder;

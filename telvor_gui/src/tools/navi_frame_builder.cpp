@@ -145,10 +145,10 @@ constexpr KeyTopicEntry kKeyTopicTable[] = {
 // counts its bytes cannot hold) raises the stream overrun inside the decode,
 // before anything is stored: it is counted and reads as no message, so a
 // bad record never ends the pass. Errors of the bag itself pass through.
-template <class T>
-boost::shared_ptr<T> decodeRecord(const rosbag::MessageInstance& message, int64_t* undecodable) {
+template <class T, class Record>
+boost::shared_ptr<T> decodeRecord(const Record& message, int64_t* undecodable) {
   try {
-    return message.instantiate<T>();
+    return message.template instantiate<T>();
   } catch (const ros::serialization::StreamOverrunException&) {
     ++*undecodable;
     return {};
@@ -156,9 +156,8 @@ boost::shared_ptr<T> decodeRecord(const rosbag::MessageInstance& message, int64_
 }
 
 // The same for a public ROS type, read through the bounded wire reader.
-template <class T>
-boost::shared_ptr<T> decodePublicRecord(const rosbag::MessageInstance& message,
-                                        int64_t* undecodable) {
+template <class T, class Record>
+boost::shared_ptr<T> decodePublicRecord(const Record& message, int64_t* undecodable) {
   try {
     return telvor_gui::instantiatePublicLayout<T>(message);
   } catch (const ros::serialization::StreamOverrunException&) {
@@ -183,7 +182,8 @@ LazyMessage<T> keepPublicLayout(const rosbag::MessageInstance& message, int64_t*
 
 // A one-hertz obstacle grid as the pass reads it: the occupancy grid, else a
 // map image turned into one.
-boost::shared_ptr<nav_msgs::OccupancyGrid> decodeGrid1Hz(const rosbag::MessageInstance& message,
+template <class Record>
+boost::shared_ptr<nav_msgs::OccupancyGrid> decodeGrid1Hz(const Record& message,
                                                          int64_t* undecodable) {
   if (auto decoded = decodePublicRecord<nav_msgs::OccupancyGrid>(message, undecodable)) {
     return decoded;
@@ -197,8 +197,7 @@ boost::shared_ptr<nav_msgs::OccupancyGrid> decodeGrid1Hz(const rosbag::MessageIn
   return {};
 }
 
-boost::shared_ptr<nav_msgs::OccupancyGrid> decodeGrid1HzAgain(
-    const rosbag::MessageInstance& message) {
+boost::shared_ptr<nav_msgs::OccupancyGrid> decodeGrid1HzAgain(const BagMessageRecord& message) {
   int64_t undecodable = 0;
   return decodeGrid1Hz(message, &undecodable);
 }
@@ -241,6 +240,33 @@ boost::shared_ptr<quor_msgs::MapMsg> mapMsgFromOccupancyGrid(const nav_msgs::Occ
   boost::shared_ptr<quor_msgs::MapMsg> map = boost::make_shared<quor_msgs::MapMsg>();
   telvor_gui::convertOccupancyGridToMapMsg(*map, *grid);
   return map;
+}
+
+std::vector<std::string> NaviFrameBuilder::largeMessageTopics() {
+  // The topics whose rows below keep their message with keepLarge.
+  constexpr NaviTopic kLarge[] = {
+      NaviTopic::CostmapHighRes,
+      NaviTopic::CostmapLowRes,
+      NaviTopic::Maps1cm,
+      NaviTopic::Maps5cm,
+      NaviTopic::Maps1cm1Hz,
+      NaviTopic::Maps5cm1Hz,
+      NaviTopic::ScanMatchedPoints,
+      NaviTopic::SemanticPoints,
+      NaviTopic::FrontCameraImage,
+      NaviTopic::DwaCandidatePaths,
+      NaviTopic::DwaCandidateFilteredPaths,
+      NaviTopic::VoxelGrid5cm,
+      NaviTopic::VoxelGrid1cm,
+      NaviTopic::DownwardDepthImage,
+      NaviTopic::ForwardDepthImage,
+      NaviTopic::UpwardDepthImage,
+  };
+  std::vector<std::string> topics;
+  for (NaviTopic topic : kLarge) {
+    topics.push_back(naviTopicName(topic));
+  }
+  return topics;
 }
 
 void NaviFrameBuilder::reset() {

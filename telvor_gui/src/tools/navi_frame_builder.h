@@ -89,6 +89,10 @@ class NaviFrameBuilder {
   // message was stored since the last frame.
   void finishBag(std::vector<NaviFrame>* frames);
 
+  // The topics whose messages are large: with a record source they are
+  // kept as records, which the source must be able to place.
+  static std::vector<std::string> largeMessageTopics();
+
   // The open bag the messages come from: large messages are then kept as
   // records read again when first used (lazy_message.h). Null (the
   // default) keeps every message decoded. reset() leaves it.

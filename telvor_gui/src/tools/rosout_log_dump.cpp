@@ -55,7 +55,7 @@ std::string logBlock(const rosgraph_msgs::Log& log, const ros::Time& base) {
 
 }  // namespace
 
-bool dumpRosoutLog(const char* bagPath, const char* outputPath) {
+bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* readPath) {
   if (!bagPath || !outputPath)
     return false;
   const QString output = QString::fromUtf8(outputPath);
@@ -64,7 +64,7 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath) {
     return false;
   }
   try {
-    CheckedBag checked(bagPath);
+    CheckedBag checked(readPath ? readPath : bagPath);
     rosbag::View view(checked.bag(), rosbag::TopicQuery("/rosout"));
     const ros::Time base = view.getBeginTime();
 

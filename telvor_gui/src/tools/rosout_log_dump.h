@@ -23,7 +23,9 @@ namespace quor {
 // (UTF-8) through a temporary file renamed when complete. True when the
 // file was written to the end (empty when the bag has no "/rosout"
 // message); false when the bag cannot be read, the output cannot be
-// written, or the output path is the bag or its side file.
-bool dumpRosoutLog(const char* bagPath, const char* outputPath);
+// written, or the output path is the bag or its side file. `readPath`, when
+// given, is the file read for the bag at `bagPath` (the loaded bag's own
+// file, BagMaps::readLoadedFile).
+bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* readPath = nullptr);
 
 }  // namespace quor

@@ -9,17 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "tools/bag_chunk_records.h"
+
 namespace telvor_test {
 
 using BagBytes = std::vector<uint8_t>;
 
 // Record kinds of the format (the "op" field).
-constexpr uint8_t kBagOpMessageData = 0x02;
-constexpr uint8_t kBagOpFileHeader = 0x03;
-constexpr uint8_t kBagOpIndexData = 0x04;
-constexpr uint8_t kBagOpChunk = 0x05;
-constexpr uint8_t kBagOpChunkInfo = 0x06;
-constexpr uint8_t kBagOpConnection = 0x07;
+using quor::kBagOpChunk;
+using quor::kBagOpChunkInfo;
+using quor::kBagOpConnection;
+using quor::kBagOpFileHeader;
+using quor::kBagOpIndexData;
+using quor::kBagOpMessageData;
 
 struct BagRecord {
   uint64_t position = 0;  // of its header length

@@ -343,16 +343,15 @@ TEST(BagMaps, DamagedCompressedChunkGivesTheReadersText) {
 // A chunk that claims far more uncompressed bytes than it holds: the reader
 // either finds the records all the same or refuses the chunk; nothing else
 // happens. An uncompressed chunk is read by its stored size; for a compressed
-// one rosbag would reserve the 4 GB claimed, so the check refuses it ("%1" is
-// its true size).
+// one rosbag would reserve the 4 GB claimed, so the check refuses it.
 TEST(BagMaps, ChunkLyingAboutItsSizeLoadsOrGivesTheReadersText) {
   struct Case {
     BagCompression compression;
     const char* text;
   };
   const char* refused =
-      "The chunk record at byte 4,117 decompresses to %1 bytes, not the 4,294,967,280 its header "
-      "claims: the bag is damaged.";
+      "The chunk record at byte 4,117 claims 4,294,967,280 bytes uncompressed, more than a chunk "
+      "of a bag holds (536,870,912 bytes): the bag is damaged.";
   const Case cases[] = {
       {BagCompression::None, "No error."},
       {BagCompression::Bz2, refused},
@@ -370,20 +369,13 @@ TEST(BagMaps, ChunkLyingAboutItsSizeLoadsOrGivesTheReadersText) {
     const std::string key("size=", 5);
     auto at = std::search(bytes.begin() + 4096, bytes.end(), key.begin(), key.end());
     ASSERT_NE(at, bytes.end());
-    uint32_t size = 0;
-    std::memcpy(&size, &*(at + key.size()), 4);
     const uint32_t huge = 0xfffffff0u;
     std::memcpy(&*(at + key.size()), &huge, 4);
     writeFile("lying.bag", bytes.data(), bytes.size());
     LogCapture log;
     std::string error;
     sp<BagMaps> maps = BagMaps::create("lying.bag", &error);
-    std::string text = c.text;
-    const size_t mark = text.find("%1");
-    if (mark != std::string::npos) {
-      text.replace(mark, 2, telvor_test::grouped(size));
-    }
-    EXPECT_EQ(error, text);
+    EXPECT_EQ(error, c.text);
     if (maps) {
       EXPECT_EQ(maps->info.messageCount, 10u);
       EXPECT_EQ(maps->info.messageDataSize, 10u * 104u);

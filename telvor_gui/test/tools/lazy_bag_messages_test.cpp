@@ -192,8 +192,7 @@ TEST(LazyBagMessages, RecordThatCanNoLongerBeReadGivesAnEmptyMessage) {
   EXPECT_EQ(cloud->width, 0u);
   EXPECT_TRUE(cloud->data.empty());
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_NE(log.lines()[0].find("warning: /horizontal_laser_2d/scan message at 1.000000000 "
-                                "could not be read again"),
+  EXPECT_NE(log.lines()[0].find("warning: scans.bag changed on disk after it was loaded"),
             std::string::npos)
       << log.lines()[0];
 }

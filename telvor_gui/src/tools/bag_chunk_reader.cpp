@@ -1,0 +1,164 @@
+#include "tools/bag_chunk_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "tools/loaded_bag_file.h"
+
+namespace quor {
+namespace {
+
+std::string chunkAt(const BagChunk& chunk) {
+  return "the chunk at byte " + groupedDigits(chunk.position);
+}
+
+// Sizes `buffer` to `size` bytes; false when memory cannot be had.
+bool resize(std::vector<uint8_t>* buffer, uint64_t size) {
+  try {
+    buffer->resize(size_t(size));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+BagChunkReader::BagChunkReader(std::shared_ptr<LoadedBagFile> file, std::vector<BagChunk> chunks)
+    : _file(std::move(file)), _chunks(std::move(chunks)) {}
+
+BagChunkReader::~BagChunkReader() = default;
+
+bool BagChunkReader::readMessage(const BagMessagePlace& place, uint32_t connection,
+                                 const ros::Time& time, MessageBytes* out, std::string* finding) {
+  const std::vector<uint8_t>* content = _content(place.chunk, finding);
+  if (content == nullptr) {
+    return false;
+  }
+  const BagChunk& chunk = _chunks[place.chunk];
+  const std::string record =
+      "the record at byte " + groupedDigits(place.offset) + " of " + chunkAt(chunk);
+  // The check has walked the chunk: the record's header and data lie in it.
+  const uint64_t left = content->size() > place.offset ? content->size() - place.offset : 0;
+  const uint8_t* at = content->data() + place.offset;
+  uint32_t headerLength = 0;
+  if (left >= 8) {
+    std::memcpy(&headerLength, at, 4);
+  }
+  if (left < 8 || headerLength > left - 8 || !_fields.read(at + 4, headerLength).empty()) {
+    *finding = record + " is not where the load found it";
+    return false;
+  }
+  uint8_t op = 0;
+  uint32_t recordConnection = 0;
+  uint64_t recordTime = 0;
+  if (!_fields.number("op", &op) || op != kBagOpMessageData ||
+      !_fields.number("conn", &recordConnection) || recordConnection != connection ||
+      !_fields.number("time", &recordTime) ||
+      recordTime != (uint64_t(time.nsec) << 32 | time.sec)) {
+    *finding = record + " is not the message the load found there";
+    return false;
+  }
+  uint32_t dataLength = 0;
+  std::memcpy(&dataLength, at + 4 + headerLength, 4);
+  if (dataLength > left - 8 - headerLength) {
+    *finding = record + " runs past its chunk";
+    return false;
+  }
+  out->data = at + 8 + headerLength;
+  out->size = dataLength;
+  return true;
+}
+
+const std::vector<uint8_t>* BagChunkReader::_content(uint32_t index, std::string* finding) {
+  if (index >= _chunks.size()) {
+    *finding = "a message lies in no chunk of the bag";
+    return nullptr;
+  }
+  for (auto cached = _cache.begin(); cached != _cache.end(); ++cached) {
+    if (cached->chunk == index) {
+      _cache.splice(_cache.begin(), _cache, cached);
+      return &_cache.front().content;
+    }
+  }
+  std::vector<uint8_t> content;
+  if (!_read(_chunks[index], &content, finding)) {
+    return nullptr;
+  }
+  _cachedBytes += content.size();
+  _cache.push_front({index, std::move(content)});
+  _trimCache(1);
+  return &_cache.front().content;
+}
+
+bool BagChunkReader::_read(const BagChunk& chunk, std::vector<uint8_t>* content,
+                           std::string* finding) {
+  if (!chunk.sound) {
+    *finding = chunkAt(chunk) + " was not found sound when the bag was loaded";
+    return false;
+  }
+  const uint64_t size = chunk.contentSize();
+  if (size > kMaxChunkContentBytes || !resize(content, size)) {
+    *finding = chunkAt(chunk) + " cannot be held in memory";
+    return false;
+  }
+  if (!chunk.fastCopy.empty()) {
+    if (!readFastCopy(chunk.fastCopy, content->data(), uint32_t(size))) {
+      *finding = "the copy of " + chunkAt(chunk) + " kept in memory does not read back";
+      return false;
+    }
+  } else {
+    // A stored chunk is its own content.
+    std::vector<uint8_t>& stored =
+        chunk.compression == BagChunkCompression::None ? *content : _stored;
+    if (!resize(&stored, chunk.storedSize)) {
+      *finding = chunkAt(chunk) + " cannot be held in memory";
+      return false;
+    }
+    if (!readFileAt(_file->descriptor(), chunk.dataPosition, stored.data(), stored.size())) {
+      *finding = chunkAt(chunk) + " could not be read: " + std::strerror(errno);
+      return false;
+    }
+    if (chunkCrc(stored.data(), stored.size()) != chunk.storedCrc) {
+      *finding = chunkAt(chunk) + " holds other bytes than when it was loaded";
+      return false;
+    }
+    if (chunk.compression != BagChunkCompression::None) {
+      uint64_t produced = 0;
+      const ChunkInflation result = inflateChunk(chunk.compression, stored.data(), chunk.storedSize,
+                                                 content->data(), size, &produced);
+      if (result != ChunkInflation::Done || produced != size) {
+        *finding = chunkAt(chunk) + " no longer decompresses as when it was loaded";
+        return false;
+      }
+    }
+  }
+  const std::string problem = checkChunkRecords(chunk, content->data(), size, _fields);
+  if (!problem.empty()) {
+    *finding = problem;
+    return false;
+  }
+  return true;
+}
+
+void BagChunkReader::setCacheBudget(uint64_t bytes) {
+  _cacheBudget = bytes;
+  _trimCache(0);
+}
+
+void BagChunkReader::releaseCache() {
+  _cache.clear();
+  _cachedBytes = 0;
+  _stored = std::vector<uint8_t>();
+}
+
+void BagChunkReader::_trimCache(size_t keptAtLeast) {
+  while (_cache.size() > keptAtLeast && _cachedBytes > _cacheBudget) {
+    _cachedBytes -= _cache.back().content.size();
+    _cache.pop_back();
+  }
+}
+
+}  // namespace quor

@@ -1,0 +1,80 @@
+#pragma once
+// BagChunkReader: reads message records of a loaded bag again from the
+// bag's chunks, without rosbag, through the file the bag was loaded from
+// (loaded_bag_file.h).
+//
+// Only chunks the load found sound are read, and each is read as the load
+// read it or not at all: its stored bytes must have the load's CRC-32, its
+// content the size its header claims (never above kMaxChunkContentBytes),
+// and its records must pass the load's check again (bag_chunk_records.h).
+// A BZ2 chunk is read from the fast copy the load kept in memory, so a
+// jump through a BZ2 bag never waits for BZ2 again.
+//
+// The contents of the most recently read chunks are kept up to a budget of
+// bytes (the newest always), so that the messages of one frame, or of
+// neighbouring frames, that share a chunk cost one read.
+//
+// GUI thread only.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ros/time.h>
+
+#include "tools/bag_chunk_records.h"
+#include "tools/bag_record_check.h"
+
+namespace quor {
+
+class LoadedBagFile;
+
+class BagChunkReader {
+ public:
+  static constexpr uint64_t kDefaultCacheBytes = uint64_t(16) << 20;
+
+  // `chunks` as BagRecordCheck::finishChunkChecks() hands them over.
+  BagChunkReader(std::shared_ptr<LoadedBagFile> file, std::vector<BagChunk> chunks);
+  ~BagChunkReader();
+  BagChunkReader(const BagChunkReader&) = delete;
+  BagChunkReader& operator=(const BagChunkReader&) = delete;
+
+  struct MessageBytes {
+    const uint8_t* data = nullptr;  // valid until the next read
+    uint32_t size = 0;
+  };
+  // The data of the message record at `place`, which must be a message of
+  // `connection` received at `time`. False, with what was found in
+  // *finding, when the chunk cannot be read as the load read it or the
+  // record is not that message: the file is then not the one loaded.
+  bool readMessage(const BagMessagePlace& place, uint32_t connection, const ros::Time& time,
+                   MessageBytes* out, std::string* finding);
+
+  void setCacheBudget(uint64_t bytes);
+  uint64_t cachedBytes() const { return _cachedBytes; }
+  void releaseCache();
+
+ private:
+  struct Cached {
+    uint32_t chunk;
+    std::vector<uint8_t> content;
+  };
+
+  // The content of chunk `index`, from the cache or read now; null with
+  // *finding when it cannot be read as the load read it.
+  const std::vector<uint8_t>* _content(uint32_t index, std::string* finding);
+  bool _read(const BagChunk& chunk, std::vector<uint8_t>* content, std::string* finding);
+  void _trimCache(size_t keptAtLeast);
+
+  std::shared_ptr<LoadedBagFile> _file;
+  std::vector<BagChunk> _chunks;
+  std::list<Cached> _cache;  // most recent first
+  uint64_t _cachedBytes = 0;
+  uint64_t _cacheBudget = kDefaultCacheBytes;
+  std::vector<uint8_t> _stored;
+  BagRecordFields _fields;
+};
+
+}  // namespace quor

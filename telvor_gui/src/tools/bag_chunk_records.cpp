@@ -1,0 +1,200 @@
+#include "tools/bag_chunk_records.h"
+
+#include <bzlib.h>
+#include <lz4.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include <roslz4/lz4s.h>
+
+namespace quor {
+
+std::string groupedDigits(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(size_t(at), ",");
+  }
+  return digits;
+}
+
+std::string byteCountText(uint64_t n) {
+  return groupedDigits(n) + (n == 1 ? " byte" : " bytes");
+}
+
+std::string BagRecordFields::read(const uint8_t* data, uint32_t size) {
+  _fields.clear();
+  uint32_t at = 0;
+  while (at < size) {
+    const uint32_t left = size - at;
+    if (left < 4) {
+      return "has " + byteCountText(left) + " after its last field, too few for a field's length";
+    }
+    uint32_t length = 0;
+    std::memcpy(&length, data + at, 4);
+    at += 4;
+    if (length > size - at) {
+      return "claims a field of " + byteCountText(length) + " where " + groupedDigits(size - at) +
+             " are left";
+    }
+    const char* field = reinterpret_cast<const char*>(data + at);
+    const char* equals = static_cast<const char*>(std::memchr(field, '=', length));
+    if (equals == nullptr) {
+      return "holds a field without '='";
+    }
+    const size_t nameLength = size_t(equals - field);
+    _fields.emplace_back(std::string_view(field, nameLength),
+                         std::string_view(equals + 1, length - nameLength - 1));
+    at += length;
+  }
+  return {};
+}
+
+const std::string_view* BagRecordFields::find(std::string_view name) const {
+  for (auto field = _fields.rbegin(); field != _fields.rend(); ++field) {
+    if (field->first == name) {
+      return &field->second;
+    }
+  }
+  return nullptr;
+}
+
+std::string checkChunkRecords(const BagChunk& chunk, const uint8_t* content, uint64_t size,
+                              BagRecordFields& fields) {
+  const std::vector<uint32_t>& offsets = chunk.messageOffsets;
+  auto record = [&](uint64_t at) {
+    return "The record at byte " + groupedDigits(at) + " of the chunk at byte " +
+           groupedDigits(chunk.position);
+  };
+  auto misplaced = [&](uint32_t offset) {
+    return "The index of the chunk at byte " + groupedDigits(chunk.position) + " points at byte " +
+           groupedDigits(offset) + " of it, where no message record starts: the bag is damaged.";
+  };
+  size_t next = 0;
+  uint64_t at = 0;
+  while (at < size) {
+    if (next < offsets.size() && offsets[next] < at) {
+      return misplaced(offsets[next]);
+    }
+    const uint64_t left = size - at;
+    if (left < 8) {
+      return "The chunk at byte " + groupedDigits(chunk.position) + " ends with " +
+             byteCountText(left) + " that hold no record: the bag is damaged.";
+    }
+    uint32_t headerLength = 0;
+    std::memcpy(&headerLength, content + at, 4);
+    if (headerLength > left - 8) {
+      return record(at) + " claims a header of " + byteCountText(headerLength) + " where " +
+             groupedDigits(left - 8) + " are left: the bag is damaged.";
+    }
+    const std::string problem = fields.read(content + at + 4, headerLength);
+    if (!problem.empty()) {
+      return record(at) + " " + problem + ": the bag is damaged.";
+    }
+    uint32_t dataLength = 0;
+    std::memcpy(&dataLength, content + at + 4 + headerLength, 4);
+    if (dataLength > left - 8 - headerLength) {
+      return record(at) + " claims " + byteCountText(dataLength) + " of data where " +
+             groupedDigits(left - 8 - headerLength) + " are left: the bag is damaged.";
+    }
+    if (next < offsets.size() && offsets[next] == at) {
+      uint8_t op = 0;
+      if (!fields.number("op", &op) || op != kBagOpMessageData) {
+        return misplaced(offsets[next]);
+      }
+      ++next;
+    }
+    at += 8 + uint64_t(headerLength) + dataLength;
+  }
+  if (next < offsets.size()) {
+    return misplaced(offsets[next]);
+  }
+  return {};
+}
+
+ChunkInflation inflateChunk(BagChunkCompression compression, const uint8_t* stored,
+                            uint32_t storedSize, uint8_t* out, uint64_t capacity,
+                            uint64_t* produced) {
+  *produced = 0;
+  // The libraries count in unsigned int; a chunk never holds more.
+  const unsigned int room = unsigned(std::min<uint64_t>(capacity, UINT_MAX));
+  auto* source = const_cast<char*>(reinterpret_cast<const char*>(stored));
+  auto* target = reinterpret_cast<char*>(out);
+  switch (compression) {
+    case BagChunkCompression::None:
+      if (storedSize > capacity) {
+        return ChunkInflation::OutputTooSmall;
+      }
+      std::copy(stored, stored + storedSize, out);
+      *produced = storedSize;
+      return ChunkInflation::Done;
+    case BagChunkCompression::Lz4: {
+      unsigned int written = room;
+      const int result = roslz4_buffToBuffDecompress(source, storedSize, target, &written);
+      *produced = written;
+      return result == ROSLZ4_OK             ? ChunkInflation::Done
+             : result == ROSLZ4_OUTPUT_SMALL ? ChunkInflation::OutputTooSmall
+                                             : ChunkInflation::Failed;
+    }
+    case BagChunkCompression::Bz2: {
+      unsigned int written = room;
+      const int result = BZ2_bzBuffToBuffDecompress(target, &written, source, storedSize, 0, 0);
+      *produced = written;
+      return result == BZ_OK             ? ChunkInflation::Done
+             : result == BZ_OUTBUFF_FULL ? ChunkInflation::OutputTooSmall
+                                         : ChunkInflation::Failed;
+    }
+    case BagChunkCompression::Unknown:
+      break;
+  }
+  return ChunkInflation::Failed;
+}
+
+std::vector<uint8_t> makeFastCopy(const uint8_t* content, uint32_t size) {
+  if (size > uint32_t(LZ4_MAX_INPUT_SIZE)) {
+    return {};
+  }
+  std::vector<uint8_t> copy(static_cast<size_t>(LZ4_compressBound(int(size))));
+  const int written =
+      LZ4_compress_default(reinterpret_cast<const char*>(content),
+                           reinterpret_cast<char*>(copy.data()), int(size), int(copy.size()));
+  copy.resize(written > 0 ? size_t(written) : 0);
+  copy.shrink_to_fit();
+  return copy;
+}
+
+bool readFastCopy(const std::vector<uint8_t>& copy, uint8_t* out, uint32_t contentSize) {
+  if (copy.empty() || contentSize > uint32_t(LZ4_MAX_INPUT_SIZE)) {
+    return false;
+  }
+  const int written =
+      LZ4_decompress_safe(reinterpret_cast<const char*>(copy.data()), reinterpret_cast<char*>(out),
+                          int(copy.size()), int(contentSize));
+  return written >= 0 && uint32_t(written) == contentSize;
+}
+
+bool readFileAt(int fd, uint64_t position, void* out, size_t size) {
+  auto* target = static_cast<uint8_t*>(out);
+  while (size > 0) {
+    const ssize_t got = ::pread(fd, target, size, off_t(position));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return false;
+    }
+    target += got;
+    position += uint64_t(got);
+    size -= size_t(got);
+  }
+  return true;
+}
+
+uint32_t chunkCrc(const uint8_t* data, uint64_t size) {
+  return uint32_t(crc32_z(0, data, size_t(size)));
+}
+
+}  // namespace quor

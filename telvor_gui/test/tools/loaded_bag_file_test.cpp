@@ -1,0 +1,349 @@
+// The loaded bag reads the file it was loaded from, or says that the file
+// changed: whatever happens to the file after the load, every message read
+// later is either the one the load saw or an empty one, and then the change
+// is told once and every reader of the file refuses with the reason.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <quor_msgs/quor_laser_scan.h>
+#include <sensor_msgs/PointCloud2.h>
+
+#include "support/bag_file_records.h"
+#include "support/log_capture.h"
+#include "support/robot_records.h"
+#include "support/test_bag.h"
+#include "tools/bag_maps.h"
+#include "tools/lidar_frame_list.h"
+
+namespace {
+
+using telvor_test::BagBytes;
+using telvor_test::BagCompression;
+
+constexpr int kScans = 12;
+constexpr int kBeams = 360;
+
+// Scans of `beams` beams in chunks of about four scans each; the scans of
+// `seed` differ from those of another seed.
+void writeScans(const std::string& path, BagCompression compression, int seed = 0,
+                int beams = kBeams) {
+  telvor_test::TestBagWriter writer(path, compression, 3 * 2600);
+  for (int k = 0; k < kScans; ++k) {
+    writer.write("/horizontal_laser_2d/scan", telvor_test::layoutIdOf<quor_msgs::QuorLaserScan>(),
+                 telvor_test::quorLaserScanBody(beams + seed, uint32_t(k), 100 + uint32_t(k), 0));
+  }
+}
+
+// A time long past, so that any write after the load moves the file's
+// modification time, however coarse the file system's clock.
+void setOldModificationTime(const std::string& path) {
+  const timespec times[2] = {{1577836800, 0}, {1577836800, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// What a bag of scans reads as: the points of each frame's cloud.
+std::vector<std::vector<uint8_t>> cloudData(quor::BagMaps& bag) {
+  std::vector<std::vector<uint8_t>> clouds;
+  for (const LidarFrame& frame : bag.lidarFrames.frames()) {
+    clouds.push_back(frame.cloud.load()->data);
+  }
+  return clouds;
+}
+
+std::vector<std::vector<uint8_t>> freshCloudData(const std::string& path) {
+  sp<quor::BagMaps> bag = quor::BagMaps::create(path);
+  EXPECT_TRUE(bag);
+  return bag ? cloudData(*bag) : std::vector<std::vector<uint8_t>>();
+}
+
+void copyFile(const std::string& from, const std::string& to) {
+  telvor_test::writeBagBytes(to, telvor_test::readBagBytes(from));
+}
+
+// Writes `bytes` over the file at `path` in place, as `cp` does: the file
+// keeps its inode.
+void overwriteInPlace(const std::string& path, const BagBytes& bytes) {
+  FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+  ASSERT_EQ(truncate(path.c_str(), off_t(bytes.size())), 0);
+}
+
+// `count` bytes flipped inside the data of the `which`th message record of
+// the second chunk (an uncompressed chunk holds the records as they are).
+BagBytes withMessageBytesFlipped(BagBytes bag, size_t count) {
+  const telvor_test::BagRecord chunk = telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk, 1);
+  const std::vector<telvor_test::BagRecord> records = telvor_test::recordsOfKind(
+      telvor_test::bagRecords(bag, chunk.dataPosition()), telvor_test::kBagOpMessageData);
+  const uint64_t at = records.at(1).dataPosition() + 100;
+  for (size_t i = 0; i < count; ++i) {
+    bag[at + i] ^= 0x5a;
+  }
+  return bag;
+}
+
+// The messages the first chunk of a bag holds.
+size_t messagesInFirstChunk(const std::string& path) {
+  const BagBytes bag = telvor_test::readBagBytes(path);
+  const BagBytes content =
+      telvor_test::chunkContent(bag, telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk, 0));
+  return telvor_test::recordsOfKind(telvor_test::bagRecords(content, 0),
+                                    telvor_test::kBagOpMessageData)
+      .size();
+}
+
+struct Change {
+  const char* why;
+  BagCompression compression;
+  std::function<void(const std::string& path)> apply;
+  // Whether the change shows in the file's size or time, so that nothing
+  // at all is read after it.
+  bool seenWithoutReading = true;
+};
+
+const Change kChangesInPlace[] = {
+    {"cut to half its size (what cp does first)", BagCompression::Lz4,
+     [](const std::string& path) {
+       struct stat status {};
+       ASSERT_EQ(stat(path.c_str(), &status), 0);
+       ASSERT_EQ(truncate(path.c_str(), status.st_size / 2), 0);
+     }},
+    {"overwritten in place by another bag", BagCompression::Lz4,
+     [](const std::string& path) {
+       writeScans("other.bag", BagCompression::Lz4, 7);
+       overwriteInPlace(path, telvor_test::readBagBytes("other.bag"));
+     }},
+    {"128 bytes changed inside a cloud's data", BagCompression::None,
+     [](const std::string& path) {
+       overwriteInPlace(path, withMessageBytesFlipped(telvor_test::readBagBytes(path), 128));
+     }},
+    {"a chunk header changed", BagCompression::Bz2,
+     [](const std::string& path) {
+       BagBytes bag = telvor_test::readBagBytes(path);
+       const telvor_test::BagRecord chunk =
+           telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk, 1);
+       telvor_test::putU32(bag, telvor_test::headerFieldValuePosition(bag, chunk, "size"),
+                           2788896615u);
+       overwriteInPlace(path, bag);
+     }},
+    // Only the bytes can tell: size and time are put back as they were.
+    {"bytes changed with its size and time kept", BagCompression::None,
+     [](const std::string& path) {
+       overwriteInPlace(path, withMessageBytesFlipped(telvor_test::readBagBytes(path), 16));
+       setOldModificationTime(path);
+     },
+     false},
+};
+
+TEST(LoadedBagFile, AFileChangedInPlaceReadsAsLoadedOrNotAtAllAndIsToldOnce) {
+  for (const Change& change : kChangesInPlace) {
+    SCOPED_TRACE(change.why);
+    writeScans("run.bag", change.compression);
+    setOldModificationTime("run.bag");
+    const std::vector<std::vector<uint8_t>> original = freshCloudData("run.bag");
+    ASSERT_EQ(original.size(), size_t(kScans));
+    const size_t unchangedScans = messagesInFirstChunk("run.bag");
+    ASSERT_GT(unchangedScans, 0u);
+
+    sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
+    ASSERT_TRUE(bag);
+    int told = 0;
+    bag->setFileChangedListener([&told] { ++told; });
+    change.apply("run.bag");
+    EXPECT_EQ(told, 0) << "nothing is read until a message is wanted";
+
+    telvor_test::LogCapture log;
+    const std::vector<std::vector<uint8_t>> later = cloudData(*bag);
+    ASSERT_EQ(later.size(), original.size());
+    size_t empty = 0;
+    for (size_t i = 0; i < later.size(); ++i) {
+      SCOPED_TRACE(i);
+      if (later[i].empty()) {
+        ++empty;
+      } else {
+        EXPECT_EQ(later[i], original[i]) << "a message read from the changed file";
+      }
+    }
+    // Only the bytes of the second chunk changed: the first chunk's scans
+    // are read, then nothing.
+    EXPECT_EQ(empty, change.seenWithoutReading ? kScans : kScans - unchangedScans);
+    EXPECT_EQ(told, 1);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines()[0].find("warning: run.bag changed on disk after it was loaded"),
+              std::string::npos)
+        << log.lines()[0];
+
+    // Every reader of the file refuses, with the reason, and reads nothing.
+    const std::string text = bag->fileChangedText();
+    EXPECT_EQ(text,
+              "The bag file run.bag changed on disk after it was loaded, so what is shown of it "
+              "may be incomplete.\nLoad it again to see it as it is now.");
+    std::string reason;
+    EXPECT_FALSE(bag->fileUnchanged(&reason));
+    EXPECT_EQ(reason, text);
+    bool read = false;
+    std::string changed;
+    EXPECT_FALSE(bag->readLoadedFile(
+        [&read](const std::string&) {
+          read = true;
+          return true;
+        },
+        &changed));
+    EXPECT_FALSE(read);
+    EXPECT_EQ(changed, text);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(bag->takeFileChangeNotice()) << "the readers that said so took the notice";
+  }
+}
+
+TEST(LoadedBagFile, ChangeNoticeIsTakenOnce) {
+  writeScans("run.bag", BagCompression::None);
+  setOldModificationTime("run.bag");
+  sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
+  ASSERT_TRUE(bag);
+  EXPECT_FALSE(bag->takeFileChangeNotice());
+  ASSERT_EQ(truncate("run.bag", 100), 0);
+  EXPECT_FALSE(bag->takeFileChangeNotice()) << "not found changed before it is looked at";
+  telvor_test::LogCapture log;
+  EXPECT_TRUE(bag->lidarFrames.frames()[3].cloud.load()->data.empty());
+  EXPECT_TRUE(bag->takeFileChangeNotice());
+  EXPECT_FALSE(bag->takeFileChangeNotice());
+}
+
+// Another file moved over the path, or the path deleted: the loaded file is
+// still there, held open, and every reader reads it.
+TEST(LoadedBagFile, APathReplacedOrDeletedStillReadsTheLoadedBag) {
+  const Change changes[] = {
+      {"another bag moved over the path", BagCompression::Lz4,
+       [](const std::string& path) {
+         writeScans("other.bag", BagCompression::Lz4, 9);
+         ASSERT_EQ(std::rename("other.bag", path.c_str()), 0);
+       }},
+      {"the file deleted", BagCompression::Bz2,
+       [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.why);
+    writeScans("run.bag", change.compression);
+    copyFile("run.bag", "copy.bag");
+    const std::vector<std::vector<uint8_t>> original = freshCloudData("copy.bag");
+    sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
+    ASSERT_TRUE(bag);
+    int told = 0;
+    bag->setFileChangedListener([&told] { ++told; });
+    change.apply("run.bag");
+
+    EXPECT_EQ(cloudData(*bag), original);
+    EXPECT_TRUE(bag->fileUnchanged());
+    std::string changed = "unset";
+    std::vector<std::vector<uint8_t>> readAgain;
+    EXPECT_TRUE(bag->readLoadedFile(
+        [&readAgain](const std::string& path) {
+          readAgain = freshCloudData(path);
+          return true;
+        },
+        &changed));
+    EXPECT_EQ(changed, "");
+    EXPECT_EQ(readAgain, original) << "a reader opening the bag anew reads the loaded file";
+    EXPECT_EQ(told, 0);
+    std::remove("run.bag");
+  }
+}
+
+TEST(LoadedBagFile, AFileChangedDuringTheLoadFailsIt) {
+  writeScans("run.bag", BagCompression::None);
+  setOldModificationTime("run.bag");
+  // Written to while the pass runs: the load is refused, not half kept.
+  struct Writer : quor::BagLoadProgress {
+    bool onBagLoadProgress(uint64_t done, uint64_t) override {
+      if (done == 0) {
+        overwriteInPlace("run.bag",
+                         withMessageBytesFlipped(telvor_test::readBagBytes("run.bag"), 8));
+      }
+      return true;
+    }
+  } writer;
+  telvor_test::LogCapture log;
+  std::string error;
+  EXPECT_FALSE(quor::BagMaps::create("run.bag", &error, &writer));
+  EXPECT_EQ(error,
+            "The bag file run.bag changed on disk while it was being loaded.\nLoad it again.");
+}
+
+// The recent messages are kept up to their budget, oldest first out.
+TEST(LoadedBagFile, RecentMessagesAreKeptWithinTheirBudget) {
+  writeScans("run.bag", BagCompression::None);
+  sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
+  ASSERT_TRUE(bag);
+  const std::vector<LidarFrame>& frames = bag->lidarFrames.frames();
+  telvor_test::TestBagReader reader("run.bag");
+  const uint64_t recordBytes = reader.records().at(0).size();
+  ASSERT_EQ(reader.records().at(1).size(), recordBytes);
+  EXPECT_EQ(bag->recentBytes(), 0u);
+
+  // Room for one: the second pushes the first out.
+  bag->setRecentBudget(recordBytes);
+  EXPECT_FALSE(frames[0].cloud.load()->data.empty());
+  EXPECT_EQ(bag->recentBytes(), recordBytes);
+  EXPECT_FALSE(frames[1].cloud.load()->data.empty());
+  EXPECT_FALSE(frames[0].cloud.isLoaded());
+  EXPECT_TRUE(frames[1].cloud.isLoaded());
+  EXPECT_EQ(bag->recentBytes(), recordBytes);
+
+  // Room for two: both stay.
+  bag->setRecentBudget(2 * recordBytes);
+  frames[0].cloud.load();
+  EXPECT_TRUE(frames[0].cloud.isLoaded());
+  EXPECT_TRUE(frames[1].cloud.isLoaded());
+  EXPECT_EQ(bag->recentBytes(), 2 * recordBytes);
+
+  // No room: none is kept that nobody holds.
+  bag->setRecentBudget(0);
+  EXPECT_EQ(bag->recentBytes(), 0u);
+  EXPECT_FALSE(frames[0].cloud.isLoaded());
+  EXPECT_FALSE(frames[1].cloud.isLoaded());
+}
+
+// rosbag would reserve what a chunk claims before it decompresses it.
+TEST(LoadedBagFile, AChunkClaimingMoreThanHalfAGigabyteIsDamaged) {
+  struct Claim {
+    uint32_t bytes;
+    const char* text;
+  };
+  const Claim claims[] = {
+      {(512u << 20) + 1,
+       " claims 536,870,913 bytes uncompressed, more than a chunk of a bag holds "
+       "(536,870,912 bytes): the bag is damaged."},
+      {1u << 30,
+       " claims 1,073,741,824 bytes uncompressed, more than a chunk of a bag holds "
+       "(536,870,912 bytes): the bag is damaged."},
+      {512u << 20, " decompresses to "},
+  };
+  for (const Claim& claim : claims) {
+    SCOPED_TRACE(claim.bytes);
+    writeScans("bomb.bag", BagCompression::Bz2);
+    BagBytes bag = telvor_test::readBagBytes("bomb.bag");
+    const telvor_test::BagRecord chunk =
+        telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk, 1);
+    telvor_test::putU32(bag, telvor_test::headerFieldValuePosition(bag, chunk, "size"),
+                        claim.bytes);
+    telvor_test::writeBagBytes("bomb.bag", bag);
+    telvor_test::LogCapture log;
+    std::string error;
+    EXPECT_FALSE(quor::BagMaps::create("bomb.bag", &error));
+    const std::string at = "The chunk record at byte " + telvor_test::grouped(chunk.position);
+    EXPECT_EQ(error.rfind(at, 0), 0u) << error;
+    EXPECT_NE(error.find(claim.text), std::string::npos) << error;
+  }
+}
+
+}  // namespace
