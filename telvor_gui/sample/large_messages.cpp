@@ -22,8 +22,8 @@ namespace {
 
 using telvor_test::serializedBody;
 
-constexpr double kCeiling = 2.8;  // metres above the floor
-constexpr double kRobotRadius = 0.3;
+constexpr double kCeiling = 2.8;    // metres above the floor
+constexpr double kClearance = 0.3;  // metres a candidate keeps from the map
 
 std_msgs::Header header(uint32_t seq, uint32_t sec, uint32_t nsec, const std::string& frameId) {
   std_msgs::Header h;
@@ -215,7 +215,7 @@ bool clearOfTheMap(const SampleSite& site, double x, double y) {
     return false;
   for (int k = 0; k < 4; ++k) {
     const double a = k * 0.5 * M_PI;
-    if (site.blocksAt(x + kRobotRadius * std::cos(a), y + kRobotRadius * std::sin(a)))
+    if (site.blocksAt(x + kClearance * std::cos(a), y + kClearance * std::sin(a)))
       return false;
   }
   return true;
