@@ -2,14 +2,16 @@
 // folder, for a first look at the program and for its end-to-end tests.
 //
 //   make_sample_data DIR [--seconds S] [--map-size WIDTHxHEIGHT] [--lz4 | --bz2]
-//                    [--rates sample|usual]
+//                    [--rates sample|usual] [--local-maps costmaps|grids|1hz-grids]
 //
 // DIR gets "sample_map.json" with "sample_map.png" (the map and its
 // overlays) and "R1_sample.bag" (a robot driving its rounds on that map,
 // 300 s by default, in uncompressed chunks unless --lz4 or --bz2). The
 // sensors are recorded at the sample's light rates unless "--rates usual"
-// asks for a robot's usual ones (see sample_recording.h). The folder is made
-// when missing; files of these names in it are replaced.
+// asks for a robot's usual ones (see sample_recording.h), with local
+// costmaps around the robot unless --local-maps asks for obstacle grids
+// ("grids") or their one-hertz kinds ("1hz-grids"). The folder is made when
+// missing; files of these names in it are replaced.
 
 #include <chrono>
 #include <cstdio>
@@ -29,7 +31,8 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: make_sample_data DIR [--seconds S] [--map-size WIDTHxHEIGHT] "
-               "[--lz4 | --bz2] [--rates sample|usual]\n");
+               "[--lz4 | --bz2] [--rates sample|usual]\n"
+               "       [--local-maps costmaps|grids|1hz-grids]\n");
   return 2;
 }
 
@@ -67,6 +70,16 @@ int main(int argc, char** argv) {
         return usage();
       options.rates =
           rates == "usual" ? telvor_sample::SampleRates::Usual : telvor_sample::SampleRates::Sample;
+    } else if (arg == "--local-maps" && i + 1 < argc) {
+      const std::string kind = argv[++i];
+      if (kind == "costmaps")
+        options.localMaps = telvor_sample::LocalMaps::Costmaps;
+      else if (kind == "grids")
+        options.localMaps = telvor_sample::LocalMaps::ObstacleGrids;
+      else if (kind == "1hz-grids")
+        options.localMaps = telvor_sample::LocalMaps::OneHertzObstacleGrids;
+      else
+        return usage();
     } else if (folder.empty() && !arg.empty() && arg[0] != '-') {
       folder = arg;
     } else {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <geometry_msgs/PoseStamped.h>
+#include <nav_msgs/OccupancyGrid.h>
 #include <nav_msgs/Odometry.h>
 #include <quor_msgs/alerts.h>
 #include <quor_msgs/costmap_msg.h>
@@ -20,16 +21,22 @@
 #include <quor_msgs/slam_state.h>
 #include <quor_msgs/twist_with_acc.h>
 #include <quor_msgs/uint8_array.h>
+#include <quor_msgs/voxel_grid_msg.h>
 #include <quor_msgs/wheel_state.h>
 #include <rosgraph_msgs/Log.h>
 #include <sensor_msgs/BatteryState.h>
+#include <sensor_msgs/CompressedImage.h>
+#include <sensor_msgs/Image.h>
 #include <sensor_msgs/PointCloud2.h>
 #include <tf2_msgs/TFMessage.h>
+#include <visualization_msgs/MarkerArray.h>
 #include <QString>
 #include <boost/make_shared.hpp>
 
 #include "data/kivo_data.h"
+#include "large_messages.h"
 #include "sample_site.h"
+#include "support/lidar_clouds.h"
 #include "support/raw_message.h"
 #include "support/robot_records.h"
 #include "support/test_bag.h"
@@ -57,20 +64,27 @@ constexpr float kRobotRadius = 0.35f;  // metres
 // The laser sits this far ahead of base_link, on its +y axis (metres).
 constexpr double kLaserAhead = 0.2;
 
-// Rates (Hz) and local costmap sides that differ between the profiles.
+// Rates (Hz) and local costmap sides that differ between the profiles; a
+// rate of 0 leaves the topic out.
 struct SensorRates {
   double tf;
   double scanMatchedPoints;
-  double semanticPoints;  // 0: not recorded
-  double costmaps;
-  int highResSide;  // cells of 0.02 m
-  int lowResSide;   // cells of 0.05 m
+  double semanticPoints;
+  double costmaps;       // the obstacle grids too
+  int highResSide;       // cells of 0.02 m
+  int lowResSide;        // cells of 0.05 m
+  int obstacleGridSide;  // "/maps/1cm", cells of 0.01 m
+  double voxelGrids;
+  double frontCamera;
+  double depthImages;
+  double candidatePaths;
+  double lidarCloud;
 };
 
 SensorRates sensorRates(SampleRates rates) {
   if (rates == SampleRates::Usual)
-    return {100, 10, 5, 5, 150, 120};
-  return {50, 5, 0, 2, 100, 80};
+    return {100, 10, 5, 5, 150, 120, 320, 1, 5, 2, 5, 10};
+  return {50, 5, 0, 2, 100, 80, 200, 0, 0, 0, 0, 0};
 }
 
 // The map with its grid info, as the bag's "/map" and the map writer take it.
@@ -145,19 +159,6 @@ geometry_msgs::Pose rosPose(const Pose& p) {
   return telvor_test::planarPose(p.x, p.y, p.yaw);
 }
 
-// The distance a beam from (x, y) in direction `angle` travels before it
-// meets a blocking cell; kMaxRange when it meets none.
-double castBeam(const SampleSite& site, double x, double y, double angle) {
-  const double dx = std::cos(angle) * kCellSize;
-  const double dy = std::sin(angle) * kCellSize;
-  const int steps = int(kMaxRange / kCellSize);
-  for (int i = 1; i <= steps; ++i) {
-    if (site.blocksAt(x + dx * i, y + dy * i))
-      return i * kCellSize;
-  }
-  return kMaxRange;
-}
-
 // The laser's beams: beam i points `angleUnits(i)` (pi/32768 rad) off the
 // laser's +x axis; a beam's range is in metres, kMaxRange when it met
 // nothing.
@@ -177,7 +178,7 @@ Laser laserOf(const Pose& robot) {
 }
 
 double beamRange(const SampleSite& site, const Laser& laser, int beam) {
-  return castBeam(site, laser.x, laser.y, laser.yaw + angleUnits(beam) * M_PI / 32768.0);
+  return site.rayLength(laser.x, laser.y, laser.yaw + angleUnits(beam) * M_PI / 32768.0, kMaxRange);
 }
 
 std::vector<uint8_t> scanBody(const SampleSite& site, const Pose& robot, uint32_t seq, uint32_t sec,
@@ -218,6 +219,24 @@ std::vector<Point> scanHits(const SampleSite& site, const Pose& robot, int step 
     }
   }
   return hits;
+}
+
+// The lidar's own cloud: every beam that met something, in the laser's
+// frame, at the time within the turn it was measured.
+std::vector<uint8_t> lidarCloudBody(const SampleSite& site, const Pose& robot, uint32_t seq,
+                                    uint32_t sec, uint32_t nsec) {
+  const Laser laser = laserOf(robot);
+  std::vector<telvor_test::CloudPoint> points;
+  for (int i = 0; i < kBeams; ++i) {
+    const double range = beamRange(site, laser, i);
+    if (range >= kMaxRange)
+      continue;
+    const double angle = angleUnits(i) * M_PI / 32768.0;
+    const float intensity = float(std::max(20, 220 - int(range * 1000.0 / 60.0))) / 255.0f;
+    points.push_back({float(range * std::cos(angle)), float(range * std::sin(angle)), 0.0f,
+                      float(i * 0.0667 / kBeams), intensity});
+  }
+  return serializedBody(telvor_test::fiveFloatCloud(seq, ros::Time(sec, nsec), "laser", points));
 }
 
 std::vector<uint8_t> cloudBody(const std::vector<Point>& points, uint32_t seq, uint32_t sec,
@@ -381,6 +400,99 @@ std::vector<uint8_t> logBody(uint32_t seq, uint32_t sec, uint32_t nsec, uint8_t 
   return serializedBody(log);
 }
 
+using Families = std::vector<telvor_test::TimedTopic>;
+
+// The local maps around the robot: costmaps of 0.02 and 0.05 m cells, or
+// obstacle grids of 0.01 and 0.05 m cells over the same ground.
+void addLocalMaps(Families& families, const SampleSite& site, const SampleDrive& ego,
+                  const SensorRates& rates, LocalMaps kind) {
+  if (kind == LocalMaps::Costmaps) {
+    families.push_back({"/costmap/high_res", layoutIdOf<quor_msgs::CostmapMsg>(), rates.costmaps,
+                        950000, [&, rates](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+                          return costmapBody(site, ego.poseAt(t), rates.highResSide, 0.02, k, sec,
+                                             nsec);
+                        }});
+    families.push_back({"/costmap/low_res", layoutIdOf<quor_msgs::CostmapMsg>(), rates.costmaps,
+                        1000000, [&, rates](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+                          return costmapBody(site, ego.poseAt(t), rates.lowResSide, 0.05, k, sec,
+                                             nsec);
+                        }});
+    return;
+  }
+  const bool oneHertz = kind == LocalMaps::OneHertzObstacleGrids;
+  const double rate = oneHertz ? 1.0 : rates.costmaps;
+  families.push_back(
+      {oneHertz ? "/maps/1cm/1hz" : "/maps/1cm", layoutIdOf<nav_msgs::OccupancyGrid>(), rate,
+       950000, [&, rates](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+         return obstacleGridBody(site, ego.poseAt(t), rates.obstacleGridSide, 0.01f, k, sec, nsec);
+       }});
+  families.push_back(
+      {oneHertz ? "/maps/5cm/1hz" : "/maps/5cm", layoutIdOf<nav_msgs::OccupancyGrid>(), rate,
+       1000000, [&, rates](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+         return obstacleGridBody(site, ego.poseAt(t), rates.lowResSide, 0.05f, k, sec, nsec);
+       }});
+}
+
+// The large kinds a robot records besides its scans and local maps; none
+// at the sample's light rates.
+void addLargeSensorData(Families& families, const SampleSite& site, const SampleDrive& ego,
+                        const SensorRates& rates) {
+  if (rates.lidarCloud > 0) {
+    families.push_back({"/horizontal_laser_2d/points2", layoutIdOf<sensor_msgs::PointCloud2>(),
+                        rates.lidarCloud, 325000,
+                        [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+                          return lidarCloudBody(site, ego.poseAt(t), k, sec, nsec);
+                        }});
+  }
+  if (rates.voxelGrids > 0) {
+    // 8 m at 0.05 m cells and 3.2 m at 0.01 m (reaching the corridor's
+    // walls), columns of 1.6 and 0.8 m.
+    families.push_back({"/voxel_grid/5cm/1hz", layoutIdOf<quor_msgs::VoxelGridMsg>(),
+                        rates.voxelGrids, 1025000,
+                        [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+                          return voxelGridBody(site, ego.poseAt(t), 160, 0.05f, 0.1f, k, sec, nsec);
+                        }});
+    families.push_back(
+        {"/voxel_grid/1cm/1hz", layoutIdOf<quor_msgs::VoxelGridMsg>(), rates.voxelGrids, 1050000,
+         [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+           return voxelGridBody(site, ego.poseAt(t), 320, 0.01f, 0.05f, k, sec, nsec);
+         }});
+  }
+  if (rates.frontCamera > 0) {
+    families.push_back({"/rgb_cameras/front/compressed", layoutIdOf<sensor_msgs::CompressedImage>(),
+                        rates.frontCamera, 1075000,
+                        [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+                          return frontCameraBody(site, ego.poseAt(t), k, sec, nsec);
+                        }});
+  }
+  if (rates.depthImages > 0) {
+    const std::pair<const char*, DepthCamera> cameras[] = {
+        {"/depth_camera/downward/image", DepthCamera::Downward},
+        {"/depth_camera/forward/image", DepthCamera::Forward},
+        {"/depth_camera/upward/image", DepthCamera::Upward}};
+    int64_t offset = 1125000;
+    for (const auto& [topic, camera] : cameras) {
+      families.push_back({topic, layoutIdOf<sensor_msgs::Image>(), rates.depthImages, offset,
+                          [&, camera = camera](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+                            return depthImageBody(site, ego.poseAt(t), camera, k, sec, nsec);
+                          }});
+      offset += 25000;
+    }
+  }
+  if (rates.candidatePaths > 0) {
+    for (const bool filtered : {false, true}) {
+      families.push_back(
+          {filtered ? "/planning/dwa_candidate_filtered_paths" : "/planning/dwa_candidate_paths",
+           layoutIdOf<visualization_msgs::MarkerArray>(), rates.candidatePaths,
+           filtered ? 1225000 : 1212500,
+           [&, filtered](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
+             return candidatePathsBody(site, ego.poseAt(t), ego.pausedAt(t) ? 0.0 : ego.speed(),
+                                       filtered, k, sec, nsec);
+           }});
+    }
+  }
+}
+
 }  // namespace
 
 bool writeSampleMap(const SampleSite& site, const std::string& base) {
@@ -511,16 +623,7 @@ telvor_test::RecordingFigures writeSampleRecording(const SampleSite& site, const
                         return telvor_test::planningIntentBody(100 + leg, 1 + leg % 3,
                                                                ego.pausedAt(t) ? 4 : 2);
                       }});
-  families.push_back({"/costmap/high_res", layoutIdOf<quor_msgs::CostmapMsg>(), rates.costmaps,
-                      950000, [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
-                        return costmapBody(site, ego.poseAt(t), rates.highResSide, 0.02, k, sec,
-                                           nsec);
-                      }});
-  families.push_back({"/costmap/low_res", layoutIdOf<quor_msgs::CostmapMsg>(), rates.costmaps,
-                      1000000, [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
-                        return costmapBody(site, ego.poseAt(t), rates.lowResSide, 0.05, k, sec,
-                                           nsec);
-                      }});
+  addLocalMaps(families, site, ego, rates, options.localMaps);
   families.push_back({"/local_path", layoutIdOf<quor_msgs::Path2D>(), 5, 1100000,
                       [&](uint32_t k, double t, uint32_t sec, uint32_t nsec) {
                         return path2dBody(resampled(ego.pathAhead(t, 3.0), 0.1), 0.1f, 0.8f, 0.2f,
@@ -604,6 +707,8 @@ telvor_test::RecordingFigures writeSampleRecording(const SampleSite& site, const
          return logBody(k, sec, nsec, rosgraph_msgs::Log::INFO, "/planner",
                         "following route to goal " + std::to_string(100 + leg) + ", at " + where);
        }});
+
+  addLargeSensorData(families, site, ego, rates);
 
   telvor_test::TestBagWriter writer(path, options.compression);
   const telvor_test::RecordingFigures figures =

@@ -28,11 +28,30 @@
 // V2X trends) point along the direction of travel.
 //
 // At a robot's usual rates (SampleRates::Usual) the sensor data is recorded
-// as densely as on a robot, for load benchmarks on bags of a realistic size
-// (about 380 MB of message bodies per ten minutes): "/tf" at 100 Hz,
-// "/scan_matched_points2" at 10 Hz, "/semantic_points" (every beam's hit)
-// at 5 Hz, and both local costmaps at 5 Hz over 3 m ("/costmap/high_res",
-// 150 × 150 cells) and 6 m ("/costmap/low_res", 120 × 120 cells).
+// as densely as on a robot, for load and frame benchmarks on bags of a
+// realistic size (about 940 MB of message bodies per ten minutes, 5.5 GB
+// per hour): "/tf" at 100 Hz, "/scan_matched_points2" at 10 Hz,
+// "/semantic_points" (every beam's hit) at 5 Hz, both local costmaps at
+// 5 Hz over 3 m ("/costmap/high_res", 150 × 150 cells) and 6 m
+// ("/costmap/low_res", 120 × 120 cells), and the large kinds a robot
+// records besides (large_messages.h):
+//
+//   "/horizontal_laser_2d/points2" 10 Hz (the lidar's cloud of every
+//   beam's hit, 20 bytes a point, about 19 KB), "/voxel_grid/5cm/1hz" and
+//   "/voxel_grid/1cm/1hz" 1 Hz (8 m at 0.05 m, 51 KB, and 3.2 m at 0.01 m,
+//   200 KB), "/rgb_cameras/front/compressed" 5 Hz (a 640 × 480 JPEG of
+//   about 26 KB), "/depth_camera/downward/image", ".../forward/image" and
+//   ".../upward/image" 2 Hz each (160 × 120 16UC1, 38 KB), and
+//   "/planning/dwa_candidate_paths" and
+//   "/planning/dwa_candidate_filtered_paths" 5 Hz (31 line strips of 16
+//   points, 17 KB, and those of them that keep clear of the map).
+//
+// Instead of the local costmaps the robot may record obstacle grids
+// (LocalMaps): "/maps/1cm" (3.2 m at 0.01 m, 320 × 320 cells at usual rates
+// and 200 × 200 at the sample's) and "/maps/5cm" (the low-res costmap's
+// ground and cells) at the costmaps' rate, or their one-hertz kinds
+// "/maps/1cm/1hz" and "/maps/5cm/1hz" at 1 Hz. The frames show one kind of
+// local map per bag, costmaps before grids.
 
 #include <cstdint>
 #include <string>
@@ -47,12 +66,16 @@ class SampleSite;
 // The sample's own light rates, or a robot's usual ones.
 enum class SampleRates { Sample, Usual };
 
+// The local maps recorded around the robot.
+enum class LocalMaps { Costmaps, ObstacleGrids, OneHertzObstacleGrids };
+
 struct SampleOptions {
   double seconds = 300.0;
   int mapWidth = 1280;  // cells of 0.05 m
   int mapHeight = 960;
   telvor_test::BagCompression compression = telvor_test::BagCompression::None;
   SampleRates rates = SampleRates::Sample;
+  LocalMaps localMaps = LocalMaps::Costmaps;
 };
 
 // Writes "<base>.json" and "<base>.png" through the program's own map

@@ -188,6 +188,17 @@ bool SampleSite::blocksAt(double x, double y) const {
   return _cells[size_t(fy) * size_t(_width) + size_t(fx)] != kFree;
 }
 
+double SampleSite::rayLength(double x, double y, double angle, double maxRange) const {
+  const double dx = std::cos(angle) * kCellSize;
+  const double dy = std::sin(angle) * kCellSize;
+  const int steps = int(maxRange / kCellSize);
+  for (int i = 1; i <= steps; ++i) {
+    if (blocksAt(x + dx * i, y + dy * i))
+      return i * kCellSize;
+  }
+  return maxRange;
+}
+
 std::string SampleSite::mapDocument() const {
   std::vector<std::string> features;
   for (const SiteFeature& c : _chargers) {

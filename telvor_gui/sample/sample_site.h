@@ -59,6 +59,10 @@ class SampleSite {
   const std::vector<uint8_t>& cells() const { return _cells; }
   // True for a cell a lidar beam stops at (walls, furniture, outside).
   bool blocksAt(double x, double y) const;
+  // How far a ray from (x, y) in direction `angle` (radians) travels, in
+  // steps of a cell, before it meets a blocking cell; `maxRange` when it
+  // meets none.
+  double rayLength(double x, double y, double angle, double maxRange) const;
 
   const std::vector<Room>& rooms() const { return _rooms; }
   const std::vector<SiteFeature>& chargers() const { return _chargers; }

@@ -34,14 +34,10 @@
 // the ROS master at a closed loopback port.
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QEvent>
-#include <QString>
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,20 +46,17 @@
 #include <string>
 #include <vector>
 
-#include <ros/init.h>
-#include <ros/master.h>
 #include <ros/time.h>
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
 
 #include "core/data_center.h"
 #include "core/huge_page_heap.h"
-#include "dialogs/icon_resources.h"
 #include "dialogs/main_window.h"
-#include "graphics/graphics_view.h"
 #include "support/bag_body_pass.h"
 #include "support/bench_process.h"
 #include "support/process_memory.h"
+#include "support/qt/window_bench.h"
 #include "tools/bag_info.h"
 #include "tools/bag_maps.h"
 
@@ -130,84 +123,30 @@ int measureLoad(const std::string& path) {
   reportAndExit(m);
 }
 
-// Sees the first paint of a widget once the model holds a bag other than
-// `before`: paints while a load runs still show the bag before.
-class FirstFramePaint : public QObject {
- public:
-  FirstFramePaint(const DataCenter& model, sp<quor::BagMaps> before)
-      : _model(model), _before(std::move(before)) {}
-  bool loaded() const { return _model.bagMaps && _model.bagMaps != _before; }
-  bool painted = false;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && loaded())
-      painted = true;
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  const DataCenter& _model;
-  const sp<quor::BagMaps> _before;
-};
-
-// Loads the bag through the window and runs its events until the map view
-// has been painted with the new bag; paints it at once when that has not
-// happened within five minutes. False when the window did not take the bag.
-bool loadToFirstFrame(MainWindow& window, DataCenter& model, const std::string& path,
-                      Measurement* m) {
-  constexpr double kPatienceSeconds = 300.0;
-  auto* view = window.findChild<GraphicsView*>();
-  FirstFramePaint watcher(model, model.bagMaps);
-  view->viewport()->installEventFilter(&watcher);
-  const Clock::time_point start = Clock::now();
-  window.loadFile(QString::fromStdString(path));
-  while (!watcher.painted && secondsSince(start) < kPatienceSeconds)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  m->painted = watcher.painted;
-  if (!m->painted)
-    view->viewport()->repaint();
-  m->seconds = secondsSince(start);
-  view->viewport()->removeEventFilter(&watcher);
-  return watcher.loaded();
-}
-
 // The window as the program starts it, in a fresh working folder, then each
 // bag loaded to its first frame in turn; the time is that of the last load.
 int measureWindow(int argc, char** argv, const std::vector<std::string>& paths) {
-  char pattern[] = "/tmp/telvor-bag-load-bench.XXXXXX";
-  if (!mkdtemp(pattern) || chdir(pattern) != 0) {
-    std::perror("a working folder");
-    return 1;
-  }
-  setenv("ROS_HOME", pattern, 1);
-  ros::init(argc, argv, "telvor_gui", ros::init_options::NoSigintHandler);
-  ros::Time::init();
-  ros::master::setRetryTimeout(ros::WallDuration(0.5));
-  ros::master::check();
-  QApplication application(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  loadIconResources();
-  int result = 0;
   Measurement m;
   {
+    telvor_test::WindowBenchProcess process(argc, argv);
+    if (!process.ready())
+      return 1;
     DataCenter model;
     MainWindow window(&model);
     window.resize(1280, 800);
     window.show();
     QApplication::processEvents();
     for (const std::string& path : paths) {
-      if (!loadToFirstFrame(window, model, path, &m)) {
+      telvor_test::FirstFrame first;
+      if (!telvor_test::loadToFirstFrame(window, model, path, &first)) {
         std::printf("the window did not load %s\n", path.c_str());
-        result = 1;
-        break;
+        return 1;
       }
+      m.seconds = first.seconds;
+      m.painted = first.painted;
     }
     m.peakBytes = telvor_test::residentHighWaterBytes();
   }
-  fs::remove_all(pattern);
-  if (result != 0)
-    return result;
   reportAndExit(m);
 }
 
@@ -285,15 +224,6 @@ std::string spread(const std::vector<double>& values, double scale, const char* 
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
   char text[96];
   std::snprintf(text, sizeof text, format, median(values) * scale, *low * scale, *high * scale);
-  return text;
-}
-
-std::string loadAverage() {
-  double loads[3] = {0, 0, 0};
-  if (getloadavg(loads, 3) != 3)
-    return "unknown";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", loads[0], loads[1], loads[2]);
   return text;
 }
 
@@ -399,8 +329,7 @@ int drive(const std::string& folder, int runs, const std::vector<const BagKind*>
   setenv("ROS_MASTER_URI", "http://127.0.0.1:9", 1);
   setenv("ROS_HOSTNAME", "127.0.0.1", 1);
 
-  std::printf("\n%ld cores, load average at start %s\n", sysconf(_SC_NPROCESSORS_ONLN),
-              loadAverage().c_str());
+  std::printf("\n%s at start\n", telvor_test::machineLoad().c_str());
   std::map<std::string, BagFigures> figures;
   for (int round = 0; round < runs; ++round) {
     for (const BagKind* kind : bags) {
@@ -429,8 +358,7 @@ int drive(const std::string& folder, int runs, const std::vector<const BagKind*>
     }
   }
   printTable(bags, figures);
-  std::printf("\n%ld cores, load average at end %s\n", sysconf(_SC_NPROCESSORS_ONLN),
-              loadAverage().c_str());
+  std::printf("\n%s at end\n", telvor_test::machineLoad().c_str());
   return 0;
 }
 

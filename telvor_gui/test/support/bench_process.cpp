@@ -1,6 +1,7 @@
 #include "support/bench_process.h"
 
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,18 @@ double percentile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
   const size_t at = std::min(values.size() - 1, size_t(fraction * double(values.size())));
   return values[at];
+}
+
+std::string machineLoad() {
+  double loads[3] = {0, 0, 0};
+  char text[96];
+  if (getloadavg(loads, 3) != 3)
+    std::snprintf(text, sizeof text, "%ld cores, load average unknown",
+                  sysconf(_SC_NPROCESSORS_ONLN));
+  else
+    std::snprintf(text, sizeof text, "%ld cores, load average %.2f %.2f %.2f",
+                  sysconf(_SC_NPROCESSORS_ONLN), loads[0], loads[1], loads[2]);
+  return text;
 }
 
 namespace {

@@ -28,6 +28,10 @@ double median(std::vector<double> values);
 // The value below which `fraction` of the values lie (nearest rank).
 double percentile(std::vector<double> values, double fraction);
 
+// The machine as a timing program finds it: "8 cores, load average 1.20
+// 0.90 0.75", for the figures it prints.
+std::string machineLoad();
+
 // Runs `arguments[0]` with the arguments (and this process's environment),
 // waits for it and flushes this process's standard output; its exit code,
 // or 1 when it could not be started or did not exit.

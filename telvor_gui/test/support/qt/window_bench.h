@@ -1,0 +1,119 @@
+#pragma once
+// The real main window driven by a timing program: the process set up as
+// the program sets itself up, a watch on the map view's paints, and a bag
+// loaded through the window to its first painted frame. Header only: it
+// needs the dialogs, which only the dialogs' benchmarks link.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QString>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <ros/init.h>
+#include <ros/master.h>
+#include <ros/time.h>
+
+#include "core/data_center.h"
+#include "dialogs/icon_resources.h"
+#include "dialogs/main_window.h"
+#include "graphics/graphics_view.h"
+#include "support/bench_process.h"
+
+namespace telvor_test {
+
+// A process of the program: a fresh temporary working folder (removed at
+// the end), ROS with its master at a closed loopback port, and the
+// application on the platform QT_QPA_PLATFORM names.
+class WindowBenchProcess {
+ public:
+  WindowBenchProcess(int& argc, char** argv) {
+    char pattern[] = "/tmp/telvor-window-bench.XXXXXX";
+    if (!mkdtemp(pattern) || chdir(pattern) != 0) {
+      std::perror("a working folder");
+      return;
+    }
+    _folder = pattern;
+    setenv("ROS_HOME", pattern, 1);
+    ros::init(argc, argv, "telvor_gui", ros::init_options::NoSigintHandler);
+    ros::Time::init();
+    ros::master::setRetryTimeout(ros::WallDuration(0.5));
+    ros::master::check();
+    _application = std::make_unique<QApplication>(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    loadIconResources();
+  }
+  ~WindowBenchProcess() {
+    _application.reset();
+    if (!_folder.empty())
+      std::filesystem::remove_all(_folder);
+  }
+  bool ready() const { return bool(_application); }
+
+ private:
+  std::string _folder;
+  std::unique_ptr<QApplication> _application;
+};
+
+// Notes the paints of a widget while `counts` holds (always without it).
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget* widget, std::function<bool()> counts = {})
+      : _widget(widget), _counts(std::move(counts)) {
+    _widget->installEventFilter(this);
+  }
+  ~PaintWatch() override { _widget->removeEventFilter(this); }
+  bool painted() const { return _painted; }
+  void reset() { _painted = false; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && (!_counts || _counts()))
+      _painted = true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* _widget;
+  std::function<bool()> _counts;
+  bool _painted = false;
+};
+
+inline QWidget* mapViewport(MainWindow& window) {
+  return window.findChild<GraphicsView*>()->viewport();
+}
+
+struct FirstFrame {
+  double seconds = 0;
+  bool painted = false;  // by itself, not by the repaint after five minutes
+};
+
+// Loads the bag through the window and runs its events until the map view
+// has been painted with the new bag (paints while a load runs still show
+// the bag before); paints it at once when that has not happened within
+// five minutes. False when the window did not take the bag.
+inline bool loadToFirstFrame(MainWindow& window, DataCenter& model, const std::string& path,
+                             FirstFrame* first) {
+  constexpr double kPatienceSeconds = 300.0;
+  const auto before = model.bagMaps;
+  const auto loaded = [&model, before] { return model.bagMaps && model.bagMaps != before; };
+  PaintWatch watch(mapViewport(window), loaded);
+  const BenchClock::time_point start = BenchClock::now();
+  window.loadFile(QString::fromStdString(path));
+  while (!watch.painted() && secondsSince(start) < kPatienceSeconds)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  first->painted = watch.painted();
+  if (!first->painted)
+    mapViewport(window)->repaint();
+  first->seconds = secondsSince(start);
+  return loaded();
+}
+
+}  // namespace telvor_test
