@@ -12,11 +12,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nav_msgs/OccupancyGrid.h>
 #include <quor_msgs/costmap_msg.h>
 #include <quor_msgs/quor_laser_scan.h>
+#include <quor_msgs/voxel_grid_msg.h>
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
+#include <sensor_msgs/CompressedImage.h>
+#include <sensor_msgs/Image.h>
 #include <sensor_msgs/PointCloud2.h>
+#include <visualization_msgs/MarkerArray.h>
 
 #include "support/log_capture.h"
 #include "support/robot_records.h"
@@ -136,6 +141,100 @@ TEST(LazyBagMessages, LoadedLaterEqualsTheEagerPassBitForBit) {
   }
   EXPECT_GT(costmaps, 10);
   EXPECT_GT(clouds, 10);
+}
+
+void expectSameVoxelGrid(const quor_msgs::VoxelGridMsg& a, const quor_msgs::VoxelGridMsg& b) {
+  EXPECT_EQ(a.header.stamp, b.header.stamp);
+  EXPECT_EQ(a.resolution, b.resolution);
+  EXPECT_EQ(a.z_resolution, b.z_resolution);
+  EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.origin.position.x, b.origin.position.x);
+  EXPECT_EQ(a.origin.position.y, b.origin.position.y);
+  EXPECT_TRUE(a.data == b.data);
+}
+
+// A public message, compared as the bytes ROS writes of it.
+template <class T>
+void expectSameMessage(const T& a, const T& b) {
+  EXPECT_TRUE(telvor_test::serializedBody(a) == telvor_test::serializedBody(b));
+}
+
+// Checks one large kind of every frame: kept as its record after the load
+// (nothing of it in memory), and read later as the eager pass decoded it.
+// Returns how many messages of the kind the frames hold.
+template <class T, class Compare>
+int expectKeptAndReadAsDecoded(const std::vector<quor::NaviFrame>& lazy,
+                               const std::vector<quor::NaviFrame>& eager,
+                               quor::LazyMessage<T> quor::NaviFrame::*member, Compare compare) {
+  for (size_t i = 0; i < lazy.size(); ++i) {
+    const quor::LazyMessage<T>& l = lazy[i].*member;
+    EXPECT_EQ(bool(l), bool(eager[i].*member)) << "frame " << i;
+    EXPECT_FALSE(l && l.isLoaded()) << "frame " << i;
+  }
+  int messages = 0;
+  for (size_t i = 0; i < lazy.size(); ++i) {
+    const quor::LazyMessage<T>& l = lazy[i].*member;
+    const quor::LazyMessage<T>& e = eager[i].*member;
+    if (!l || !e || (i > 0 && l == lazy[i - 1].*member)) {
+      continue;
+    }
+    compare(*l.load(), *e.load());
+    ++messages;
+  }
+  return messages;
+}
+
+// Every large kind a frame keeps, as a robot records them at its usual
+// rates, its local maps as costmaps or as obstacle grids of either kind, in
+// each kind of chunk.
+TEST(LazyBagMessages, EveryLargeKindIsKeptAsItsRecordAndReadsAsTheEagerPass) {
+  const struct {
+    const char* arguments;
+    bool grids;
+  } recordings[] = {
+      {"--local-maps costmaps", false},
+      {"--local-maps grids --bz2", true},
+      {"--local-maps 1hz-grids --lz4", true},
+  };
+  using quor::NaviFrame;
+  for (const auto& recording : recordings) {
+    SCOPED_TRACE(recording.arguments);
+    writeSample(std::string("--seconds 2 --rates usual ") + recording.arguments);
+    const std::string path = "sample/R1_sample.bag";
+    std::string error;
+    sp<quor::BagMaps> maps = quor::BagMaps::create(path, &error);
+    ASSERT_TRUE(maps) << error;
+    const std::vector<NaviFrame> eager = eagerFrames(path);
+    const std::vector<NaviFrame>& lazy = maps->naviFrames;
+    ASSERT_EQ(lazy.size(), eager.size());
+
+    const auto costmaps = [](const auto& a, const auto& b) { expectSameCostmap(a, b); };
+    const auto voxels = [](const auto& a, const auto& b) { expectSameVoxelGrid(a, b); };
+    const auto same = [](const auto& a, const auto& b) { expectSameMessage(a, b); };
+    const int localMaps =
+        expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::highResCostmap, costmaps) +
+        expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::lowResCostmap, costmaps);
+    const int grids = expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::highResObstacleGrid, same) +
+                      expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::lowResObstacleGrid, same);
+    EXPECT_GT(recording.grids ? grids : localMaps, 1);
+    EXPECT_EQ(recording.grids ? localMaps : grids, 0);
+    EXPECT_GT(expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::voxelGrid1cm, voxels) +
+                  expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::voxelGrid5cm, voxels),
+              1);
+    EXPECT_GT(expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::scanMatchedPoints, same) +
+                  expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::semanticPoints, same),
+              1);
+    EXPECT_GT(expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::frontCameraImage, same), 1);
+    EXPECT_GT(expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::dwaCandidatePaths, same) +
+                  expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::dwaCandidateFilteredPaths,
+                                             same),
+              1);
+    EXPECT_GT(expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::downwardDepthImage, same) +
+                  expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::forwardDepthImage, same) +
+                  expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::upwardDepthImage, same),
+              1);
+  }
 }
 
 // A bag of scans; with `chunkBytes` small, each scan in a chunk of its own.
