@@ -20,7 +20,10 @@
 namespace {
 
 struct MainWindowLoadWhilePlaying : telvor_test::MainWindowFixture {
+  // From the first frame; the play button toggles, so a player left
+  // playing by an earlier step is stopped first.
   void play() {
+    model.framePlayer->stop();
     model.setCurrentNaviFrameIndex(0);
     window->findChild<BagPage*>()
         ->findChild<QToolButton*>(QStringLiteral("framePlayButton"))
