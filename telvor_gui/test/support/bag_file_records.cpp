@@ -108,6 +108,17 @@ uint64_t fieldLengthPosition(const BagBytes& bytes, uint64_t fieldsPosition, uin
   throw std::runtime_error("no field " + name);
 }
 
+uint64_t lastFieldLengthPosition(const BagBytes& bytes, uint64_t fieldsPosition, uint32_t size) {
+  uint64_t last = fieldsPosition;
+  for (uint64_t at = fieldsPosition; at + 4 <= fieldsPosition + size; at += 4 + u32At(bytes, at)) {
+    last = at;
+  }
+  if (last + 4 > fieldsPosition + size) {
+    throw std::runtime_error("no field");
+  }
+  return last;
+}
+
 uint64_t headerFieldLengthPosition(const BagBytes& bag, const BagRecord& record,
                                    const std::string& name) {
   return fieldLengthPosition(bag, record.headerPosition(), record.headerLength, name);

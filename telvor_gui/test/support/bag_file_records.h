@@ -56,6 +56,9 @@ BagRecord recordOfKind(const BagBytes& bag, uint8_t op, size_t which = 0);
 // there is none.
 uint64_t fieldLengthPosition(const BagBytes& bytes, uint64_t fieldsPosition, uint32_t size,
                              const std::string& name);
+// Position of the 4-byte length of the last of those fields: the one that
+// fills them to their end.
+uint64_t lastFieldLengthPosition(const BagBytes& bytes, uint64_t fieldsPosition, uint32_t size);
 // The same among the fields of a record's header.
 uint64_t headerFieldLengthPosition(const BagBytes& bag, const BagRecord& record,
                                    const std::string& name);
