@@ -338,7 +338,8 @@ class BagRecordCheck::OpenWalk {
     const uint64_t size = uint64_t(count) * entryBytes;
     if (size > record.dataLength) {
       damaged(recordAt(record.op, record.position) + " lists " + grouped(count) + " " + entryName +
-              " where its data holds " + grouped(record.dataLength / entryBytes));
+              (count == 1 ? "" : "s") + " where its data holds " +
+              grouped(record.dataLength / entryBytes));
     }
     _readInto(_entries, record.dataPosition(), size, record, pastEnd);
     return _entries;
@@ -392,7 +393,7 @@ class BagRecordCheck::OpenWalk {
       info.end = _requiredTime(record, "end_time");
       const uint32_t count = _requiredNumber<uint32_t>(record, "count");
       const std::vector<uint8_t>& entries =
-          _readEntries(record, count, kChunkInfoEntryBytes, "connections", PastEnd::CutShort);
+          _readEntries(record, count, kChunkInfoEntryBytes, "connection", PastEnd::CutShort);
       std::vector<uint32_t> ids(count);
       for (uint32_t e = 0; e < count; ++e) {
         std::memcpy(&ids[e], entries.data() + e * kChunkInfoEntryBytes, 4);
@@ -465,7 +466,7 @@ class BagRecordCheck::OpenWalk {
       const auto placed = _placed->find(connection);
       const uint32_t count = _requiredNumber<uint32_t>(index, "count");
       const std::vector<uint8_t>& entries =
-          _readEntries(index, count, kIndexEntryBytes, "messages", PastEnd::Damage);
+          _readEntries(index, count, kIndexEntryBytes, "message", PastEnd::Damage);
       for (uint32_t e = 0; e < count; ++e) {
         uint32_t fields[3];  // sec, nsec, offset
         std::memcpy(fields, entries.data() + e * kIndexEntryBytes, sizeof(fields));
@@ -525,7 +526,7 @@ class BagRecordCheck::OpenWalk {
       }
       const uint32_t count = _requiredNumber<uint32_t>(record, "count");
       const std::vector<uint8_t>& entries =
-          _readEntries(record, count, kOldIndexEntryBytes, "messages", PastEnd::CutShort);
+          _readEntries(record, count, kOldIndexEntryBytes, "message", PastEnd::CutShort);
       for (uint32_t e = 0; e < count; ++e) {
         uint32_t time[2];
         OldIndexEntry entry;

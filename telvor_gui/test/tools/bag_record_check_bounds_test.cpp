@@ -223,12 +223,12 @@ TEST(BagRecordCheckBounds, EntryCountsMustFitTheirRecordsData) {
     const char* entries;  // what the text calls them
   };
   const Count counts[] = {
-      {"an index record's count as written", kBagOpIndexData, 1, 0, 0, "messages"},
-      {"an index record's count one above its data", kBagOpIndexData, 1, 1, 0, "messages"},
-      {"an index record's data one byte short of its count", kBagOpIndexData, 1, 0, -1, "messages"},
-      {"a chunk info record's count one above its data", kBagOpChunkInfo, 1, 1, 0, "connections"},
+      {"an index record's count as written", kBagOpIndexData, 1, 0, 0, "message"},
+      {"an index record's count one above its data", kBagOpIndexData, 1, 1, 0, "message"},
+      {"an index record's data one byte short of its count", kBagOpIndexData, 1, 0, -1, "message"},
+      {"a chunk info record's count one above its data", kBagOpChunkInfo, 1, 1, 0, "connection"},
       {"a chunk info record's data one byte short of its count", kBagOpChunkInfo, 1, 0, -1,
-       "connections"},
+       "connection"},
   };
   for (const Count& c : counts) {
     SCOPED_TRACE(c.what);
@@ -249,7 +249,8 @@ TEST(BagRecordCheckBounds, EntryCountsMustFitTheirRecordsData) {
                                   ? std::string()
                                   : "The " + name + " record at byte " + grouped(record.position) +
                                         " lists " + grouped(count + c.countChange) + " " +
-                                        c.entries + " where its data holds " + grouped(dataHolds) +
+                                        c.entries + (count + c.countChange == 1 ? "" : "s") +
+                                        " where its data holds " + grouped(dataHolds) +
                                         ": the bag is damaged.");
   }
 }
