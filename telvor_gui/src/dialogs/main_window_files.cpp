@@ -124,13 +124,23 @@ bool MainWindow::loadBag(const QString& path) {
   dataCenter->framePlayer->stop();
   LoadProgressDialog progress(this, path);
   std::string errorText;
+  runningLoad = &progress;
   sp<quor::BagMaps> bag = quor::BagMaps::create(path.toUtf8().toStdString(), &errorText, &progress);
-  if (!bag && progress.wasCancelled())
+  runningLoad = nullptr;
+  // Before any box: a box runs its own event loop, in which the dialog
+  // would still show and take the input away from it.
+  progress.finish();
+  if (closeAfterLoad) {
+    closeAfterLoad = false;
+    close();
     return false;
+  }
   if (!bag) {
-    Prompter::instance().warning(
-        this, tr("Load Map"),
-        tr("Failed to open bag file: %1.\n%2").arg(path, QString::fromStdString(errorText)));
+    if (!progress.wasCancelled()) {
+      Prompter::instance().warning(
+          this, tr("Load Map"),
+          tr("Failed to open bag file: %1.\n%2").arg(path, QString::fromStdString(errorText)));
+    }
     return false;
   }
   if (bag->naviFrames.empty() && bag->lidarFrames.count() == 0) {
