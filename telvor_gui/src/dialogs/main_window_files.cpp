@@ -13,6 +13,7 @@
 #include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/frame_player.h"
+#include "core/heap_release.h"
 #include "core/map_message_conversions.h"
 #include "core/prompter.h"
 #include "core/router_atlas.h"
@@ -130,6 +131,11 @@ bool MainWindow::loadBag(const QString& path) {
   // Before any box: a box runs its own event loop, in which the dialog
   // would still show and take the input away from it.
   progress.finish();
+  if (!bag) {
+    // What the load built is freed by now, but the C library would keep its
+    // pages: the bag kept should cost what it did before the load.
+    releaseFreeHeapMemory();
+  }
   if (closeAfterLoad) {
     closeAfterLoad = false;
     close();
