@@ -24,6 +24,7 @@
 #include "graphics/obstacle_map_item.h"
 #include "graphics/route_result_item.h"
 #include "graphics/static_map_item.h"
+#include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "tools/bag_maps.h"
 #include "tools/static_map_loader.h"
@@ -47,6 +48,8 @@ void MainWindow::onLoadMapActionTriggered() {
 }
 
 void MainWindow::loadFile(const QString& path) {
+  // What the status bar says of the last save belongs to what was open.
+  clearStatusNotice(this);
   // Either kind of file replaces the open bag: its unsaved fog marks are
   // offered for saving first, and cancelling loads nothing.
   auto* lidar = qobject_cast<LidarPage*>(lidarPage);
