@@ -95,8 +95,12 @@ TEST_F(MainWindowLayoutTest, ClosingStoresThePlacementAndTheNextWindowOpensThere
 }
 
 TEST_F(MainWindowLayoutTest, AWindowNeverShownStoresNoPlacement) {
+  // Offscreen the window is maximized from the start (the screen is
+  // small): a placement written anyway would say so.
   window->close();
-  EXPECT_FALSE(QSettings(kSettingsFileName, QSettings::IniFormat).contains("window/size"));
+  QSettings settings(kSettingsFileName, QSettings::IniFormat);
+  settings.beginGroup("window");
+  EXPECT_EQ(settings.allKeys(), QStringList());
 }
 
 TEST_F(MainWindowLayoutTest, BagPageShowsLabelsWholeAndValues) {
