@@ -3,6 +3,9 @@
 //
 //   bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...]
 //   bag_load_bench topics BAG      messages and body bytes of each topic
+//   bag_load_bench cancel BAG OTHER  resident memory of the window after BAG
+//                                  is loaded, and after a load of OTHER is
+//                                  cancelled half way
 //
 // The bags are sample recordings at a robot's usual rates (make_sample_data
 // --rates usual): "none-10" (10 minutes, uncompressed chunks), "lz4-10",
@@ -36,11 +39,14 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -123,19 +129,25 @@ int measureLoad(const std::string& path) {
   reportAndExit(m);
 }
 
-// The window as the program starts it, in a fresh working folder, then each
-// bag loaded to its first frame in turn; the time is that of the last load.
+// Runs `work` on the window as the program starts it, in a fresh working
+// folder; its exit code.
+int withWindow(int argc, char** argv, const std::function<int(MainWindow&, DataCenter&)>& work) {
+  telvor_test::WindowBenchProcess process(argc, argv);
+  if (!process.ready())
+    return 1;
+  DataCenter model;
+  MainWindow window(&model);
+  window.resize(1280, 800);
+  window.show();
+  QApplication::processEvents();
+  return work(window, model);
+}
+
+// Each bag loaded to its first frame in turn; the time is that of the last
+// load.
 int measureWindow(int argc, char** argv, const std::vector<std::string>& paths) {
   Measurement m;
-  {
-    telvor_test::WindowBenchProcess process(argc, argv);
-    if (!process.ready())
-      return 1;
-    DataCenter model;
-    MainWindow window(&model);
-    window.resize(1280, 800);
-    window.show();
-    QApplication::processEvents();
+  const int result = withWindow(argc, argv, [&](MainWindow& window, DataCenter& model) {
     for (const std::string& path : paths) {
       telvor_test::FirstFrame first;
       if (!telvor_test::loadToFirstFrame(window, model, path, &first)) {
@@ -146,8 +158,58 @@ int measureWindow(int argc, char** argv, const std::vector<std::string>& paths) 
       m.painted = first.painted;
     }
     m.peakBytes = telvor_test::residentHighWaterBytes();
-  }
+    return 0;
+  });
+  if (result != 0)
+    return result;
   reportAndExit(m);
+}
+
+// Lets the window finish what the last step left (repaints, deletions).
+void settle() {
+  const Clock::time_point start = Clock::now();
+  while (secondsSince(start) < 0.5)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What a cancelled load leaves behind: the resident memory (VmRSS) once
+// `path` is loaded to its first frame, and again after a load of `other`
+// was cancelled half way through.
+int measureCancel(int argc, char** argv, const std::string& path, const std::string& other) {
+  return withWindow(argc, argv, [&](MainWindow& window, DataCenter& model) {
+    telvor_test::FirstFrame first;
+    if (!telvor_test::loadToFirstFrame(window, model, path, &first)) {
+      std::printf("the window did not load %s\n", path.c_str());
+      return 1;
+    }
+    settle();
+    const uint64_t before = telvor_test::residentBytes();
+    QTimer canceller;
+    canceller.setInterval(5);
+    QObject::connect(&canceller, &QTimer::timeout, [&window] {
+      auto* dialog = window.findChild<QProgressDialog*>();
+      if (dialog != nullptr && dialog->value() >= dialog->maximum() / 2)
+        dialog->cancel();
+    });
+    canceller.start();
+    const sp<quor::BagMaps> kept = model.bagMaps;
+    const Clock::time_point start = Clock::now();
+    window.loadFile(QString::fromStdString(other));
+    const double seconds = secondsSince(start);
+    canceller.stop();
+    if (model.bagMaps != kept) {
+      std::printf("the second load was not cancelled\n");
+      return 1;
+    }
+    settle();
+    std::printf(
+        "resident after loading %s: %.0f MB; after a second load cancelled half way (%.2f s): "
+        "%.0f MB; peak %.0f MB\n",
+        path.c_str(), megabytes(before), seconds, megabytes(telvor_test::residentBytes()),
+        megabytes(telvor_test::residentHighWaterBytes()));
+    return 0;
+  });
 }
 
 // --- The bags ---
@@ -313,6 +375,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...]\n"
                "       bag_load_bench topics BAG\n"
+               "       bag_load_bench cancel BAG OTHER\n"
                "bags: none-10, lz4-10, bz2-10, lz4-60\n");
   return 2;
 }
@@ -404,6 +467,8 @@ int main(int argc, char** argv) {
       return measureWindow(argc, argv, std::vector<std::string>(argv + 2, argv + argc));
     if (argc == 3 && command == "topics")
       return printTopics(argv[2]);
+    if (argc == 4 && command == "cancel")
+      return measureCancel(argc, argv, argv[2], argv[3]);
   } catch (const std::exception& e) {
     std::printf("%s: %s\n", command.c_str(), e.what());
     return 1;

@@ -29,7 +29,8 @@ WindowPlacement firstStartPlacement(const QRect& available, int toolBarWidth, in
   placement.size = wanted.boundedTo(available.size());
   placement.maximized = placement.size != wanted;
   placement.position = centredIn(available, placement.size);
-  placement.toolBoxWidth = std::min(toolBox, placement.size.width() / 3);
+  placement.toolBoxWidth =
+      std::min(toolBox, int(placement.size.width() * kMaxFirstStartToolBoxShare));
   return placement;
 }
 

@@ -7,12 +7,13 @@
 // (QWidget::size).
 //
 // On first start the tool box gets the width its pages ask for (room for
-// their trees' labels and values), the window room for its whole tool bar,
-// and the map view at least two thirds of the width; a screen smaller than
-// that gets its whole available area, maximized, with a third of it for the
-// tool box. A stored place is cut back to
-// the screen it is restored on, so a window closed on a larger or another
-// screen opens whole.
+// their trees' labels and usual values), the window room for its whole tool
+// bar, and the map view two thirds of the width; a screen smaller than that
+// gets its whole available area, maximized, where the tool box keeps the
+// width it asks for up to kMaxFirstStartToolBoxShare of it (values cut
+// short are less use than a slightly narrower map). A stored place is cut
+// back to the screen it is restored on, so a window closed on a larger or
+// another screen opens whole.
 //
 // Plain values and settings access; no widgets. GUI thread only.
 
@@ -32,6 +33,8 @@ constexpr int kDefaultToolBoxWidth = 460;
 // The first-start size where the screen has room for it.
 constexpr int kDefaultWindowWidth = 1440;
 constexpr int kDefaultWindowHeight = 960;
+// Share of a maximized first-start window the tool box may take.
+constexpr double kMaxFirstStartToolBoxShare = 0.4;
 // A stored tool box never leaves the map view narrower than this.
 constexpr int kMinMapViewWidth = 200;
 

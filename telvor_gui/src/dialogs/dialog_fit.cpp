@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -121,4 +122,17 @@ void fitDialogToTree(QDialog* dialog, QTreeWidget* tree) {
 
 void fitDialogToScrollAreas(QDialog* dialog) {
   new FitOnFirstShow(dialog, [dialog] { growToShowScrollAreas(dialog); });
+}
+
+void fitHeightToRows(QAbstractItemView* view) {
+  int height = 2 * view->frameWidth();
+  const auto* tree = qobject_cast<const QTreeView*>(view);
+  if (tree != nullptr && !tree->isHeaderHidden()) {
+    height += tree->header()->sizeHint().height();
+  }
+  const int rows = view->model()->rowCount(view->rootIndex());
+  for (int row = 0; row < rows; ++row) {
+    height += view->sizeHintForRow(row);
+  }
+  view->setFixedHeight(height);
 }

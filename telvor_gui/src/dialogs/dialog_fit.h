@@ -9,6 +9,7 @@
 // The measure waits for the show because only then are the widgets inside
 // group boxes and tab pages laid out. GUI thread only.
 
+class QAbstractItemView;
 class QDialog;
 class QTreeWidget;
 
@@ -21,3 +22,9 @@ void fitDialogToTree(QDialog* dialog, QTreeWidget* tree);
 // for the widest page. The pages of a tab widget share one width, so the
 // width of the page on show stands for all.
 void fitDialogToScrollAreas(QDialog* dialog);
+
+// For a list, or a tree of one level, inside a page that scrolls (the
+// preferences): as tall as its header and all its rows, so that it shows
+// every row without a scroll bar of its own in a scroll bar of the page's.
+// Call once its rows are in.
+void fitHeightToRows(QAbstractItemView* view);

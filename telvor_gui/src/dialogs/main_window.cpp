@@ -15,6 +15,7 @@
 #include "core/router_atlas.h"
 #include "dialogs/dashboard.h"
 #include "dialogs/icon_resources.h"
+#include "dialogs/load_progress_dialog.h"
 #include "graphics/data_center_view_model.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
@@ -419,6 +420,14 @@ void MainWindow::saveViewActions() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (runningLoad != nullptr) {
+    // This runs inside the load's own event handling: the load is stopped
+    // and the window closes when it has returned (loadBag).
+    closeAfterLoad = true;
+    runningLoad->cancel();
+    event->ignore();
+    return;
+  }
   // Unsaved fog marks are offered for saving; cancelling keeps the window.
   auto* lidar = qobject_cast<LidarPage*>(lidarPage);
   if (lidar != nullptr && !lidar->maySaveUnsavedFogMarks()) {

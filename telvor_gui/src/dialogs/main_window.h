@@ -12,7 +12,8 @@
 // start from the display options and are copied back into them when the
 // window is destroyed; closing the window stores the current tool-box
 // page, and closing a shown window its size, place and tool-box width. The
-// model writes the settings file at its own teardown.
+// model writes the settings file at its own teardown. Closing during a bag
+// load cancels the load and closes the window once the load has returned.
 //
 // Destruction order matters: the scene (and with it every item, the pages'
 // included) goes before the child widgets, so pages never touch their items
@@ -36,6 +37,7 @@
 class Dashboard;
 class DataCenter;
 class DataCenterViewModel;
+class LoadProgressDialog;
 class MapPage;
 class NarrowPassageMarkItem;
 class ObstacleMapItem;
@@ -235,6 +237,12 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   PalletItem* palletItem = nullptr;
 
   Dashboard* dashboard = nullptr;
+
+  // The bag load under way, null between loads. The load runs inside an
+  // event handler: a close asked for meanwhile cancels it, and the window
+  // closes once the load has returned.
+  LoadProgressDialog* runningLoad = nullptr;
+  bool closeAfterLoad = false;
 
   // What the frame-made items were last built from. A frame step that
   // keeps a message keeps its item: on real sites most topics change far

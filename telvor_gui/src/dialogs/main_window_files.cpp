@@ -13,6 +13,7 @@
 #include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/frame_player.h"
+#include "core/heap_release.h"
 #include "core/map_message_conversions.h"
 #include "core/prompter.h"
 #include "core/router_atlas.h"
@@ -23,6 +24,7 @@
 #include "graphics/obstacle_map_item.h"
 #include "graphics/route_result_item.h"
 #include "graphics/static_map_item.h"
+#include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "tools/bag_maps.h"
 #include "tools/static_map_loader.h"
@@ -46,6 +48,8 @@ void MainWindow::onLoadMapActionTriggered() {
 }
 
 void MainWindow::loadFile(const QString& path) {
+  // What the status bar says of the last save belongs to what was open.
+  clearStatusNotice(this);
   // Either kind of file replaces the open bag: its unsaved fog marks are
   // offered for saving first, and cancelling loads nothing.
   auto* lidar = qobject_cast<LidarPage*>(lidarPage);
@@ -124,13 +128,28 @@ bool MainWindow::loadBag(const QString& path) {
   dataCenter->framePlayer->stop();
   LoadProgressDialog progress(this, path);
   std::string errorText;
+  runningLoad = &progress;
   sp<quor::BagMaps> bag = quor::BagMaps::create(path.toUtf8().toStdString(), &errorText, &progress);
-  if (!bag && progress.wasCancelled())
-    return false;
+  runningLoad = nullptr;
+  // Before any box: a box runs its own event loop, in which the dialog
+  // would still show and take the input away from it.
+  progress.finish();
   if (!bag) {
-    Prompter::instance().warning(
-        this, tr("Load Map"),
-        tr("Failed to open bag file: %1.\n%2").arg(path, QString::fromStdString(errorText)));
+    // What the load built is freed by now, but the C library would keep its
+    // pages: the bag kept should cost what it did before the load.
+    releaseFreeHeapMemory();
+  }
+  if (closeAfterLoad) {
+    closeAfterLoad = false;
+    close();
+    return false;
+  }
+  if (!bag) {
+    if (!progress.wasCancelled()) {
+      Prompter::instance().warning(
+          this, tr("Load Map"),
+          tr("Failed to open bag file: %1.\n%2").arg(path, QString::fromStdString(errorText)));
+    }
     return false;
   }
   if (bag->naviFrames.empty() && bag->lidarFrames.count() == 0) {

@@ -14,6 +14,7 @@
 #include "core/window_placement.h"
 #include "dialogs/label_column_fitter.h"
 #include "dialogs/main_window.h"
+#include "pages/field_tree_widget_logic.h"
 #include "ui_main_window.h"
 
 namespace {
@@ -33,16 +34,22 @@ QRect availableAreaAt(const QPoint& point) {
 constexpr int kTreeChrome = 64;
 
 // The tool-box width at which every page's tree shows the labels it holds
-// from the start (the field tree's) whole, the label column taking at most
-// its share of the tree.
-int toolBoxWidthForLabels(const std::vector<QWidget*>& pages) {
+// from the start whole, the label column taking at most its share of the
+// tree, and the field tree its usual values beside them.
+int toolBoxWidthForTrees(const std::vector<QWidget*>& pages, const QTreeWidget* fieldTree) {
   int labels = 0;
   for (const QWidget* page : pages) {
     for (const QAbstractItemView* tree : page->findChildren<QTreeWidget*>()) {
       labels = std::max(labels, tree->sizeHintForColumn(0));
     }
   }
-  return int(std::ceil(labels / LabelColumnFitter::kMaxLabelShare)) + kTreeChrome;
+  int tree = int(std::ceil(labels / LabelColumnFitter::kMaxLabelShare));
+  if (fieldTree != nullptr) {
+    const QAbstractItemView* view = fieldTree;
+    tree = std::max(tree,
+                    view->sizeHintForColumn(0) + FieldTreeWidgetLogic::usualValueWidth(*fieldTree));
+  }
+  return tree + kTreeChrome;
 }
 
 }  // namespace
@@ -53,8 +60,11 @@ WindowPlacement MainWindow::firstStartPlacementOn(const QRect& available) const 
 
 WindowPlacement MainWindow::_placementOn(const WindowPlacement& stored,
                                          const QRect& available) const {
+  const auto* fieldTree = bagPage != nullptr
+                              ? bagPage->findChild<QTreeWidget*>(QStringLiteral("fieldTreeWidget"))
+                              : nullptr;
   return placementOnScreen(stored, available, ui->toolBar->sizeHint().width(),
-                           toolBoxWidthForLabels(pages));
+                           toolBoxWidthForTrees(pages, fieldTree));
 }
 
 void MainWindow::_restorePlacement() {

@@ -152,6 +152,7 @@ void PreferencesDialog::fill(const QList<QWidget*>* pages) {
   }
   ui.routersTreeWidget->resizeColumnToContents(0);
   ui.routersTreeWidget->setRootIsDecorated(false);
+  fitHeightToRows(ui.routersTreeWidget);
 
   // Display tab.
   fillEnumComboBox(ui.staticMapStyleComboBox, offeredStaticMapStyles(), &staticMapStyleDisplayText,
@@ -201,6 +202,7 @@ void PreferencesDialog::fill(const QList<QWidget*>* pages) {
                              : Qt::Checked);
     }
   }
+  fitHeightToRows(ui.toolBoxPageListWidget);
 }
 
 void PreferencesDialog::collect() {

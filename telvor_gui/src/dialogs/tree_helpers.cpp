@@ -27,15 +27,26 @@ void copyToClipboard(const QString& text) {
   QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
-// `item` when it is still a row of `tree`, null when the tree or the row
-// is gone.
-QTreeWidgetItem* liveItem(const QPointer<QTreeWidget>& tree, QTreeWidgetItem* item) {
+// The labels of a row and of its parents, the top-level row's first.
+QStringList labelPath(const QTreeWidgetItem* item) {
+  QStringList path;
+  for (; item != nullptr; item = item->parent()) {
+    path.prepend(item->text(0));
+  }
+  return path;
+}
+
+// `item` when it is still a row of `tree` at the place it had (`path`),
+// null when the tree or the row is gone. The address alone does not tell:
+// a row made after the old one was deleted may have been given its memory.
+QTreeWidgetItem* liveItem(const QPointer<QTreeWidget>& tree, QTreeWidgetItem* item,
+                          const QStringList& path) {
   if (tree.isNull()) {
     return nullptr;
   }
   for (QTreeWidgetItemIterator it(tree.data()); *it != nullptr; ++it) {
     if (*it == item) {
-      return item;
+      return labelPath(item) == path ? item : nullptr;
     }
   }
   return nullptr;
@@ -54,11 +65,12 @@ void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column) {
   // A row outside any tree belongs to the caller, who keeps it alive.
   const QPointer<QTreeWidget> tree(item->treeWidget());
   const bool inTree = !tree.isNull();
-  const auto addEntry = [menu, item, tree, inTree](const QString& title,
-                                                   QString (*clipboardText)(QTreeWidgetItem*)) {
+  const QStringList path = labelPath(item);
+  const auto addEntry = [menu, item, tree, inTree, path](
+                            const QString& title, QString (*clipboardText)(QTreeWidgetItem*)) {
     QObject::connect(menu->addAction(title), &QAction::triggered,
-                     [item, tree, inTree, clipboardText] {
-                       QTreeWidgetItem* row = inTree ? liveItem(tree, item) : item;
+                     [item, tree, inTree, path, clipboardText] {
+                       QTreeWidgetItem* row = inTree ? liveItem(tree, item, path) : item;
                        if (row != nullptr) {
                          copyToClipboard(clipboardText(row));
                        }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -25,6 +26,11 @@ constexpr double kMaxNoticeShare = 0.5;
 
 QString tr(const char* text) {
   return QCoreApplication::translate("StatusNotice", text);
+}
+
+void clearLabel(QLabel* label) {
+  label->clear();
+  label->setToolTip(QString());
 }
 
 QString shownPath(const QString& path) {
@@ -52,10 +58,22 @@ void showStatusNotice(QWidget* from, const QString& text) {
     label->setObjectName(QString::fromLatin1(kStatusNoticeLabelName));
     // Permanent widgets are not hidden by the bar's temporary messages.
     bar->addPermanentWidget(label);
+    auto* timer = new QTimer(label);
+    timer->setObjectName(QString::fromLatin1(kStatusNoticeTimerName));
+    timer->setSingleShot(true);
+    timer->setInterval(kStatusNoticeSeconds * 1000);
+    QObject::connect(timer, &QTimer::timeout, label, [label] { clearLabel(label); });
   }
   const int maxWidth = int(window->width() * kMaxNoticeShare);
   label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, maxWidth));
   label->setToolTip(text);
+  label->findChild<QTimer*>(QString::fromLatin1(kStatusNoticeTimerName))->start();
+}
+
+void clearStatusNotice(QWidget* from) {
+  if (QLabel* label = statusNoticeLabel(mainWindowOf(from))) {
+    clearLabel(label);
+  }
 }
 
 void showFileWrittenNotice(QWidget* from, const QString& path) {

@@ -3,9 +3,11 @@
 // wrote, or that a tool found nothing. They are shown at the right end of
 // the main window's status bar, in a label of their own, so that the map
 // view's cursor texts, which take the rest of the bar on every mouse move,
-// do not wipe them; a note stays until the next one replaces it. A note
-// longer than half the window's width is shortened in its middle; the label's
-// tool tip holds it whole.
+// do not wipe them. A note goes after kStatusNoticeSeconds, or earlier when
+// the next file load begins or the next note replaces it: it speaks of the
+// action just finished, not of later ones. A note longer than half the
+// window's width is shortened in its middle; the label's tool tip holds it
+// whole.
 //
 // Any widget of the window may post a note (a page, the map view, a dialog
 // over the window): the note goes to the nearest QMainWindow among the
@@ -18,11 +20,17 @@ class QLabel;
 class QMainWindow;
 class QWidget;
 
-// Object name of the note's label in the status bar.
+// Object name of the note's label in the status bar, and of the timer
+// (a child of the label) that takes the note away.
 constexpr const char* kStatusNoticeLabelName = "statusNoticeLabel";
+constexpr const char* kStatusNoticeTimerName = "statusNoticeTimer";
+// How long a note stays.
+constexpr int kStatusNoticeSeconds = 10;
 
 // Shows `text` as the note of the window of `from`.
 void showStatusNotice(QWidget* from, const QString& text);
+// Takes the note of the window of `from` away, if it shows one.
+void clearStatusNotice(QWidget* from);
 
 // "Wrote <path>", with the absolute path of the written file.
 void showFileWrittenNotice(QWidget* from, const QString& path);

@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -24,6 +26,7 @@
 #include "core/router_atlas.h"
 #include "dialogs/label_column_fitter.h"
 #include "dialogs/tree_helpers.h"
+#include "dialogs/value_tool_tips.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
 #include "graphics/plan_point_item.h"
@@ -132,8 +135,10 @@ FieldTreeWidgetLogic::FieldTreeWidgetLogic(QObject* parent, DataCenter* dataCent
     const QSignalBlocker blocker(_tree);
     _buildTree();
   }
-  // Labels whole, values beside them, also once the page is resized.
+  // Labels whole, values beside them, also once the page is resized; a
+  // value cut short still reads whole in its tool tip.
   new LabelColumnFitter(_tree);
+  new ValueToolTips(_tree);
   connect(_tree, &QTreeWidget::customContextMenuRequested, this,
           &FieldTreeWidgetLogic::onTreeWidgetCustomContextMenuRequested);
   connect(_tree, &QTreeWidget::itemDoubleClicked, this,
@@ -259,6 +264,19 @@ void FieldTreeWidgetLogic::_buildTree() {
   _downwardImageSection.build(addRow(depthItem, QStringLiteral("Downward"), QString()));
   _forwardImageSection.build(addRow(depthItem, QStringLiteral("Forward"), QString()));
   _upwardImageSection.build(addRow(depthItem, QStringLiteral("Upward"), QString()));
+}
+
+int FieldTreeWidgetLogic::usualValueWidth(const QTreeWidget& tree) {
+  const QStringList usual = {quor::formatStamp(ros::Time(1700000000, 123000000)),
+                             quor::formatDurationSeconds(3599.9999),
+                             poseText(kivo::Pose2{-99.999f, -99.999f, -3.1416f})};
+  int widest = 0;
+  for (const QString& text : usual) {
+    widest = std::max(widest, tree.fontMetrics().horizontalAdvance(text));
+  }
+  // The item view keeps this margin on either side of a cell's text.
+  const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+  return widest + 2 * margin;
 }
 
 void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::BagMaps* bag) {

@@ -81,6 +81,11 @@ class FieldTreeWidgetLogic : public QObject {
   // time for the relative stamp and may be null.
   void showFrame(const quor::NaviFrame* frame, const quor::BagMaps* bag);
 
+  // Pixels the value column of `tree` needs to show whole the values that
+  // most frames show at the top of the tree: the stamps of an hour-long
+  // bag and the robot pose on a site of a few hundred metres.
+  static int usualValueWidth(const QTreeWidget& tree);
+
   // The context menu for a click at `position` (viewport coordinates): the
   // copy entries of the clicked cell, a separator, the C-code copies of the
   // given route and of the footprint (value column only), then "Check

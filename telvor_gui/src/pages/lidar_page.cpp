@@ -25,6 +25,7 @@
 #include "core/frame_player.h"
 #include "dialogs/label_column_fitter.h"
 #include "dialogs/tree_helpers.h"
+#include "dialogs/value_tool_tips.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
 #include "tools/bag_maps.h"
@@ -228,6 +229,7 @@ LidarPage::LidarPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* sc
           [this](QTreeWidgetItem* item) { _fillPointRows(item, false); });
   // Made after the point rows are filled on expansion, so it measures them.
   labelColumnFitter = new LabelColumnFitter(ui->treeWidget);
+  new ValueToolTips(ui->treeWidget);
 
   connect(dataCenter, &DataCenter::currentLidarFrameIndexChanged, this,
           &LidarPage::onCurrentLidarFrameIndexChanged);

@@ -28,6 +28,7 @@
 #include "dialogs/label_column_fitter.h"
 #include "dialogs/list_select_dialog.h"
 #include "dialogs/tree_helpers.h"
+#include "dialogs/value_tool_tips.h"
 #include "geometry/distance.h"
 #include "geometry/polygon.h"
 #include "graphics/graphics_view.h"
@@ -76,6 +77,7 @@ MapInfoUiLogic::MapInfoUiLogic(QObject* parent, DataCenter* dataCenter, QTreeWid
       view(view),
       mapInfoGroup(mapInfoGroup),
       labelColumnFitter(new LabelColumnFitter(treeWidget)) {
+  new ValueToolTips(treeWidget);
   connect(treeWidget, &QTreeWidget::itemChanged, this, &MapInfoUiLogic::onTreeWidgetItemChanged);
   connect(treeWidget, &QWidget::customContextMenuRequested, this,
           &MapInfoUiLogic::onTreeWidgetCustomContextMenuRequested);

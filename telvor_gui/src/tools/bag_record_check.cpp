@@ -823,6 +823,11 @@ BagRecordCheck::Verdict BagRecordCheck::checkOpen() {
     return Verdict::Damaged;
   }
   _fileSize = uint64_t(status.st_size);
+  if (_fileSize == 0) {
+    // Not cut short: there is nothing that reindexing could recover.
+    _error = "The file is empty: it holds no bag.";
+    return Verdict::Damaged;
+  }
 
   std::vector<BagChunk> chunks;
   try {

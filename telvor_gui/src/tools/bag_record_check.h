@@ -85,7 +85,7 @@ class BagRecordCheck {
   // The open-time walk; call once, before anything else. A path that cannot
   // be opened is Sound here: rosbag reports that with its own text. A path
   // that names no regular file (a pipe, a device, a folder) is Damaged, since
-  // reading one could block.
+  // reading one could block. An empty file is Damaged: it holds no bag.
   Verdict checkOpen();
   const std::string& error() const;
 

@@ -28,7 +28,7 @@ void expectPlacement(const WindowPlacement& actual, QPoint position, QSize size,
   EXPECT_EQ(actual.toolBoxWidth, toolBoxWidth);
 }
 
-TEST(WindowPlacement, FirstStartFitsTheToolBarAndGivesTheMapTwoThirds) {
+TEST(WindowPlacement, FirstStartFitsTheToolBarAndTheToolBoxAndGivesTheMapTheRest) {
   struct Case {
     const char* why;
     QRect available;
@@ -49,10 +49,12 @@ TEST(WindowPlacement, FirstStartFitsTheToolBarAndGivesTheMapTwoThirds) {
        {0, 0, 1920, 1040}, kToolBar, 600, {60, 40}, {1800, 960}, false, 600},
       {"second screen: centred on it",
        {1920, 30, 1600, 1000}, kToolBar, 460, {2000, 50}, {1440, 960}, false, 460},
-      {"laptop: whole area, maximized",
-       {0, 0, 1366, 738}, kToolBar, 600, {0, 0}, {1366, 738}, true, 455},
+      {"a screen narrower than the wide tool box's window: maximized, the tool box kept",
+       {0, 0, 1600, 1000}, kToolBar, 600, {0, 20}, {1600, 960}, true, 600},
+      {"laptop: whole area, maximized, two fifths for the tool box",
+       {0, 0, 1366, 738}, kToolBar, 600, {0, 0}, {1366, 738}, true, 546},
       {"tiny screen",
-       {0, 0, 800, 600}, kToolBar, 460, {0, 0}, {800, 600}, true, 266},
+       {0, 0, 800, 600}, kToolBar, 460, {0, 0}, {800, 600}, true, 320},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -60,7 +62,9 @@ TEST(WindowPlacement, FirstStartFitsTheToolBarAndGivesTheMapTwoThirds) {
     const WindowPlacement placement =
         placementOnScreen(WindowPlacement(), c.available, c.toolBar, c.wantedToolBox);
     expectPlacement(placement, c.position, c.size, c.maximized, c.toolBoxWidth);
-    EXPECT_GE(placement.size.width() - placement.toolBoxWidth, 2 * placement.size.width() / 3);
+    // Two thirds for the map view where the screen has room, else three fifths.
+    const int width = placement.size.width();
+    EXPECT_GE(width - placement.toolBoxWidth, c.maximized ? 3 * width / 5 : 2 * width / 3);
   }
 }
 

@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include <quor_msgs/map_info.h>
@@ -22,6 +26,7 @@
 #include "core/data_center.h"
 #include "core/router_atlas.h"
 #include "dialogs/main_window_fixture.h"
+#include "graphics/status_notice.h"
 #include "support/map_grids.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/temporary_working_folder.h"
@@ -259,6 +264,50 @@ TEST_F(MainWindowExportsTest, BlackWhiteImageIsWhiteWhereTheRobotMayBe) {
   prompter.queueFileName("missing/bw.png");
   action("saveMapAsBlackWhiteImageAction")->trigger();
   EXPECT_EQ(lastAsked(), "Save as...: Failed to save map image");
+}
+
+TEST_F(MainWindowExportsTest, TheWroteNoticeGoesAfterItsTimeAndWhenTheNextLoadBegins) {
+  model.setStaticMap(cornerMap(), siteInfo(), nullptr);
+  const QString wrote = "Wrote " + absolutePath("bw.png");
+  auto save = [&] {
+    prompter.queueFileName("bw.png");
+    action("saveMapAsBlackWhiteImageAction")->trigger();
+    ASSERT_EQ(notice(), wrote);
+  };
+  save();
+  QLabel* label = statusNoticeLabel(window.get());
+  auto* timer = label->findChild<QTimer*>(kStatusNoticeTimerName);
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), kStatusNoticeSeconds * 1000);
+  timer->start(0);  // its time is up
+  EXPECT_TRUE(QTest::qWaitFor([&] { return notice().isEmpty(); }, 5000));
+  EXPECT_EQ(label->text(), "");
+
+  telvor_test::writeRobotRecording("run.bag", telvor_test::BagCompression::Lz4,
+                                   telvor_test::smallRecordingOptions(2.0));
+  telvor_test::writeGreyPng("m.png", 20, 10, std::vector<uint8_t>(200, 254));
+  telvor_test::writeTextFile("m.json", R"({"image": "m.png", "resolution": 0.05,
+      "origin": [0.0, 0.0, 0.0], "occupied_thresh": 65, "free_thresh": 196})");
+  struct Case {
+    const char* why;
+    std::function<void()> load;
+  };
+  const Case cases[] = {
+      {"a failed load", [&] { window->loadFile("missing.bag"); }},
+      {"a cancelled load",
+       [&] {
+         onProgressDialog([](QProgressDialog* dialog) { dialog->cancel(); });
+         window->loadFile("run.bag");
+       }},
+      {"a load", [&] { window->loadFile("m.json"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    save();
+    c.load();
+    EXPECT_EQ(notice(), "");
+  }
 }
 
 TEST_F(MainWindowExportsTest, NoOutputReplacesTheOpenBag) {

@@ -29,11 +29,9 @@
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/qt/temporary_working_folder.h"
-#include "support/raw_message.h"
 #include "support/robot_recording.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
-#include "support/wire_writer.h"
 #include "tools/bag_maps.h"
 
 namespace {
@@ -53,20 +51,6 @@ void writeMap(const std::string& json) {
 void writeRecording(const std::string& path) {
   telvor_test::writeRobotRecording(path, telvor_test::BagCompression::Lz4,
                                    telvor_test::smallRecordingOptions(2.0));
-}
-
-// A bag with a plain string, and when asked a "/path" message of a layout
-// nobody knows (a navigation topic: its record still makes a frame).
-void writeBagWithoutFrames(const std::string& path, bool withUnknownLayout) {
-  telvor_test::TestBagWriter writer(path);
-  const telvor_test::LayoutId text{"std_msgs/String", "992ce8a1687cec8c8bd883ec73ca41d1",
-                                   "string data\n"};
-  writer.write("/chatter", text, telvor_test::WireWriter().string("hello").data());
-  if (withUnknownLayout) {
-    const telvor_test::LayoutId unknown{"quor_msgs/Path2D", "0123456789abcdef0123456789abcdef",
-                                        "int32 x\n"};
-    writer.write("/path", unknown, {1, 2, 3});
-  }
 }
 
 QAction* action(QWidget& window, const char* name) {
@@ -312,7 +296,7 @@ TEST_F(MainWindowFiles, AFileOfAnotherKindIsNamedAndLoadsNothing) {
 }
 
 TEST_F(MainWindowFiles, BagWithoutFramesOrWithUnknownLayoutsIsLoadedWithAWarning) {
-  writeBagWithoutFrames("plain.bag", false);
+  telvor_test::writeBagWithoutFrames("plain.bag", false);
   window->loadFile("plain.bag");
   EXPECT_EQ(warnings(),
             QStringList({"Load Map: No navi or lidar frame data loaded from bag file: plain.bag"}));
@@ -320,7 +304,7 @@ TEST_F(MainWindowFiles, BagWithoutFramesOrWithUnknownLayoutsIsLoadedWithAWarning
   EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - plain.bag");
 
   prompter.clear();
-  writeBagWithoutFrames("odd.bag", true);
+  telvor_test::writeBagWithoutFrames("odd.bag", true);
   window->loadFile("odd.bag");
   EXPECT_EQ(warnings(),
             QStringList({"WARNING: Incompatible message format: Message in incompatible format "
@@ -332,7 +316,7 @@ TEST_F(MainWindowFiles, BagWithoutFramesOrWithUnknownLayoutsIsLoadedWithAWarning
 // and the tracked poses change, then the file is recorded and saved, and
 // only then the incompatible topics are named.
 TEST_F(MainWindowFiles, StepsAfterALoadRunInOrder) {
-  writeBagWithoutFrames("odd.bag", true);
+  telvor_test::writeBagWithoutFrames("odd.bag", true);
   model.setStartPose(kivo::Pose2{1, 2, 0});
   model.setEndPose(kivo::Pose2{3, 4, 0});
   model.setSecondaryStartPose(kivo::Pose2{5, 6, 0});

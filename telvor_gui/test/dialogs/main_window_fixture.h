@@ -8,8 +8,11 @@
 #include <QAction>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "core/data_center.h"
@@ -45,10 +48,20 @@ struct MainWindowFixtureWith : testing::Test {
   }
 
   // The whole note of the status bar's last finished action; empty before
-  // the first.
+  // the first and once it has gone.
   QString notice() const {
     QLabel* label = statusNoticeLabel(window.get());
     return label != nullptr ? label->toolTip() : QString();
+  }
+
+  // Runs `step` on the progress dialog of the next bag load as soon as the
+  // load lets events through.
+  void onProgressDialog(std::function<void(QProgressDialog*)> step) {
+    QTimer::singleShot(0, window.get(), [this, step] {
+      QProgressDialog* dialog = window->findChild<QProgressDialog*>();
+      ASSERT_NE(dialog, nullptr) << "no load is running";
+      step(dialog);
+    });
   }
 
   SettingsWriter settingsWritten;

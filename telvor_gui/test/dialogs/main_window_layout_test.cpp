@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <memory>
@@ -29,8 +30,11 @@
 #include "support/qt/desktop_first_start.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_label_checks.h"
+#include "support/qt/tree_rows.h"
+#include "support/robot_recording.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
+#include "tools/bag_maps.h"
 #include "tools/lidar_bag_records.h"
 
 namespace {
@@ -53,12 +57,13 @@ TEST_F(MainWindowLayoutTest, FirstStartTakesTheWholeSmallScreen) {
   EXPECT_TRUE(window->isMaximized());
   EXPECT_NEAR(window->width(), available.width(), 10);
   EXPECT_NEAR(window->height(), available.height(), 10);
-  EXPECT_EQ(splitter()->sizes().value(0), available.width() / 3);
+  EXPECT_EQ(splitter()->sizes().value(0), int(available.width() * kMaxFirstStartToolBoxShare))
+      << "the tool box asks for more than that";
 }
 
 TEST_F(MainWindowLayoutTest, FirstStartOnADesktopShowsTheWholeToolBarAndGivesTheMapTwoThirds) {
   telvor_test::layOutAsFirstStartOnADesktop(*window);
-  telvor_test::expectWholeToolBarAndMapTwoThirds(*window);
+  telvor_test::expectWholeToolBarAndRoomForTheMap(*window);
   EXPECT_GE(toolBox()->width(), kDefaultToolBoxWidth - 10);
 }
 
@@ -90,14 +95,40 @@ TEST_F(MainWindowLayoutTest, ClosingStoresThePlacementAndTheNextWindowOpensThere
 }
 
 TEST_F(MainWindowLayoutTest, AWindowNeverShownStoresNoPlacement) {
+  // Offscreen the window is maximized from the start (the screen is
+  // small): a placement written anyway would say so.
   window->close();
-  EXPECT_FALSE(QSettings(kSettingsFileName, QSettings::IniFormat).contains("window/size"));
+  QSettings settings(kSettingsFileName, QSettings::IniFormat);
+  settings.beginGroup("window");
+  EXPECT_EQ(settings.allKeys(), QStringList());
 }
 
 TEST_F(MainWindowLayoutTest, BagPageShowsLabelsWholeAndValues) {
   telvor_test::layOutAsFirstStartOnADesktop(*window);
   toolBox()->setCurrentWidget(child<BagPage>("BagPage"));
   telvor_test::expectLabelsWholeAndValuesInView(*child<QTreeWidget>("fieldTreeWidget"));
+}
+
+TEST_F(MainWindowLayoutTest, BagPageShowsItsUsualValuesWholeOnAScreen1600PixelsWide) {
+  telvor_test::writeRobotRecording("run.bag", telvor_test::BagCompression::Lz4,
+                                   telvor_test::smallRecordingOptions(20.0));
+  window->loadFile("run.bag");
+  ASSERT_TRUE(model.bagMaps);
+  model.setCurrentNaviFrameIndex(int(model.bagMaps->naviFrames.size()) - 1);
+  telvor_test::layOutAsFirstStartOn(*window, QRect(0, 0, 1600, 1000));
+  toolBox()->setCurrentWidget(child<BagPage>("BagPage"));
+  auto* tree = child<QTreeWidget>("fieldTreeWidget");
+  telvor_test::expectLabelsWholeAndValuesInView(*tree);
+  // An item view keeps this margin on either side of a cell's text.
+  const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+  const int room = tree->viewport()->width() - tree->columnWidth(0);
+  for (const char* label : {"Rel. stamp", "Abs. stamp", "Robot pose"}) {
+    SCOPED_TRACE(label);
+    const QString value = telvor_test::findTreeRow(*tree, {label})->text(1);
+    ASSERT_NE(value, "N/A");
+    EXPECT_LE(tree->fontMetrics().horizontalAdvance(value) + 2 * margin, room)
+        << value.toStdString();
+  }
 }
 
 TEST_F(MainWindowLayoutTest, LidarPageShowsLabelsWholeAndValuesFiveLevelsDown) {

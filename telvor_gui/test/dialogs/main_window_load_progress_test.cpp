@@ -1,16 +1,22 @@
 // A bag load through the real main window shows its progress, can be
 // cancelled, and neither a cancelled nor a failed load touches what was
-// loaded before; the model's long work shows the wait cursor.
+// loaded before; while it runs only its dialog takes input, but the window
+// can be closed; the boxes after it are alone on screen. The model's long
+// work shows the wait cursor.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
 #include <algorithm>
-#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,9 +24,13 @@
 
 #include "core/busy_scope.h"
 #include "core/router_atlas.h"
+#include "dialogs/load_progress_dialog.h"
 #include "dialogs/main_window_fixture.h"
+#include "support/bag_file_records.h"
+#include "support/qt/mouse_events.h"
 #include "support/robot_recording.h"
 #include "support/static_map_files.h"
+#include "support/test_bag.h"
 #include "tools/bag_maps.h"
 
 namespace {
@@ -29,6 +39,19 @@ namespace {
 void writeRecording(const std::string& path) {
   telvor_test::writeRobotRecording(path, telvor_test::BagCompression::Lz4,
                                    telvor_test::smallRecordingOptions(20.0));
+}
+
+int visibleProgressDialogs() {
+  int count = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    count += qobject_cast<QProgressDialog*>(widget) != nullptr && widget->isVisible() ? 1 : 0;
+  return count;
+}
+
+// Waits for the dialog to show, as it does once a load runs past its
+// show delay.
+void waitUntilShown(QProgressDialog* dialog) {
+  ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isVisible(); }, 5000));
 }
 
 // What a load must leave alone when it does not complete.
@@ -54,15 +77,6 @@ struct MainWindowLoadProgress : telvor_test::MainWindowFixture {
     EXPECT_EQ(now.recentFiles, before.recentFiles);
     EXPECT_EQ(now.naviFrameIndex, before.naviFrameIndex);
     EXPECT_EQ(now.lidarFrameIndex, before.lidarFrameIndex);
-  }
-  // Runs `step` on the load's progress dialog as soon as the load lets
-  // events through.
-  void onProgressDialog(std::function<void(QProgressDialog*)> step) {
-    QTimer::singleShot(0, window.get(), [this, step] {
-      QProgressDialog* dialog = window->findChild<QProgressDialog*>();
-      ASSERT_NE(dialog, nullptr) << "no load is running";
-      step(dialog);
-    });
   }
 };
 
@@ -116,6 +130,107 @@ TEST_F(MainWindowLoadProgress, CancelledAndFailedLoadsLeaveThePreviousBagAsItWas
 
   window->loadFile("second.bag");
   EXPECT_NE(model.bagMaps.get(), before.bag.get());
+}
+
+TEST_F(MainWindowLoadProgress, ABoxAfterALoadIsAloneOnScreenAndTakesTheClick) {
+  window->show();
+  std::mt19937 random(49);
+  std::string noise(5000, '\0');
+  for (char& byte : noise)
+    byte = char(random());
+  telvor_test::writeTextFile("noise.bag", noise);
+  writeRecording("late.bag");
+  telvor_test::BagBytes late = telvor_test::readBagBytes("late.bag");
+  const std::string damage = telvor_test::damageChunkMessageHeader(
+      late, telvor_test::recordOfKind(late, telvor_test::kBagOpChunk));
+  telvor_test::writeBagBytes("late.bag", late);
+  telvor_test::writeBagWithoutFrames("plain.bag", false);
+  telvor_test::writeBagWithoutFrames("odd.bag", true);
+
+  struct Case {
+    const char* why;
+    const char* path;
+    bool failsAfterTheDialogShowed;
+    QString box;  // "title: text", or its start
+  };
+  const Case cases[] = {
+      {"failing at once", "noise.bag", false, "Load Map: Failed to open bag file: noise.bag.\n"},
+      {"failing after the dialog showed", "late.bag", true,
+       "Load Map: Failed to open bag file: late.bag.\n" + QString::fromStdString(damage)},
+      {"without frames", "plain.bag", false,
+       "Load Map: No navi or lidar frame data loaded from bag file: plain.bag"},
+      {"with topics in no known layout", "odd.bag", false,
+       "WARNING: Incompatible message format: Message in incompatible format encountered in the "
+       "following topics:\n/path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    prompter.clear();
+    bool clicked = false;
+    prompter.queueShownBox([&clicked](QMessageBox& box) {
+      // Time for the progress dialog's show timer to fire, were it alive.
+      QTest::qWait(LoadProgressDialog::kShowAfterMs + 200);
+      EXPECT_EQ(visibleProgressDialogs(), 0);
+      EXPECT_EQ(QApplication::activeModalWidget(), &box);
+      telvor_test::clickThroughWindow(box.button(QMessageBox::Ok));
+      clicked = !box.isVisible();
+    });
+    if (c.failsAfterTheDialogShowed)
+      onProgressDialog(waitUntilShown);
+    window->loadFile(c.path);
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_TRUE(lastAsked().startsWith(c.box)) << lastAsked().toStdString();
+    EXPECT_TRUE(clicked) << "the box's OK did not take the click";
+  }
+}
+
+TEST_F(MainWindowLoadProgress, WhileItsDialogShowsOnlyTheDialogTakesInput) {
+  window->show();
+  writeRecording("run.bag");
+  QWidget* loadButton =
+      window->findChild<QToolBar*>("toolBar")->widgetForAction(action("loadMapAction"));
+  ASSERT_NE(loadButton, nullptr);
+  bool cancelled = false;
+  onProgressDialog([&](QProgressDialog* dialog) {
+    waitUntilShown(dialog);
+    // Not modal: a window a modal dialog blocks never hears the user close
+    // it.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    telvor_test::clickThroughWindow(loadButton);
+    telvor_test::clickThroughWindow(dialog->findChild<QPushButton*>());
+    cancelled = dialog->wasCanceled();
+  });
+  window->loadFile("run.bag");
+  EXPECT_TRUE(prompter.asked().empty())
+      << "the tool bar took the click: " << lastAsked().toStdString();
+  EXPECT_TRUE(cancelled) << "Cancel did not take the click";
+  EXPECT_FALSE(model.bagMaps);
+}
+
+TEST_F(MainWindowLoadProgress, ClosingTheWindowDuringALoadEndsTheLoadAndClosesTheWindow) {
+  writeRecording("first.bag");
+  writeRecording("second.bag");
+  window->show();
+  window->loadFile("first.bag");
+  ASSERT_TRUE(model.bagMaps);
+  const LoadedState before = state();
+  bool cancelled = false;
+  bool visibleAfterTheClose = false;
+  onProgressDialog([&](QProgressDialog* dialog) {
+    waitUntilShown(dialog);
+    // The close as the window system hands it to the window.
+    QCloseEvent close;
+    QApplication::sendEvent(window->windowHandle(), &close);
+    cancelled = dialog->wasCanceled();
+    visibleAfterTheClose = window->isVisible();
+  });
+  window->loadFile("second.bag");
+  EXPECT_TRUE(cancelled) << "the load went on";
+  EXPECT_TRUE(visibleAfterTheClose) << "closed while the load was still running";
+  EXPECT_FALSE(window->isVisible());
+  expectUnchanged(before);
+  EXPECT_EQ(window->findChild<QProgressDialog*>(), nullptr);
+  EXPECT_TRUE(prompter.asked().empty());
 }
 
 TEST_F(MainWindowLoadProgress, PlanningShowsTheWaitCursorWhileItRuns) {

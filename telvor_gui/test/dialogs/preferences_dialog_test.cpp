@@ -14,11 +14,13 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -508,6 +510,33 @@ TEST(PreferencesDialog, OpensWithEveryFieldWholeOnBothTabs) {
     SCOPED_TRACE(tabs->tabText(tab).toStdString());
     tabs->setCurrentIndex(tab);
     telvor_test::expectNoSidewaysScrolling(dialog);
+  }
+}
+
+TEST(PreferencesDialog, OpensWithEveryRouterAndEveryPageRowInView) {
+  Model m;
+  PreferencesDialog dialog(&m.model, &m.pages, nullptr);
+  dialog.show();
+  auto* tabs = child<QTabWidget>(dialog, "tabWidget");
+  struct Case {
+    const char* list;
+    int tab;
+    int rows;
+  };
+  const Case cases[] = {{"routersTreeWidget", 0, 3}, {"toolBoxPageListWidget", 1, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    tabs->setCurrentIndex(c.tab);
+    auto* view = child<QAbstractItemView>(dialog, c.list);
+    ASSERT_EQ(view->model()->rowCount(), c.rows);
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    for (int row = 0; row < c.rows; ++row) {
+      EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0))))
+          << "row " << row;
+    }
+    if (auto* tree = qobject_cast<QTreeWidget*>(view)) {
+      EXPECT_GE(tree->header()->height(), tree->header()->sizeHint().height());
+    }
   }
 }
 

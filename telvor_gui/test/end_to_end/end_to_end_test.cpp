@@ -98,9 +98,11 @@ Widget* child(QObject& parent, const char* name) {
 
 // The window as a first start opens it (no settings file yet): on a screen
 // with room for its first size, that size, the whole tool bar (nothing in
-// its extension menu) and about two thirds of the width for the map view. A
-// smaller screen (the offscreen platform's) is taken whole; the window is
-// then laid out as on a desktop, so that what follows sees the same window.
+// its extension menu) and about two thirds of the width for the map view; on
+// a screen without (Xvfb's 1600 pixels), the whole screen, with the tool box
+// as wide as its pages ask. The offscreen platform's screen is smaller than
+// any desktop: there the window is laid out as on a desktop, so that what
+// follows sees the same window.
 void expectFirstStartLayout(MainWindow& window) {
   const QRect available = window.screen()->availableGeometry();
   if (available.width() < kDefaultWindowWidth || available.height() < kDefaultWindowHeight) {
@@ -108,12 +110,12 @@ void expectFirstStartLayout(MainWindow& window) {
     telvor_test::layOutAsFirstStartOnADesktop(window);
     QApplication::processEvents();
   } else {
-    EXPECT_FALSE(window.isMaximized());
+    EXPECT_EQ(window.isMaximized(), window.firstStartPlacementOn(available).maximized);
     EXPECT_GE(window.width(), kDefaultWindowWidth);
-    EXPECT_EQ(window.height(), kDefaultWindowHeight);
+    EXPECT_GE(window.height(), kDefaultWindowHeight);
     EXPECT_TRUE(available.contains(window.frameGeometry())) << "the window lies on the screen";
   }
-  telvor_test::expectWholeToolBarAndMapTwoThirds(window);
+  telvor_test::expectWholeToolBarAndRoomForTheMap(window);
   const auto* more = child<QToolBar>(window, "toolBar")
                          ->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
   EXPECT_FALSE(more != nullptr && more->isVisible()) << "buttons went to the extension menu";

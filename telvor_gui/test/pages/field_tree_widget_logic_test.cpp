@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QBrush>
 #include <QGraphicsItemGroup>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <cmath>
@@ -536,6 +539,36 @@ TEST_F(FieldTreeTest, RobotPoseRowsFollowTheModel) {
   EXPECT_EQ(value({"Robot pose"}), "N/A");
   EXPECT_FALSE(findTreeRow(tree, {"Robot pose"})->data(1, PoseRole).isValid());
   EXPECT_EQ(value({"Robot pose", "Yaw"}), "N/A");
+}
+
+TEST_F(FieldTreeTest, ValueCellsShowTheirWholeTextAsToolTip) {
+  tree.resize(260, 400);
+  tree.show();
+  Pose3d pose;
+  pose.position = {-123.25, 456.5, 0.0};
+  pose.orientation = kivo::Quaterniond::makeWithRPY(0.0, 0.0, -M_PI / 2);
+  model.setRobotPose(pose);
+  quor::NaviFrame frame = frameAt(1);
+  logic->showFrame(&frame, nullptr);
+  QTreeWidgetItem* own = findTreeRow(tree, {"Rel. stamp"});
+  own->setToolTip(1, QStringLiteral("a tip of its own"));
+  struct Case {
+    const char* row;
+    QString tip;
+  };
+  const Case cases[] = {
+      {"Robot pose", "(-123.250, 456.500), ori=-1.571(-90.0\u00b0)"},
+      {"Abs. stamp", value({"Abs. stamp"})},
+      {"Rel. stamp", "a tip of its own"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const QRect cell = tree.visualItemRect(findTreeRow(tree, {c.row}));
+    const QPoint at(tree.columnWidth(0) + 10, cell.center().y());
+    QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), c.tip);
+  }
 }
 
 TEST_F(FieldTreeTest, DoubleClickCentresOnTheRowPosition) {

@@ -4,6 +4,8 @@
 #include <rosbag/view.h>
 #include <boost/make_shared.hpp>
 
+#include "support/wire_writer.h"
+
 namespace telvor_test {
 namespace {
 
@@ -50,8 +52,8 @@ void TestBagWriter::write(const std::string& topic, const LayoutId& layout,
   writeAt(ros::Time(_nextSecond++, 0), topic, layout, body);
 }
 
-void TestBagWriter::writeAt(const ros::Time& time, const std::string& topic,
-                            const LayoutId& layout, const std::vector<uint8_t>& body) {
+void TestBagWriter::writeAt(const ros::Time& time, const std::string& topic, const LayoutId& layout,
+                            const std::vector<uint8_t>& body) {
   auto header = boost::make_shared<ros::M_string>();
   (*header)["type"] = layout.dataType;
   (*header)["md5sum"] = layout.md5;
@@ -64,6 +66,16 @@ void TestBagWriter::writeAt(const ros::Time& time, const std::string& topic,
 
 void TestBagWriter::close() {
   _bag->close();
+}
+
+void writeBagWithoutFrames(const std::string& path, bool withUnknownLayout) {
+  TestBagWriter writer(path);
+  const LayoutId text{"std_msgs/String", "992ce8a1687cec8c8bd883ec73ca41d1", "string data\n"};
+  writer.write("/chatter", text, WireWriter().string("hello").data());
+  if (withUnknownLayout) {
+    const LayoutId unknown{"quor_msgs/Path2D", "0123456789abcdef0123456789abcdef", "int32 x\n"};
+    writer.write("/path", unknown, {1, 2, 3});
+  }
 }
 
 TestBagReader::TestBagReader(const std::string& path) : _bag(std::make_unique<rosbag::Bag>()) {

@@ -52,6 +52,11 @@ class TestBagWriter {
   uint32_t _nextSecond = 1;
 };
 
+// A bag that makes no navigation or lidar frame: one "/chatter" string,
+// and when asked a "/path" record of a layout nobody knows (a navigation
+// topic: its record still makes a frame, its topic is named incompatible).
+void writeBagWithoutFrames(const std::string& path, bool withUnknownLayout);
+
 class TestBagReader {
  public:
   explicit TestBagReader(const std::string& path);

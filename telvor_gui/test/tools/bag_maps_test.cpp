@@ -225,7 +225,7 @@ TEST(BagMaps, UnreadableBagsGiveNullAndTheReadersText) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"empty file", {}, kNoVersion},
+      {"empty file", {}, "The file is empty: it holds no bag."},
       {"cut in the version line", {bag.begin(), bag.begin() + 5}, kNoVersion},
       {"cut after the version line", {bag.begin(), bag.begin() + 13}, kShort},
       {"cut in the file header", {bag.begin(), bag.begin() + 100}, kShort},

@@ -1,11 +1,15 @@
 #pragma once
-// The main window laid out as its first start does on a 1920 x 1080
-// desktop (an available area of 1920 x 1040), for tests on the offscreen
-// platform, whose only screen (800 x 600) is smaller than the window's
-// first size. Header only: the tests that use it link the window's library.
+// The main window laid out as its first start does on a desktop screen, for
+// tests on the offscreen platform, whose only screen (800 x 600) is smaller
+// than the window's first size. The application takes the font a desktop
+// gives its windows ("Sans Serif", 9 pt) first: the offscreen platform's
+// own (12 pt) would ask for a third more room than any desktop does. Header
+// only: the tests that use it link the window's library.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFont>
 #include <QRect>
 #include <QSplitter>
 #include <QToolBar>
@@ -16,9 +20,14 @@
 
 namespace telvor_test {
 
-inline void layOutAsFirstStartOnADesktop(MainWindow& window) {
-  const WindowPlacement placement = window.firstStartPlacementOn(QRect(0, 0, 1920, 1040));
-  ASSERT_FALSE(placement.maximized);
+inline void useDesktopFont() {
+  QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+}
+
+// As on a screen whose available area is `available`.
+inline void layOutAsFirstStartOn(MainWindow& window, const QRect& available) {
+  useDesktopFont();
+  const WindowPlacement placement = window.firstStartPlacementOn(available);
   auto* splitter = window.findChild<QSplitter*>(QStringLiteral("splitter"));
   ASSERT_NE(splitter, nullptr);
   window.setWindowState(Qt::WindowNoState);
@@ -27,17 +36,27 @@ inline void layOutAsFirstStartOnADesktop(MainWindow& window) {
   window.show();
 }
 
+// As on a 1920 x 1080 desktop (an available area of 1920 x 1040), where the
+// first size fits.
+inline void layOutAsFirstStartOnADesktop(MainWindow& window) {
+  const QRect desktop(0, 0, 1920, 1040);
+  useDesktopFont();
+  ASSERT_FALSE(window.firstStartPlacementOn(desktop).maximized);
+  layOutAsFirstStartOn(window, desktop);
+}
+
 // Fails the test where the tool bar is narrower than its buttons want (some
 // would go to its extension menu) or the map view has less than about two
-// thirds of the window's width (the splitter's handle and the margins take
+// thirds of the window's width, or less than about three fifths in a window
+// maximized at its first start (the splitter's handle and the margins take
 // a little).
-inline void expectWholeToolBarAndMapTwoThirds(MainWindow& window) {
+inline void expectWholeToolBarAndRoomForTheMap(MainWindow& window) {
   auto* toolBar = window.findChild<QToolBar*>(QStringLiteral("toolBar"));
   auto* view = window.findChild<QWidget*>(QStringLiteral("graphicsView"));
   ASSERT_NE(toolBar, nullptr);
   ASSERT_NE(view, nullptr);
   EXPECT_GE(toolBar->width(), toolBar->sizeHint().width());
-  EXPECT_GE(view->width(), 0.65 * window.width());
+  EXPECT_GE(view->width(), (window.isMaximized() ? 0.58 : 0.65) * window.width());
 }
 
 }  // namespace telvor_test

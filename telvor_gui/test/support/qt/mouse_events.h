@@ -1,12 +1,15 @@
 #pragma once
 // Mouse events sent straight to a widget (for a view, its viewport), as the
-// platform would deliver them, without moving the real cursor. Positions
-// are in the widget's pixels. Header only.
+// platform would deliver them, without moving the real cursor, and clicks
+// that go through the window instead. Positions are in the widget's pixels.
+// Header only.
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPoint>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 namespace telvor_test {
 
@@ -25,6 +28,15 @@ inline void dragWithLeftButton(QWidget* target, QPoint from, QPoint through, QPo
   sendMouse(target, QEvent::MouseMove, through, Qt::NoButton, Qt::LeftButton);
   sendMouse(target, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
   sendMouse(target, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// A left click in the middle of `widget`, delivered to its window as the
+// platform delivers one: through the application's modality checks, so it
+// is lost when a modal dialog blocks that window.
+inline void clickThroughWindow(QWidget* widget) {
+  QWidget* window = widget->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    widget->mapTo(window, widget->rect().center()));
 }
 
 }  // namespace telvor_test

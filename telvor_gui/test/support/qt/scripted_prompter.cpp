@@ -3,7 +3,9 @@
 #include <utility>
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 
 namespace telvor_test {
 namespace {
@@ -30,6 +32,20 @@ T takeAnswer(std::deque<T>& queue, ScriptedPrompter::Question& question, T fallb
   T answer = std::move(queue.front());
   queue.pop_front();
   return answer;
+}
+
+int runShownBox(QWidget* parent, const QString& title, const QString& text, int buttons,
+                const std::function<void(QMessageBox&)>& action) {
+  QMessageBox box(QMessageBox::NoIcon, title, text,
+                  QMessageBox::StandardButtons(buttons == 0 ? int(QMessageBox::Ok) : buttons),
+                  parent);
+  QTimer::singleShot(0, &box, [&box, &action] {
+    action(box);
+    if (box.isVisible()) {
+      box.done(0);
+    }
+  });
+  return box.exec();
 }
 
 }  // namespace
@@ -60,6 +76,10 @@ void ScriptedPrompter::queueDialog(std::function<int(QDialog&)> action) {
   _dialogs.push_back(std::move(action));
 }
 
+void ScriptedPrompter::queueShownBox(std::function<void(QMessageBox&)> action) {
+  _shownBoxes.push_back(std::move(action));
+}
+
 QStringList ScriptedPrompter::askedTitles() const {
   QStringList titles;
   for (const Question& question : _asked) {
@@ -84,13 +104,20 @@ void ScriptedPrompter::clear() {
   _colors.clear();
   _texts.clear();
   _dialogs.clear();
+  _shownBoxes.clear();
 }
 
-int ScriptedPrompter::messageBox(QWidget*, BoxKind kind, const QString& title, const QString& text,
-                                 int buttons, int) {
+int ScriptedPrompter::messageBox(QWidget* parent, BoxKind kind, const QString& title,
+                                 const QString& text, int buttons, int) {
   Question question = makeQuestion(Kind::MessageBox, title, text);
   question.boxKind = kind;
   question.buttons = buttons;
+  if (!_shownBoxes.empty()) {
+    std::function<void(QMessageBox&)> action = std::move(_shownBoxes.front());
+    _shownBoxes.pop_front();
+    _asked.push_back(question);
+    return runShownBox(parent, title, text, buttons, action);
+  }
   const int dismissed = (buttons & prompter_buttons::kCancel) ? prompter_buttons::kCancel
                         : (buttons & prompter_buttons::kNo)   ? prompter_buttons::kNo
                                                               : prompter_buttons::kOk;

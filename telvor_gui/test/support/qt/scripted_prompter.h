@@ -16,6 +16,10 @@
 // A queued dialog action runs on the dialog before its result is returned
 // (to fill fields, then accept or reject it). The dialog is shown (offscreen)
 // while the action runs, as exec would show it, and hidden afterwards.
+// A queued shown-box action makes the next message box a real one, run
+// modally as the program's own boxes are; the action runs inside the box's
+// event loop once it shows (to look at the screen and press a button). A
+// box the action leaves open is closed after it, so no test hangs on it.
 
 #include <deque>
 #include <functional>
@@ -23,6 +27,8 @@
 
 #include <QColor>
 #include <QString>
+
+class QMessageBox;
 
 #include "core/prompter.h"
 
@@ -52,6 +58,7 @@ class ScriptedPrompter final : public Prompter {
   // `action` may fill the dialog and must call accept() or reject() or
   // return a result code itself: the returned value is exec's result.
   void queueDialog(std::function<int(QDialog&)> action);
+  void queueShownBox(std::function<void(QMessageBox&)> action);
 
   const std::vector<Question>& asked() const { return _asked; }
   // Titles (or captions) of everything asked so far, in order.
@@ -75,6 +82,7 @@ class ScriptedPrompter final : public Prompter {
   std::deque<QColor> _colors;
   std::deque<std::pair<bool, QString>> _texts;
   std::deque<std::function<int(QDialog&)>> _dialogs;
+  std::deque<std::function<void(QMessageBox&)>> _shownBoxes;
   std::vector<Question> _asked;
   Prompter* _previous = nullptr;
 };
