@@ -83,8 +83,12 @@ const std::vector<uint8_t>* BagChunkReader::_content(uint32_t index, std::string
       return &_cache.front().content;
     }
   }
-  std::vector<uint8_t> content;
+  // The buffer of the chunk last dropped serves again: no new pages to
+  // fault in and clear for every chunk read.
+  std::vector<uint8_t> content = std::move(_spare);
+  _spare = std::vector<uint8_t>();
   if (!_read(_chunks[index], &content, finding)) {
+    _spare = std::move(content);
     return nullptr;
   }
   _cachedBytes += content.size();
@@ -152,11 +156,15 @@ void BagChunkReader::releaseCache() {
   _cache.clear();
   _cachedBytes = 0;
   _stored = std::vector<uint8_t>();
+  _spare = std::vector<uint8_t>();
 }
 
 void BagChunkReader::_trimCache(size_t keptAtLeast) {
   while (_cache.size() > keptAtLeast && _cachedBytes > _cacheBudget) {
     _cachedBytes -= _cache.back().content.size();
+    if (_cache.back().content.capacity() > _spare.capacity()) {
+      _spare = std::move(_cache.back().content);
+    }
     _cache.pop_back();
   }
 }

@@ -74,6 +74,7 @@ class BagChunkReader {
   uint64_t _cachedBytes = 0;
   uint64_t _cacheBudget = kDefaultCacheBytes;
   std::vector<uint8_t> _stored;
+  std::vector<uint8_t> _spare;  // the largest buffer of a chunk dropped
   BagRecordFields _fields;
 };
 

@@ -2,6 +2,8 @@
 
 #include <bzlib.h>
 #include <lz4.h>
+#define LZ4F_STATIC_LINKING_ONLY  // LZ4F_decompressOptions_t::skipChecksums
+#include <lz4frame.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -9,9 +11,52 @@
 #include <cerrno>
 #include <climits>
 
-#include <roslz4/lz4s.h>
-
 namespace quor {
+namespace {
+
+// An LZ4 chunk is one LZ4 frame. Its checksums are not computed: the load
+// reads the chunk through rosbag, which checks them, and a chunk read again
+// must have the stored bytes' CRC of the load.
+ChunkInflation inflateLz4Frame(const uint8_t* stored, size_t storedSize, uint8_t* out,
+                               size_t capacity, uint64_t* produced) {
+  LZ4F_dctx* context = nullptr;
+  if (LZ4F_isError(LZ4F_createDecompressionContext(&context, LZ4F_VERSION))) {
+    return ChunkInflation::Failed;
+  }
+  LZ4F_decompressOptions_t options{};
+  options.stableDst = 1;
+  options.skipChecksums = 1;
+  ChunkInflation result = ChunkInflation::Failed;
+  size_t read = 0;
+  size_t written = 0;
+  for (;;) {
+    size_t source = storedSize - read;
+    size_t target = capacity - written;
+    const size_t next =
+        LZ4F_decompress(context, out + written, &target, stored + read, &source, &options);
+    read += source;
+    written += target;
+    if (LZ4F_isError(next)) {
+      break;
+    }
+    if (next == 0) {
+      result = ChunkInflation::Done;
+      break;
+    }
+    if (written == capacity) {
+      result = ChunkInflation::OutputTooSmall;
+      break;
+    }
+    if (read == storedSize) {
+      break;  // the frame ends early
+    }
+  }
+  LZ4F_freeDecompressionContext(context);
+  *produced = written;
+  return result;
+}
+
+}  // namespace
 
 std::string groupedDigits(uint64_t n) {
   std::string digits = std::to_string(n);
@@ -131,14 +176,8 @@ ChunkInflation inflateChunk(BagChunkCompression compression, const uint8_t* stor
       std::copy(stored, stored + storedSize, out);
       *produced = storedSize;
       return ChunkInflation::Done;
-    case BagChunkCompression::Lz4: {
-      unsigned int written = room;
-      const int result = roslz4_buffToBuffDecompress(source, storedSize, target, &written);
-      *produced = written;
-      return result == ROSLZ4_OK             ? ChunkInflation::Done
-             : result == ROSLZ4_OUTPUT_SMALL ? ChunkInflation::OutputTooSmall
-                                             : ChunkInflation::Failed;
-    }
+    case BagChunkCompression::Lz4:
+      return inflateLz4Frame(stored, storedSize, out, room, produced);
     case BagChunkCompression::Bz2: {
       unsigned int written = room;
       const int result = BZ2_bzBuffToBuffDecompress(target, &written, source, storedSize, 0, 0);

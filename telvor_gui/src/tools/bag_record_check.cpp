@@ -888,7 +888,9 @@ std::optional<BagMessagePlace> BagRecordCheck::place(uint32_t connection,
   const auto [first, last] =
       std::equal_range(placed->second.begin(), placed->second.end(), PlacedMessage{ns, {}},
                        [](const PlacedMessage& a, const PlacedMessage& b) { return a.ns < b.ns; });
-  if (last - first != 1) {
+  // A chunk left to rosbag (a compression the check does not read) is not
+  // read again: its messages stay in memory.
+  if (last - first != 1 || !_chunks[first->place.chunk].sound) {
     return std::nullopt;
   }
   return first->place;

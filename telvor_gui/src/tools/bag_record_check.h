@@ -98,7 +98,8 @@ class BagRecordCheck {
   void keepPlacesOf(std::vector<std::string> topics);
   // The place of the message of connection `connection` received at `time`,
   // a connection of a topic given to keepPlacesOf; none when no message or
-  // more than one has that time.
+  // more than one has that time, or when its chunk was not found sound. Ask
+  // only once checkChunksUpTo(time) has passed.
   std::optional<BagMessagePlace> place(uint32_t connection, const ros::Time& time) const;
 
   // Starts the worker that checks the chunks' contents. checkChunksUpTo
