@@ -46,7 +46,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -129,37 +128,24 @@ int measureLoad(const std::string& path) {
   reportAndExit(m);
 }
 
-// Runs `work` on the window as the program starts it, in a fresh working
-// folder; its exit code.
-int withWindow(int argc, char** argv, const std::function<int(MainWindow&, DataCenter&)>& work) {
-  telvor_test::WindowBenchProcess process(argc, argv);
-  if (!process.ready())
-    return 1;
-  DataCenter model;
-  MainWindow window(&model);
-  window.resize(1280, 800);
-  window.show();
-  QApplication::processEvents();
-  return work(window, model);
-}
-
 // Each bag loaded to its first frame in turn; the time is that of the last
 // load.
 int measureWindow(int argc, char** argv, const std::vector<std::string>& paths) {
   Measurement m;
-  const int result = withWindow(argc, argv, [&](MainWindow& window, DataCenter& model) {
-    for (const std::string& path : paths) {
-      telvor_test::FirstFrame first;
-      if (!telvor_test::loadToFirstFrame(window, model, path, &first)) {
-        std::printf("the window did not load %s\n", path.c_str());
-        return 1;
-      }
-      m.seconds = first.seconds;
-      m.painted = first.painted;
-    }
-    m.peakBytes = telvor_test::residentHighWaterBytes();
-    return 0;
-  });
+  const int result =
+      telvor_test::withBenchWindow(argc, argv, [&](MainWindow& window, DataCenter& model) {
+        for (const std::string& path : paths) {
+          telvor_test::FirstFrame first;
+          if (!telvor_test::loadToFirstFrame(window, model, path, &first)) {
+            std::printf("the window did not load %s\n", path.c_str());
+            return 1;
+          }
+          m.seconds = first.seconds;
+          m.painted = first.painted;
+        }
+        m.peakBytes = telvor_test::residentHighWaterBytes();
+        return 0;
+      });
   if (result != 0)
     return result;
   reportAndExit(m);
@@ -177,7 +163,7 @@ void settle() {
 // `path` is loaded to its first frame, and again after a load of `other`
 // was cancelled half way through.
 int measureCancel(int argc, char** argv, const std::string& path, const std::string& other) {
-  return withWindow(argc, argv, [&](MainWindow& window, DataCenter& model) {
+  return telvor_test::withBenchWindow(argc, argv, [&](MainWindow& window, DataCenter& model) {
     telvor_test::FirstFrame first;
     if (!telvor_test::loadToFirstFrame(window, model, path, &first)) {
       std::printf("the window did not load %s\n", path.c_str());

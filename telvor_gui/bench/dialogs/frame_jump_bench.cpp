@@ -132,60 +132,55 @@ std::string showEveryLayer(MainWindow& window) {
 }
 
 int measureBag(int argc, char** argv, const std::string& path, const Options& options) {
-  telvor_test::WindowBenchProcess process(argc, argv);
-  if (!process.ready())
-    return 1;
-  DataCenter model;
-  MainWindow window(&model);
-  window.resize(1280, 800);
-  window.show();
-  QApplication::processEvents();
-  const std::string layers = showEveryLayer(window);
+  return telvor_test::withBenchWindow(argc, argv, [&](MainWindow& window, DataCenter& model) {
+    const std::string layers = showEveryLayer(window);
 
-  telvor_test::FirstFrame first;
-  if (!telvor_test::loadToFirstFrame(window, model, path, &first)) {
-    std::printf("the window did not load %s\n", path.c_str());
-    return 1;
-  }
-  const int frames = int(model.bagMaps->naviFrames.size());
-  auto* slider = window.findChild<QSlider*>("naviFrameSlider");
-  if (!slider || slider->maximum() != frames || frames <= 2 * kLeastJump) {
-    std::printf("%s: %d frames, too few to jump about, or no frame slider\n", path.c_str(), frames);
-    return 1;
-  }
-  std::printf("%s (%.1f MB on disk): %d frames, first frame painted %.2f s after loadFile%s\n",
-              path.c_str(), telvor_test::megabytes(fs::file_size(path)), frames, first.seconds,
-              first.painted ? "" : " (repainted after waiting)");
-  std::printf("  layers shown: %s\n", layers.c_str());
-  std::fflush(stdout);
+    telvor_test::FirstFrame first;
+    if (!telvor_test::loadToFirstFrame(window, model, path, &first)) {
+      std::printf("the window did not load %s\n", path.c_str());
+      return 1;
+    }
+    const int frames = int(model.bagMaps->naviFrames.size());
+    auto* slider = window.findChild<QSlider*>("naviFrameSlider");
+    if (!slider || slider->maximum() != frames || frames <= 2 * kLeastJump) {
+      std::printf("%s: %d frames, too few to jump about, or no frame slider\n", path.c_str(),
+                  frames);
+      return 1;
+    }
+    std::printf("%s (%.1f MB on disk): %d frames, first frame painted %.2f s after loadFile%s\n",
+                path.c_str(), telvor_test::megabytes(fs::file_size(path)), frames, first.seconds,
+                first.painted ? "" : " (repainted after waiting)");
+    std::printf("  layers shown: %s\n", layers.c_str());
+    std::fflush(stdout);
 
-  std::mt19937 random(options.seed);
-  std::uniform_int_distribution<int> anyFrame(0, frames - 1);
-  FrameMover mover(window, slider);
-  Timings jumps;
-  int current = model.currentNaviFrameIndex;
-  for (int i = 0; i < options.jumps; ++i) {
-    int next = anyFrame(random);
-    while (std::abs(next - current) < kLeastJump)
-      next = anyFrame(random);
-    mover.move(next, &jumps);
-    current = next;
-  }
-  Timings steps;
-  const int stepCount = std::min(options.steps, frames - 1);
-  if (stepCount > 0) {
-    current = std::uniform_int_distribution<int>(0, frames - 1 - stepCount)(random);
-    mover.move(current, nullptr);
-    for (int i = 0; i < stepCount; ++i)
-      mover.move(++current, &steps);
-  }
-  std::printf("  %d far jumps: %s\n", options.jumps, summary(jumps).c_str());
-  std::printf("  %d steps: %s\n", stepCount, summary(steps).c_str());
-  std::printf("  %s\n", telvor_test::machineLoad().c_str());
-  std::printf("row: | %s | %d | %s %s\n", path.c_str(), frames, tableCells(jumps).c_str(),
-              tableCells(steps).c_str());
-  std::fflush(stdout);
-  return 0;
+    std::mt19937 random(options.seed);
+    std::uniform_int_distribution<int> anyFrame(0, frames - 1);
+    FrameMover mover(window, slider);
+    Timings jumps;
+    int current = model.currentNaviFrameIndex;
+    for (int i = 0; i < options.jumps; ++i) {
+      int next = anyFrame(random);
+      while (std::abs(next - current) < kLeastJump)
+        next = anyFrame(random);
+      mover.move(next, &jumps);
+      current = next;
+    }
+    Timings steps;
+    const int stepCount = std::min(options.steps, frames - 1);
+    if (stepCount > 0) {
+      current = std::uniform_int_distribution<int>(0, frames - 1 - stepCount)(random);
+      mover.move(current, nullptr);
+      for (int i = 0; i < stepCount; ++i)
+        mover.move(++current, &steps);
+    }
+    std::printf("  %d far jumps: %s\n", options.jumps, summary(jumps).c_str());
+    std::printf("  %d steps: %s\n", stepCount, summary(steps).c_str());
+    std::printf("  %s\n", telvor_test::machineLoad().c_str());
+    std::printf("row: | %s | %d | %s %s\n", path.c_str(), frames, tableCells(jumps).c_str(),
+                tableCells(steps).c_str());
+    std::fflush(stdout);
+    return 0;
+  });
 }
 
 // --- The driver ---

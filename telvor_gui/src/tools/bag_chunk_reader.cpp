@@ -38,8 +38,10 @@ bool BagChunkReader::readMessage(const BagMessagePlace& place, uint32_t connecti
     return false;
   }
   const BagChunk& chunk = _chunks[place.chunk];
-  const std::string record =
-      "the record at byte " + groupedDigits(place.offset) + " of " + chunkAt(chunk);
+  // Said only when something is wrong: every read passes here.
+  const auto record = [&] {
+    return "the record at byte " + groupedDigits(place.offset) + " of " + chunkAt(chunk);
+  };
   // The check has walked the chunk: the record's header and data lie in it.
   const uint64_t left = content->size() > place.offset ? content->size() - place.offset : 0;
   const uint8_t* at = content->data() + place.offset;
@@ -48,7 +50,7 @@ bool BagChunkReader::readMessage(const BagMessagePlace& place, uint32_t connecti
     std::memcpy(&headerLength, at, 4);
   }
   if (left < 8 || headerLength > left - 8 || !_fields.read(at + 4, headerLength).empty()) {
-    *finding = record + " is not where the load found it";
+    *finding = record() + " is not where the load found it";
     return false;
   }
   uint8_t op = 0;
@@ -58,13 +60,13 @@ bool BagChunkReader::readMessage(const BagMessagePlace& place, uint32_t connecti
       !_fields.number("conn", &recordConnection) || recordConnection != connection ||
       !_fields.number("time", &recordTime) ||
       recordTime != (uint64_t(time.nsec) << 32 | time.sec)) {
-    *finding = record + " is not the message the load found there";
+    *finding = record() + " is not the message the load found there";
     return false;
   }
   uint32_t dataLength = 0;
   std::memcpy(&dataLength, at + 4 + headerLength, 4);
   if (dataLength > left - 8 - headerLength) {
-    *finding = record + " runs past its chunk";
+    *finding = record() + " runs past its chunk";
     return false;
   }
   out->data = at + 8 + headerLength;

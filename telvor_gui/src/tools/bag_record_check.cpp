@@ -27,14 +27,7 @@ const char BagRecordCheck::kCutShortHint[] =
 
 namespace {
 
-// Record kinds, as rosbag names them.
-constexpr uint8_t kOpMessageDefinition = kBagOpMessageDefinition;
-constexpr uint8_t kOpMessageData = kBagOpMessageData;
-constexpr uint8_t kOpFileHeader = kBagOpFileHeader;
-constexpr uint8_t kOpIndexData = kBagOpIndexData;
-constexpr uint8_t kOpChunk = kBagOpChunk;
-constexpr uint8_t kOpChunkInfo = kBagOpChunkInfo;
-constexpr uint8_t kOpConnection = kBagOpConnection;
+// Any record kind (bag_chunk_records.h names them).
 constexpr uint8_t kAnyOp = 0;
 
 // Entries that follow the header of some records, read one by one.
@@ -51,40 +44,32 @@ constexpr uint64_t kTrustedClaimBytes = 64 * 1024 * 1024;
 constexpr size_t kVersionLineBuffer = 1024;
 constexpr char kNoEncryptor[] = "rosbag/NoEncryptor";
 
-std::string grouped(uint64_t n) {
-  return groupedDigits(n);
-}
-
-std::string bytes(uint64_t n) {
-  return byteCountText(n);
-}
-
 uint64_t nanoseconds(uint32_t sec, uint32_t nsec) {
   return uint64_t(sec) * 1000000000u + nsec;
 }
 
 const char* recordName(uint8_t op) {
   switch (op) {
-    case kOpMessageDefinition:
+    case kBagOpMessageDefinition:
       return "message definition record";
-    case kOpMessageData:
+    case kBagOpMessageData:
       return "message record";
-    case kOpFileHeader:
+    case kBagOpFileHeader:
       return "bag header record";
-    case kOpIndexData:
+    case kBagOpIndexData:
       return "index record";
-    case kOpChunk:
+    case kBagOpChunk:
       return "chunk record";
-    case kOpChunkInfo:
+    case kBagOpChunkInfo:
       return "chunk info record";
-    case kOpConnection:
+    case kBagOpConnection:
       return "connection record";
   }
   return "record";
 }
 
 std::string recordAt(uint8_t op, uint64_t position) {
-  return std::string("The ") + recordName(op) + " at byte " + grouped(position);
+  return std::string("The ") + recordName(op) + " at byte " + groupedDigits(position);
 }
 
 // The ways the open-time walk ends early.
@@ -99,8 +84,6 @@ struct LeftToRosbag {};
 [[noreturn]] void damaged(const std::string& what) {
   throw Damage{what + ": the bag is damaged."};
 }
-
-using HeaderFields = BagRecordFields;
 
 // A file read by position only, so that the walk and the worker each keep
 // their own without sharing a file offset.
@@ -131,7 +114,7 @@ class FileReader {
 };
 
 [[noreturn]] void unreadable(uint64_t position) {
-  throw Damage{"The bag could not be read at byte " + grouped(position) + ": " +
+  throw Damage{"The bag could not be read at byte " + groupedDigits(position) + ": " +
                std::strerror(errno) + "."};
 }
 
@@ -228,7 +211,7 @@ class BagRecordCheck::OpenWalk {
         throw CutShort{};
       }
       damaged(recordAt(record.op, record.position) + " runs past the end of the file (" +
-              bytes(_size) + ")");
+              byteCountText(_size) + ")");
     }
   }
 
@@ -274,8 +257,8 @@ class BagRecordCheck::OpenWalk {
     record.position = position;
     _readAt(position, 4, &record.headerLength, record, pastEnd);
     if (record.headerLength > _size) {
-      damaged(recordAt(op, position) + " claims a header of " + bytes(record.headerLength) +
-              ", more than the whole file holds (" + grouped(_size) + ")");
+      damaged(recordAt(op, position) + " claims a header of " + byteCountText(record.headerLength) +
+              ", more than the whole file holds (" + groupedDigits(_size) + ")");
     }
     _readInto(_header, position + 4, record.headerLength, record, pastEnd);
     const std::string problem = _fields.read(_header.data(), record.headerLength);
@@ -286,7 +269,7 @@ class BagRecordCheck::OpenWalk {
     if (op != kAnyOp) {
       uint8_t found = 0;
       if (!_fields.number("op", &found) || found != op) {
-        damaged("The record at byte " + grouped(position) + " is no " + recordName(op));
+        damaged("The record at byte " + groupedDigits(position) + " is no " + recordName(op));
       }
     }
     return record;
@@ -296,8 +279,8 @@ class BagRecordCheck::OpenWalk {
   // over or reads entry by entry costs nothing before the file ends.
   void _checkReadData(const Record& record) {
     if (record.dataLength > _size) {
-      damaged(recordAt(record.op, record.position) + " claims " + bytes(record.dataLength) +
-              " of data, more than the whole file holds (" + grouped(_size) + ")");
+      damaged(recordAt(record.op, record.position) + " claims " + byteCountText(record.dataLength) +
+              " of data, more than the whole file holds (" + groupedDigits(_size) + ")");
     }
   }
 
@@ -337,9 +320,9 @@ class BagRecordCheck::OpenWalk {
                                            PastEnd pastEnd) {
     const uint64_t size = uint64_t(count) * entryBytes;
     if (size > record.dataLength) {
-      damaged(recordAt(record.op, record.position) + " lists " + grouped(count) + " " + entryName +
-              (count == 1 ? "" : "s") + " where its data holds " +
-              grouped(record.dataLength / entryBytes));
+      damaged(recordAt(record.op, record.position) + " lists " + groupedDigits(count) + " " +
+              entryName + (count == 1 ? "" : "s") + " where its data holds " +
+              groupedDigits(record.dataLength / entryBytes));
     }
     _readInto(_entries, record.dataPosition(), size, record, pastEnd);
     return _entries;
@@ -354,7 +337,7 @@ class BagRecordCheck::OpenWalk {
 
   void _walkVersion200(uint64_t position, std::vector<BagChunkSpan>* spans,
                        std::vector<BagChunk>* chunks) {
-    const Record header = _readRecord(position, kOpFileHeader, PastEnd::CutShort);
+    const Record header = _readRecord(position, kBagOpFileHeader, PastEnd::CutShort);
     const uint64_t indexPosition = _requiredNumber<uint64_t>(header, "index_pos");
     if (indexPosition == 0) {
       throw CutShort{};  // the writer never came to write the index
@@ -368,7 +351,7 @@ class BagRecordCheck::OpenWalk {
 
     uint64_t at = indexPosition;
     for (uint32_t i = 0; i < connectionCount; ++i) {
-      const Record record = _readRecord(at, kOpConnection, PastEnd::CutShort);
+      const Record record = _readRecord(at, kBagOpConnection, PastEnd::CutShort);
       const uint32_t connection = _requiredNumber<uint32_t>(record, "conn");
       _connections.insert(connection);
       const std::string_view* topic = _fields.find("topic");
@@ -382,10 +365,10 @@ class BagRecordCheck::OpenWalk {
 
     std::vector<ChunkInfo> infos;
     for (uint32_t i = 0; i < chunkCount; ++i) {
-      const Record record = _readRecord(at, kOpChunkInfo, PastEnd::CutShort);
+      const Record record = _readRecord(at, kBagOpChunkInfo, PastEnd::CutShort);
       const uint32_t version = _requiredNumber<uint32_t>(record, "ver");
       if (version != 1) {
-        damaged(recordAt(record.op, record.position) + " is of version " + grouped(version));
+        damaged(recordAt(record.op, record.position) + " is of version " + groupedDigits(version));
       }
       ChunkInfo info;
       info.chunkPosition = _requiredNumber<uint64_t>(record, "chunk_pos");
@@ -402,7 +385,8 @@ class BagRecordCheck::OpenWalk {
       info.indexRecords = size_t(std::unique(ids.begin(), ids.end()) - ids.begin());
       if (info.chunkPosition >= _size) {
         damaged(recordAt(record.op, record.position) + " places a chunk at byte " +
-                grouped(info.chunkPosition) + ", past the end of the file (" + bytes(_size) + ")");
+                groupedDigits(info.chunkPosition) + ", past the end of the file (" +
+                byteCountText(_size) + ")");
       }
       infos.push_back(info);
       at = record.dataPosition() + uint64_t(count) * kChunkInfoEntryBytes;
@@ -421,7 +405,7 @@ class BagRecordCheck::OpenWalk {
 
   // A chunk record and the index records after its data.
   BagChunk _walkChunk(const ChunkInfo& info, uint32_t chunkIndex) {
-    const Record record = _readRecord(info.chunkPosition, kOpChunk, PastEnd::Damage);
+    const Record record = _readRecord(info.chunkPosition, kBagOpChunk, PastEnd::Damage);
     BagChunk chunk;
     chunk.position = record.position;
     chunk.dataPosition = record.dataPosition();
@@ -439,29 +423,30 @@ class BagRecordCheck::OpenWalk {
     // stored chunk is read as it is).
     if (chunk.compression != BagChunkCompression::None &&
         chunk.claimedSize > kMaxChunkContentBytes) {
-      damaged(recordAt(record.op, record.position) + " claims " + bytes(chunk.claimedSize) +
-              " uncompressed, more than a chunk of a bag holds (" + bytes(kMaxChunkContentBytes) +
-              ")");
+      damaged(recordAt(record.op, record.position) + " claims " + byteCountText(chunk.claimedSize) +
+              " uncompressed, more than a chunk of a bag holds (" +
+              byteCountText(kMaxChunkContentBytes) + ")");
     }
     _checkReadData(record);
     if (record.end() > _size) {
-      damaged(recordAt(record.op, record.position) + " claims " + bytes(record.dataLength) +
-              " of data where " + grouped(_size - record.dataPosition()) + " are left in the file");
+      damaged(recordAt(record.op, record.position) + " claims " + byteCountText(record.dataLength) +
+              " of data where " + groupedDigits(_size - record.dataPosition()) +
+              " are left in the file");
     }
     const uint64_t contentSize = chunk.contentSize();
 
     chunk.earliestNs = info.start.toNSec();
     uint64_t at = record.end();
     for (size_t i = 0; i < info.indexRecords; ++i) {
-      const Record index = _readRecord(at, kOpIndexData, PastEnd::Damage);
+      const Record index = _readRecord(at, kBagOpIndexData, PastEnd::Damage);
       const uint32_t version = _requiredNumber<uint32_t>(index, "ver");
       if (version != 1) {
-        damaged(recordAt(index.op, index.position) + " is of version " + grouped(version));
+        damaged(recordAt(index.op, index.position) + " is of version " + groupedDigits(version));
       }
       const uint32_t connection = _requiredNumber<uint32_t>(index, "conn");
       if (_connections.count(connection) == 0) {
-        damaged(recordAt(index.op, index.position) + " names connection " + grouped(connection) +
-                ", which the bag does not list");
+        damaged(recordAt(index.op, index.position) + " names connection " +
+                groupedDigits(connection) + ", which the bag does not list");
       }
       const auto placed = _placed->find(connection);
       const uint32_t count = _requiredNumber<uint32_t>(index, "count");
@@ -471,9 +456,9 @@ class BagRecordCheck::OpenWalk {
         uint32_t fields[3];  // sec, nsec, offset
         std::memcpy(fields, entries.data() + e * kIndexEntryBytes, sizeof(fields));
         if (fields[2] >= contentSize) {
-          damaged(recordAt(index.op, index.position) + " points at byte " + grouped(fields[2]) +
-                  " of the chunk at byte " + grouped(chunk.position) + ", which holds " +
-                  bytes(contentSize));
+          damaged(recordAt(index.op, index.position) + " points at byte " +
+                  groupedDigits(fields[2]) + " of the chunk at byte " +
+                  groupedDigits(chunk.position) + ", which holds " + byteCountText(contentSize));
         }
         const uint64_t ns = nanoseconds(fields[0], fields[1]);
         chunk.earliestNs = std::min(chunk.earliestNs, ns);
@@ -503,7 +488,7 @@ class BagRecordCheck::OpenWalk {
     uint8_t op = 0;
     uint64_t indexPosition = 0;
     // rosbag takes a bag header it cannot use for a bag without an index.
-    if (!_fields.number("op", &op) || op != kOpFileHeader ||
+    if (!_fields.number("op", &op) || op != kBagOpFileHeader ||
         !_fields.number("index_pos", &indexPosition) || indexPosition == 0) {
       throw CutShort{};
     }
@@ -511,10 +496,10 @@ class BagRecordCheck::OpenWalk {
     std::map<std::string, OldTopicIndex> topics;
     uint64_t at = indexPosition;
     while (at < _size) {
-      const Record record = _readRecord(at, kOpIndexData, PastEnd::CutShort);
+      const Record record = _readRecord(at, kBagOpIndexData, PastEnd::CutShort);
       const uint32_t version = _requiredNumber<uint32_t>(record, "ver");
       if (version != 0) {
-        damaged(recordAt(record.op, record.position) + " is of version " + grouped(version));
+        damaged(recordAt(record.op, record.position) + " is of version " + groupedDigits(version));
       }
       const std::string_view* topic = _fields.find("topic");
       if (topic == nullptr) {
@@ -545,7 +530,7 @@ class BagRecordCheck::OpenWalk {
       // rosbag reads the message definition at a topic's earliest entry, which
       // an empty index does not have.
       if (index.entries.empty()) {
-        damaged(recordAt(kOpIndexData, index.firstRecord) + " lists no message for " + topic);
+        damaged(recordAt(kBagOpIndexData, index.firstRecord) + " lists no message for " + topic);
       }
       for (const OldIndexEntry& entry : index.entries) {
         if (walked.insert(entry.position).second) {
@@ -561,24 +546,24 @@ class BagRecordCheck::OpenWalk {
     uint64_t at = position;
     for (;;) {
       if (at >= _size) {
-        damaged(recordAt(kOpIndexData, indexRecord) + " points at byte " + grouped(at) +
-                ", past the end of the file (" + bytes(_size) + ")");
+        damaged(recordAt(kBagOpIndexData, indexRecord) + " points at byte " + groupedDigits(at) +
+                ", past the end of the file (" + byteCountText(_size) + ")");
       }
       const Record record = _readRecord(at, kAnyOp, PastEnd::Damage);
       uint8_t op = 0;
       if (!_fields.number("op", &op)) {
         return;  // rosbag refuses a record without a kind
       }
-      if (op == kOpMessageDefinition) {
+      if (op == kBagOpMessageDefinition) {
         at = record.dataPosition();
         continue;
       }
-      if (op == kOpMessageData) {
+      if (op == kBagOpMessageData) {
         _checkReadData(record);
       }
-      if (op == kOpMessageData && record.end() > _size) {
-        damaged(recordAt(op, record.position) + " claims " + bytes(record.dataLength) +
-                " of data where " + grouped(_size - record.dataPosition()) +
+      if (op == kBagOpMessageData && record.end() > _size) {
+        damaged(recordAt(op, record.position) + " claims " + byteCountText(record.dataLength) +
+                " of data where " + groupedDigits(_size - record.dataPosition()) +
                 " are left in the file");
       }
       return;
@@ -592,7 +577,7 @@ class BagRecordCheck::OpenWalk {
   std::vector<uint8_t> _window;
   uint64_t _windowStart = 0;
   int64_t _version = 0;
-  HeaderFields _fields;
+  BagRecordFields _fields;
   std::vector<uint8_t> _header;
   std::vector<uint8_t> _entries;
   std::set<uint32_t> _connections;
@@ -683,7 +668,7 @@ class BagRecordCheck::ChunkWorker {
       try {
         problem = _checkChunk(chunk);
       } catch (const std::exception& e) {
-        problem = recordAt(kOpChunk, chunk.position) + " could not be checked: " + e.what();
+        problem = recordAt(kBagOpChunk, chunk.position) + " could not be checked: " + e.what();
       }
       std::lock_guard<std::mutex> lock(_mutex);
       if (!problem.empty()) {
@@ -706,10 +691,10 @@ class BagRecordCheck::ChunkWorker {
   // Empty when the chunk is sound, or when rosbag refuses it itself.
   std::string _checkChunk(BagChunk& chunk) {
     if (!_stored.reserve(chunk.storedSize)) {
-      return recordAt(kOpChunk, chunk.position) + " could not be checked: out of memory.";
+      return recordAt(kBagOpChunk, chunk.position) + " could not be checked: out of memory.";
     }
     if (!_file.readAt(chunk.dataPosition, _stored.data(), chunk.storedSize)) {
-      return "The bag could not be read at byte " + grouped(chunk.dataPosition) + ".";
+      return "The bag could not be read at byte " + groupedDigits(chunk.dataPosition) + ".";
     }
     std::sort(chunk.messageOffsets.begin(), chunk.messageOffsets.end());
     chunk.messageOffsets.erase(
@@ -753,7 +738,8 @@ class BagRecordCheck::ChunkWorker {
         chunk.claimedSize, std::max<uint64_t>(uint64_t(chunk.storedSize) * 16, kTrustedClaimBytes));
     for (;;) {
       if (!_content.reserve(capacity)) {
-        *problem = recordAt(kOpChunk, chunk.position) + " claims " + bytes(chunk.claimedSize) +
+        *problem = recordAt(kBagOpChunk, chunk.position) + " claims " +
+                   byteCountText(chunk.claimedSize) +
                    " uncompressed, more than can be held in memory: the bag is damaged.";
         return false;
       }
@@ -765,8 +751,8 @@ class BagRecordCheck::ChunkWorker {
         // rosbag would reserve what the header claims, and read the rest of
         // a BZ2 chunk's buffer as records.
         if (produced != chunk.claimedSize) {
-          *problem = recordAt(kOpChunk, chunk.position) + " decompresses to " + bytes(produced) +
-                     ", not the " + grouped(chunk.claimedSize) +
+          *problem = recordAt(kBagOpChunk, chunk.position) + " decompresses to " +
+                     byteCountText(produced) + ", not the " + groupedDigits(chunk.claimedSize) +
                      " its header claims: the bag is damaged.";
           return false;
         }
@@ -789,7 +775,7 @@ class BagRecordCheck::ChunkWorker {
   FileReader _file;
   ByteBuffer _stored;
   ByteBuffer _content;
-  HeaderFields _fields;
+  BagRecordFields _fields;
 
   std::mutex _mutex;
   std::condition_variable _changed;

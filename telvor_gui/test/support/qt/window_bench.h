@@ -62,6 +62,22 @@ class WindowBenchProcess {
   std::unique_ptr<QApplication> _application;
 };
 
+// Runs `work` on the window as the program starts it (1280 x 800, shown), in
+// a fresh process set-up; its exit code, 1 when the process could not be
+// set up.
+inline int withBenchWindow(int& argc, char** argv,
+                           const std::function<int(MainWindow&, DataCenter&)>& work) {
+  WindowBenchProcess process(argc, argv);
+  if (!process.ready())
+    return 1;
+  DataCenter model;
+  MainWindow window(&model);
+  window.resize(1280, 800);
+  window.show();
+  QApplication::processEvents();
+  return work(window, model);
+}
+
 // Notes the paints of a widget while `counts` holds (always without it).
 class PaintWatch : public QObject {
  public:
