@@ -12,10 +12,10 @@ pkg_check_modules(ROS_TF2 REQUIRED IMPORTED_TARGET tf2_ros tf2)
 # The bag record check decompresses chunks itself, as rosbag does.
 pkg_check_modules(ROS_LZ4 REQUIRED IMPORTED_TARGET roslz4)
 find_package(BZip2 REQUIRED)
-# The loaded bag keeps its BZ2 chunks as LZ4 in memory and checks the chunks
-# it reads again by their CRC-32.
+# The loaded bag keeps its BZ2 chunks as LZ4 in memory and knows the chunks
+# it reads again by their XXH3 digest.
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
-find_package(ZLIB REQUIRED)
+pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)

@@ -210,8 +210,8 @@ std::shared_ptr<quor::Costmap2D> costmapFromMapMsg(const quor_msgs::MapMsgConstP
   const int64_t sourceWidth = map->metadata.width;
   const int64_t sourceHeight = map->metadata.height;
   Resampling resampling;
-  if (!checkResolution(map->metadata.resolution, "Map", error) ||
-      !checkGrid(sourceWidth, sourceHeight, map->data.size(), "Map", error) ||
+  if (!checkGrid(sourceWidth, sourceHeight, map->data.size(), "Map", error) ||
+      !checkResolution(map->metadata.resolution, "Map", error) ||
       !planResampling(sourceWidth, sourceHeight, map->metadata.resolution, &resampling, error)) {
     return emptyCostmapWithoutAux();
   }
@@ -322,8 +322,8 @@ std::shared_ptr<quor::Costmap2D> costmapFromCostmapMsg(const quor_msgs::CostmapM
   }
   const int64_t width = msg->metadata.width;
   const int64_t height = msg->metadata.height;
-  if (!checkResolution(msg->metadata.resolution, "Costmap", error) ||
-      !checkGrid(width, height, msg->data.size(), "Costmap", error)) {
+  if (!checkGrid(width, height, msg->data.size(), "Costmap", error) ||
+      !checkResolution(msg->metadata.resolution, "Costmap", error)) {
     return std::make_shared<quor::Costmap2D>();
   }
   auto costmap = std::make_shared<quor::Costmap2D>(
@@ -347,8 +347,8 @@ std::shared_ptr<quor::Costmap2D> costmapFromOccupancyGrid(
   }
   const int64_t width = grid->info.width;
   const int64_t height = grid->info.height;
-  if (!checkResolution(grid->info.resolution, "Occupancy grid", error) ||
-      !checkGrid(width, height, grid->data.size(), "Occupancy grid", error)) {
+  if (!checkGrid(width, height, grid->data.size(), "Occupancy grid", error) ||
+      !checkResolution(grid->info.resolution, "Occupancy grid", error)) {
     return std::make_shared<quor::Costmap2D>();
   }
   auto costmap = std::make_shared<quor::Costmap2D>(

@@ -84,6 +84,9 @@ void MainWindow::loadFile(const QString& path) {
   setWindowTitle(tr("%1 - %2").arg(QLatin1String(kApplicationTitle), path));
   lastDirectory = QFileInfo(path).absolutePath();
   updateTrackedPoses();
+  // What was open before is gone by now, but the C library would keep its
+  // pages: replacing a bag should leave the process holding one.
+  releaseFreeHeapMemory();
 
   QStringList recentFiles = dataCenter->recentFiles;
   addRecentFile(recentFiles, path);

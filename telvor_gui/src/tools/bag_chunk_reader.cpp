@@ -26,18 +26,21 @@ bool resize(std::vector<uint8_t>* buffer, uint64_t size) {
 
 }  // namespace
 
-BagChunkReader::BagChunkReader(std::shared_ptr<LoadedBagFile> file, std::vector<BagChunk> chunks)
+BagChunkReader::BagChunkReader(std::shared_ptr<LoadedBagFile> file,
+                               std::shared_ptr<const std::vector<BagChunk>> chunks)
     : _file(std::move(file)), _chunks(std::move(chunks)) {}
 
 BagChunkReader::~BagChunkReader() = default;
 
-bool BagChunkReader::readMessage(const BagMessagePlace& place, uint32_t connection,
-                                 const ros::Time& time, MessageBytes* out, std::string* finding) {
-  const std::vector<uint8_t>* content = _content(place.chunk, finding);
+BagChunkReader::Outcome BagChunkReader::readMessage(const BagMessagePlace& place,
+                                                    uint32_t connection, const ros::Time& time,
+                                                    MessageBytes* out, std::string* finding) {
+  Outcome outcome = Outcome::Read;
+  const std::vector<uint8_t>* content = _content(place.chunk, &outcome, finding);
   if (content == nullptr) {
-    return false;
+    return outcome;
   }
-  const BagChunk& chunk = _chunks[place.chunk];
+  const BagChunk& chunk = (*_chunks)[place.chunk];
   // Said only when something is wrong: every read passes here.
   const auto record = [&] {
     return "the record at byte " + groupedDigits(place.offset) + " of " + chunkAt(chunk);
@@ -51,7 +54,7 @@ bool BagChunkReader::readMessage(const BagMessagePlace& place, uint32_t connecti
   }
   if (left < 8 || headerLength > left - 8 || !_fields.read(at + 4, headerLength).empty()) {
     *finding = record() + " is not where the load found it";
-    return false;
+    return Outcome::Changed;
   }
   uint8_t op = 0;
   uint32_t recordConnection = 0;
@@ -61,21 +64,23 @@ bool BagChunkReader::readMessage(const BagMessagePlace& place, uint32_t connecti
       !_fields.number("time", &recordTime) ||
       recordTime != (uint64_t(time.nsec) << 32 | time.sec)) {
     *finding = record() + " is not the message the load found there";
-    return false;
+    return Outcome::Changed;
   }
   uint32_t dataLength = 0;
   std::memcpy(&dataLength, at + 4 + headerLength, 4);
   if (dataLength > left - 8 - headerLength) {
     *finding = record() + " runs past its chunk";
-    return false;
+    return Outcome::Changed;
   }
   out->data = at + 8 + headerLength;
   out->size = dataLength;
-  return true;
+  return Outcome::Read;
 }
 
-const std::vector<uint8_t>* BagChunkReader::_content(uint32_t index, std::string* finding) {
-  if (index >= _chunks.size()) {
+const std::vector<uint8_t>* BagChunkReader::_content(uint32_t index, Outcome* outcome,
+                                                     std::string* finding) {
+  if (index >= _chunks->size()) {
+    *outcome = Outcome::Failed;
     *finding = "a message lies in no chunk of the bag";
     return nullptr;
   }
@@ -89,7 +94,8 @@ const std::vector<uint8_t>* BagChunkReader::_content(uint32_t index, std::string
   // fault in and clear for every chunk read.
   std::vector<uint8_t> content = std::move(_spare);
   _spare = std::vector<uint8_t>();
-  if (!_read(_chunks[index], &content, finding)) {
+  *outcome = _read((*_chunks)[index], &content, finding);
+  if (*outcome != Outcome::Read) {
     _spare = std::move(content);
     return nullptr;
   }
@@ -99,21 +105,21 @@ const std::vector<uint8_t>* BagChunkReader::_content(uint32_t index, std::string
   return &_cache.front().content;
 }
 
-bool BagChunkReader::_read(const BagChunk& chunk, std::vector<uint8_t>* content,
-                           std::string* finding) {
+BagChunkReader::Outcome BagChunkReader::_read(const BagChunk& chunk, std::vector<uint8_t>* content,
+                                              std::string* finding) {
   if (!chunk.sound) {
     *finding = chunkAt(chunk) + " was not found sound when the bag was loaded";
-    return false;
+    return Outcome::Failed;
   }
   const uint64_t size = chunk.contentSize();
   if (size > kMaxChunkContentBytes || !resize(content, size)) {
     *finding = chunkAt(chunk) + " cannot be held in memory";
-    return false;
+    return Outcome::Failed;
   }
   if (!chunk.fastCopy.empty()) {
     if (!readFastCopy(chunk.fastCopy, content->data(), uint32_t(size))) {
       *finding = "the copy of " + chunkAt(chunk) + " kept in memory does not read back";
-      return false;
+      return Outcome::Failed;
     }
   } else {
     // A stored chunk is its own content.
@@ -121,15 +127,18 @@ bool BagChunkReader::_read(const BagChunk& chunk, std::vector<uint8_t>* content,
         chunk.compression == BagChunkCompression::None ? *content : _stored;
     if (!resize(&stored, chunk.storedSize)) {
       *finding = chunkAt(chunk) + " cannot be held in memory";
-      return false;
+      return Outcome::Failed;
     }
+    errno = 0;
     if (!readFileAt(_file->descriptor(), chunk.dataPosition, stored.data(), stored.size())) {
-      *finding = chunkAt(chunk) + " could not be read: " + std::strerror(errno);
-      return false;
+      // Cut short since the last look at the file, or an error of the disk.
+      *finding = chunkAt(chunk) + " could not be read: " +
+                 (errno != 0 ? std::strerror(errno) : "the file ends before it");
+      return Outcome::Failed;
     }
-    if (chunkCrc(stored.data(), stored.size()) != chunk.storedCrc) {
+    if (chunkDigest(stored.data(), stored.size()) != chunk.storedDigest) {
       *finding = chunkAt(chunk) + " holds other bytes than when it was loaded";
-      return false;
+      return Outcome::Changed;
     }
     if (chunk.compression != BagChunkCompression::None) {
       uint64_t produced = 0;
@@ -137,16 +146,17 @@ bool BagChunkReader::_read(const BagChunk& chunk, std::vector<uint8_t>* content,
                                                  content->data(), size, &produced);
       if (result != ChunkInflation::Done || produced != size) {
         *finding = chunkAt(chunk) + " no longer decompresses as when it was loaded";
-        return false;
+        return Outcome::Changed;
       }
     }
   }
-  const std::string problem = checkChunkRecords(chunk, content->data(), size, _fields);
-  if (!problem.empty()) {
-    *finding = problem;
-    return false;
+  // The same bytes as the load's: its records are as the load walked them,
+  // unless memory let them down.
+  if (!checkChunkRecords(chunk, content->data(), size, _fields).empty()) {
+    *finding = "the records of " + chunkAt(chunk) + " no longer read as when it was loaded";
+    return chunk.fastCopy.empty() ? Outcome::Changed : Outcome::Failed;
   }
-  return true;
+  return Outcome::Read;
 }
 
 void BagChunkReader::setCacheBudget(uint64_t bytes) {

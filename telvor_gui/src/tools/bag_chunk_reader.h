@@ -4,7 +4,7 @@
 // (loaded_bag_file.h).
 //
 // Only chunks the load found sound are read, and each is read as the load
-// read it or not at all: its stored bytes must have the load's CRC-32, its
+// read it or not at all: its stored bytes must have the load's digest, its
 // content the size its header claims (never above kMaxChunkContentBytes),
 // and its records must pass the load's check again (bag_chunk_records.h).
 // A BZ2 chunk is read from the fast copy the load kept in memory, so a
@@ -36,7 +36,8 @@ class BagChunkReader {
   static constexpr uint64_t kDefaultCacheBytes = uint64_t(16) << 20;
 
   // `chunks` as BagRecordCheck::finishChunkChecks() hands them over.
-  BagChunkReader(std::shared_ptr<LoadedBagFile> file, std::vector<BagChunk> chunks);
+  BagChunkReader(std::shared_ptr<LoadedBagFile> file,
+                 std::shared_ptr<const std::vector<BagChunk>> chunks);
   ~BagChunkReader();
   BagChunkReader(const BagChunkReader&) = delete;
   BagChunkReader& operator=(const BagChunkReader&) = delete;
@@ -45,12 +46,19 @@ class BagChunkReader {
     const uint8_t* data = nullptr;  // valid until the next read
     uint32_t size = 0;
   };
+  enum class Outcome {
+    Read,
+    // The chunk holds other bytes than the load read, or the record is not
+    // that message: the file is not the one loaded.
+    Changed,
+    // The chunk could not be read now (memory, an error of the disk): no
+    // sign that the file changed.
+    Failed,
+  };
   // The data of the message record at `place`, which must be a message of
-  // `connection` received at `time`. False, with what was found in
-  // *finding, when the chunk cannot be read as the load read it or the
-  // record is not that message: the file is then not the one loaded.
-  bool readMessage(const BagMessagePlace& place, uint32_t connection, const ros::Time& time,
-                   MessageBytes* out, std::string* finding);
+  // `connection` received at `time`; otherwise what was found, in *finding.
+  Outcome readMessage(const BagMessagePlace& place, uint32_t connection, const ros::Time& time,
+                      MessageBytes* out, std::string* finding);
 
   void setCacheBudget(uint64_t bytes);
   uint64_t cachedBytes() const { return _cachedBytes; }
@@ -63,13 +71,13 @@ class BagChunkReader {
   };
 
   // The content of chunk `index`, from the cache or read now; null with
-  // *finding when it cannot be read as the load read it.
-  const std::vector<uint8_t>* _content(uint32_t index, std::string* finding);
-  bool _read(const BagChunk& chunk, std::vector<uint8_t>* content, std::string* finding);
+  // *outcome and *finding when it cannot be read as the load read it.
+  const std::vector<uint8_t>* _content(uint32_t index, Outcome* outcome, std::string* finding);
+  Outcome _read(const BagChunk& chunk, std::vector<uint8_t>* content, std::string* finding);
   void _trimCache(size_t keptAtLeast);
 
   std::shared_ptr<LoadedBagFile> _file;
-  std::vector<BagChunk> _chunks;
+  std::shared_ptr<const std::vector<BagChunk>> _chunks;
   std::list<Cached> _cache;  // most recent first
   uint64_t _cachedBytes = 0;
   uint64_t _cacheBudget = kDefaultCacheBytes;

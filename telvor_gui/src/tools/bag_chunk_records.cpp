@@ -5,18 +5,21 @@
 #define LZ4F_STATIC_LINKING_ONLY  // LZ4F_decompressOptions_t::skipChecksums
 #include <lz4frame.h>
 #include <unistd.h>
-#include <zlib.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <random>
+
+#include "tools/bz2_content_source.h"
 
 namespace quor {
 namespace {
 
 // An LZ4 chunk is one LZ4 frame. Its checksums are not computed: the load
 // reads the chunk through rosbag, which checks them, and a chunk read again
-// must have the stored bytes' CRC of the load.
+// must have the stored bytes' digest of the load.
 ChunkInflation inflateLz4Frame(const uint8_t* stored, size_t storedSize, uint8_t* out,
                                size_t capacity, uint64_t* produced) {
   LZ4F_dctx* context = nullptr;
@@ -166,8 +169,6 @@ ChunkInflation inflateChunk(BagChunkCompression compression, const uint8_t* stor
   *produced = 0;
   // The libraries count in unsigned int; a chunk never holds more.
   const unsigned int room = unsigned(std::min<uint64_t>(capacity, UINT_MAX));
-  auto* source = const_cast<char*>(reinterpret_cast<const char*>(stored));
-  auto* target = reinterpret_cast<char*>(out);
   switch (compression) {
     case BagChunkCompression::None:
       if (storedSize > capacity) {
@@ -180,7 +181,7 @@ ChunkInflation inflateChunk(BagChunkCompression compression, const uint8_t* stor
       return inflateLz4Frame(stored, storedSize, out, room, produced);
     case BagChunkCompression::Bz2: {
       unsigned int written = room;
-      const int result = BZ2_bzBuffToBuffDecompress(target, &written, source, storedSize, 0, 0);
+      const int result = decompressBz2(out, &written, stored, storedSize);
       *produced = written;
       return result == BZ_OK             ? ChunkInflation::Done
              : result == BZ_OUTBUFF_FULL ? ChunkInflation::OutputTooSmall
@@ -232,8 +233,13 @@ bool readFileAt(int fd, uint64_t position, void* out, size_t size) {
   return true;
 }
 
-uint32_t chunkCrc(const uint8_t* data, uint64_t size) {
-  return uint32_t(crc32_z(0, data, size_t(size)));
+ChunkDigest chunkDigest(const uint8_t* data, uint64_t size) {
+  static const uint64_t seed = [] {
+    std::random_device device;
+    return uint64_t(device()) << 32 | device();
+  }();
+  const XXH128_hash_t hash = XXH3_128bits_withSeed(data, size_t(size), seed);
+  return {hash.low64, hash.high64};
 }
 
 }  // namespace quor

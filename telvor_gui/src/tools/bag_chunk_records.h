@@ -62,6 +62,17 @@ class BagRecordFields {
 
 enum class BagChunkCompression { None, Bz2, Lz4, Unknown };
 
+// What tells the stored bytes of a chunk from any others: a 128-bit XXH3
+// digest, seeded afresh in every process, so that no file can be made to
+// pass for another. Made for speed: taking it costs little beside reading
+// the bytes. Never stored or shown.
+struct ChunkDigest {
+  uint64_t low = 0;
+  uint64_t high = 0;
+  bool operator==(const ChunkDigest& other) const { return low == other.low && high == other.high; }
+  bool operator!=(const ChunkDigest& other) const { return !(*this == other); }
+};
+
 // One chunk of a bag as its index and the check describe it.
 struct BagChunk {
   uint64_t position = 0;      // of the chunk record in the file
@@ -75,7 +86,7 @@ struct BagChunk {
 
   // Set by the check when it found the chunk sound.
   bool sound = false;
-  uint32_t storedCrc = 0;  // CRC-32 of the stored bytes
+  ChunkDigest storedDigest;  // of the stored bytes
   // Of a chunk that is slow to decompress (BZ2): its content, compressed
   // again with LZ4 and kept in memory, so that reading it again costs
   // little.
@@ -112,8 +123,8 @@ bool readFastCopy(const std::vector<uint8_t>& copy, uint8_t* out, uint32_t conte
 // moving its offset; false on a short read or an error (errno tells).
 bool readFileAt(int fd, uint64_t position, void* out, size_t size);
 
-// CRC-32 of `size` bytes.
-uint32_t chunkCrc(const uint8_t* data, uint64_t size);
+// The digest of `size` bytes.
+ChunkDigest chunkDigest(const uint8_t* data, uint64_t size);
 
 template <class T>
 bool BagRecordFields::number(std::string_view name, T* value) const {

@@ -36,13 +36,11 @@ constexpr char kNoError[] = "No error.";
 // Thrown out of the pass when the progress asks it to stop.
 struct LoadCancelled {};
 
-// The file changed while it was read.
-class FileChangedDuringLoad : public std::runtime_error {
- public:
-  explicit FileChangedDuringLoad(const std::string& path)
-      : std::runtime_error("The bag file " + path +
-                           " changed on disk while it was being loaded.\nLoad it again.") {}
-};
+// The file changed while it was read: whatever the readers made of it, the
+// user is told that.
+std::string changedDuringLoadText(const std::string& path) {
+  return "The bag file " + path + " changed on disk while it was being loaded.\nLoad it again.";
+}
 
 // The pass's reports to a BagLoadProgress, every few hundred messages: the
 // bytes of the bag's chunks that the view has begun to read by the time of
@@ -221,16 +219,10 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
     _recordSource = BagRecordSource::create(_file);
     _readPass(checked, progress);
     _recordSource->endPass(checked.finish());
-    if (!_file->unchanged()) {
-      throw FileChangedDuringLoad(path);
-    }
   } catch (const LoadCancelled&) {
     error = kCancelledText;
     result = false;
   } catch (const BagDamagedError& e) {
-    error = e.what();
-    result = false;
-  } catch (const FileChangedDuringLoad& e) {
     error = e.what();
     result = false;
   } catch (const rosbag::BagException& e) {
@@ -245,6 +237,12 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
     // Anything else the reader or a decoder raises (a body shorter than its
     // layout, storage that cannot be had) ends the load the same way.
     error = std::string("std::exception: ") + e.what();
+    result = false;
+  }
+  // A file written over or cut while it was read makes rosbag or the check
+  // fail in ways that say nothing of the cause, or not fail at all.
+  if (error != kCancelledText && _file && !_file->looksAsOpened()) {
+    error = changedDuringLoadText(path);
     result = false;
   }
   if (!result && error != kCancelledText) {

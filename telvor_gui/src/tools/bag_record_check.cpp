@@ -419,12 +419,15 @@ class BagRecordCheck::OpenWalk {
                         : *compression == "bz2" ? BagChunkCompression::Bz2
                         : *compression == "lz4" ? BagChunkCompression::Lz4
                                                 : BagChunkCompression::Unknown;
-    // rosbag reserves what the header claims before it decompresses (a
-    // stored chunk is read as it is).
-    if (chunk.compression != BagChunkCompression::None &&
-        chunk.claimedSize > kMaxChunkContentBytes) {
-      damaged(recordAt(record.op, record.position) + " claims " + byteCountText(chunk.claimedSize) +
-              " uncompressed, more than a chunk of a bag holds (" +
+    // rosbag reserves what a compressed chunk's header claims before it
+    // decompresses, and reads a stored chunk whole, whatever its header
+    // claims; the loaded bag holds a chunk whole when it reads it again.
+    if (chunk.contentSize() > kMaxChunkContentBytes) {
+      const std::string size =
+          chunk.compression == BagChunkCompression::None
+              ? " holds " + byteCountText(chunk.storedSize)
+              : " claims " + byteCountText(chunk.claimedSize) + " uncompressed";
+      damaged(recordAt(record.op, record.position) + size + ", more than a chunk of a bag holds (" +
               byteCountText(kMaxChunkContentBytes) + ")");
     }
     _checkReadData(record);
@@ -585,14 +588,17 @@ class BagRecordCheck::OpenWalk {
 
 // Checks the chunks' contents in the given order, on a thread of its own.
 // Writes to a chunk only while it checks it; the caller reads the chunks
-// again only after the worker has ended.
+// again only after the worker has ended. With `expected` (the chunks as a
+// load found them, in the same order) a chunk is held to its loaded self.
 class BagRecordCheck::ChunkWorker {
  public:
   ChunkWorker(const std::string& path, std::vector<BagChunk>& chunks,
-              const std::vector<uint32_t>& order, const std::vector<uint64_t>& earliestNs)
+              const std::vector<uint32_t>& order, const std::vector<uint64_t>& earliestNs,
+              const std::vector<BagChunk>* expected)
       : _chunks(chunks),
         _order(order),
         _earliestNs(earliestNs),
+        _expected(expected),
         _checkedBeforeNs(earliestNs.front()) {
     if (!_file.open(path)) {
       _failedAt = 0;
@@ -654,7 +660,44 @@ class BagRecordCheck::ChunkWorker {
     return true;
   }
 
+  bool failureIsChange() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _failureIsChange;
+  }
+
+  // The content of a sound BZ2 chunk with these stored bytes, from its fast
+  // copy.
+  bool contentOf(const uint8_t* stored, uint32_t storedSize, uint8_t* out, uint32_t capacity,
+                 uint32_t* produced) {
+    const BagChunk* chunk = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      if (_bz2Contents.empty()) {
+        return false;
+      }
+    }
+    const ChunkDigest digest = chunkDigest(stored, storedSize);
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      const auto found = _bz2Contents.find(digest);
+      if (found == _bz2Contents.end()) {
+        return false;
+      }
+      chunk = found->second;
+    }
+    // Published whole before it was noted: it no longer changes.
+    if (chunk->storedSize != storedSize || chunk->claimedSize > capacity ||
+        !readFastCopy(chunk->fastCopy, out, chunk->claimedSize)) {
+      return false;
+    }
+    *produced = chunk->claimedSize;
+    return true;
+  }
+
  private:
+  struct DigestHash {
+    size_t operator()(const ChunkDigest& digest) const { return size_t(digest.low); }
+  };
   void _run() {
     for (size_t i = 0; i < _order.size(); ++i) {
       {
@@ -664,9 +707,11 @@ class BagRecordCheck::ChunkWorker {
         }
       }
       BagChunk& chunk = _chunks[_order[i]];
+      const BagChunk* expected = _expected ? &(*_expected)[_order[i]] : nullptr;
       std::string problem;
+      bool change = false;
       try {
-        problem = _checkChunk(chunk);
+        problem = expected ? _checkLoadedChunk(chunk, *expected, &change) : _checkChunk(chunk);
       } catch (const std::exception& e) {
         problem = recordAt(kBagOpChunk, chunk.position) + " could not be checked: " + e.what();
       }
@@ -674,8 +719,13 @@ class BagRecordCheck::ChunkWorker {
       if (!problem.empty()) {
         _failedAt = i;
         _failure = problem;
+        _failureIsChange = change;
         _changed.notify_all();
         break;
+      }
+      const BagChunk& content = expected && expected->sound ? *expected : chunk;
+      if (content.sound && !content.fastCopy.empty()) {
+        _bz2Contents.emplace(content.storedDigest, &content);
       }
       _checked = i + 1;
       _checkedBeforeNs.store(
@@ -688,8 +738,9 @@ class BagRecordCheck::ChunkWorker {
     _content.release();
   }
 
-  // Empty when the chunk is sound, or when rosbag refuses it itself.
-  std::string _checkChunk(BagChunk& chunk) {
+  // Reads the chunk's stored bytes into _stored and puts its index entries
+  // in order; empty, or the text when they cannot be read.
+  std::string _readChunk(BagChunk& chunk) {
     if (!_stored.reserve(chunk.storedSize)) {
       return recordAt(kBagOpChunk, chunk.position) + " could not be checked: out of memory.";
     }
@@ -700,6 +751,42 @@ class BagRecordCheck::ChunkWorker {
     chunk.messageOffsets.erase(
         std::unique(chunk.messageOffsets.begin(), chunk.messageOffsets.end()),
         chunk.messageOffsets.end());
+    return {};
+  }
+
+  // A chunk of a file loaded before: the same bytes and index entries as
+  // then, or a change (*change). What the load found sound is sound again
+  // without a walk; any other chunk is checked as at the load.
+  std::string _checkLoadedChunk(BagChunk& chunk, const BagChunk& expected, bool* change) {
+    std::string problem = _readChunk(chunk);
+    if (!problem.empty()) {
+      return problem;
+    }
+    chunk.storedDigest = chunkDigest(_stored.data(), chunk.storedSize);
+    if (chunk.storedDigest != expected.storedDigest ||
+        chunk.messageOffsets != expected.messageOffsets) {
+      *change = true;
+      return "the chunk at byte " + groupedDigits(chunk.position) +
+             " holds other bytes than when it was loaded";
+    }
+    if (expected.sound) {
+      chunk.sound = true;
+      return {};
+    }
+    return _checkChunkContent(chunk, /*keepFastCopy=*/false);
+  }
+
+  // Empty when the chunk is sound, or when rosbag refuses it itself.
+  std::string _checkChunk(BagChunk& chunk) {
+    std::string problem = _readChunk(chunk);
+    if (!problem.empty()) {
+      return problem;
+    }
+    return _checkChunkContent(chunk, /*keepFastCopy=*/true);
+  }
+
+  // The chunk's stored bytes are in _stored.
+  std::string _checkChunkContent(BagChunk& chunk, bool keepFastCopy) {
     if (chunk.compression == BagChunkCompression::Unknown) {
       return {};  // rosbag refuses a compression it does not know
     }
@@ -716,8 +803,8 @@ class BagRecordCheck::ChunkWorker {
     if (!problem.empty()) {
       return problem;
     }
-    chunk.storedCrc = chunkCrc(_stored.data(), chunk.storedSize);
-    if (chunk.compression == BagChunkCompression::Bz2) {
+    chunk.storedDigest = chunkDigest(_stored.data(), chunk.storedSize);
+    if (keepFastCopy && chunk.compression == BagChunkCompression::Bz2) {
       chunk.fastCopy = makeFastCopy(content, uint32_t(size));
     }
     chunk.sound = true;
@@ -772,16 +859,20 @@ class BagRecordCheck::ChunkWorker {
   std::vector<BagChunk>& _chunks;
   const std::vector<uint32_t>& _order;
   const std::vector<uint64_t>& _earliestNs;
+  const std::vector<BagChunk>* _expected;
   FileReader _file;
   ByteBuffer _stored;
   ByteBuffer _content;
   BagRecordFields _fields;
 
-  std::mutex _mutex;
+  mutable std::mutex _mutex;
   std::condition_variable _changed;
   size_t _checked = 0;
   size_t _failedAt = std::numeric_limits<size_t>::max();
   std::string _failure;
+  bool _failureIsChange = false;
+  // Sound BZ2 chunks with a fast copy, by their stored bytes' digest.
+  std::unordered_map<ChunkDigest, const BagChunk*, DigestHash> _bz2Contents;
   bool _stop = false;
   std::atomic<uint64_t> _checkedBeforeNs;
   std::thread _thread;
@@ -794,6 +885,34 @@ BagRecordCheck::~BagRecordCheck() = default;
 void BagRecordCheck::keepPlacesOf(std::vector<std::string> topics) {
   _placedTopics = std::move(topics);
 }
+
+void BagRecordCheck::expectChunks(std::shared_ptr<const std::vector<BagChunk>> loaded) {
+  _expected = std::move(loaded);
+}
+
+namespace {
+
+// What the open-time walk found that differs from the chunks a load found;
+// empty when nothing does. The chunks' bytes are compared by the worker.
+std::string differenceFromLoad(const std::vector<BagChunk>& found,
+                               const std::vector<BagChunk>& loaded) {
+  if (found.size() != loaded.size()) {
+    return "it now has " + groupedDigits(found.size()) + " chunks where the load found " +
+           groupedDigits(loaded.size());
+  }
+  for (size_t i = 0; i < found.size(); ++i) {
+    const BagChunk& a = found[i];
+    const BagChunk& b = loaded[i];
+    if (a.position != b.position || a.dataPosition != b.dataPosition ||
+        a.storedSize != b.storedSize || a.claimedSize != b.claimedSize ||
+        a.compression != b.compression || a.earliestNs != b.earliestNs) {
+      return "the chunk at byte " + groupedDigits(b.position) + " is not where or as it was";
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 BagRecordCheck::Verdict BagRecordCheck::checkOpen() {
   FileReader file;
@@ -816,21 +935,32 @@ BagRecordCheck::Verdict BagRecordCheck::checkOpen() {
   }
 
   std::vector<BagChunk> chunks;
+  Verdict verdict = Verdict::Sound;
   try {
     OpenWalk(file, _fileSize, _placedTopics, &_placed).run(&_spans, &chunks);
   } catch (const Damage& damage) {
     _error = damage.text;
-    _spans.clear();
-    _placed.clear();
-    return Verdict::Damaged;
+    verdict = Verdict::Damaged;
   } catch (const CutShort&) {
-    _spans.clear();
-    _placed.clear();
-    return Verdict::CutShort;
+    _error = "it now looks cut short";
+    verdict = Verdict::CutShort;
   } catch (const LeftToRosbag&) {
+    chunks.clear();
+  }
+  // A file that was loaded was sound then: whatever is wrong with it now is
+  // a change.
+  if (_expected && verdict == Verdict::Sound) {
+    _error = differenceFromLoad(chunks, *_expected);
+    verdict = _error.empty() ? Verdict::Sound : Verdict::Changed;
+  } else if (_expected) {
+    verdict = Verdict::Changed;
+  } else if (verdict == Verdict::CutShort) {
+    _error.clear();
+  }
+  if (verdict != Verdict::Sound || chunks.empty()) {
     _spans.clear();
     _placed.clear();
-    return Verdict::Sound;
+    return verdict;
   }
   _chunks = std::move(chunks);
   _checkOrder.resize(_chunks.size());
@@ -884,8 +1014,18 @@ std::optional<BagMessagePlace> BagRecordCheck::place(uint32_t connection,
 
 void BagRecordCheck::startChunkChecks() {
   if (!_worker && !_chunks.empty()) {
-    _worker = std::make_unique<ChunkWorker>(_path, _chunks, _checkOrder, _earliestNs);
+    _worker =
+        std::make_unique<ChunkWorker>(_path, _chunks, _checkOrder, _earliestNs, _expected.get());
   }
+}
+
+bool BagRecordCheck::changeFound() const {
+  return _worker && _worker->failureIsChange();
+}
+
+bool BagRecordCheck::contentOf(const uint8_t* stored, uint32_t storedSize, uint8_t* out,
+                               uint32_t capacity, uint32_t* produced) {
+  return _worker && _worker->contentOf(stored, storedSize, out, capacity, produced);
 }
 
 bool BagRecordCheck::checkChunksUpTo(const ros::Time& time, std::string* error,

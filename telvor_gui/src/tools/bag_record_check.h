@@ -21,13 +21,23 @@
 //   reader on a worker thread of the check's own, with its own file handle,
 //   in the order of their earliest time; the caller waits only when it gets
 //   ahead of the worker. A chunk claiming more than kMaxChunkContentBytes
-//   uncompressed is damaged. The worker notes a CRC-32 of each sound chunk's
+//   uncompressed is damaged. The worker notes a digest of each sound chunk's
 //   stored bytes, and of a BZ2 chunk keeps a fast copy of its content
 //   (bag_chunk_records.h), so the loaded bag can read its chunks again
 //   (bag_chunk_reader.h).
 //
 // The check also notes where the messages of chosen topics lie (chunk and
 // offset), for the loaded bag to read them again by itself.
+//
+// A file read again after it was loaded (expectChunks) is held to what the
+// load found: a chunk table that differs, or a chunk whose stored bytes have
+// another digest, is a change of the file, not damage; a chunk the load
+// found sound whose bytes have the load's digest is sound without being
+// walked again.
+//
+// While the check lives, rosbag's BZ2 decompression takes the content of
+// every BZ2 chunk the check has found sound from its fast copy
+// (bz2_content_source.h), so that each BZ2 chunk is decompressed once.
 //
 // A file that ends before its index, or whose index was never written, is
 // not damaged but cut short: rosbag refuses it safely with its own text.
@@ -48,6 +58,7 @@
 #include <ros/time.h>
 
 #include "tools/bag_chunk_records.h"
+#include "tools/bz2_content_source.h"
 
 namespace quor {
 
@@ -66,19 +77,20 @@ struct BagMessagePlace {
   uint32_t offset = 0;
 };
 
-class BagRecordCheck {
+class BagRecordCheck : public Bz2ContentSource {
  public:
   enum class Verdict {
     Sound,     // rosbag may open the file
     Damaged,   // refused; error() says what is wrong and where
     CutShort,  // the file ends early or is unindexed: rosbag refuses it safely
+    Changed,   // not what was loaded (expectChunks); error() says what differs
   };
 
   // The line a reader adds after rosbag's text for a file that is cut short.
   static const char kCutShortHint[];
 
   explicit BagRecordCheck(const std::string& path);
-  ~BagRecordCheck();
+  ~BagRecordCheck() override;
   BagRecordCheck(const BagRecordCheck&) = delete;
   BagRecordCheck& operator=(const BagRecordCheck&) = delete;
 
@@ -96,6 +108,10 @@ class BagRecordCheck {
 
   // Before checkOpen(): note where the messages of these topics lie.
   void keepPlacesOf(std::vector<std::string> topics);
+  // Before checkOpen(): the file was loaded before, and the load's check
+  // found these chunks (finishChunkChecks). No fast copies are made: the
+  // loaded ones serve.
+  void expectChunks(std::shared_ptr<const std::vector<BagChunk>> loaded);
   // The place of the message of connection `connection` received at `time`,
   // a connection of a topic given to keepPlacesOf; none when no message or
   // more than one has that time, or when its chunk was not found sound. Ask
@@ -114,10 +130,17 @@ class BagRecordCheck {
   // not reached them. False, with the text in *error, when one of them is
   // damaged. True at once for a bag without chunks.
   bool checkChunksUpTo(const ros::Time& time, std::string* error, const WaitPoll& poll = {});
+  // After checkChunksUpTo failed: whether what it found is a change of the
+  // file since it was loaded (expectChunks) rather than damage.
+  bool changeFound() const;
+
+  // The content of a BZ2 chunk this check found sound, from its fast copy.
+  bool contentOf(const uint8_t* stored, uint32_t storedSize, uint8_t* out, uint32_t capacity,
+                 uint32_t* produced) override;
 
   // Waits for the worker to end and gives its buffers back; then hands over
   // the chunks, in the order of chunks(), each marked sound or not with its
-  // CRC and fast copy. Once only.
+  // digest and fast copy. Once only.
   std::vector<BagChunk> finishChunkChecks();
 
  private:
@@ -138,6 +161,7 @@ class BagRecordCheck {
   std::vector<uint64_t> _earliestNs;  // of _checkOrder, ascending
   std::vector<std::string> _placedTopics;
   PlacedConnections _placed;  // by connection id, sorted by time
+  std::shared_ptr<const std::vector<BagChunk>> _expected;
   std::unique_ptr<ChunkWorker> _worker;
 };
 

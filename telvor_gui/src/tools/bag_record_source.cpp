@@ -6,6 +6,7 @@
 #include <rosbag/structures.h>
 #include <boost/weak_ptr.hpp>
 
+#include "log/logger.h"
 #include "tools/bag_chunk_reader.h"
 #include "tools/bag_message_record.h"
 #include "tools/bag_record_check.h"
@@ -96,7 +97,9 @@ std::shared_ptr<const LazyRecord> BagRecordSource::record(const rosbag::MessageI
 
 void BagRecordSource::endPass(std::vector<BagChunk> chunks) {
   _check = nullptr;
-  _reader = std::make_unique<BagChunkReader>(_file, std::move(chunks));
+  auto checked = std::make_shared<const std::vector<BagChunk>>(std::move(chunks));
+  _file->setChunks(checked);
+  _reader = std::make_unique<BagChunkReader>(_file, std::move(checked));
 }
 
 boost::shared_ptr<const void> BagRecordSource::load(const BagMessagePlace& place,
@@ -109,8 +112,19 @@ boost::shared_ptr<const void> BagRecordSource::load(const BagMessagePlace& place
   const Connection& on = _connections[connection];
   BagChunkReader::MessageBytes message;
   std::string finding;
-  if (!_reader->readMessage(place, on.id, time, &message, &finding)) {
+  const BagChunkReader::Outcome outcome =
+      _reader->readMessage(place, on.id, time, &message, &finding);
+  if (outcome == BagChunkReader::Outcome::Changed) {
     _file->markChanged(finding);
+  }
+  if (outcome != BagChunkReader::Outcome::Read) {
+    // A read that failed for want of memory or through the disk says so
+    // once for the topic, unless the file turns out to have changed.
+    if (_file->unchanged() && _unreadTopicsTold.insert(on.connection.topic).second) {
+      KIVO_LOG(kivo::kLogWarning,
+               "%s: a message of %s could not be read again (%s); it shows empty",
+               _file->path().c_str(), on.connection.topic.c_str(), finding.c_str());
+    }
     return decode(nullptr);
   }
   *bytes = message.size;

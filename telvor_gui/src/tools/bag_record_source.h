@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -113,6 +114,7 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
   std::vector<Connection> _connections;
   // rosbag shares one header map per connection: it names the connection.
   std::unordered_map<const void*, uint32_t> _connectionByHeader;
+  std::set<std::string> _unreadTopicsTold;
   std::deque<Recent> _recent;
   uint64_t _recentBytes = 0;
   uint64_t _recentBudget = kDefaultRecentBudget;

@@ -4,14 +4,24 @@
 #include <rosbag/exceptions.h>
 #include <rosbag/message_instance.h>
 
+#include "tools/bag_chunk_records.h"
 #include "tools/bag_record_check.h"
+#include "tools/bz2_content_source.h"
+#include "tools/loaded_bag_file.h"
 
 namespace quor {
 
 CheckedBag::CheckedBag(const std::string& path, std::vector<std::string> placedTopics)
-    : _check(std::make_unique<BagRecordCheck>(path)), _bag(std::make_unique<rosbag::Bag>()) {
+    : _loaded(LoadedBagFile::heldAt(path)),
+      _check(std::make_unique<BagRecordCheck>(path)),
+      _bag(std::make_unique<rosbag::Bag>()) {
   _check->keepPlacesOf(std::move(placedTopics));
+  if (_loaded && _loaded->chunks()) {
+    _check->expectChunks(_loaded->chunks());
+  }
   switch (_check->checkOpen()) {
+    case BagRecordCheck::Verdict::Changed:
+      _refuseAsChanged(_check->error());
     case BagRecordCheck::Verdict::Damaged:
       throw BagDamagedError(_check->error());
     case BagRecordCheck::Verdict::CutShort:
@@ -26,11 +36,17 @@ CheckedBag::CheckedBag(const std::string& path, std::vector<std::string> placedT
     case BagRecordCheck::Verdict::Sound:
       break;
   }
+  _bz2Contents = std::make_unique<ScopedBz2ContentSource>(_check.get());
   _bag->open(path, rosbag::bagmode::Read);
   _check->startChunkChecks();
 }
 
 CheckedBag::~CheckedBag() = default;
+
+void CheckedBag::_refuseAsChanged(const std::string& finding) {
+  _loaded->markChanged(finding);
+  throw BagDamagedError(_loaded->changedText());
+}
 
 bool CheckedBag::checkBefore(const rosbag::MessageInstance& message,
                              const std::function<bool()>& poll) {
@@ -38,6 +54,9 @@ bool CheckedBag::checkBefore(const rosbag::MessageInstance& message,
   if (!_check->checkChunksUpTo(message.getTime(), &error, poll)) {
     if (error.empty()) {
       return false;
+    }
+    if (_check->changeFound()) {
+      _refuseAsChanged(error);
     }
     throw BagDamagedError(error);
   }
@@ -47,6 +66,7 @@ bool CheckedBag::checkBefore(const rosbag::MessageInstance& message,
 std::vector<BagChunk> CheckedBag::finish() {
   // rosbag's buffers hold the largest chunk it read: they go with it.
   _bag.reset();
+  _bz2Contents.reset();
   return _check->finishChunkChecks();
 }
 

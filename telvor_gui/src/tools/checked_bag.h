@@ -6,7 +6,10 @@
 // rosbag never parses a record the check has not seen.
 //
 // A damaged file is refused with BagDamagedError, whose text names the record
-// and its byte offset. Files that rosbag refuses itself keep rosbag's
+// and its byte offset. A loaded bag's own file, opened by its read path
+// (LoadedBagFile::heldAt), is held to what its load found: where it differs,
+// the file is marked changed and refused with the text that says so
+// (LoadedBagFile::changedText), never as damaged. Files that rosbag refuses itself keep rosbag's
 // exceptions; for a file that looks cut short or unindexed, a line saying so
 // and naming `rosbag reindex` follows rosbag's text.
 //
@@ -27,6 +30,8 @@ class MessageInstance;
 namespace quor {
 
 class BagRecordCheck;
+class LoadedBagFile;
+class ScopedBz2ContentSource;
 struct BagChunk;
 
 class BagDamagedError : public std::runtime_error {
@@ -58,7 +63,12 @@ class CheckedBag {
   std::vector<BagChunk> finish();
 
  private:
+  [[noreturn]] void _refuseAsChanged(const std::string& finding);
+
+  std::shared_ptr<LoadedBagFile> _loaded;  // when a loaded bag's file is read again
   std::unique_ptr<BagRecordCheck> _check;
+  // rosbag's BZ2 chunks come from the check while the bag is open.
+  std::unique_ptr<ScopedBz2ContentSource> _bz2Contents;
   std::unique_ptr<rosbag::Bag> _bag;  // closed before the check's worker stops
 };
 

@@ -7,6 +7,9 @@
 // messages through the held descriptor, and readers that open the bag anew
 // (exports, snapshots, dumps) by readPath(), which names the held file even
 // after another file was moved over the bag's path or the path was deleted.
+// Once the load has ended the file also keeps the chunks the load found,
+// with the digest of each: a reader that opens readPath() through
+// CheckedBag finds the file held there (heldAt) and holds it to them.
 //
 // Before each read, unchanged() compares the held file's size and time with
 // those of the load (one fstat). A file changed in place (cut short,
@@ -24,14 +27,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quor {
+
+struct BagChunk;
 
 class LoadedBagFile {
  public:
   // Opens `path` read-only (without waiting on a pipe); null when it cannot
   // be opened or names no regular file: the bag's reader then says why.
   static std::shared_ptr<LoadedBagFile> open(const std::string& path);
+  // The loaded file that `readPath` names (its readPath()), while it is
+  // held; null for any other path.
+  static std::shared_ptr<LoadedBagFile> heldAt(const std::string& readPath);
   ~LoadedBagFile();
   LoadedBagFile(const LoadedBagFile&) = delete;
   LoadedBagFile& operator=(const LoadedBagFile&) = delete;
@@ -47,11 +56,19 @@ class LoadedBagFile {
   // True while the file is as it was opened. The first time it is found
   // changed, the change is logged and the listener called.
   bool unchanged();
+  // Whether the file's size and time are still those it was opened with;
+  // notes nothing, for a load that is still reading it.
+  bool looksAsOpened() const;
   // Marks the file changed, with what was found; the listener is called as
   // by unchanged().
   void markChanged(const std::string& finding);
   // For the user: the file changed on disk after it was loaded.
   std::string changedText() const;
+
+  // The chunks the load found (BagRecordCheck::finishChunkChecks), set
+  // when the load has ended; null before.
+  void setChunks(std::shared_ptr<const std::vector<BagChunk>> chunks);
+  const std::shared_ptr<const std::vector<BagChunk>>& chunks() const { return _chunks; }
 
   // Called once, when the file is first found changed.
   void setChangeListener(std::function<void()> listener);
@@ -69,6 +86,7 @@ class LoadedBagFile {
   timespec _modified{};
   bool _changed = false;
   bool _noticeTaken = false;
+  std::shared_ptr<const std::vector<BagChunk>> _chunks;
   std::function<void()> _listener;
 };
 

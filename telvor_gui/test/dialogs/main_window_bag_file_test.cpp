@@ -21,6 +21,8 @@
 #include <tf2_msgs/TFMessage.h>
 
 #include "dialogs/main_window_fixture.h"
+#include "support/log_capture.h"
+#include "support/robot_recording.h"
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_auxiliary_data.h"
@@ -149,6 +151,38 @@ TEST_F(MainWindowBagFileTest, AFileChangedOnDiskIsToldOnceAndNoExportSucceedsOve
     EXPECT_EQ(prompter.asked().size(), 4u) << "the change is told once";
     EXPECT_FALSE(askedTexts().join('\n').contains("successfully"));
   }
+}
+
+// Once the file changed, every large message of a frame shows empty: stepping
+// through the frames says so once, not once for every message.
+TEST_F(MainWindowBagFileTest, StepsAfterAChangeLogTheChangeOnceNotEveryMessage) {
+  telvor_test::writeRobotRecording("run.bag", BagCompression::Lz4,
+                                   telvor_test::smallRecordingOptions(20.0));
+  setOldModificationTime("run.bag");
+  window->loadFile(QStringLiteral("run.bag"));
+  ASSERT_TRUE(model.bagMaps);
+  const int frames = int(model.bagMaps->naviFrames.size());
+  ASSERT_GT(frames, 100);
+  model.bagMaps->releaseCaches();
+  ASSERT_EQ(truncate("run.bag", 4000), 0);
+
+  telvor_test::LogCapture log;
+  for (int i = 0; i < frames; ++i) {
+    model.setCurrentNaviFrameIndex(i);
+    QCoreApplication::processEvents();
+  }
+  for (int i = 0; i < int(model.bagMaps->lidarFrames.count()); ++i) {
+    model.setCurrentLidarFrameIndex(i);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(log.lines().size(), 1u) << [&] {
+    std::string all;
+    for (const std::string& line : log.lines()) {
+      all += line;
+    }
+    return all;
+  }();
+  EXPECT_NE(log.lines()[0].find("run.bag changed on disk after it was loaded"), std::string::npos);
 }
 
 // The export is the first to read the changed file: it says why it failed,

@@ -2,6 +2,7 @@
 
 #include <bzlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -164,6 +165,28 @@ BagBytes chunkContent(const BagBytes& bag, const BagRecord& chunk) {
   return content;
 }
 
+namespace {
+
+// The bag header's index position and the chunk infos' chunk positions past
+// `after`, moved by `moved` bytes, as when a record before them grew.
+void movePositionsAfter(BagBytes& bag, uint64_t after, int64_t moved) {
+  for (const BagRecord& record : bagRecords(bag)) {
+    const char* field = record.op == kBagOpFileHeader  ? "index_pos"
+                        : record.op == kBagOpChunkInfo ? "chunk_pos"
+                                                       : nullptr;
+    if (field == nullptr) {
+      continue;
+    }
+    const uint64_t at = headerFieldValuePosition(bag, record, field);
+    const uint64_t position = u64At(bag, at);
+    if (position > after) {
+      putU64(bag, at, uint64_t(int64_t(position) + moved));
+    }
+  }
+}
+
+}  // namespace
+
 BagBytes withChunkContent(const BagBytes& bag, const BagRecord& chunk, const BagBytes& content) {
   const std::string compression = fieldValue(bag, chunk, "compression");
   BagBytes input = content;
@@ -191,21 +214,27 @@ BagBytes withChunkContent(const BagBytes& bag, const BagRecord& chunk, const Bag
   out.insert(out.end(), bag.begin() + chunk.dataPosition() + chunk.dataLength, bag.end());
 
   // Whatever lay after the chunk moved along with its end.
-  const int64_t moved = int64_t(storedSize) - int64_t(chunk.dataLength);
-  for (const BagRecord& record : bagRecords(out)) {
-    const char* field = record.op == kBagOpFileHeader  ? "index_pos"
-                        : record.op == kBagOpChunkInfo ? "chunk_pos"
-                                                       : nullptr;
-    if (field == nullptr) {
-      continue;
-    }
-    const uint64_t at = headerFieldValuePosition(out, record, field);
-    const uint64_t position = u64At(out, at);
-    if (position > chunk.position) {
-      putU64(out, at, uint64_t(int64_t(position) + moved));
-    }
-  }
+  movePositionsAfter(out, chunk.position, int64_t(storedSize) - int64_t(chunk.dataLength));
   return out;
+}
+
+void writeBagWithStoredChunkGrown(const std::string& path, const BagBytes& bag,
+                                  const BagRecord& chunk, uint64_t extraBytes) {
+  BagBytes out = bag;
+  movePositionsAfter(out, chunk.position, int64_t(extraBytes));
+  putU32(out, chunk.dataLengthPosition(), uint32_t(chunk.dataLength + extraBytes));
+  const uint64_t end = chunk.dataPosition() + chunk.dataLength;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    throw std::runtime_error("cannot write " + path);
+  }
+  // The zeros are a hole: the file takes no room for them on disk.
+  const bool written = std::fwrite(out.data(), 1, size_t(end), file) == end &&
+                       fseeko(file, off_t(extraBytes), SEEK_CUR) == 0 &&
+                       std::fwrite(out.data() + end, 1, out.size() - end, file) == out.size() - end;
+  if (std::fclose(file) != 0 || !written) {
+    throw std::runtime_error("cannot write " + path);
+  }
 }
 
 std::string damageConnectionTopicField(BagBytes& bag) {

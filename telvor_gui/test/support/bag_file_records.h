@@ -77,6 +77,10 @@ std::string grouped(uint64_t number);
 // replaced.
 BagBytes chunkContent(const BagBytes& bag, const BagRecord& chunk);
 BagBytes withChunkContent(const BagBytes& bag, const BagRecord& chunk, const BagBytes& content);
+// Writes `bag` to `path` with the stored (uncompressed) `chunk` grown by
+// `extraBytes` zero bytes at its end, which take no room on disk.
+void writeBagWithStoredChunkGrown(const std::string& path, const BagBytes& bag,
+                                  const BagRecord& chunk, uint64_t extraBytes);
 
 // Damage for the tests of a bag's check; each returns the text a load of
 // the damaged bag fails with.

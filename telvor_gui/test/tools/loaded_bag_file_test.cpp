@@ -21,7 +21,9 @@
 #include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
+#include "tools/bag_subset_extractor.h"
 #include "tools/lidar_frame_list.h"
+#include "tools/lidar_points_csv_exporter.h"
 
 namespace {
 
@@ -259,24 +261,33 @@ TEST(LoadedBagFile, APathReplacedOrDeletedStillReadsTheLoadedBag) {
   }
 }
 
-TEST(LoadedBagFile, AFileChangedDuringTheLoadFailsIt) {
-  writeScans("run.bag", BagCompression::None);
-  setOldModificationTime("run.bag");
-  // Written to while the pass runs: the load is refused, not half kept.
-  struct Writer : quor::BagLoadProgress {
-    bool onBagLoadProgress(uint64_t done, uint64_t) override {
-      if (done == 0) {
-        overwriteInPlace("run.bag",
-                         withMessageBytesFlipped(telvor_test::readBagBytes("run.bag"), 8));
-      }
-      return true;
+// Written to, cut or written over while the pass runs: the load is refused,
+// not half kept, with the cause, whatever rosbag or the check made of the
+// bytes they read.
+TEST(LoadedBagFile, AFileChangedDuringTheLoadFailsItWithTheCause) {
+  for (const Change& change : kChangesInPlace) {
+    if (!change.seenWithoutReading) {
+      continue;  // the load reads what is there then
     }
-  } writer;
-  telvor_test::LogCapture log;
-  std::string error;
-  EXPECT_FALSE(quor::BagMaps::create("run.bag", &error, &writer));
-  EXPECT_EQ(error,
-            "The bag file run.bag changed on disk while it was being loaded.\nLoad it again.");
+    SCOPED_TRACE(change.why);
+    writeScans("run.bag", change.compression);
+    setOldModificationTime("run.bag");
+    struct Changer : quor::BagLoadProgress {
+      const Change* change = nullptr;
+      bool onBagLoadProgress(uint64_t done, uint64_t) override {
+        if (done == 0) {
+          change->apply("run.bag");
+        }
+        return true;
+      }
+    } changer;
+    changer.change = &change;
+    telvor_test::LogCapture log;
+    std::string error;
+    EXPECT_FALSE(quor::BagMaps::create("run.bag", &error, &changer));
+    EXPECT_EQ(error,
+              "The bag file run.bag changed on disk while it was being loaded.\nLoad it again.");
+  }
 }
 
 // The recent messages are kept up to their budget, oldest first out.
@@ -344,6 +355,101 @@ TEST(LoadedBagFile, AChunkClaimingMoreThanHalfAGigabyteIsDamaged) {
     EXPECT_EQ(error.rfind(at, 0), 0u) << error;
     EXPECT_NE(error.find(claim.text), std::string::npos) << error;
   }
+}
+
+// A stored byte of the second chunk changed, with the file's size and
+// times kept: only the chunk's digest tells.
+void changeStoredByteKeepingSizeAndTime(const std::string& path) {
+  BagBytes bag = telvor_test::readBagBytes(path);
+  const telvor_test::BagRecord chunk = telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk, 1);
+  bag[chunk.dataPosition() + chunk.dataLength / 2] ^= 0x20;
+  overwriteInPlace(path, bag);
+  setOldModificationTime(path);
+}
+
+// Readers that open the loaded file again hold it to what the load found:
+// an edit that keeps the file's size and times is a change there too, told
+// as one, never as damage, and nothing is written.
+TEST(LoadedBagFile, ReadersOfTheLoadedFileTellAnEditThatKeepsSizeAndTimesAsAChange) {
+  struct Reader {
+    const char* why;
+    std::function<bool(const std::string& readPath)> read;
+  };
+  const Reader readers[] = {
+      {"base_link export",
+       [](const std::string& readPath) {
+         LidarPointsCsvExporter exporter;
+         return exporter.exportCsv("run.bag", "out", readPath);
+       }},
+      // The first scan of the second chunk: scans are received at 1 s, 2 s...
+      {"snapshot",
+       [](const std::string& readPath) {
+         const ros::Time firstInSecondChunk(uint32_t(messagesInFirstChunk(readPath) + 1), 0);
+         return quor::BagSubsetExtractor().extract(
+             "run.bag", {{"/horizontal_laser_2d/scan", firstInSecondChunk}}, "out", readPath);
+       }},
+  };
+  struct Edit {
+    const char* why;
+    BagCompression compression;
+    std::function<void(const std::string& path)> apply;
+  };
+  const Edit edits[] = {
+      {"a stored byte, uncompressed", BagCompression::None, changeStoredByteKeepingSizeAndTime},
+      {"a stored byte, LZ4", BagCompression::Lz4, changeStoredByteKeepingSizeAndTime},
+      {"a stored byte, BZ2", BagCompression::Bz2, changeStoredByteKeepingSizeAndTime},
+      {"a chunk's claimed size, LZ4", BagCompression::Lz4,
+       [](const std::string& path) {
+         BagBytes bag = telvor_test::readBagBytes(path);
+         const telvor_test::BagRecord chunk =
+             telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk, 1);
+         const uint64_t size = telvor_test::headerFieldValuePosition(bag, chunk, "size");
+         telvor_test::putU32(bag, size, telvor_test::u32At(bag, size) - 93);
+         overwriteInPlace(path, bag);
+         setOldModificationTime(path);
+       }},
+  };
+  for (const Edit& edit : edits) {
+    for (const Reader& reader : readers) {
+      SCOPED_TRACE(std::string(edit.why) + ", " + reader.why);
+      writeScans("run.bag", edit.compression);
+      setOldModificationTime("run.bag");
+      sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
+      ASSERT_TRUE(bag);
+      int told = 0;
+      bag->setFileChangedListener([&told] { ++told; });
+      edit.apply("run.bag");
+      ASSERT_TRUE(bag->fileUnchanged()) << "size and times are as loaded";
+
+      telvor_test::LogCapture log;
+      std::string changed;
+      EXPECT_FALSE(bag->readLoadedFile(reader.read, &changed));
+      EXPECT_EQ(changed, bag->fileChangedText());
+      EXPECT_EQ(told, 1);
+      for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
+      }
+      EXPECT_NE(access("out", F_OK), 0) << "nothing written";
+      std::remove("out");
+    }
+  }
+}
+
+// rosbag reads a stored chunk whole, and so would the loaded bag when it
+// reads one of its messages again: a stored chunk above the bound is
+// refused at the load, never taken later for a file that changed.
+TEST(LoadedBagFile, AStoredChunkAboveHalfAGigabyteIsDamaged) {
+  writeScans("stored.bag", BagCompression::None);
+  const BagBytes bag = telvor_test::readBagBytes("stored.bag");
+  const telvor_test::BagRecord chunk = telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk, 1);
+  telvor_test::writeBagWithStoredChunkGrown("stored.bag", bag, chunk,
+                                            (uint64_t(512) << 20) + 1 - chunk.dataLength);
+  telvor_test::LogCapture log;
+  std::string error;
+  EXPECT_FALSE(quor::BagMaps::create("stored.bag", &error));
+  EXPECT_EQ(error, "The chunk record at byte " + telvor_test::grouped(chunk.position) +
+                       " holds 536,870,913 bytes, more than a chunk of a bag holds (536,870,912 "
+                       "bytes): the bag is damaged.");
 }
 
 }  // namespace
