@@ -21,16 +21,17 @@ QPoint centredIn(const QRect& area, const QSize& size) {
 
 // The default size, or the whole available area (maximized) on a screen
 // too small for it.
-WindowPlacement firstStartPlacement(const QRect& available, int toolBarWidth, int toolBoxWidth) {
+WindowPlacement firstStartPlacement(const QRect& available, const WindowPartWidths& parts) {
   WindowPlacement placement;
-  const int toolBox = std::max(kDefaultToolBoxWidth, toolBoxWidth);
-  const QSize wanted(std::max({kDefaultWindowWidth, toolBarWidth, 3 * toolBox}),
+  const int toolBox = std::max(kDefaultToolBoxWidth, parts.toolBox);
+  // A third for the tool box and what lies beside it, two for the map view.
+  const QSize wanted(std::max({kDefaultWindowWidth, parts.toolBar, 3 * (toolBox + parts.beside)}),
                      kDefaultWindowHeight);
   placement.size = wanted.boundedTo(available.size());
   placement.maximized = placement.size != wanted;
   placement.position = centredIn(available, placement.size);
   placement.toolBoxWidth =
-      std::min(toolBox, int(placement.size.width() * kMaxFirstStartToolBoxShare));
+      std::min(toolBox, int(placement.size.width() * kMaxFirstStartToolBoxShare) - parts.beside);
   return placement;
 }
 
@@ -75,8 +76,8 @@ void saveWindowPlacement(const WindowPlacement& placement) {
 }
 
 WindowPlacement placementOnScreen(const WindowPlacement& stored, const QRect& available,
-                                  int toolBarWidth, int toolBoxWidth) {
-  WindowPlacement placement = firstStartPlacement(available, toolBarWidth, toolBoxWidth);
+                                  const WindowPartWidths& parts) {
+  WindowPlacement placement = firstStartPlacement(available, parts);
   if (stored.size.isValid()) {
     placement.size = stored.size.boundedTo(available.size());
     placement.position = keptInside(stored.position, placement.size, available);

@@ -10,10 +10,12 @@
 // their trees' labels and usual values), the window room for its whole tool
 // bar, and the map view two thirds of the width; a screen smaller than that
 // gets its whole available area, maximized, where the tool box keeps the
-// width it asks for up to kMaxFirstStartToolBoxShare of it (values cut
-// short are less use than a slightly narrower map). A stored place is cut
-// back to the screen it is restored on, so a window closed on a larger or
-// another screen opens whole.
+// width it asks for as long as the map view keeps three fifths of the
+// window (values cut short are less use than a slightly narrower map). What
+// lies beside the two (the margins around the splitter and its handle)
+// counts against the tool box. A stored place is cut back to the screen it
+// is restored on, so a window closed on a larger or another screen opens
+// whole.
 //
 // Plain values and settings access; no widgets. GUI thread only.
 
@@ -33,7 +35,8 @@ constexpr int kDefaultToolBoxWidth = 460;
 // The first-start size where the screen has room for it.
 constexpr int kDefaultWindowWidth = 1440;
 constexpr int kDefaultWindowHeight = 960;
-// Share of a maximized first-start window the tool box may take.
+// Share of a maximized first-start window the tool box and what lies
+// beside it and the map view may take together.
 constexpr double kMaxFirstStartToolBoxShare = 0.4;
 // A stored tool box never leaves the map view narrower than this.
 constexpr int kMinMapViewWidth = 200;
@@ -45,9 +48,15 @@ WindowPlacement loadWindowPlacement();
 // "toolBoxWidth": its normal place stays as stored before.
 void saveWindowPlacement(const WindowPlacement& placement);
 
+// The widths the window's parts ask for on first start.
+struct WindowPartWidths {
+  int toolBar = 0;  // to show every button
+  int toolBox = 0;  // what the tool-box pages ask for (at least kDefaultToolBoxWidth is given)
+  int beside = 0;   // the window's width that neither the tool box nor the map view gets
+};
+
 // The placement to open with on a screen whose available area is
-// `available`, from what was stored (`stored`, possibly all unknown), the
-// width the tool bar needs to show every button and the width the tool-box
-// pages ask for (at least kDefaultToolBoxWidth is given).
+// `available`, from what was stored (`stored`, possibly all unknown) and
+// the widths the window's parts ask for.
 WindowPlacement placementOnScreen(const WindowPlacement& stored, const QRect& available,
-                                  int toolBarWidth, int toolBoxWidth);
+                                  const WindowPartWidths& parts);

@@ -136,3 +136,11 @@ void fitHeightToRows(QAbstractItemView* view) {
   }
   view->setFixedHeight(height);
 }
+
+void fitWidthToColumns(QTreeView* tree) {
+  // A tree sizes a column to the larger of its header's and its cells' hints.
+  for (int column = 0; column < tree->header()->count(); ++column) {
+    tree->resizeColumnToContents(column);
+  }
+  tree->setMinimumWidth(tree->header()->length() + 2 * tree->frameWidth());
+}

@@ -11,6 +11,7 @@
 
 class QAbstractItemView;
 class QDialog;
+class QTreeView;
 class QTreeWidget;
 
 // Share of the screen's available width and height a dialog may take.
@@ -28,3 +29,8 @@ void fitDialogToScrollAreas(QDialog* dialog);
 // every row without a scroll bar of its own in a scroll bar of the page's.
 // Call once its rows are in.
 void fitHeightToRows(QAbstractItemView* view);
+
+// For a tree inside a page that scrolls: every column as wide as its header
+// and its cells, and the tree at least as wide as all its columns, so that
+// the page asks for their room. Call once its rows are in.
+void fitWidthToColumns(QTreeView* tree);

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 LabelColumnFitter::LabelColumnFitter(QTreeWidget* tree)
     : QObject(tree), _tree(tree), _viewport(tree->viewport()) {
@@ -14,9 +15,16 @@ LabelColumnFitter::LabelColumnFitter(QTreeWidget* tree)
   fit();
 }
 
-int LabelColumnFitter::fittedWidth(int labelWidth, int viewportWidth) {
-  const double share = double(viewportWidth) * kMaxLabelShare;
-  return std::max(1, int(std::min(share, double(labelWidth))));
+void LabelColumnFitter::setValueRoom(std::function<int()> valueRoom) {
+  _valueRoom = std::move(valueRoom);
+  fit();
+}
+
+int LabelColumnFitter::fittedWidth(int labelWidth, int viewportWidth, int valueRoom) {
+  const double viewport = viewportWidth;
+  const double widest = std::max(viewport * kMinLabelShare,
+                                 std::min(viewport * kMaxLabelShare, viewport - valueRoom));
+  return std::max(1, int(std::min(widest, double(labelWidth))));
 }
 
 void LabelColumnFitter::fit() {
@@ -28,7 +36,7 @@ void LabelColumnFitter::fit() {
   // until it is shown and resized.
   const int viewportWidth =
       _tree->isVisible() ? _tree->viewport()->width() : std::numeric_limits<int>::max();
-  _tree->setColumnWidth(0, fittedWidth(labels, viewportWidth));
+  _tree->setColumnWidth(0, fittedWidth(labels, viewportWidth, _valueRoom ? _valueRoom() : 0));
 }
 
 bool LabelColumnFitter::eventFilter(QObject* watched, QEvent* event) {

@@ -3,7 +3,9 @@
 // when a shown window closes.
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QList>
+#include <QMargins>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
@@ -63,8 +65,13 @@ WindowPlacement MainWindow::_placementOn(const WindowPlacement& stored,
   const auto* fieldTree = bagPage != nullptr
                               ? bagPage->findChild<QTreeWidget*>(QStringLiteral("fieldTreeWidget"))
                               : nullptr;
-  return placementOnScreen(stored, available, ui->toolBar->sizeHint().width(),
-                           toolBoxWidthForTrees(pages, fieldTree));
+  WindowPartWidths parts;
+  parts.toolBar = ui->toolBar->sizeHint().width();
+  parts.toolBox = toolBoxWidthForTrees(pages, fieldTree);
+  // The splitter fills the central widget inside its layout's margins.
+  const QMargins margins = centralWidget()->layout()->contentsMargins();
+  parts.beside = margins.left() + margins.right() + ui->splitter->handleWidth();
+  return placementOnScreen(stored, available, parts);
 }
 
 void MainWindow::_restorePlacement() {

@@ -150,8 +150,8 @@ void PreferencesDialog::fill(const QList<QWidget*>* pages) {
     row->setIcon(1, colorSquare(router.resultColor));
     row->setIcon(2, colorSquare(router.resultColor.lighter(150)));
   }
-  ui.routersTreeWidget->resizeColumnToContents(0);
   ui.routersTreeWidget->setRootIsDecorated(false);
+  fitWidthToColumns(ui.routersTreeWidget);
   fitHeightToRows(ui.routersTreeWidget);
 
   // Display tab.

@@ -17,7 +17,7 @@ bool ValueToolTips::eventFilter(QObject* watched, QEvent* event) {
   }
   const auto* help = static_cast<QHelpEvent*>(event);
   const QModelIndex index = _tree->indexAt(help->pos());
-  if (!index.isValid() || index.column() == 0 || index.data(Qt::ToolTipRole).isValid()) {
+  if (!index.isValid() || index.data(Qt::ToolTipRole).isValid()) {
     return false;
   }
   const QString text = index.data(Qt::DisplayRole).toString();

@@ -1,8 +1,9 @@
 #pragma once
 // ValueToolTips: in a field/value tree, every value cell (column 1 and
-// later) shows its whole text as its tool tip, so that a value the column
-// cuts short ("...") can still be read where it stands. A cell with a tool
-// tip of its own keeps it; an empty cell shows none.
+// later) and every label shows its whole text as its tool tip, so that a
+// value or label its column cuts short ("...") can still be read where it
+// stands. A cell with a tool tip of its own keeps it; an empty cell shows
+// none.
 //
 // The texts are read when the tool tip is asked for, so rows refreshed
 // every frame cost nothing more. A child of its tree, living as long as it.

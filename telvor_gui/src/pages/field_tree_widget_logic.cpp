@@ -135,9 +135,11 @@ FieldTreeWidgetLogic::FieldTreeWidgetLogic(QObject* parent, DataCenter* dataCent
     const QSignalBlocker blocker(_tree);
     _buildTree();
   }
-  // Labels whole, values beside them, also once the page is resized; a
+  // Labels whole, values beside them, also once the page is resized; in a
+  // narrow tree the longest labels give way to the usual values. A label or
   // value cut short still reads whole in its tool tip.
-  new LabelColumnFitter(_tree);
+  auto* labelColumnFitter = new LabelColumnFitter(_tree);
+  labelColumnFitter->setValueRoom([tree = _tree] { return usualValueWidth(*tree); });
   new ValueToolTips(_tree);
   connect(_tree, &QTreeWidget::customContextMenuRequested, this,
           &FieldTreeWidgetLogic::onTreeWidgetCustomContextMenuRequested);

@@ -32,8 +32,7 @@ TEST(WindowPlacement, FirstStartFitsTheToolBarAndTheToolBoxAndGivesTheMapTheRest
   struct Case {
     const char* why;
     QRect available;
-    int toolBar;
-    int wantedToolBox;
+    WindowPartWidths parts;  // tool bar, tool box, beside
     QPoint position;
     QSize size;
     bool maximized;
@@ -42,29 +41,35 @@ TEST(WindowPlacement, FirstStartFitsTheToolBarAndTheToolBoxAndGivesTheMapTheRest
   // clang-format off
   const Case cases[] = {
       {"desktop: default size, centred",
-       {0, 0, 1920, 1040}, kToolBar, 300, {240, 40}, {1440, 960}, false, 460},
+       {0, 0, 1920, 1040}, {kToolBar, 300, 0}, {240, 40}, {1440, 960}, false, 460},
+      {"what lies beside widens the default size",
+       {0, 0, 1920, 1040}, {kToolBar, 300, 22}, {237, 40}, {1446, 960}, false, 460},
       {"a wide tool bar widens the window",
-       {0, 0, 1920, 1040}, 1600, 460, {160, 40}, {1600, 960}, false, 460},
+       {0, 0, 1920, 1040}, {1600, 460, 0}, {160, 40}, {1600, 960}, false, 460},
       {"pages asking for a wide tool box widen the window",
-       {0, 0, 1920, 1040}, kToolBar, 600, {60, 40}, {1800, 960}, false, 600},
+       {0, 0, 1920, 1040}, {kToolBar, 600, 22}, {27, 40}, {1866, 960}, false, 600},
       {"second screen: centred on it",
-       {1920, 30, 1600, 1000}, kToolBar, 460, {2000, 50}, {1440, 960}, false, 460},
+       {1920, 30, 1600, 1000}, {kToolBar, 460, 0}, {2000, 50}, {1440, 960}, false, 460},
       {"a screen narrower than the wide tool box's window: maximized, the tool box kept",
-       {0, 0, 1600, 1000}, kToolBar, 600, {0, 20}, {1600, 960}, true, 600},
-      {"laptop: whole area, maximized, two fifths for the tool box",
-       {0, 0, 1366, 738}, kToolBar, 600, {0, 0}, {1366, 738}, true, 546},
+       {0, 0, 1600, 1000}, {kToolBar, 600, 22}, {0, 20}, {1600, 960}, true, 600},
+      {"a screen narrower still: the tool box gives way to three fifths for the map",
+       {0, 0, 1600, 1000}, {kToolBar, 630, 22}, {0, 20}, {1600, 960}, true, 618},
+      {"laptop: whole area, maximized, two fifths for the tool box and what lies beside",
+       {0, 0, 1366, 738}, {kToolBar, 600, 22}, {0, 0}, {1366, 738}, true, 524},
+      {"smaller laptop",
+       {0, 0, 1280, 690}, {kToolBar, 600, 22}, {0, 0}, {1280, 690}, true, 490},
       {"tiny screen",
-       {0, 0, 800, 600}, kToolBar, 460, {0, 0}, {800, 600}, true, 320},
+       {0, 0, 800, 600}, {kToolBar, 460, 0}, {0, 0}, {800, 600}, true, 320},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const WindowPlacement placement =
-        placementOnScreen(WindowPlacement(), c.available, c.toolBar, c.wantedToolBox);
+    const WindowPlacement placement = placementOnScreen(WindowPlacement(), c.available, c.parts);
     expectPlacement(placement, c.position, c.size, c.maximized, c.toolBoxWidth);
     // Two thirds for the map view where the screen has room, else three fifths.
     const int width = placement.size.width();
-    EXPECT_GE(width - placement.toolBoxWidth, c.maximized ? 3 * width / 5 : 2 * width / 3);
+    const int map = width - placement.toolBoxWidth - c.parts.beside;
+    EXPECT_GE(map * (c.maximized ? 5 : 3), width * (c.maximized ? 3 : 2));
   }
 }
 
@@ -124,7 +129,7 @@ TEST(WindowPlacement, StoredPlacementIsKeptInsideTheScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    expectPlacement(placementOnScreen(c.stored, desktop, kToolBar, kDefaultToolBoxWidth),
+    expectPlacement(placementOnScreen(c.stored, desktop, {kToolBar, kDefaultToolBoxWidth, 0}),
                     c.position, c.size, c.maximized, c.toolBoxWidth);
   }
 }

@@ -60,17 +60,43 @@ TEST(LabelColumnFitter, LabelsWholeAndTheValueColumnInView) {
   EXPECT_LT(t.tree.columnWidth(0), t.viewportWidth() / 2);
 }
 
-TEST(LabelColumnFitter, FittedWidthTakesTheLabelsUpToTheShare) {
+TEST(LabelColumnFitter, LabelsGiveWayToTheValueRoomTheTreeAsksForAtEachFit) {
+  Tree t;
+  auto* fitter = new LabelColumnFitter(&t.tree);
+  t.hidden->setExpanded(true);
+  const int labels = labelRoom(t.tree, *t.hidden->child(0));
+  int room = 0;
+  fitter->setValueRoom([&room] { return room; });
+  EXPECT_EQ(t.tree.columnWidth(0), int(t.viewportWidth() * LabelColumnFitter::kMaxLabelShare))
+      << "no room asked for: the labels take their share";
+
+  room = 200;
+  fitter->fit();
+  EXPECT_EQ(t.tree.columnWidth(0), t.viewportWidth() - 200);
+  EXPECT_GE(t.tree.header()->sectionSize(1), 200);
+
+  // A wider tree gives the labels all they need beside the room.
+  t.tree.resize(labels + 300, 300);
+  EXPECT_GE(t.tree.columnWidth(0), labels);
+  EXPECT_LE(t.tree.columnWidth(0), t.viewportWidth() - 200);
+}
+
+TEST(LabelColumnFitter, FittedWidthTakesTheLabelsUpToTheShareOrTheValueRoom) {
   struct Case {
     int labels;
     int viewport;
+    int valueRoom;
     int width;
   };
-  const Case cases[] = {{120, 400, 120}, {260, 400, 260}, {261, 400, 260},
-                        {500, 400, 260}, {0, 400, 1},     {50, 0, 1}};
+  const Case cases[] = {
+      {120, 400, 0, 120},   {260, 400, 0, 260},   {261, 400, 0, 260},   {500, 400, 0, 260},
+      {0, 400, 0, 1},       {50, 0, 0, 1},        {500, 400, 100, 260}, {500, 400, 200, 200},
+      {150, 400, 200, 150}, {500, 400, 300, 140}, {500, 400, 900, 140},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.labels << " in " << c.viewport);
-    EXPECT_EQ(LabelColumnFitter::fittedWidth(c.labels, c.viewport), c.width);
+    SCOPED_TRACE(testing::Message()
+                 << c.labels << " in " << c.viewport << " keeping " << c.valueRoom);
+    EXPECT_EQ(LabelColumnFitter::fittedWidth(c.labels, c.viewport, c.valueRoom), c.width);
   }
 }
 

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBox>
 #include <QTreeWidget>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -31,7 +33,7 @@
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_label_checks.h"
 #include "support/qt/tree_rows.h"
-#include "support/robot_recording.h"
+#include "support/sample_data_program.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
@@ -57,8 +59,12 @@ TEST_F(MainWindowLayoutTest, FirstStartTakesTheWholeSmallScreen) {
   EXPECT_TRUE(window->isMaximized());
   EXPECT_NEAR(window->width(), available.width(), 10);
   EXPECT_NEAR(window->height(), available.height(), 10);
-  EXPECT_EQ(splitter()->sizes().value(0), int(available.width() * kMaxFirstStartToolBoxShare))
-      << "the tool box asks for more than that";
+  // The tool box asks for more than it gets: it takes what leaves the map
+  // view three fifths beside it and the splitter's margins and handle.
+  const int beside = window->width() - splitter()->width() + splitter()->handleWidth();
+  EXPECT_EQ(splitter()->sizes().value(0),
+            int(available.width() * kMaxFirstStartToolBoxShare) - beside);
+  telvor_test::expectRoomForTheMap(*window, 3, 5);
 }
 
 TEST_F(MainWindowLayoutTest, FirstStartOnADesktopShowsTheWholeToolBarAndGivesTheMapTwoThirds) {
@@ -109,25 +115,61 @@ TEST_F(MainWindowLayoutTest, BagPageShowsLabelsWholeAndValues) {
   telvor_test::expectLabelsWholeAndValuesInView(*child<QTreeWidget>("fieldTreeWidget"));
 }
 
-TEST_F(MainWindowLayoutTest, BagPageShowsItsUsualValuesWholeOnAScreen1600PixelsWide) {
-  telvor_test::writeRobotRecording("run.bag", telvor_test::BagCompression::Lz4,
-                                   telvor_test::smallRecordingOptions(20.0));
-  window->loadFile("run.bag");
-  ASSERT_TRUE(model.bagMaps);
-  model.setCurrentNaviFrameIndex(int(model.bagMaps->naviFrames.size()) - 1);
-  telvor_test::layOutAsFirstStartOn(*window, QRect(0, 0, 1600, 1000));
-  toolBox()->setCurrentWidget(child<BagPage>("BagPage"));
-  auto* tree = child<QTreeWidget>("fieldTreeWidget");
-  telvor_test::expectLabelsWholeAndValuesInView(*tree);
+// Fails the test where the Bag page's stamps or robot pose, or their
+// labels, are cut short in the field tree as it is shown.
+void expectUsualValuesWholeBesideTheirLabels(const QTreeWidget& tree) {
   // An item view keeps this margin on either side of a cell's text.
-  const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
-  const int room = tree->viewport()->width() - tree->columnWidth(0);
+  const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+  const QHeaderView* header = tree.header();
+  const int valueRoom = std::min(header->sectionSize(1),
+                                 tree.viewport()->width() - header->sectionViewportPosition(1));
   for (const char* label : {"Rel. stamp", "Abs. stamp", "Robot pose"}) {
     SCOPED_TRACE(label);
-    const QString value = telvor_test::findTreeRow(*tree, {label})->text(1);
-    ASSERT_NE(value, "N/A");
-    EXPECT_LE(tree->fontMetrics().horizontalAdvance(value) + 2 * margin, room)
-        << value.toStdString();
+    const QTreeWidgetItem* row = telvor_test::findTreeRow(tree, {label});
+    ASSERT_NE(row->text(1), "N/A");
+    EXPECT_LE(telvor_test::labelRoom(tree, *row), tree.columnWidth(0));
+    EXPECT_LE(tree.fontMetrics().horizontalAdvance(row->text(1)) + 2 * margin, valueRoom)
+        << row->text(1).toStdString();
+  }
+}
+
+TEST_F(MainWindowLayoutTest, FirstStartLeavesTheMapItsShareAndTheBagPageRoomForItsUsualValues) {
+  ASSERT_EQ(telvor_test::runMakeSampleData("sample --seconds 60"), 0)
+      << telvor_test::readTextFile("out.txt");
+  struct Screen {
+    const char* name;
+    QRect available;  // what a desktop's panel leaves of the screen
+    int mapNumerator;
+    int mapDenominator;
+  };
+  const Screen screens[] = {{"1280 x 720", {0, 0, 1280, 690}, 3, 5},
+                            {"1366 x 768", {0, 0, 1366, 738}, 3, 5},
+                            {"1600 x 1000", {0, 0, 1600, 1000}, 3, 5},
+                            {"1920 x 1080", {0, 0, 1920, 1040}, 2, 3}};
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    // The window opens before the recording: the first start knows nothing
+    // of its values.
+    DataCenter firstModel;
+    MainWindow first(&firstModel);
+    telvor_test::layOutAsFirstStartOn(first, screen.available);
+    telvor_test::expectWholeToolBar(first);
+    telvor_test::expectRoomForTheMap(first, screen.mapNumerator, screen.mapDenominator);
+
+    first.loadFile("sample/R1_sample.bag");
+    ASSERT_TRUE(firstModel.bagMaps);
+    first.findChild<QToolBox*>("toolBox")->setCurrentWidget(first.findChild<BagPage*>("BagPage"));
+    const auto* tree = first.findChild<QTreeWidget*>("fieldTreeWidget");
+    const int frames = int(firstModel.bagMaps->naviFrames.size());
+    ASSERT_GT(frames, 100);
+    // Stamps and poses as they come along the drive from room to room.
+    for (int frame = 0; frame < frames; frame += 25) {
+      SCOPED_TRACE(testing::Message() << "frame " << frame);
+      firstModel.setCurrentNaviFrameIndex(frame);
+      expectUsualValuesWholeBesideTheirLabels(*tree);
+      if (HasFailure())
+        break;  // one frame tells
+    }
   }
 }
 

@@ -540,4 +540,14 @@ TEST(PreferencesDialog, OpensWithEveryRouterAndEveryPageRowInView) {
   }
 }
 
+TEST(PreferencesDialog, OpensWithTheRoutersHeadersAndCellsWhole) {
+  Model m;
+  PreferencesDialog dialog(&m.model, &m.pages, nullptr);
+  dialog.show();
+  child<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(0);
+  auto* routers = child<QTreeWidget>(dialog, "routersTreeWidget");
+  ASSERT_EQ(routers->headerItem()->text(1), "1st Result Color");
+  telvor_test::expectTreeShownWhole(dialog, *routers);
+}
+
 }  // namespace

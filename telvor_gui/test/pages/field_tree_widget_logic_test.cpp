@@ -541,7 +541,7 @@ TEST_F(FieldTreeTest, RobotPoseRowsFollowTheModel) {
   EXPECT_EQ(value({"Robot pose", "Yaw"}), "N/A");
 }
 
-TEST_F(FieldTreeTest, ValueCellsShowTheirWholeTextAsToolTip) {
+TEST_F(FieldTreeTest, ValuesAndLabelsShowTheirWholeTextAsToolTip) {
   tree.resize(260, 400);
   tree.show();
   Pose3d pose;
@@ -553,21 +553,48 @@ TEST_F(FieldTreeTest, ValueCellsShowTheirWholeTextAsToolTip) {
   QTreeWidgetItem* own = findTreeRow(tree, {"Rel. stamp"});
   own->setToolTip(1, QStringLiteral("a tip of its own"));
   struct Case {
-    const char* row;
+    QStringList row;
+    int column;
     QString tip;
   };
   const Case cases[] = {
-      {"Robot pose", "(-123.250, 456.500), ori=-1.571(-90.0\u00b0)"},
-      {"Abs. stamp", value({"Abs. stamp"})},
-      {"Rel. stamp", "a tip of its own"},
+      {{"Robot pose"}, 1, "(-123.250, 456.500), ori=-1.571(-90.0\u00b0)"},
+      {{"Abs. stamp"}, 1, value({"Abs. stamp"})},
+      {{"Rel. stamp"}, 1, "a tip of its own"},
+      {{"/planning/dwa_candidate_filtered_paths"}, 0, "/planning/dwa_candidate_filtered_paths"},
+      {{"/wheel_control/wheel_state", "emergency stop"}, 0, "emergency_stop_pressed"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.row);
-    const QRect cell = tree.visualItemRect(findTreeRow(tree, {c.row}));
-    const QPoint at(tree.columnWidth(0) + 10, cell.center().y());
+    SCOPED_TRACE(c.row.join(" > ").toStdString());
+    const QRect cell = tree.visualItemRect(findTreeRow(tree, c.row));
+    const QPoint at(c.column == 0 ? tree.columnWidth(0) - 10 : tree.columnWidth(0) + 10,
+                    cell.center().y());
     QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree.viewport(), &help);
-    EXPECT_EQ(QToolTip::text(), c.tip);
+    EXPECT_EQ(QToolTip::text().toStdString(), c.tip.toStdString());
+  }
+}
+
+TEST_F(FieldTreeTest, InANarrowTreeTheLongestLabelsGiveWayToTheUsualValues) {
+  quor::NaviFrame frame = frameAt(1);
+  logic->showFrame(&frame, nullptr);
+  const QAbstractItemView& view = tree;
+  const int labels = view.sizeHintForColumn(0);
+  const int usual = FieldTreeWidgetLogic::usualValueWidth(tree);
+  tree.show();
+  struct Case {
+    int viewport;
+    int labelColumn;
+  };
+  const Case cases[] = {
+      {labels + usual + 40, labels},       // room for both
+      {labels + usual - 40, labels - 40},  // the labels give way
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.viewport);
+    tree.resize(c.viewport + tree.width() - tree.viewport()->width(), 400);
+    ASSERT_EQ(tree.viewport()->width(), c.viewport);
+    EXPECT_EQ(tree.columnWidth(0), c.labelColumn);
   }
 }
 

@@ -46,17 +46,32 @@ inline void layOutAsFirstStartOnADesktop(MainWindow& window) {
 }
 
 // Fails the test where the tool bar is narrower than its buttons want (some
-// would go to its extension menu) or the map view has less than about two
-// thirds of the window's width, or less than about three fifths in a window
-// maximized at its first start (the splitter's handle and the margins take
-// a little).
-inline void expectWholeToolBarAndRoomForTheMap(MainWindow& window) {
+// would go to its extension menu).
+inline void expectWholeToolBar(MainWindow& window) {
   auto* toolBar = window.findChild<QToolBar*>(QStringLiteral("toolBar"));
-  auto* view = window.findChild<QWidget*>(QStringLiteral("graphicsView"));
   ASSERT_NE(toolBar, nullptr);
-  ASSERT_NE(view, nullptr);
   EXPECT_GE(toolBar->width(), toolBar->sizeHint().width());
-  EXPECT_GE(view->width(), (window.isMaximized() ? 0.58 : 0.65) * window.width());
+}
+
+// Fails the test where the map view has less than `numerator` /
+// `denominator` of the window's width.
+inline void expectRoomForTheMap(MainWindow& window, int numerator, int denominator) {
+  auto* view = window.findChild<QWidget*>(QStringLiteral("graphicsView"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_GE(view->width() * denominator, window.width() * numerator)
+      << "map view " << view->width() << " of " << window.width();
+}
+
+// Fails the test where the tool bar is not whole or the map view has less
+// than about two thirds of the window's width, or less than three fifths
+// in a window maximized at its first start.
+inline void expectWholeToolBarAndRoomForTheMap(MainWindow& window) {
+  expectWholeToolBar(window);
+  if (window.isMaximized()) {
+    expectRoomForTheMap(window, 3, 5);
+  } else {
+    expectRoomForTheMap(window, 65, 100);
+  }
 }
 
 }  // namespace telvor_test

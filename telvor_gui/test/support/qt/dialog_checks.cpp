@@ -27,9 +27,17 @@ void expectTreeShownWhole(const QDialog& dialog, const QTreeWidget& tree) {
   expectAtLeastItsMinimum(dialog);
   // QTreeView hides the hint that QAbstractItemView offers.
   const QAbstractItemView& view = tree;
+  const QHeaderView* header = tree.header();
   for (int column = 0; column < tree.columnCount(); ++column) {
     SCOPED_TRACE(testing::Message() << "column " << column);
-    EXPECT_GE(tree.header()->sectionSize(column), view.sizeHintForColumn(column));
+    EXPECT_GE(header->sectionSize(column), view.sizeHintForColumn(column));
+    if (!header->isHidden()) {
+      EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+          << "the header cuts \"" << tree.headerItem()->text(column).toStdString() << "\"";
+    }
+    EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+              tree.viewport()->width())
+        << "past the viewport's edge";
   }
   EXPECT_FALSE(tree.horizontalScrollBar()->isVisible())
       << "dialog " << dialog.width() << " x " << dialog.height() << ", tree " << tree.width()
