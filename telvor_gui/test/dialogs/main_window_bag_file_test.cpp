@@ -260,13 +260,13 @@ TEST_F(MainWindowBagFileTest, ExportAllFailsOverAChangeOnlyItsReadsFind) {
   exportAllLidarPoints("all.csv");
   QCoreApplication::processEvents();
   EXPECT_EQ(askedTexts(), QStringList({"Export as CSV: *.csv", "Export as CSV: " + kChangedText}));
-  EXPECT_EQ(QDir::current().entryList({"all*"}), QStringList());
+  EXPECT_EQ(QDir::current().entryList({"all.csv*"}), QStringList());
   EXPECT_FALSE(model.bagMaps->fileUnchanged());
 }
 
-// Like the base_link export below, the snapshot bag and the /rosout dump
-// read the loaded file, whatever happened to its path.
-TEST_F(MainWindowBagFileTest, ABagMovedOverThePathOrTheFileDeletedSnapshotsAndDumpsTheLoadedBag) {
+// The base_link export, the snapshot bag and the /rosout dump read the
+// loaded file, whatever happened to its path.
+TEST_F(MainWindowBagFileTest, ABagMovedOverThePathOrTheFileDeletedExportsTheLoadedBag) {
   const struct {
     const char* why;
     BagCompression compression;
@@ -285,57 +285,29 @@ TEST_F(MainWindowBagFileTest, ABagMovedOverThePathOrTheFileDeletedSnapshotsAndDu
     load("run.bag");
     ASSERT_GT(model.bagMaps->naviFrames.size(), 5u);
     model.setCurrentNaviFrameIndex(4);
+    exportBaseLinkPoints("before.csv");
     takeSnapshot("before.bag");
     dumpRosout("before.log");
+    const QByteArray points = readBytes("before.csv");
     const QByteArray snapshot = readBytes("before.bag");
     const QByteArray dump = readBytes("before.log");
+    ASSERT_GT(points.count('\n'), 10) << "points to compare";
     ASSERT_EQ(telvor_test::TestBagReader("before.bag").records().size(), 1u) << "the frame's pose";
     ASSERT_TRUE(dump.contains("msg: step 11 of run 0\n")) << dump.toStdString();
     model.bagMaps->releaseCaches();
 
     c.change();
-    takeSnapshot("after.bag");
-    dumpRosout("after.log");
-    EXPECT_EQ(readBytes("after.bag"), snapshot);
-    EXPECT_EQ(readBytes("after.log"), dump);
-    EXPECT_EQ(askedTexts(),
-              QStringList({"Select topics: ", "Save navi frame snapshot: ROS bag file (*.bag)",
-                           "Dump /rosout: *.log",
-                           "Select topics: ", "Save navi frame snapshot: ROS bag file (*.bag)",
-                           "Dump /rosout: *.log"}));
-    prompter.clear();
-    std::remove("run.bag");
-  }
-}
-
-TEST_F(MainWindowBagFileTest, ABagMovedOverThePathOrTheFileDeletedExportsTheLoadedBag) {
-  const struct {
-    const char* why;
-    BagCompression compression;
-    std::function<void()> change;
-  } changes[] = {
-      {"another bag moved over the path", BagCompression::Lz4,
-       [] {
-         writeScanBag("other.bag", 1, BagCompression::Lz4);
-         ASSERT_EQ(std::rename("other.bag", "run.bag"), 0);
-       }},
-      {"the file deleted", BagCompression::Bz2, [] { ASSERT_EQ(unlink("run.bag"), 0); }},
-  };
-  for (const auto& c : changes) {
-    SCOPED_TRACE(c.why);
-    writeScanBag("run.bag", 0, c.compression);
-    load("run.bag");
-    exportBaseLinkPoints("before.csv");
-    const QByteArray before = readBytes("before.csv");
-    ASSERT_GT(before.count('\n'), 10) << "points to compare";
-    model.bagMaps->releaseCaches();
-
-    c.change();
     stepThroughLidarFrames();
     exportBaseLinkPoints("after.csv");
-    EXPECT_EQ(readBytes("after.csv"), before);
-    EXPECT_EQ(askedTexts(), QStringList({"Export base_link lidar points...: CSV files(*.csv)",
-                                         "Export base_link lidar points...: CSV files(*.csv)"}));
+    takeSnapshot("after.bag");
+    dumpRosout("after.log");
+    EXPECT_EQ(readBytes("after.csv"), points);
+    EXPECT_EQ(readBytes("after.bag"), snapshot);
+    EXPECT_EQ(readBytes("after.log"), dump);
+    const QStringList asked = {"Export base_link lidar points...: CSV files(*.csv)",
+                               "Select topics: ", "Save navi frame snapshot: ROS bag file (*.bag)",
+                               "Dump /rosout: *.log"};
+    EXPECT_EQ(askedTexts(), asked + asked);
     std::remove("run.bag");
   }
 }

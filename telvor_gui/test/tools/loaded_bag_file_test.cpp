@@ -119,6 +119,23 @@ size_t messagesInFirstChunk(const std::string& path) {
       .size();
 }
 
+// Loads the bag at `path`; `*told` counts the calls of its change listener.
+sp<quor::BagMaps> loadCountingChanges(const std::string& path, int* told) {
+  sp<quor::BagMaps> bag = quor::BagMaps::create(path);
+  EXPECT_TRUE(bag);
+  if (bag) {
+    bag->setFileChangedListener([told] { ++*told; });
+  }
+  return bag;
+}
+
+// Scans written at run.bag, given the old time and loaded.
+sp<quor::BagMaps> writeAndLoadScans(BagCompression compression, int* told) {
+  writeScans("run.bag", compression);
+  setOldModificationTime("run.bag");
+  return loadCountingChanges("run.bag", told);
+}
+
 struct Change {
   const char* why;
   BagCompression compression;
@@ -172,10 +189,9 @@ TEST(LoadedBagFile, AFileChangedInPlaceReadsAsLoadedOrNotAtAllAndIsToldOnce) {
     const size_t unchangedScans = messagesInFirstChunk("run.bag");
     ASSERT_GT(unchangedScans, 0u);
 
-    sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
-    ASSERT_TRUE(bag);
     int told = 0;
-    bag->setFileChangedListener([&told] { ++told; });
+    sp<quor::BagMaps> bag = loadCountingChanges("run.bag", &told);
+    ASSERT_TRUE(bag);
     change.apply("run.bag");
     EXPECT_EQ(told, 0) << "nothing is read until a message is wanted";
 
@@ -261,12 +277,9 @@ TEST(LoadedBagFile, ASizeOrATimeChangedAloneIsFoundBeforeAnythingIsRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    writeScans("run.bag", BagCompression::None);
-    setOldModificationTime("run.bag");
-    sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
-    ASSERT_TRUE(bag);
     int told = 0;
-    bag->setFileChangedListener([&told] { ++told; });
+    sp<quor::BagMaps> bag = writeAndLoadScans(BagCompression::None, &told);
+    ASSERT_TRUE(bag);
 
     BagBytes bytes = telvor_test::readBagBytes("run.bag");
     const size_t loadedSize = bytes.size();
@@ -313,12 +326,9 @@ TEST(LoadedBagFile, AReaderRunsOnlyOnTheLoadedFileAndFailsWhenItChangedMeanwhile
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    writeScans("run.bag", BagCompression::Lz4);
-    setOldModificationTime("run.bag");
-    sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
-    ASSERT_TRUE(bag);
     int told = 0;
-    bag->setFileChangedListener([&told] { ++told; });
+    sp<quor::BagMaps> bag = writeAndLoadScans(BagCompression::Lz4, &told);
+    ASSERT_TRUE(bag);
     telvor_test::LogCapture log;
     int runs = 0;
     std::string changed = "unset";
@@ -345,14 +355,11 @@ TEST(LoadedBagFile, AReaderRunsOnlyOnTheLoadedFileAndFailsWhenItChangedMeanwhile
 // file's size and time put back, change nothing the loaded bag shows, and
 // the file is not found changed (a chunk read from it would differ).
 TEST(LoadedBagFile, TheLargeMessagesOfABz2BagAreReadFromMemory) {
-  writeScans("run.bag", BagCompression::Bz2);
-  setOldModificationTime("run.bag");
+  int told = 0;
+  sp<quor::BagMaps> bag = writeAndLoadScans(BagCompression::Bz2, &told);
+  ASSERT_TRUE(bag);
   const std::vector<std::vector<uint8_t>> original = freshCloudData("run.bag");
   ASSERT_EQ(original.size(), size_t(kScans));
-  sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
-  ASSERT_TRUE(bag);
-  int told = 0;
-  bag->setFileChangedListener([&told] { ++told; });
 
   BagBytes bytes = telvor_test::readBagBytes("run.bag");
   const std::vector<telvor_test::BagRecord> chunks =
@@ -392,10 +399,9 @@ TEST(LoadedBagFile, APathReplacedOrDeletedStillReadsTheLoadedBag) {
     writeScans("run.bag", change.compression);
     copyFile("run.bag", "copy.bag");
     const std::vector<std::vector<uint8_t>> original = freshCloudData("copy.bag");
-    sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
-    ASSERT_TRUE(bag);
     int told = 0;
-    bag->setFileChangedListener([&told] { ++told; });
+    sp<quor::BagMaps> bag = loadCountingChanges("run.bag", &told);
+    ASSERT_TRUE(bag);
     change.apply("run.bag");
 
     EXPECT_EQ(cloudData(*bag), original);
