@@ -1,6 +1,8 @@
 #include "dialogs/value_tool_tips.h"
 
+#include <QFontMetrics>
 #include <QHelpEvent>
+#include <QStyle>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -21,10 +23,22 @@ bool ValueToolTips::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   const QString text = index.data(Qt::DisplayRole).toString();
-  if (text.isEmpty()) {
+  const QRect cell = _tree->visualRect(index);
+  // A label is read beside its value; its tip only stands in for what its
+  // column cuts off.
+  if (text.isEmpty() || (index.column() == 0 && !isCutShort(text, index, cell.width()))) {
     QToolTip::hideText();
     return true;
   }
-  QToolTip::showText(help->globalPos(), text, _viewport, _tree->visualRect(index));
+  QToolTip::showText(help->globalPos(), text, _viewport, cell);
   return true;
+}
+
+bool ValueToolTips::isCutShort(const QString& text, const QModelIndex& index, int width) const {
+  const QVariant font = index.data(Qt::FontRole);
+  const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : _tree->font());
+  // The item view leaves a margin on either side of a cell's text.
+  const int margins =
+      2 * (_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, _tree) + 1);
+  return metrics.horizontalAdvance(text) + margins > width;
 }

@@ -291,6 +291,10 @@ uint64_t BagMaps::recentBytes() const {
   return _recordSource ? _recordSource->recentBytes() : 0;
 }
 
+uint64_t BagMaps::cachedChunkBytes() const {
+  return _recordSource ? _recordSource->cachedChunkBytes() : 0;
+}
+
 bool BagMaps::fileUnchanged(std::string* reason) {
   if (_file->unchanged()) {
     return true;

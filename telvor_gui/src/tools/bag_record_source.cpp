@@ -152,6 +152,10 @@ void BagRecordSource::setRecentBudget(uint64_t bytes) {
   _dropOldestOverBudget(0);
 }
 
+uint64_t BagRecordSource::cachedChunkBytes() const {
+  return _reader ? _reader->cachedBytes() : 0;
+}
+
 void BagRecordSource::_dropOldestOverBudget(size_t keptAtLeast) {
   while (_recent.size() > keptAtLeast && _recentBytes > _recentBudget) {
     _recentBytes -= _recent.front().bytes;

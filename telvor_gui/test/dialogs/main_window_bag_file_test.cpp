@@ -9,18 +9,28 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include <geometry_msgs/PoseStamped.h>
 #include <gtest/gtest.h>
 #include <quor_msgs/quor_laser_scan.h>
+#include <rosgraph_msgs/Log.h>
 #include <tf2_msgs/TFMessage.h>
 
 #include "dialogs/main_window_fixture.h"
+#include "pages/bag_page.h"
+#include "support/bag_file_records.h"
 #include "support/log_capture.h"
 #include "support/robot_recording.h"
 #include "support/test_bag.h"
@@ -37,25 +47,61 @@ const QString kChangedText =
     "The bag file run.bag changed on disk after it was loaded, so what is shown of it may be "
     "incomplete.\nLoad it again to see it as it is now.";
 
-// A robot standing at the origin, its laser at base_link, and `kScans`
-// scans in chunks of a few scans; scans of another `seed` hit other points.
+// Scan `k` of a robot standing at the origin; scans of another `seed` hit
+// other points.
+void writeScan(telvor_test::TestBagWriter& writer, int k, int seed) {
+  using namespace telvor_test;
+  // Beams all around, most of them ending inside the box around the robot.
+  ScanLists lists;
+  for (int beam = 0; beam < 60; ++beam) {
+    lists.ranges.push_back(uint16_t(150 + (beam * 37 + k * 11 + seed * 53) % 600));
+    lists.angles.push_back(int16_t(-32768 + beam * 1092));
+    lists.times.push_back(0);
+    lists.intensities.push_back(uint8_t(100 + beam));
+  }
+  writer.write("/horizontal_laser_2d/scan", layoutIdOf<quor_msgs::QuorLaserScan>(),
+               scanBody(uint32_t(k + 100 * seed), 10 + uint32_t(k), 0, "laser", lists));
+}
+
+void writeLaserTransform(telvor_test::TestBagWriter& writer) {
+  writer.write(
+      "/tf_static", telvor_test::layoutIdOf<tf2_msgs::TFMessage>(),
+      telvor_test::serializedBody(telvor_test::planarTransform("base_link", "laser", 0, 0, 0)));
+}
+
+// The robot's laser at base_link, and `kScans` scans in chunks of a few
+// scans.
 void writeScanBag(const std::string& path, int seed,
                   BagCompression compression = BagCompression::None) {
+  telvor_test::TestBagWriter writer(path, compression, 1200);
+  writeLaserTransform(writer);
+  for (int k = 0; k < kScans; ++k) {
+    writeScan(writer, k, seed);
+  }
+}
+
+// The same scans, each followed by a tracked pose (every pose after the
+// first completes a navigation frame) and a /rosout line; the poses and
+// lines of another `seed` differ.
+void writeRobotBag(const std::string& path, int seed, BagCompression compression) {
   using namespace telvor_test;
   TestBagWriter writer(path, compression, 1200);
-  writer.write("/tf_static", layoutIdOf<tf2_msgs::TFMessage>(),
-               serializedBody(planarTransform("base_link", "laser", 0, 0, 0)));
+  writeLaserTransform(writer);
   for (int k = 0; k < kScans; ++k) {
-    // Beams all around, most of them ending inside the box around the robot.
-    ScanLists lists;
-    for (int beam = 0; beam < 60; ++beam) {
-      lists.ranges.push_back(uint16_t(150 + (beam * 37 + k * 11 + seed * 53) % 600));
-      lists.angles.push_back(int16_t(-32768 + beam * 1092));
-      lists.times.push_back(0);
-      lists.intensities.push_back(uint8_t(100 + beam));
-    }
-    writer.write("/horizontal_laser_2d/scan", layoutIdOf<quor_msgs::QuorLaserScan>(),
-                 scanBody(uint32_t(k + 100 * seed), 10 + uint32_t(k), 0, "laser", lists));
+    writeScan(writer, k, seed);
+    geometry_msgs::PoseStamped pose;
+    pose.header.seq = uint32_t(k);
+    pose.header.frame_id = "map";
+    pose.pose.position.x = 0.5 * k + seed;
+    pose.pose.position.y = 0.25 * seed;
+    pose.pose.orientation.w = 1.0;
+    writer.write("/tracked_pose", layoutIdOf<geometry_msgs::PoseStamped>(), serializedBody(pose));
+    rosgraph_msgs::Log log;
+    log.header.seq = uint32_t(k);
+    log.level = rosgraph_msgs::Log::INFO;
+    log.name = "/planner";
+    log.msg = "step " + std::to_string(k) + " of run " + std::to_string(seed);
+    writer.write("/rosout", layoutIdOf<rosgraph_msgs::Log>(), serializedBody(log));
   }
 }
 
@@ -63,6 +109,23 @@ void writeScanBag(const std::string& path, int seed,
 void setOldModificationTime(const char* path) {
   const timespec times[2] = {{1577836800, 0}, {1577836800, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path, times, 0), 0);
+}
+
+// Bytes inside the stored data of the bag's last chunk changed in place,
+// its size and (old) time put back: only a chunk read from the file tells.
+void changeLastChunkKeepingSizeAndTime(const char* path) {
+  telvor_test::BagBytes bag = telvor_test::readBagBytes(path);
+  const telvor_test::BagRecord chunk =
+      telvor_test::recordsOfKind(telvor_test::bagRecords(bag), telvor_test::kBagOpChunk).back();
+  for (uint64_t i = 0; i < 16; ++i) {
+    bag[chunk.dataPosition() + chunk.dataLength / 2 + i] ^= 0x5a;
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_EQ(file.write(reinterpret_cast<const char*>(bag.data()), qint64(bag.size())),
+            qint64(bag.size()));
+  file.close();
+  setOldModificationTime(path);
 }
 
 QByteArray readBytes(const QString& path) {
@@ -99,6 +162,24 @@ struct BagFileFixture : telvor_test::MainWindowFixtureWith<telvor_test::EveryPag
     }
     prompter.queueFileName(csv);
     window->findChild<QAbstractButton*>("exportAllButton")->click();
+  }
+  BagPage* bagPage() const { return window->findChild<BagPage*>(); }
+  // The snapshot of the current navigation frame with every topic it lists.
+  void takeSnapshot(const QString& target) {
+    prompter.queueDialog([](QDialog& dialog) {
+      dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      return dialog.result();
+    });
+    prompter.queueFileName(target);
+    bagPage()->onFrameSnapshotButtonClicked();
+  }
+  void dumpRosout(const QString& target) {
+    prompter.queueFileName(target);
+    for (QAction* entry : bagPage()->moreActionsMenu()->actions()) {
+      if (entry->text() == "Dump /rosout log...") {
+        entry->trigger();
+      }
+    }
   }
   QStringList askedTexts() const {
     QStringList texts;
@@ -199,6 +280,26 @@ TEST_F(MainWindowBagFileTest, AnExportThatFindsTheChangeTellsItAlone) {
   EXPECT_EQ(prompter.asked().size(), 2u);
 }
 
+// The change shows only in the bytes of a chunk that Export All reads
+// (size and time put back): the export finds it while it reads, says so
+// and writes nothing.
+TEST_F(MainWindowBagFileTest, ExportAllFailsOverAChangeOnlyItsReadsFind) {
+  writeScanBag("run.bag", 0);
+  setOldModificationTime("run.bag");
+  load("run.bag");
+  model.bagMaps->releaseCaches();
+  changeLastChunkKeepingSizeAndTime("run.bag");
+  ASSERT_TRUE(model.bagMaps->fileUnchanged()) << "size and time as loaded";
+
+  exportAllLidarPoints("all.csv");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(askedTexts(), QStringList({"Export as CSV: *.csv", "Export as CSV: " + kChangedText}));
+  EXPECT_EQ(QDir::current().entryList({"all.csv*"}), QStringList());
+  EXPECT_FALSE(model.bagMaps->fileUnchanged());
+}
+
+// The base_link export, the snapshot bag and the /rosout dump read the
+// loaded file, whatever happened to its path.
 TEST_F(MainWindowBagFileTest, ABagMovedOverThePathOrTheFileDeletedExportsTheLoadedBag) {
   const struct {
     const char* why;
@@ -207,26 +308,40 @@ TEST_F(MainWindowBagFileTest, ABagMovedOverThePathOrTheFileDeletedExportsTheLoad
   } changes[] = {
       {"another bag moved over the path", BagCompression::Lz4,
        [] {
-         writeScanBag("other.bag", 1, BagCompression::Lz4);
+         writeRobotBag("other.bag", 1, BagCompression::Lz4);
          ASSERT_EQ(std::rename("other.bag", "run.bag"), 0);
        }},
       {"the file deleted", BagCompression::Bz2, [] { ASSERT_EQ(unlink("run.bag"), 0); }},
   };
   for (const auto& c : changes) {
     SCOPED_TRACE(c.why);
-    writeScanBag("run.bag", 0, c.compression);
+    writeRobotBag("run.bag", 0, c.compression);
     load("run.bag");
+    ASSERT_GT(model.bagMaps->naviFrames.size(), 5u);
+    model.setCurrentNaviFrameIndex(4);
     exportBaseLinkPoints("before.csv");
-    const QByteArray before = readBytes("before.csv");
-    ASSERT_GT(before.count('\n'), 10) << "points to compare";
+    takeSnapshot("before.bag");
+    dumpRosout("before.log");
+    const QByteArray points = readBytes("before.csv");
+    const QByteArray snapshot = readBytes("before.bag");
+    const QByteArray dump = readBytes("before.log");
+    ASSERT_GT(points.count('\n'), 10) << "points to compare";
+    ASSERT_EQ(telvor_test::TestBagReader("before.bag").records().size(), 1u) << "the frame's pose";
+    ASSERT_TRUE(dump.contains("msg: step 11 of run 0\n")) << dump.toStdString();
     model.bagMaps->releaseCaches();
 
     c.change();
     stepThroughLidarFrames();
     exportBaseLinkPoints("after.csv");
-    EXPECT_EQ(readBytes("after.csv"), before);
-    EXPECT_EQ(askedTexts(), QStringList({"Export base_link lidar points...: CSV files(*.csv)",
-                                         "Export base_link lidar points...: CSV files(*.csv)"}));
+    takeSnapshot("after.bag");
+    dumpRosout("after.log");
+    EXPECT_EQ(readBytes("after.csv"), points);
+    EXPECT_EQ(readBytes("after.bag"), snapshot);
+    EXPECT_EQ(readBytes("after.log"), dump);
+    const QStringList asked = {"Export base_link lidar points...: CSV files(*.csv)",
+                               "Select topics: ", "Save navi frame snapshot: ROS bag file (*.bag)",
+                               "Dump /rosout: *.log"};
+    EXPECT_EQ(askedTexts(), asked + asked);
     std::remove("run.bag");
   }
 }

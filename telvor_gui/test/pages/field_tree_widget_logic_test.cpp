@@ -571,7 +571,8 @@ TEST_F(FieldTreeTest, ValuesAndLabelsShowTheirWholeTextAsToolTip) {
                     cell.center().y());
     QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree.viewport(), &help);
-    EXPECT_EQ(QToolTip::text().toStdString(), c.tip.toStdString());
+    EXPECT_EQ((QToolTip::isVisible() ? QToolTip::text() : QString()).toStdString(),
+              c.tip.toStdString());
   }
 }
 

@@ -18,13 +18,16 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <cmath>
 #include <cstring>
@@ -49,6 +52,7 @@
 #include "support/qt/scripted_prompter.h"
 #include "support/qt/temporary_working_folder.h"
 #include "support/qt/tree_rows.h"
+#include "support/reused_address.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
@@ -431,6 +435,96 @@ TEST_F(LidarPageTest, AStepWhileTheMenuIsOpenLeavesItsEntriesSafe) {
   EXPECT_TRUE(triggered);
   EXPECT_EQ(telvor_test::clipboardText(), "before");
   EXPECT_EQ(messages(), QStringList({"[12]"}));
+}
+
+// A copy entry names its row by its address and its labels. After a step
+// drops the row, a new row may be made at its address (made certain here):
+// the entry then copies nothing, not the new row. A row the step keeps
+// still copies.
+TEST_F(LidarPageTest, ACopyEntryWhoseRowWasDroppedCopiesNothingFromARowAtItsAddress) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  QTreeWidgetItem* message = row({"Messages", "[10]"});
+  std::unique_ptr<QMenu> menu = menuAt(message, 0);
+  ASSERT_TRUE(menu);
+  QAction* copy = findAction(*menu, "Copy field name");
+  ASSERT_NE(copy, nullptr);
+
+  click("goToNextButton");
+  ASSERT_EQ(messages(), QStringList({"[11]", "[10]"}));
+  QGuiApplication::clipboard()->setText("before");
+  copy->trigger();
+  EXPECT_EQ(telvor_test::clipboardText(), "[10]") << "the row is still shown";
+
+  {
+    // The next step drops [11] and [10]; the first row it makes ("[12]")
+    // gets the memory of [10]'s row.
+    telvor_test::ReusedAddress reuse(message, sizeof(QTreeWidgetItem));
+    click("goToNextButton");
+    ASSERT_TRUE(reuse.reused());
+  }
+  ASSERT_EQ(messages(), QStringList({"[12]"}));
+  ASSERT_EQ(row({"Messages", "[12]"}), message) << "a new row at the dropped row's address";
+  QGuiApplication::clipboard()->setText("before");
+  copy->trigger();
+  EXPECT_EQ(telvor_test::clipboardText(), "before");
+}
+
+// Every value cell shows its whole text as its tool tip, also where its
+// column cuts it short; label cells whole in their column and empty value
+// cells show none, a label cut short shows itself.
+TEST_F(LidarPageTest, ValueCellsShowTheirWholeTextAsToolTipAndLabelCellsNone) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  click("goToNextButton");
+  const QStringList point = pointRow(11, 2, 1);
+  row(point)->setExpanded(true);
+  // Wide enough for every label: the fitter gives them their room.
+  tree()->window()->resize(1200, tree()->window()->height());
+  QCoreApplication::processEvents();
+  tree()->setColumnWidth(1, 40);
+  struct Case {
+    QStringList labels;
+    int column;
+    QString tip;  // empty: none
+  };
+  // The cells without a tip first: each of them leaves none shown.
+  const Case cases[] = {
+      {{"Rev. abs. stamp"}, 0, ""},
+      {{"Messages", "[11]"}, 0, ""},
+      {{"Messages", "[11]", "Marking state"}, 0, ""},
+      {point, 0, ""},
+      {point + QStringList("World pos"), 0, ""},
+      {{"Messages"}, 1, ""},
+      {{"Rev. abs. stamp"}, 1, quor::formatStamp(ros::Time(4, 0))},
+      {{"Point count"}, 1, "8"},
+      {{"Messages", "[11]", "Header stamp"}, 1, quor::formatStamp(ros::Time(100, 50000000))},
+      {{"Messages", "[11]", "Marking state"}, 1, "None"},
+      {point + QStringList("Pos"), 1, "(1.000, 2.000, 0.000)"},
+      {point + QStringList("World pos"), 1, "(-1.000, 3.000)"},
+  };
+  QToolTip::hideText();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.labels.join(" / ").toStdString() + " column " + std::to_string(c.column));
+    QTreeWidgetItem* item = row(c.labels);
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(item->text(c.column).isEmpty() && !c.tip.isEmpty());
+    tree()->scrollToItem(item);
+    const QPoint at = treeCellPoint(*tree(), item, c.column);
+    ASSERT_EQ(tree()->itemAt(at), item);
+    QHelpEvent help(QEvent::ToolTip, at, tree()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree()->viewport(), &help);
+    EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
+  }
+
+  tree()->setColumnWidth(0, 30);
+  QTreeWidgetItem* cut = row({"Rev. abs. stamp"});
+  tree()->scrollToItem(cut);
+  const QPoint at = treeCellPoint(*tree(), cut, 0);
+  QHelpEvent help(QEvent::ToolTip, at, tree()->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(tree()->viewport(), &help);
+  EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), "Rev. abs. stamp");
 }
 
 TEST_F(LidarPageTest, CopyingAMessageCopiesEveryPointRow) {

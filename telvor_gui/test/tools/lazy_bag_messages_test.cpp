@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,13 @@
 #include <sensor_msgs/PointCloud2.h>
 #include <visualization_msgs/MarkerArray.h>
 
+#include "support/bag_file_records.h"
+#include "support/lidar_clouds.h"
 #include "support/log_capture.h"
 #include "support/robot_records.h"
 #include "support/sample_data_program.h"
 #include "support/test_bag.h"
+#include "tools/bag_chunk_reader.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_frame_list.h"
 #include "tools/navi_frame_builder.h"
@@ -215,8 +219,9 @@ TEST(LazyBagMessages, EveryLargeKindIsKeptAsItsRecordAndReadsAsTheEagerPass) {
     const int localMaps =
         expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::highResCostmap, costmaps) +
         expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::lowResCostmap, costmaps);
-    const int grids = expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::highResObstacleGrid, same) +
-                      expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::lowResObstacleGrid, same);
+    const int grids =
+        expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::highResObstacleGrid, same) +
+        expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::lowResObstacleGrid, same);
     EXPECT_GT(recording.grids ? grids : localMaps, 1);
     EXPECT_EQ(recording.grids ? localMaps : grids, 0);
     EXPECT_GT(expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::voxelGrid1cm, voxels) +
@@ -226,10 +231,10 @@ TEST(LazyBagMessages, EveryLargeKindIsKeptAsItsRecordAndReadsAsTheEagerPass) {
                   expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::semanticPoints, same),
               1);
     EXPECT_GT(expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::frontCameraImage, same), 1);
-    EXPECT_GT(expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::dwaCandidatePaths, same) +
-                  expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::dwaCandidateFilteredPaths,
-                                             same),
-              1);
+    EXPECT_GT(
+        expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::dwaCandidatePaths, same) +
+            expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::dwaCandidateFilteredPaths, same),
+        1);
     EXPECT_GT(expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::downwardDepthImage, same) +
                   expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::forwardDepthImage, same) +
                   expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::upwardDepthImage, same),
@@ -294,6 +299,121 @@ TEST(LazyBagMessages, RecordThatCanNoLongerBeReadGivesAnEmptyMessage) {
   EXPECT_NE(log.lines()[0].find("warning: scans.bag changed on disk after it was loaded"),
             std::string::npos)
       << log.lines()[0];
+}
+
+// A cloud of `points` points on the lidar's cloud topic; the points of one
+// seq differ from those of another.
+sensor_msgs::PointCloud2 numberedCloud(uint32_t seq, uint32_t points) {
+  std::vector<telvor_test::CloudPoint> cloudPoints(points);
+  for (uint32_t i = 0; i < points; ++i) {
+    cloudPoints[i] = {float(i % 1000) * 0.01f + float(seq), float(i / 1000) * 0.01f, 0.5f,
+                      float(i) * 1e-7f, float((i * 7 + seq) % 256) / 255.0f};
+  }
+  return telvor_test::fiveFloatCloud(seq, ros::Time(100 + seq, 0), "laser", cloudPoints);
+}
+
+// Each cloud in a chunk of its own.
+void writeClouds(const std::string& path, telvor_test::BagCompression compression,
+                 const std::vector<sensor_msgs::PointCloud2>& clouds) {
+  telvor_test::TestBagWriter writer(path, compression, 1024);
+  for (const sensor_msgs::PointCloud2& cloud : clouds) {
+    writer.write("/horizontal_laser_2d/points2",
+                 telvor_test::layoutIdOf<sensor_msgs::PointCloud2>(),
+                 telvor_test::serializedBody(cloud));
+  }
+}
+
+// The uncompressed size of each chunk of the bag at `path`, in file order.
+std::vector<uint64_t> chunkContentSizes(const std::string& path) {
+  const telvor_test::BagBytes bag = telvor_test::readBagBytes(path);
+  std::vector<uint64_t> sizes;
+  for (const telvor_test::BagRecord& chunk :
+       telvor_test::recordsOfKind(telvor_test::bagRecords(bag), telvor_test::kBagOpChunk)) {
+    sizes.push_back(
+        telvor_test::u32At(bag, telvor_test::headerFieldValuePosition(bag, chunk, "size")));
+  }
+  return sizes;
+}
+
+constexpr uint64_t kChunkCacheBytes = quor::BagChunkReader::kDefaultCacheBytes;
+
+class LargeChunk : public testing::TestWithParam<telvor_test::BagCompression> {};
+
+// A chunk larger than the whole chunk cache (one 20 MB cloud) is kept while
+// it is the newest, and reads as written every time, from the cache or the
+// file.
+TEST_P(LargeChunk, ReadsAsWrittenAndStaysWhileNewest) {
+  const std::vector<sensor_msgs::PointCloud2> clouds = {
+      numberedCloud(0, 1000), numberedCloud(1, 1000000), numberedCloud(2, 1000)};
+  writeClouds("large.bag", GetParam(), clouds);
+  const std::vector<uint64_t> chunkBytes = chunkContentSizes("large.bag");
+  ASSERT_EQ(chunkBytes.size(), 3u);
+  ASSERT_GT(chunkBytes[1], kChunkCacheBytes);
+  std::string error;
+  sp<quor::BagMaps> maps = quor::BagMaps::create("large.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  const std::vector<LidarFrame>& frames = maps->lidarFrames.frames();
+  ASSERT_EQ(frames.size(), 3u);
+  // Only the newest message stays decoded: each step reads a chunk.
+  maps->setRecentBudget(0);
+  EXPECT_EQ(maps->cachedChunkBytes(), 0u);
+
+  const struct {
+    size_t frame;
+    uint64_t cachedAfter;
+  } steps[] = {
+      {1, chunkBytes[1]},  // alone over the budget, kept
+      {0, chunkBytes[0]},  // the large one gives way
+      {1, chunkBytes[1]},  // read from the file again
+      {2, chunkBytes[2]},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.frame);
+    const sensor_msgs::PointCloud2ConstPtr cloud = frames[step.frame].cloud.load();
+    ASSERT_TRUE(cloud);
+    expectSameCloud(*cloud, clouds[step.frame]);
+    EXPECT_EQ(maps->cachedChunkBytes(), step.cachedAfter);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compressions, LargeChunk, telvor_test::kAllBagCompressions,
+                         telvor_test::bagCompressionName);
+
+// Stepping through more chunks than the cache holds: it keeps the latest
+// ones up to its budget, never more than the budget and the largest chunk,
+// never much less than the budget once that much was read.
+TEST(LazyBagMessages, TheChunkCacheKeepsTheLatestChunksWithinItsBudget) {
+  constexpr uint32_t kPoints = 40000;  // 800 KB
+  const size_t count = size_t(kChunkCacheBytes / (kPoints * 20)) + 8;
+  std::vector<sensor_msgs::PointCloud2> clouds;
+  for (size_t k = 0; k < count; ++k) {
+    clouds.push_back(numberedCloud(uint32_t(k), kPoints + uint32_t(k % 3) * 5000));
+  }
+  writeClouds("clouds.bag", telvor_test::BagCompression::None, clouds);
+  const std::vector<uint64_t> chunkBytes = chunkContentSizes("clouds.bag");
+  ASSERT_EQ(chunkBytes.size(), count);
+  const uint64_t largest = *std::max_element(chunkBytes.begin(), chunkBytes.end());
+  uint64_t total = 0;
+  for (uint64_t bytes : chunkBytes) {
+    total += bytes;
+  }
+  ASSERT_GT(total, kChunkCacheBytes + 4 * largest);
+
+  sp<quor::BagMaps> maps = quor::BagMaps::create("clouds.bag");
+  ASSERT_TRUE(maps);
+  maps->setRecentBudget(0);
+  const std::vector<LidarFrame>& frames = maps->lidarFrames.frames();
+  ASSERT_EQ(frames.size(), count);
+  uint64_t read = 0;
+  for (size_t k = 0; k < count; ++k) {
+    SCOPED_TRACE(k);
+    const sensor_msgs::PointCloud2ConstPtr cloud = frames[k].cloud.load();
+    EXPECT_EQ(cloud->header.seq, uint32_t(k));
+    EXPECT_TRUE(cloud->data == clouds[k].data);
+    read += chunkBytes[k];
+    EXPECT_LE(maps->cachedChunkBytes(), kChunkCacheBytes + largest);
+    EXPECT_GE(maps->cachedChunkBytes(), std::min(read, kChunkCacheBytes - largest));
+  }
 }
 
 // Records every report of a pass; asks it to stop at report `stopAt`.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -45,10 +46,27 @@ void writeScans(const std::string& path, BagCompression compression, int seed = 
 }
 
 // A time long past, so that any write after the load moves the file's
-// modification time, however coarse the file system's clock.
-void setOldModificationTime(const std::string& path) {
-  const timespec times[2] = {{1577836800, 0}, {1577836800, 0}};
+// modification time, however coarse the file system's clock; with
+// nanoseconds of its own, so that a test can move them alone.
+constexpr timespec kOldTime{1577836800, 250000000};
+
+void setModificationTime(const std::string& path, const timespec& time) {
+  const timespec times[2] = {time, time};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+void setOldModificationTime(const std::string& path) {
+  setModificationTime(path, kOldTime);
+}
+
+// The log line of a file found changed, without its source position.
+std::string changeLogLine(const std::string& finding) {
+  return "warning: run.bag changed on disk after it was loaded (" + finding +
+         "): nothing more is read from it\n";
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // What a bag of scans reads as: the points of each frame's cloud.
@@ -101,6 +119,23 @@ size_t messagesInFirstChunk(const std::string& path) {
   return telvor_test::recordsOfKind(telvor_test::bagRecords(content, 0),
                                     telvor_test::kBagOpMessageData)
       .size();
+}
+
+// Loads the bag at `path`; `*told` counts the calls of its change listener.
+sp<quor::BagMaps> loadCountingChanges(const std::string& path, int* told) {
+  sp<quor::BagMaps> bag = quor::BagMaps::create(path);
+  EXPECT_TRUE(bag);
+  if (bag) {
+    bag->setFileChangedListener([told] { ++*told; });
+  }
+  return bag;
+}
+
+// Scans written at run.bag, given the old time and loaded.
+sp<quor::BagMaps> writeAndLoadScans(BagCompression compression, int* told) {
+  writeScans("run.bag", compression);
+  setOldModificationTime("run.bag");
+  return loadCountingChanges("run.bag", told);
 }
 
 struct Change {
@@ -156,10 +191,9 @@ TEST(LoadedBagFile, AFileChangedInPlaceReadsAsLoadedOrNotAtAllAndIsToldOnce) {
     const size_t unchangedScans = messagesInFirstChunk("run.bag");
     ASSERT_GT(unchangedScans, 0u);
 
-    sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
-    ASSERT_TRUE(bag);
     int told = 0;
-    bag->setFileChangedListener([&told] { ++told; });
+    sp<quor::BagMaps> bag = loadCountingChanges("run.bag", &told);
+    ASSERT_TRUE(bag);
     change.apply("run.bag");
     EXPECT_EQ(told, 0) << "nothing is read until a message is wanted";
 
@@ -221,6 +255,135 @@ TEST(LoadedBagFile, ChangeNoticeIsTakenOnce) {
   EXPECT_FALSE(bag->takeFileChangeNotice());
 }
 
+// The size and the time are each enough to tell: a change that puts the
+// other back as it was is found at the first look, before anything is read
+// (the first chunk, which no case touches, then reads nothing either).
+TEST(LoadedBagFile, ASizeOrATimeChangedAloneIsFoundBeforeAnythingIsRead) {
+  struct Case {
+    const char* why;
+    int64_t sizeChange;  // bytes appended (or cut off the index at the end when negative)
+    timespec time;       // set after the change
+  };
+  const Case cases[] = {
+      {"100 bytes appended, the time put back", 100, kOldTime},
+      {"8 bytes cut off the end, the time put back", -8, kOldTime},
+      {"rewritten as it was, the time a second later to the nanosecond",
+       0,
+       {kOldTime.tv_sec + 1, kOldTime.tv_nsec}},
+      {"rewritten as it was, the time a second earlier to the nanosecond",
+       0,
+       {kOldTime.tv_sec - 1, kOldTime.tv_nsec}},
+      {"rewritten as it was, the time a nanosecond later in the same second",
+       0,
+       {kOldTime.tv_sec, kOldTime.tv_nsec + 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int told = 0;
+    sp<quor::BagMaps> bag = writeAndLoadScans(BagCompression::None, &told);
+    ASSERT_TRUE(bag);
+
+    BagBytes bytes = telvor_test::readBagBytes("run.bag");
+    const size_t loadedSize = bytes.size();
+    bytes.resize(size_t(int64_t(loadedSize) + c.sizeChange), 0x5a);
+    overwriteInPlace("run.bag", bytes);
+    setModificationTime("run.bag", c.time);
+    EXPECT_EQ(told, 0);
+
+    telvor_test::LogCapture log;
+    EXPECT_TRUE(bag->lidarFrames.frames()[0].cloud.load()->data.empty());
+    EXPECT_FALSE(bag->fileUnchanged());
+    EXPECT_EQ(told, 1);
+    const std::string finding = c.sizeChange == 0
+                                    ? std::string("it was written to")
+                                    : "its size went from " + std::to_string(loadedSize) + " to " +
+                                          std::to_string(bytes.size()) + " bytes";
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(endsWith(log.lines()[0], changeLogLine(finding))) << log.lines()[0];
+  }
+}
+
+// Readers that open the bag anew read it while it may change: what they
+// read is taken only when the file is still as loaded after they ran.
+TEST(LoadedBagFile, AReaderRunsOnlyOnTheLoadedFileAndFailsWhenItChangedMeanwhile) {
+  struct Case {
+    const char* why;
+    std::function<void()> changeWhileReading;  // null: none
+    bool readerSucceeds;
+    bool expected;
+    bool toldChanged;
+  };
+  const Case cases[] = {
+      {"nothing changed", nullptr, true, true, false},
+      {"nothing changed, the reader failed", nullptr, false, false, false},
+      {"cut short while read", [] { ASSERT_EQ(truncate("run.bag", 100), 0); }, true, false, true},
+      {"rewritten as it was while read, its time moved",
+       [] {
+         overwriteInPlace("run.bag", telvor_test::readBagBytes("run.bag"));
+         setModificationTime("run.bag", {kOldTime.tv_sec, kOldTime.tv_nsec + 1});
+       },
+       true, false, true},
+      {"cut short while read, the reader failed", [] { ASSERT_EQ(truncate("run.bag", 100), 0); },
+       false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int told = 0;
+    sp<quor::BagMaps> bag = writeAndLoadScans(BagCompression::Lz4, &told);
+    ASSERT_TRUE(bag);
+    telvor_test::LogCapture log;
+    int runs = 0;
+    std::string changed = "unset";
+    const bool done = bag->readLoadedFile(
+        [&](const std::string& path) {
+          ++runs;
+          EXPECT_EQ(freshCloudData(path).size(), size_t(kScans));
+          if (c.changeWhileReading) {
+            c.changeWhileReading();
+          }
+          return c.readerSucceeds;
+        },
+        &changed);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(done, c.expected);
+    EXPECT_EQ(changed, c.toldChanged ? bag->fileChangedText() : std::string());
+    EXPECT_EQ(told, c.toldChanged ? 1 : 0);
+    EXPECT_FALSE(bag->takeFileChangeNotice()) << "the reader's caller tells the change";
+  }
+}
+
+// A BZ2 chunk is read again from the copy the load kept in memory, never
+// from the file: bytes changed inside every chunk's stored data, with the
+// file's size and time put back, change nothing the loaded bag shows, and
+// the file is not found changed (a chunk read from it would differ).
+TEST(LoadedBagFile, TheLargeMessagesOfABz2BagAreReadFromMemory) {
+  int told = 0;
+  sp<quor::BagMaps> bag = writeAndLoadScans(BagCompression::Bz2, &told);
+  ASSERT_TRUE(bag);
+  const std::vector<std::vector<uint8_t>> original = freshCloudData("run.bag");
+  ASSERT_EQ(original.size(), size_t(kScans));
+
+  BagBytes bytes = telvor_test::readBagBytes("run.bag");
+  const std::vector<telvor_test::BagRecord> chunks =
+      telvor_test::recordsOfKind(telvor_test::bagRecords(bytes), telvor_test::kBagOpChunk);
+  ASSERT_GT(chunks.size(), 2u);
+  for (const telvor_test::BagRecord& chunk : chunks) {
+    for (uint64_t i = 0; i < 16; ++i) {
+      bytes[chunk.dataPosition() + chunk.dataLength / 2 + i] ^= 0x5a;
+    }
+  }
+  overwriteInPlace("run.bag", bytes);
+  setOldModificationTime("run.bag");
+
+  telvor_test::LogCapture log;
+  EXPECT_EQ(cloudData(*bag), original);
+  EXPECT_TRUE(bag->fileUnchanged());
+  EXPECT_EQ(told, 0);
+  EXPECT_TRUE(log.lines().empty());
+  // The changed bytes matter: a load of the file as it is now fails.
+  EXPECT_FALSE(quor::BagMaps::create("run.bag"));
+}
+
 // Another file moved over the path, or the path deleted: the loaded file is
 // still there, held open, and every reader reads it.
 TEST(LoadedBagFile, APathReplacedOrDeletedStillReadsTheLoadedBag) {
@@ -238,10 +401,9 @@ TEST(LoadedBagFile, APathReplacedOrDeletedStillReadsTheLoadedBag) {
     writeScans("run.bag", change.compression);
     copyFile("run.bag", "copy.bag");
     const std::vector<std::vector<uint8_t>> original = freshCloudData("copy.bag");
-    sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
-    ASSERT_TRUE(bag);
     int told = 0;
-    bag->setFileChangedListener([&told] { ++told; });
+    sp<quor::BagMaps> bag = loadCountingChanges("run.bag", &told);
+    ASSERT_TRUE(bag);
     change.apply("run.bag");
 
     EXPECT_EQ(cloudData(*bag), original);
@@ -322,6 +484,29 @@ TEST(LoadedBagFile, RecentMessagesAreKeptWithinTheirBudget) {
   EXPECT_EQ(bag->recentBytes(), 0u);
   EXPECT_FALSE(frames[0].cloud.isLoaded());
   EXPECT_FALSE(frames[1].cloud.isLoaded());
+}
+
+// A message larger than the whole budget is still kept while it is the
+// newest: one used again and again is not read and decoded every time.
+TEST(LoadedBagFile, AMessageOverTheRecentBudgetStaysUntilAnotherIsDecoded) {
+  writeScans("run.bag", BagCompression::None);
+  sp<quor::BagMaps> bag = quor::BagMaps::create("run.bag");
+  ASSERT_TRUE(bag);
+  const std::vector<LidarFrame>& frames = bag->lidarFrames.frames();
+  const uint64_t recordBytes = telvor_test::TestBagReader("run.bag").records().at(0).size();
+  bag->setRecentBudget(recordBytes / 2);
+
+  EXPECT_FALSE(frames[0].cloud.load()->data.empty());
+  EXPECT_TRUE(frames[0].cloud.isLoaded()) << "kept, though nobody holds it";
+  EXPECT_EQ(bag->recentBytes(), recordBytes);
+  EXPECT_FALSE(frames[0].cloud.load()->data.empty());
+  EXPECT_TRUE(frames[0].cloud.isLoaded());
+
+  // The next one decoded takes its place.
+  EXPECT_FALSE(frames[1].cloud.load()->data.empty());
+  EXPECT_FALSE(frames[0].cloud.isLoaded());
+  EXPECT_TRUE(frames[1].cloud.isLoaded());
+  EXPECT_EQ(bag->recentBytes(), recordBytes);
 }
 
 // rosbag would reserve what a chunk claims before it decompresses it.
