@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QWidget>
 
 namespace telvor_test {
 
@@ -18,6 +19,7 @@ ApplicationStateReset::~ApplicationStateReset() {
 void ApplicationStateReset::OnTestEnd(const testing::TestInfo&) {
   // What they write as they go lands in the test's folder.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  _closeWindowsLeftOpen();
   while (QApplication::overrideCursor() != nullptr)
     QApplication::restoreOverrideCursor();
   if (QApplication::font() != _font)
@@ -25,6 +27,19 @@ void ApplicationStateReset::OnTestEnd(const testing::TestInfo&) {
   QApplication::clipboard()->clear();
   // Simulated time set by a test.
   ros::Time::init();
+}
+
+void ApplicationStateReset::_closeWindowsLeftOpen() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible())
+      continue;
+    // A tool tip belongs to Qt and shows after a pause over a widget.
+    if (window->windowType() != Qt::ToolTip) {
+      ADD_FAILURE() << "a window left open: " << window->metaObject()->className() << " \""
+                    << window->windowTitle().toStdString() << "\"";
+    }
+    window->hide();
+  }
 }
 
 }  // namespace telvor_test

@@ -3,7 +3,8 @@
 // process-wide state of Qt and ROS as the main set it up, so no test sees
 // what an earlier one left: objects left to deleteLater are deleted, the
 // application font, override cursor and clipboard are the start's again,
-// and ROS time is wall time.
+// and ROS time is wall time. A window the test left shown fails the test
+// (a test closes what it opens) and is hidden.
 //
 // Listens to gtest for its lifetime, which lies inside the application
 // object's: make it after the application and after installTestIsolation,
@@ -25,6 +26,8 @@ class ApplicationStateReset final : public testing::EmptyTestEventListener {
   void OnTestEnd(const testing::TestInfo& test) override;
 
  private:
+  void _closeWindowsLeftOpen();
+
   const QFont _font;
 };
 
