@@ -59,11 +59,23 @@ class TestIsolation final : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     _environment = environmentNow();
     _logThreshold = kivo::gLogThreshold;
+    _enterFreshFolder();
+  }
+
+  void OnTestEnd(const testing::TestInfo&) override {
+    _leaveFolder();
+    kivo::setLogSink(nullptr, nullptr);
+    kivo::gLogThreshold = _logThreshold;
+    restoreEnvironment(_environment);
+  }
+
+ private:
+  // The test's folder, with ROS_HOME inside it, as the working folder.
+  void _enterFreshFolder() {
     std::error_code error;
     _previous = fs::current_path(error);
-    std::string pattern = temporaryParent() + "/telvor-test.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
+    const std::string pattern = temporaryParent() + "/telvor-test.XXXXXX";
+    std::vector<char> name(pattern.c_str(), pattern.c_str() + pattern.size() + 1);
     if (mkdtemp(name.data()) == nullptr) {
       ADD_FAILURE() << "no working folder for the test at " << pattern << ": "
                     << std::strerror(errno);
@@ -71,17 +83,16 @@ class TestIsolation final : public testing::EmptyTestEventListener {
     }
     _folder = name.data();
     const fs::path rosHome = _folder / "ros_home";
-    fs::create_directory(rosHome, error);
+    if (!fs::create_directory(rosHome, error))
+      ADD_FAILURE() << "cannot make " << rosHome << ": " << error.message();
     setenv("ROS_HOME", rosHome.c_str(), 1);
     fs::current_path(_folder, error);
     if (error)
       ADD_FAILURE() << "cannot enter " << _folder << ": " << error.message();
   }
 
-  void OnTestEnd(const testing::TestInfo&) override {
-    kivo::setLogSink(nullptr, nullptr);
-    kivo::gLogThreshold = _logThreshold;
-    restoreEnvironment(_environment);
+  // Back in the previous folder; the test's folder goes with all in it.
+  void _leaveFolder() {
     if (_folder.empty())
       return;
     std::error_code error;
@@ -92,7 +103,6 @@ class TestIsolation final : public testing::EmptyTestEventListener {
     _folder.clear();
   }
 
- private:
   Variables _environment;
   int _logThreshold = kivo::kLogWarning;
   fs::path _previous;
