@@ -17,8 +17,9 @@ function(telvor_add_library name)
 endfunction()
 
 # telvor_add_tests(<name> [DEPS <targets>...])
-# One gtest executable from every source under test/, each test run by the
-# launcher in a fresh temporary working folder with the test environment.
+# One gtest executable from every source under test/, run by the launcher
+# with the test environment; its main gives each test a fresh temporary
+# working folder (test_main/test_isolation.h).
 function(telvor_add_tests name)
   if(NOT TELVOR_BUILD_TESTS)
     return()
@@ -30,9 +31,33 @@ function(telvor_add_tests name)
   endif()
   add_executable(${name} ${_sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${TELVOR_TEST_LAUNCHER})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock telvor_gtest_main)
+  telvor_run_gtest_program(${name})
+endfunction()
+
+# telvor_run_gtest_program(<target>)
+# Runs a gtest program's tests under ctest, each in its own process through
+# the launcher, and lists the program among those run whole.
+function(telvor_run_gtest_program target)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${TELVOR_TEST_LAUNCHER})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  telvor_list_whole_run($<TARGET_FILE:${target}>)
+endfunction()
+
+# telvor_list_whole_run(<command>...)
+# A test program run whole, all its tests in one process and in a shuffled
+# order, by scripts/run-test-programs after ctest; what runs the program
+# (xvfb-run) comes first. One line of test-programs.txt in the build folder.
+function(telvor_list_whole_run)
+  list(JOIN ARGN " " _line)
+  set_property(GLOBAL APPEND PROPERTY TELVOR_WHOLE_RUNS "${_line}")
+endfunction()
+
+# Writes test-programs.txt; called once every program is known.
+function(telvor_write_whole_runs)
+  get_property(_runs GLOBAL PROPERTY TELVOR_WHOLE_RUNS)
+  list(JOIN _runs "\n" _content)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-programs.txt CONTENT "${_content}\n")
 endfunction()
 
 # telvor_add_benchmarks([DEPS <targets>...])

@@ -296,8 +296,8 @@ TEST(StaticMapLoader, PaintsPassableZonesOnTheRawMapAndBlockedOnesOnTheMap) {
 namespace quor {
 namespace {
 
-// Each test runs in its own process, so switching this one to simulated
-// time leaves the others alone.
+// The Qt test main puts ROS back on wall time after each test, so switching
+// this one to simulated time leaves the others alone.
 TEST(StaticMapLoader, OnSimulatedTimeWaitsForAValidClockButLoadsAnyway) {
   telvor_test::writeGreyPng("m.png", 1, 1, {7});
   telvor_test::writeTextFile("m.json", R"({"image": "m.png", "resolution": 1,

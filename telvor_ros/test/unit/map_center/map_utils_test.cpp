@@ -74,6 +74,10 @@ TEST(MapUtilsInflateCostmap, InflatesInPlaceWithTheRunsValuesAndLeavesTheAuxLaye
 
 TEST(MapUtilsInflateCostmap, LogsTheTimeAtMostOncePerSecondOfRosTime) {
   ros::Time::init();
+  // Wall time again for the tests after this one in the process.
+  struct WallTimeAfter {
+    ~WallTimeAfter() { ros::Time::init(); }
+  } wallTimeAfter;
   quor_test::RosLogCapture log;
   Costmap2D grid(8, 8, 0.05f, 0.0f, 0.0f, 0);
   const double times[] = {100.0, 100.0, 100.999, 101.0, 50.0, 50.5};
