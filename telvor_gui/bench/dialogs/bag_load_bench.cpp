@@ -1,7 +1,8 @@
 // Opening a bag as a user meets it: each figure is the first load in a
-// fresh process, beside a bare and a keeping pass over the same bag.
+// fresh process, beside a bare and a keeping pass over the same bag, and
+// beside another build of this program when one is named.
 //
-//   bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...]
+//   bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--against OTHER]
 //   bag_load_bench topics BAG      messages and body bytes of each topic
 //   bag_load_bench cancel BAG OTHER  resident memory of the window after BAG
 //                                  is loaded, and after a load of OTHER is
@@ -9,9 +10,11 @@
 //
 // The bags are sample recordings at a robot's usual rates (make_sample_data
 // --rates usual): "none-10" (10 minutes, uncompressed chunks), "lz4-10",
-// "bz2-10" and "lz4-60" (60 minutes, LZ4). They are written into DIR when
-// they are not there yet and kept, so later runs reuse them; without
-// --folder they go to a temporary folder that is removed at the end.
+// "bz2-10", "lz4-60" (60 minutes, LZ4) and, only when --bags names it,
+// "bz2-60" (60 minutes, BZ2). They are written into DIR/NAME/ when they are
+// not there yet and kept, so later runs reuse them (--runs 0 only writes
+// them); without --folder they go to a temporary folder that is removed at
+// the end.
 //
 // Every measurement runs in a process of its own (this program started
 // again), alternating: each round takes every bag in turn, and each bag
@@ -25,13 +28,26 @@
 //   (d) window: the main window on the offscreen platform from loadFile to
 //       the first frame shown (the refresh of the first navigation frame
 //       done and the map view painted once);
-// and, for "lz4-60", the window replacing that bag by a copy of it. Each
-// process reports its time and its own peak resident memory (VmHWM). The
-// table gives medians with the spread (smallest to largest), the ratios of
+// and, for the 60-minute bags, the window replacing that bag by a copy of
+// it. Each process reports its time and its own peak resident memory
+// (VmHWM); a window process then lets its events run until its resident
+// memory (VmRSS) has stayed put for a second, and reports that too. The
+// driver takes each process's processor time (user + system, from its
+// resource usage at exit: the whole process, start-up included). The
+// tables give medians with the spread (smallest to largest), the ratios of
 // the medians, and the peak of (c) over the bag's message payload (the sum
-// of the message bodies); the replacement's peak is set against the median
-// peak of (d) on the same bag. The bags stay in the page cache between runs
-// (memory allowing), as a bag just copied or opened before does.
+// of the message bodies); the replacement's peak and settled resident
+// memory are set against those of (d) on the same bag. The bags stay in the
+// page cache between runs (memory allowing), as a bag just copied or opened
+// before does.
+//
+// --against OTHER names another build's bag_load_bench: its (c) load, (d)
+// window and replacement run in the same rounds, in turn with this build's,
+// through its own measuring commands ("load BAG", "window BAG [BAG]", which
+// print the same result line; where a build does not report the settled
+// resident memory, that line is left out), and a last table sets this build
+// against it. scripts/compare-bag-load builds this tree and another and
+// compares them so, on two cores and on all.
 //
 // MB are 2^20 bytes. Window processes work in a fresh temporary folder with
 // the ROS master at a closed loopback port.
@@ -39,13 +55,14 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -79,14 +96,18 @@ using telvor_test::secondsSince;
 struct Measurement {
   double seconds = 0;
   uint64_t peakBytes = 0;
-  uint64_t payloadBytes = 0;  // the bare pass only
-  bool painted = true;        // the window only: the view painted by itself
+  uint64_t payloadBytes = 0;   // the bare pass only
+  bool painted = true;         // the window only: the view painted by itself
+  uint64_t residentBytes = 0;  // the window only: once it settled; 0 when not told
+  double cpuSeconds = 0;       // the driver's, from the process's resource usage
 };
 
+// The resident memory comes last: a driver reads the line without it from a
+// build that does not tell it.
 [[noreturn]] void reportAndExit(const Measurement& m) {
-  std::printf("result seconds=%.6f peak=%llu payload=%llu painted=%d\n", m.seconds,
+  std::printf("result seconds=%.6f peak=%llu payload=%llu painted=%d resident=%llu\n", m.seconds,
               (unsigned long long)m.peakBytes, (unsigned long long)m.payloadBytes,
-              m.painted ? 1 : 0);
+              m.painted ? 1 : 0, (unsigned long long)m.residentBytes);
   std::fflush(stdout);
   // What the process holds is not freed: a user does not wait for that.
   std::_Exit(0);
@@ -128,8 +149,33 @@ int measureLoad(const std::string& path) {
   reportAndExit(m);
 }
 
+// Lets the window finish what the last step left (repaints, deletions,
+// memory given back): its events run, without spinning, for at least a
+// second and until the resident memory has stayed within a megabyte for a
+// second, 20 s at the most.
+void settle() {
+  constexpr double kQuietSeconds = 1.0;
+  constexpr double kLongestSeconds = 20.0;
+  constexpr double kChangeBytes = 1024.0 * 1024.0;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point quietSince = start;
+  double resident = double(telvor_test::residentBytes());
+  while (secondsSince(quietSince) < kQuietSeconds && secondsSince(start) < kLongestSeconds) {
+    QEventLoop pause;
+    QTimer::singleShot(100, &pause, &QEventLoop::quit);
+    pause.exec();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const double now = double(telvor_test::residentBytes());
+    if (std::fabs(now - resident) > kChangeBytes) {
+      resident = now;
+      quietSince = Clock::now();
+    }
+  }
+}
+
 // Each bag loaded to its first frame in turn; the time is that of the last
-// load.
+// load, the peak the one reached by then, the resident memory that once
+// the window settled afterwards.
 int measureWindow(int argc, char** argv, const std::vector<std::string>& paths) {
   Measurement m;
   const int result =
@@ -144,19 +190,13 @@ int measureWindow(int argc, char** argv, const std::vector<std::string>& paths) 
           m.painted = first.painted;
         }
         m.peakBytes = telvor_test::residentHighWaterBytes();
+        settle();
+        m.residentBytes = telvor_test::residentBytes();
         return 0;
       });
   if (result != 0)
     return result;
   reportAndExit(m);
-}
-
-// Lets the window finish what the last step left (repaints, deletions).
-void settle() {
-  const Clock::time_point start = Clock::now();
-  while (secondsSince(start) < 0.5)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // What a cancelled load leaves behind: the resident memory (VmRSS) once
@@ -205,14 +245,17 @@ struct BagKind {
   const char* label;
   const char* seconds;
   const char* compression;  // the generator's option, or null
+  bool byDefault;           // measured when --bags does not say
+  bool replaced;            // its replacement by a copy in the window measured too
 };
 
-const std::array<BagKind, 4> kBags = {{{"none-10", "10 min, uncompressed", "600", nullptr},
-                                       {"lz4-10", "10 min, lz4", "600", "--lz4"},
-                                       {"bz2-10", "10 min, bz2", "600", "--bz2"},
-                                       {"lz4-60", "60 min, lz4", "3600", "--lz4"}}};
-// The bag whose replacement in the window is measured.
-constexpr const char* kReplacedBag = "lz4-60";
+const std::array<BagKind, 5> kBags = {{
+    {"none-10", "10 min, uncompressed", "600", nullptr, true, false},
+    {"lz4-10", "10 min, lz4", "600", "--lz4", true, false},
+    {"bz2-10", "10 min, bz2", "600", "--bz2", true, false},
+    {"lz4-60", "60 min, lz4", "3600", "--lz4", true, true},
+    {"bz2-60", "60 min, bz2", "3600", "--bz2", false, true},
+}};
 
 std::string bagPath(const std::string& folder, const BagKind& kind) {
   return folder + "/" + kind.name + "/R1_sample.bag";
@@ -246,16 +289,55 @@ bool writeBag(const std::string& folder, const BagKind& kind) {
 
 // --- The driver ---
 
-enum Column { kBare, kKeeping, kLoad, kWindow, kColumns };
-const char* const kColumnNames[kColumns] = {"bare", "keep", "load", "window"};
+enum Column {
+  kBare,
+  kKeeping,
+  kLoad,
+  kWindow,
+  kReplacing,
+  kOtherLoad,
+  kOtherWindow,
+  kOtherReplacing,
+  kColumns
+};
+
+// What one measuring process does, in which build.
+struct ColumnKind {
+  const char* command;  // of the measuring process
+  const char* label;    // in the lines of the rounds
+  bool other;           // run by the other build (--against)
+  bool replacing;       // the window loads the bag, then its copy
+};
+
+const ColumnKind kColumnKinds[kColumns] = {
+    {"bare", "bare", false, false},          {"keep", "keep", false, false},
+    {"load", "load", false, false},          {"window", "window", false, false},
+    {"window", "replacing", false, true},    {"load", "other load", true, false},
+    {"window", "other window", true, false}, {"window", "other replacing", true, true},
+};
+
+// The columns measured on `kind`, in the order of the first round.
+std::vector<Column> columnsFor(const BagKind& kind, bool against) {
+  std::vector<Column> columns;
+  for (int c = 0; c < kColumns; ++c) {
+    if ((!kColumnKinds[c].other || against) && (!kColumnKinds[c].replacing || kind.replaced))
+      columns.push_back(Column(c));
+  }
+  return columns;
+}
 
 struct Series {
   std::vector<double> seconds;
+  std::vector<double> cpuSeconds;
   std::vector<double> peaks;
+  std::vector<double> residents;  // those told
   int unpainted = 0;
   void add(const Measurement& m) {
     seconds.push_back(m.seconds);
+    cpuSeconds.push_back(m.cpuSeconds);
     peaks.push_back(double(m.peakBytes));
+    if (m.residentBytes > 0)
+      residents.push_back(double(m.residentBytes));
     unpainted += m.painted ? 0 : 1;
   }
 };
@@ -263,8 +345,9 @@ struct Series {
 struct BagFigures {
   uint64_t payloadBytes = 0;
   Series columns[kColumns];
-  Series replacing;
 };
+
+constexpr double kPerMegabyte = 1.0 / (1024.0 * 1024.0);
 
 std::string spread(const std::vector<double>& values, double scale, const char* format) {
   if (values.empty())
@@ -275,32 +358,76 @@ std::string spread(const std::vector<double>& values, double scale, const char* 
   return text;
 }
 
+constexpr const char* kSecondsFormat = "%.2f s (%.2f-%.2f)";
+constexpr const char* kMegabytesFormat = "%.0f (%.0f-%.0f)";
+
+std::string secondsSpread(const std::vector<double>& values) {
+  return spread(values, 1.0, kSecondsFormat);
+}
+
+std::string megabytesSpread(const std::vector<double>& values) {
+  return spread(values, kPerMegabyte, kMegabytesFormat);
+}
+
 // Runs one measuring process; false, with its output shown, when it failed.
 bool runMeasurement(const std::vector<std::string>& arguments, Measurement* m) {
   std::string output;
-  const int code = telvor_test::captureProgram(arguments, &output);
+  const int code = telvor_test::captureProgram(arguments, &output, &m->cpuSeconds);
   const size_t at = output.rfind("result ");
   unsigned long long peak = 0;
   unsigned long long payload = 0;
+  unsigned long long resident = 0;
   int painted = 1;
   if (code != 0 || at == std::string::npos ||
-      std::sscanf(output.c_str() + at, "result seconds=%lf peak=%llu payload=%llu painted=%d",
-                  &m->seconds, &peak, &payload, &painted) != 4) {
-    std::printf("%s failed (exit code %d):\n%s\n", arguments[1].c_str(), code, output.c_str());
+      std::sscanf(output.c_str() + at,
+                  "result seconds=%lf peak=%llu payload=%llu painted=%d resident=%llu", &m->seconds,
+                  &peak, &payload, &painted, &resident) < 4) {
+    std::printf("%s %s failed (exit code %d):\n%s\n", arguments[0].c_str(), arguments[1].c_str(),
+                code, output.c_str());
     return false;
   }
   m->peakBytes = peak;
   m->payloadBytes = payload;
   m->painted = painted != 0;
+  m->residentBytes = resident;
   return true;
 }
 
 std::string ratio(double over, double under) {
-  if (!(under > 0))
+  if (!(under > 0) || !(over > 0))
     return "-";
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", over / under);
   return text;
+}
+
+// The replacement by a copy in the window: its peak and the resident memory
+// once it settled, each set against one load (d) of the same build.
+void printReplacement(const BagKind& kind, const BagFigures& f, Column replacing, Column window,
+                      const char* build) {
+  const Series& both = f.columns[replacing];
+  const Series& one = f.columns[window];
+  if (both.peaks.empty())
+    return;
+  std::printf(
+      "\nReplacing the %s bag by another in the window%s: peak %s MB, one load (d) %.0f MB, "
+      "ratio %s; the second load to its first frame %s\n",
+      kind.label, build, megabytesSpread(both.peaks).c_str(),
+      megabytes(uint64_t(median(one.peaks))), ratio(median(both.peaks), median(one.peaks)).c_str(),
+      secondsSpread(both.seconds).c_str());
+  if (!both.residents.empty())
+    std::printf(
+        "Resident once settled%s: after the replacement %s MB, after one load (d) %s MB, ratio "
+        "%s\n",
+        build, megabytesSpread(both.residents).c_str(), megabytesSpread(one.residents).c_str(),
+        ratio(median(both.residents), median(one.residents)).c_str());
+}
+
+// The cells of one row: `values` of (a) to (d).
+void printMeasurementCells(const BagFigures& f, std::vector<double> Series::*values, double scale,
+                           const char* format) {
+  for (int c = 0; c < kReplacing; ++c)
+    std::printf(" %s |", spread(f.columns[c].*values, scale, format).c_str());
 }
 
 void printTable(const std::vector<const BagKind*>& bags,
@@ -311,13 +438,12 @@ void printTable(const std::vector<const BagKind*>& bags,
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (const BagKind* kind : bags) {
     const BagFigures& f = figures.at(kind->name);
-    double medians[kColumns];
-    for (int c = 0; c < kColumns; ++c)
+    double medians[kReplacing];
+    for (int c = 0; c < kReplacing; ++c)
       medians[c] = median(f.columns[c].seconds);
     const double loadPeak = median(f.columns[kLoad].peaks);
     std::printf("| %s (%.1f MB) |", kind->label, megabytes(f.payloadBytes));
-    for (int c = 0; c < kColumns; ++c)
-      std::printf(" %s |", spread(f.columns[c].seconds, 1.0, "%.2f s (%.2f-%.2f)").c_str());
+    printMeasurementCells(f, &Series::seconds, 1.0, kSecondsFormat);
     std::printf(" %s | %s | %s | %s (%.0f MB) |\n",
                 ratio(medians[kLoad], medians[kKeeping]).c_str(),
                 ratio(medians[kLoad], medians[kBare]).c_str(),
@@ -330,25 +456,25 @@ void printTable(const std::vector<const BagKind*>& bags,
   for (const BagKind* kind : bags) {
     const BagFigures& f = figures.at(kind->name);
     std::printf("| %s |", kind->label);
-    for (int c = 0; c < kColumns; ++c)
-      std::printf(" %s |",
-                  spread(f.columns[c].peaks, 1.0 / (1024.0 * 1024.0), "%.0f (%.0f-%.0f)").c_str());
+    printMeasurementCells(f, &Series::peaks, kPerMegabyte, kMegabytesFormat);
     std::printf("\n");
+  }
+  std::printf("\nProcessor time (user + system) of each whole process, s:\n\n");
+  std::printf("| bag | (a) bare pass | (b) keeping pass | (c) load | (d) window | c/b | c/a |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const BagKind* kind : bags) {
+    const BagFigures& f = figures.at(kind->name);
+    std::printf("| %s |", kind->label);
+    printMeasurementCells(f, &Series::cpuSeconds, 1.0, "%.2f (%.2f-%.2f)");
+    const double load = median(f.columns[kLoad].cpuSeconds);
+    std::printf(" %s | %s |\n", ratio(load, median(f.columns[kKeeping].cpuSeconds)).c_str(),
+                ratio(load, median(f.columns[kBare].cpuSeconds)).c_str());
   }
   for (const BagKind* kind : bags) {
     const BagFigures& f = figures.at(kind->name);
-    if (!f.replacing.peaks.empty()) {
-      const double one = median(f.columns[kWindow].peaks);
-      const double both = median(f.replacing.peaks);
-      std::printf(
-          "\nReplacing the %s bag by another in the window: peak %s MB, one load (d) %.0f MB, "
-          "ratio %s; the second load to its first frame %s\n",
-          kind->label,
-          spread(f.replacing.peaks, 1.0 / (1024.0 * 1024.0), "%.0f (%.0f-%.0f)").c_str(),
-          megabytes(uint64_t(one)), ratio(both, one).c_str(),
-          spread(f.replacing.seconds, 1.0, "%.2f s (%.2f-%.2f)").c_str());
-    }
-    int unpainted = f.replacing.unpainted;
+    printReplacement(*kind, f, kReplacing, kWindow, "");
+    printReplacement(*kind, f, kOtherReplacing, kOtherWindow, " (other build)");
+    int unpainted = 0;
     for (const Series& s : f.columns)
       unpainted += s.unpainted;
     if (unpainted > 0)
@@ -357,22 +483,66 @@ void printTable(const std::vector<const BagKind*>& bags,
   }
 }
 
+// This build's load, window and replacement beside the other build's.
+void printComparison(const std::vector<const BagKind*>& bags,
+                     const std::map<std::string, BagFigures>& figures, const std::string& other) {
+  const Column pairs[][2] = {
+      {kLoad, kOtherLoad}, {kWindow, kOtherWindow}, {kReplacing, kOtherReplacing}};
+  std::printf("\nThis build beside %s, medians (smallest-largest):\n\n", other.c_str());
+  std::printf(
+      "| bag | measurement | time, this | time, other | this/other | CPU, this | CPU, other | "
+      "this/other | peak MB, this | peak MB, other | this/other |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+  for (const BagKind* kind : bags) {
+    const BagFigures& f = figures.at(kind->name);
+    for (const auto& [ours, theirs] : pairs) {
+      const Series& a = f.columns[ours];
+      const Series& b = f.columns[theirs];
+      if (a.seconds.empty())
+        continue;
+      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", kind->label,
+                  kColumnKinds[ours].label, secondsSpread(a.seconds).c_str(),
+                  secondsSpread(b.seconds).c_str(),
+                  ratio(median(a.seconds), median(b.seconds)).c_str(),
+                  secondsSpread(a.cpuSeconds).c_str(), secondsSpread(b.cpuSeconds).c_str(),
+                  ratio(median(a.cpuSeconds), median(b.cpuSeconds)).c_str(),
+                  megabytesSpread(a.peaks).c_str(), megabytesSpread(b.peaks).c_str(),
+                  ratio(median(a.peaks), median(b.peaks)).c_str());
+    }
+  }
+}
+
 int usage() {
   std::fprintf(stderr,
-               "usage: bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...]\n"
+               "usage: bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--against "
+               "OTHER_BAG_LOAD_BENCH]\n"
                "       bag_load_bench topics BAG\n"
                "       bag_load_bench cancel BAG OTHER\n"
-               "bags: none-10, lz4-10, bz2-10, lz4-60\n");
+               "bags: none-10, lz4-10, bz2-10, lz4-60 (by default), bz2-60\n");
   return 2;
 }
 
-int drive(const std::string& folder, int runs, const std::vector<const BagKind*>& bags) {
+// The arguments of the process measuring `column` on the bag.
+std::vector<std::string> measuringCommand(Column column, const std::string& folder,
+                                          const BagKind& kind, const std::string& against) {
+  const ColumnKind& what = kColumnKinds[column];
+  std::vector<std::string> arguments = {what.other ? against : "/proc/self/exe", what.command,
+                                        bagPath(folder, kind)};
+  if (what.replacing)
+    arguments.push_back(otherBagPath(folder, kind));
+  return arguments;
+}
+
+int drive(const std::string& folder, int runs, const std::vector<const BagKind*>& bags,
+          const std::string& against) {
   for (const BagKind* kind : bags) {
     if (!writeBag(folder, *kind))
       return 1;
-    if (std::strcmp(kind->name, kReplacedBag) == 0 && !fs::exists(otherBagPath(folder, *kind)))
+    if (kind->replaced && !fs::exists(otherBagPath(folder, *kind)))
       fs::copy_file(bagPath(folder, *kind), otherBagPath(folder, *kind));
   }
+  if (runs == 0)
+    return 0;
   // Window processes find the same environment as the tests give the program.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("ROS_MASTER_URI", "http://127.0.0.1:9", 1);
@@ -382,31 +552,27 @@ int drive(const std::string& folder, int runs, const std::vector<const BagKind*>
   std::map<std::string, BagFigures> figures;
   for (int round = 0; round < runs; ++round) {
     for (const BagKind* kind : bags) {
-      const std::string path = bagPath(folder, *kind);
       BagFigures& f = figures[kind->name];
+      const std::vector<Column> columns = columnsFor(*kind, !against.empty());
       std::printf("round %d, %s:", round + 1, kind->name);
-      for (int i = 0; i < kColumns; ++i) {
-        const int column = (round + i) % kColumns;
+      for (size_t i = 0; i < columns.size(); ++i) {
+        const Column column = columns[(size_t(round) + i) % columns.size()];
         Measurement m;
-        if (!runMeasurement({"/proc/self/exe", kColumnNames[column], path}, &m))
+        if (!runMeasurement(measuringCommand(column, folder, *kind, against), &m))
           return 1;
         f.columns[column].add(m);
         if (column == kBare)
           f.payloadBytes = m.payloadBytes;
-        std::printf(" %s %.2f s %.0f MB,", kColumnNames[column], m.seconds, megabytes(m.peakBytes));
+        std::printf(" %s %.2f s %.0f MB cpu %.2f s,", kColumnKinds[column].label, m.seconds,
+                    megabytes(m.peakBytes), m.cpuSeconds);
         std::fflush(stdout);
-      }
-      if (std::strcmp(kind->name, kReplacedBag) == 0) {
-        Measurement m;
-        if (!runMeasurement({"/proc/self/exe", "window", path, otherBagPath(folder, *kind)}, &m))
-          return 1;
-        f.replacing.add(m);
-        std::printf(" replacing %.2f s %.0f MB", m.seconds, megabytes(m.peakBytes));
       }
       std::printf("\n");
     }
   }
   printTable(bags, figures);
+  if (!against.empty())
+    printComparison(bags, figures, against);
   std::printf("\n%s at end\n", telvor_test::machineLoad().c_str());
   return 0;
 }
@@ -443,13 +609,13 @@ int main(int argc, char** argv) {
   restartWithHugePageHeap(argv);
   const std::string command = argc > 1 ? argv[1] : "";
   try {
-    if (argc == 3 && (command == kColumnNames[kBare] || command == kColumnNames[kKeeping]))
-      return measurePass(argv[2], command == kColumnNames[kKeeping]);
-    if (argc == 3 && command == kColumnNames[kLoad]) {
+    if (argc == 3 && (command == "bare" || command == "keep"))
+      return measurePass(argv[2], command == "keep");
+    if (argc == 3 && command == "load") {
       ros::Time::init();
       return measureLoad(argv[2]);
     }
-    if (argc >= 3 && command == kColumnNames[kWindow])
+    if (argc >= 3 && command == "window")
       return measureWindow(argc, argv, std::vector<std::string>(argv + 2, argv + argc));
     if (argc == 3 && command == "topics")
       return printTopics(argv[2]);
@@ -463,13 +629,14 @@ int main(int argc, char** argv) {
   std::string folder;
   int runs = 5;
   std::vector<const BagKind*> bags;
+  std::string against;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--folder" && i + 1 < argc) {
       folder = fs::absolute(argv[++i]).string();
     } else if (arg == "--runs" && i + 1 < argc) {
       runs = std::atoi(argv[++i]);
-      if (runs < 1)
+      if (runs < 0)
         return usage();
     } else if (arg == "--bags" && i + 1 < argc) {
       const std::string list = std::string(",") + argv[++i] + ",";
@@ -479,13 +646,19 @@ int main(int argc, char** argv) {
       }
       if (bags.empty())
         return usage();
+    } else if (arg == "--against" && i + 1 < argc) {
+      against = fs::absolute(argv[++i]).string();
+      if (!fs::exists(against))
+        return usage();
     } else {
       return usage();
     }
   }
   if (bags.empty()) {
-    for (const BagKind& kind : kBags)
-      bags.push_back(&kind);
+    for (const BagKind& kind : kBags) {
+      if (kind.byDefault)
+        bags.push_back(&kind);
+    }
   }
   const bool temporary = folder.empty();
   if (temporary) {
@@ -499,7 +672,7 @@ int main(int argc, char** argv) {
   fs::create_directories(folder);
   int result = 1;
   try {
-    result = drive(folder, runs, bags);
+    result = drive(folder, runs, bags, against);
   } catch (const std::exception& e) {
     std::printf("bag_load_bench: %s\n", e.what());
   }

@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,10 +60,18 @@ pid_t spawnProgram(const std::vector<std::string>& arguments,
   return pid;
 }
 
-int exitCodeOf(pid_t pid) {
+double seconds(const timeval& time) {
+  return double(time.tv_sec) + 1e-6 * double(time.tv_usec);
+}
+
+// Waits for the program; with `cpuSeconds`, the processor time it used.
+int exitCodeOf(pid_t pid, double* cpuSeconds = nullptr) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  if (cpuSeconds)
+    *cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
@@ -80,7 +89,8 @@ int runProgram(const std::vector<std::string>& arguments) {
   return code;
 }
 
-int captureProgram(const std::vector<std::string>& arguments, std::string* output) {
+int captureProgram(const std::vector<std::string>& arguments, std::string* output,
+                   double* cpuSeconds) {
   output->clear();
   int ends[2] = {-1, -1};
   if (arguments.empty() || pipe(ends) != 0)
@@ -104,7 +114,7 @@ int captureProgram(const std::vector<std::string>& arguments, std::string* outpu
       break;
   }
   close(ends[0]);
-  return pid == 0 ? 1 : exitCodeOf(pid);
+  return pid == 0 ? 1 : exitCodeOf(pid, cpuSeconds);
 }
 
 }  // namespace telvor_test

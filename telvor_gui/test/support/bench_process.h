@@ -38,7 +38,10 @@ std::string machineLoad();
 int runProgram(const std::vector<std::string>& arguments);
 
 // The same with the program's standard output and error read into
-// `output` (replaced) instead of passed through.
-int captureProgram(const std::vector<std::string>& arguments, std::string* output);
+// `output` (replaced) instead of passed through; with `cpuSeconds`, also the
+// processor time (user and system) the program used, from its resource
+// usage at exit.
+int captureProgram(const std::vector<std::string>& arguments, std::string* output,
+                   double* cpuSeconds = nullptr);
 
 }  // namespace telvor_test
