@@ -6,6 +6,9 @@
 #include <lz4frame.h>
 #include <unistd.h>
 #include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -238,7 +241,14 @@ ChunkDigest chunkDigest(const uint8_t* data, uint64_t size) {
     std::random_device device;
     return uint64_t(device()) << 32 | device();
   }();
+#if defined(__x86_64__)
+  // The widest vector unit the processor has: several times the speed of
+  // the library's baseline code, which also slows down badly when other
+  // code left the vector registers' upper halves in use.
+  const XXH128_hash_t hash = XXH3_128bits_withSeed_dispatch(data, size_t(size), seed);
+#else
   const XXH128_hash_t hash = XXH3_128bits_withSeed(data, size_t(size), seed);
+#endif
   return {hash.low64, hash.high64};
 }
 

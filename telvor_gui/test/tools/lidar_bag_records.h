@@ -13,6 +13,7 @@
 #include <tf2_msgs/TFMessage.h>
 
 #include "support/raw_message.h"
+#include "support/robot_records.h"
 #include "support/wire_writer.h"
 
 namespace telvor_test {
@@ -43,14 +44,6 @@ inline std::vector<uint8_t> scanBody(uint32_t seq, uint32_t sec, uint32_t nsec,
     body.u8(value);
   body.u32(0);
   return body.data();
-}
-
-template <class T>
-std::vector<uint8_t> serializedBody(const T& message) {
-  std::vector<uint8_t> bytes(ros::serialization::serializationLength(message));
-  ros::serialization::OStream stream(bytes.data(), uint32_t(bytes.size()));
-  ros::serialization::serialize(stream, message);
-  return bytes;
 }
 
 // A tf2_msgs/TFMessage with one transform of `child` in `parent`: a
