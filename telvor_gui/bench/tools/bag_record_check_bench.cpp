@@ -1,14 +1,16 @@
 // The cost of the bag record check on large recordings: the open-time walk,
 // the chunk checks alone, and a bare rosbag pass over every message body with
-// and without the checks running ahead of it. Each figure is the median of
-// five runs, each the first measurement in a fresh process; every round takes
-// the four measurements in turn, in an order that turns by one from round to
-// round.
+// and without the checks running ahead of it; and the same checked pass over
+// a loaded bag's own file, as an export or a snapshot reads it, where every
+// chunk's digest is compared with the one its load found (the load itself is
+// not timed). Each figure is the median of five runs, each the first
+// measurement in a fresh process; every round takes the five measurements in
+// turn, in an order that turns by one from round to round.
 //
 //   bag_record_check_bench BAG...           measures each bag
 //   bag_record_check_bench measure KIND BAG one run of KIND (walk, chunks,
-//                                           bare, checked); prints its
-//                                           seconds on a "result" line
+//                                           bare, checked, loaded); prints
+//                                           its seconds on a "result" line
 //
 // Sample bags: `bag_load_bench --folder DIR` keeps a 60-minute LZ4 recording
 // in DIR/lz4-60/R1_sample.bag and a ten-minute BZ2 one in
@@ -25,6 +27,7 @@
 
 #include "support/bag_body_pass.h"
 #include "support/bench_process.h"
+#include "tools/bag_maps.h"
 #include "tools/bag_record_check.h"
 #include "tools/checked_bag.h"
 
@@ -35,8 +38,32 @@ using telvor_test::secondsSince;
 
 constexpr int kRuns = 5;
 
+// A pass over every message body, each waiting for its chunk's check.
+void checkedPass(const std::string& path) {
+  quor::CheckedBag checked(path);
+  telvor_test::passOverBodies(
+      checked.bag(), nullptr,
+      [&checked](const rosbag::MessageInstance& m) { checked.checkBefore(m); });
+}
+
 // One run; false when the bag is refused.
 bool runOnce(const std::string& kind, const std::string& path, double* seconds) {
+  if (kind == "loaded") {
+    sp<quor::BagMaps> loaded = quor::BagMaps::create(path);
+    if (!loaded) {
+      return false;
+    }
+    const Clock::time_point start = Clock::now();
+    std::string changed;
+    const bool done = loaded->readLoadedFile(
+        [](const std::string& readPath) {
+          checkedPass(readPath);
+          return true;
+        },
+        &changed);
+    *seconds = secondsSince(start);
+    return done;
+  }
   const Clock::time_point start = Clock::now();
   if (kind == "walk") {
     quor::BagRecordCheck check(path);
@@ -63,11 +90,7 @@ bool runOnce(const std::string& kind, const std::string& path, double* seconds) 
     bag.open(path, rosbag::bagmode::Read);
     telvor_test::passOverBodies(bag);
   } else if (kind == "checked") {
-    quor::CheckedBag checked(path);
-    // Each message waits for its chunk's check first.
-    telvor_test::passOverBodies(
-        checked.bag(), nullptr,
-        [&checked](const rosbag::MessageInstance& m) { checked.checkBefore(m); });
+    checkedPass(path);
   } else {
     return false;
   }
@@ -75,8 +98,8 @@ bool runOnce(const std::string& kind, const std::string& path, double* seconds) 
   return true;
 }
 
-constexpr int kKinds = 4;
-const char* const kKindNames[kKinds] = {"walk", "chunks", "bare", "checked"};
+constexpr int kKinds = 5;
+const char* const kKindNames[kKinds] = {"walk", "chunks", "bare", "checked", "loaded"};
 
 // Runs one measuring process; false, with its output shown, when it failed.
 bool runMeasurement(const std::string& kind, const std::string& path, double* seconds) {
@@ -121,8 +144,10 @@ int measureBag(const std::string& path) {
   }
   std::printf(
       "  walk / bare pass %.4f; chunk checks / bare pass %.3f; "
-      "pass with checks ahead / bare pass %.3f\n",
-      medians[0] / medians[2], medians[1] / medians[2], medians[3] / medians[2]);
+      "pass with checks ahead / bare pass %.3f; "
+      "pass over the loaded file / bare pass %.3f\n",
+      medians[0] / medians[2], medians[1] / medians[2], medians[3] / medians[2],
+      medians[4] / medians[2]);
   std::fflush(stdout);
   return 0;
 }

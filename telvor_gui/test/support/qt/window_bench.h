@@ -118,8 +118,11 @@ struct FirstFrame {
 inline bool loadToFirstFrame(MainWindow& window, DataCenter& model, const std::string& path,
                              FirstFrame* first) {
   constexpr double kPatienceSeconds = 300.0;
-  const auto before = model.bagMaps;
-  const auto loaded = [&model, before] { return model.bagMaps && model.bagMaps != before; };
+  // Only the address: holding the bag would keep it alive past the window's
+  // release of it, and its memory in the measurement. The new bag is made
+  // while the old one lives, so it never shares that address.
+  const quor::BagMaps* before = model.bagMaps.get();
+  const auto loaded = [&model, before] { return model.bagMaps && model.bagMaps.get() != before; };
   PaintWatch watch(mapViewport(window), loaded);
   const BenchClock::time_point start = BenchClock::now();
   window.loadFile(QString::fromStdString(path));
