@@ -14,10 +14,14 @@ namespace {
 using BuffToBuffDecompress = int (*)(char*, unsigned int*, char*, unsigned int, int, int);
 
 // bzip2's function, found past the program's own definition.
-BuffToBuffDecompress bzip2Decompress() {
+int callBzip2(char* dest, unsigned int* destLen, char* source, unsigned int sourceLen, int small,
+              int verbosity) {
   static const auto function =
       reinterpret_cast<BuffToBuffDecompress>(dlsym(RTLD_NEXT, "BZ2_bzBuffToBuffDecompress"));
-  return function;
+  if (function == nullptr) {
+    return BZ_CONFIG_ERROR;
+  }
+  return function(dest, destLen, source, sourceLen, small, verbosity);
 }
 
 std::atomic<uint64_t> gAnswered{0};
@@ -58,12 +62,8 @@ uint64_t bz2ContentsFromSources() {
 
 int decompressBz2(uint8_t* out, unsigned int* outSize, const uint8_t* stored,
                   unsigned int storedSize) {
-  const BuffToBuffDecompress function = bzip2Decompress();
-  if (function == nullptr) {
-    return BZ_CONFIG_ERROR;
-  }
-  return function(reinterpret_cast<char*>(out), outSize,
-                  const_cast<char*>(reinterpret_cast<const char*>(stored)), storedSize, 0, 0);
+  return callBzip2(reinterpret_cast<char*>(out), outSize,
+                   const_cast<char*>(reinterpret_cast<const char*>(stored)), storedSize, 0, 0);
 }
 
 }  // namespace quor
@@ -80,9 +80,5 @@ extern "C" int BZ2_bzBuffToBuffDecompress(char* dest, unsigned int* destLen, cha
     *destLen = produced;
     return BZ_OK;
   }
-  const quor::BuffToBuffDecompress function = quor::bzip2Decompress();
-  if (function == nullptr) {
-    return BZ_CONFIG_ERROR;
-  }
-  return function(dest, destLen, source, sourceLen, small, verbosity);
+  return quor::callBzip2(dest, destLen, source, sourceLen, small, verbosity);
 }
