@@ -149,30 +149,6 @@ int measureLoad(const std::string& path) {
   reportAndExit(m);
 }
 
-// Lets the window finish what the last step left (repaints, deletions,
-// memory given back): its events run, without spinning, for at least a
-// second and until the resident memory has stayed within a megabyte for a
-// second, 20 s at the most.
-void settle() {
-  constexpr double kQuietSeconds = 1.0;
-  constexpr double kLongestSeconds = 20.0;
-  constexpr double kChangeBytes = 1024.0 * 1024.0;
-  const Clock::time_point start = Clock::now();
-  Clock::time_point quietSince = start;
-  double resident = double(telvor_test::residentBytes());
-  while (secondsSince(quietSince) < kQuietSeconds && secondsSince(start) < kLongestSeconds) {
-    QEventLoop pause;
-    QTimer::singleShot(100, &pause, &QEventLoop::quit);
-    pause.exec();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const double now = double(telvor_test::residentBytes());
-    if (std::fabs(now - resident) > kChangeBytes) {
-      resident = now;
-      quietSince = Clock::now();
-    }
-  }
-}
-
 // Each bag loaded to its first frame in turn; the time is that of the last
 // load, the peak the one reached by then, the resident memory that once
 // the window settled afterwards.
@@ -190,7 +166,7 @@ int measureWindow(int argc, char** argv, const std::vector<std::string>& paths) 
           m.painted = first.painted;
         }
         m.peakBytes = telvor_test::residentHighWaterBytes();
-        settle();
+        telvor_test::settleWindow();
         m.residentBytes = telvor_test::residentBytes();
         return 0;
       });
@@ -209,7 +185,7 @@ int measureCancel(int argc, char** argv, const std::string& path, const std::str
       std::printf("the window did not load %s\n", path.c_str());
       return 1;
     }
-    settle();
+    telvor_test::settleWindow();
     const uint64_t before = telvor_test::residentBytes();
     QTimer canceller;
     canceller.setInterval(5);
@@ -228,7 +204,7 @@ int measureCancel(int argc, char** argv, const std::string& path, const std::str
       std::printf("the second load was not cancelled\n");
       return 1;
     }
-    settle();
+    telvor_test::settleWindow();
     std::printf(
         "resident after loading %s: %.0f MB; after a second load cancelled half way (%.2f s): "
         "%.0f MB; peak %.0f MB\n",

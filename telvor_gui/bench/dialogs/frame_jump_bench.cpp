@@ -17,10 +17,8 @@
 // counts as unpainted, with the time of the refresh alone. Between two
 // changes the window's events run for 20 ms untimed.
 
-#include <QAction>
 #include <QApplication>
 #include <QSlider>
-#include <QToolBar>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -118,22 +116,9 @@ class FrameMover {
   QSlider* _slider;
 };
 
-// Shows every layer the tool bar offers; their names, for the report.
-std::string showEveryLayer(MainWindow& window) {
-  std::string names;
-  for (QAction* action : window.findChild<QToolBar*>("toolBar")->actions()) {
-    if (!action->isCheckable() || !action->objectName().startsWith("show"))
-      continue;
-    if (!action->isChecked())
-      action->trigger();
-    names += (names.empty() ? "" : " ") + action->objectName().toStdString();
-  }
-  return names;
-}
-
 int measureBag(int argc, char** argv, const std::string& path, const Options& options) {
   return telvor_test::withBenchWindow(argc, argv, [&](MainWindow& window, DataCenter& model) {
-    const std::string layers = showEveryLayer(window);
+    const std::string layers = telvor_test::showEveryLayer(window);
 
     telvor_test::FirstFrame first;
     if (!telvor_test::loadToFirstFrame(window, model, path, &first)) {

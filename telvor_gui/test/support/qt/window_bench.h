@@ -7,10 +7,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
+#include <QToolBar>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -26,6 +31,7 @@
 #include "dialogs/main_window.h"
 #include "graphics/graphics_view.h"
 #include "support/bench_process.h"
+#include "support/process_memory.h"
 
 namespace telvor_test {
 
@@ -101,6 +107,43 @@ class PaintWatch : public QObject {
   std::function<bool()> _counts;
   bool _painted = false;
 };
+
+// Lets the window finish what the last step left (repaints, deletions,
+// memory given back): its events run, without spinning, for at least a
+// second and until the resident memory has stayed within a megabyte for a
+// second, 20 s at the most.
+inline void settleWindow() {
+  constexpr double kQuietSeconds = 1.0;
+  constexpr double kLongestSeconds = 20.0;
+  constexpr double kChangeBytes = 1024.0 * 1024.0;
+  const BenchClock::time_point start = BenchClock::now();
+  BenchClock::time_point quietSince = start;
+  double resident = double(residentBytes());
+  while (secondsSince(quietSince) < kQuietSeconds && secondsSince(start) < kLongestSeconds) {
+    QEventLoop pause;
+    QTimer::singleShot(100, &pause, &QEventLoop::quit);
+    pause.exec();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const double now = double(residentBytes());
+    if (std::fabs(now - resident) > kChangeBytes) {
+      resident = now;
+      quietSince = BenchClock::now();
+    }
+  }
+}
+
+// Shows every layer the tool bar offers; their names, for the report.
+inline std::string showEveryLayer(MainWindow& window) {
+  std::string names;
+  for (QAction* action : window.findChild<QToolBar*>("toolBar")->actions()) {
+    if (!action->isCheckable() || !action->objectName().startsWith("show"))
+      continue;
+    if (!action->isChecked())
+      action->trigger();
+    names += (names.empty() ? "" : " ") + action->objectName().toStdString();
+  }
+  return names;
+}
 
 inline QWidget* mapViewport(MainWindow& window) {
   return window.findChild<GraphicsView*>()->viewport();

@@ -1,0 +1,423 @@
+#pragma once
+// A step to a frame whose message is as large as the load accepts, measured
+// as a user meets it: the real main window on the offscreen platform with
+// every tool-box page in it, the case's page in front and every layer of
+// the tool bar shown, the bag loaded
+// through the window, then the user's step (a page's "Go to next") timed
+// until the map view has painted the new frame, and until the window
+// answers again (a timer queued when the step began has fired).
+//
+// Each case runs in a process of its own (the timing program started
+// again), so it has its own memory figures: the resident memory once the
+// first frame settled, the peak during the step (the high-water mark is
+// reset before it) and the resident memory once the window settled after
+// it. A process that runs longer than its limit, or past its memory limit,
+// is stopped and reported as such with what it had reached.
+//
+//   PROGRAM [--cases NAME,...] [--runs N] [--folder DIR] [--against OTHER]
+//           [--limit SECONDS] [--memory-limit MB]
+//   PROGRAM write CASE BAG      writes the case's bag
+//   PROGRAM step CASE BAG       one measurement (what the driver runs)
+//
+// --against OTHER names another build's timing program of the same cases:
+// each round runs this build and that one in turn on the same bag, and the
+// table sets them side by side. Bags go to DIR/CASE.bag and are kept (a
+// temporary folder, removed at the end, without --folder). Header only:
+// it needs the dialogs, which only the dialogs' benchmarks link.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QToolBox>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/data_center.h"
+#include "dialogs/main_window.h"
+#include "support/bench_process.h"
+#include "support/process_memory.h"
+#include "support/qt/window_bench.h"
+
+extern char** environ;
+
+namespace telvor_test {
+
+struct ViewStepCase {
+  std::string name;   // on the command line
+  std::string label;  // in the table
+  QString page;       // the tool-box page in front (its title)
+  // Writes the bag: its first frame ordinary, the next one holding the
+  // large message.
+  std::function<void(const std::string& path)> writeBag;
+  // Clicks the button of the step on the window; false when there is none.
+  std::function<bool(MainWindow&)> step;
+};
+
+// Clicks the button named `button` on the tool-box page titled `page`.
+inline bool clickPageButton(MainWindow& window, const QString& page, const char* button) {
+  auto* toolBox = window.findChild<QToolBox*>("toolBox");
+  for (int i = 0; toolBox != nullptr && i < toolBox->count(); ++i) {
+    if (toolBox->itemText(i) != page)
+      continue;
+    auto* target = toolBox->widget(i)->findChild<QAbstractButton*>(button);
+    if (target == nullptr || !target->isEnabled())
+      return false;
+    target->click();
+    return true;
+  }
+  return false;
+}
+
+namespace view_step {
+
+// The high-water mark of the resident memory starts again from what is
+// resident now (Linux 4.0 and later).
+inline void resetResidentHighWater() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Result {
+  double stepSeconds = 0;    // until the view painted the new frame
+  double answerSeconds = 0;  // until a timer queued at the start fired
+  double beforeBytes = 0;    // resident once the first frame settled
+  double peakBytes = 0;      // during the step
+  double afterBytes = 0;     // resident once the window settled after it
+  bool painted = true;       // false: nothing was painted within the limit
+  std::string stopped;       // why the process was stopped, empty when it ended
+};
+
+inline int measureStep(int argc, char** argv, const ViewStepCase& c, const std::string& bag) {
+  WindowBenchProcess process(argc, argv);
+  if (!process.ready())
+    return 1;
+  DataCenter model;
+  model.displayOptions.hiddenToolBoxPages.clear();
+  model.displayOptions.currentToolBoxPage = c.page;
+  MainWindow window(&model);
+  window.resize(1280, 800);
+  window.show();
+  showEveryLayer(window);
+  QApplication::processEvents();
+  FirstFrame first;
+  if (!loadToFirstFrame(window, model, bag, &first)) {
+    std::printf("the window did not load %s\n", bag.c_str());
+    return 1;
+  }
+  settleWindow();
+  Result r;
+  r.beforeBytes = double(residentBytes());
+  resetResidentHighWater();
+
+  PaintWatch watch(mapViewport(window));
+  bool answered = false;
+  const BenchClock::time_point start = BenchClock::now();
+  QTimer::singleShot(0, [&] {
+    answered = true;
+    r.answerSeconds = secondsSince(start);
+  });
+  if (!c.step(window)) {
+    std::printf("the window offers no step on the \"%s\" page\n", qPrintable(c.page));
+    return 1;
+  }
+  constexpr double kPatienceSeconds = 300.0;
+  while ((!watch.painted() || !answered) && secondsSince(start) < kPatienceSeconds)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  r.painted = watch.painted();
+  r.stepSeconds = secondsSince(start);
+  r.peakBytes = double(residentHighWaterBytes());
+  settleWindow();
+  r.afterBytes = double(residentBytes());
+  std::printf("result step=%.6f answer=%.6f before=%.0f peak=%.0f after=%.0f painted=%d\n",
+              r.stepSeconds, r.answerSeconds, r.beforeBytes, r.peakBytes, r.afterBytes,
+              r.painted ? 1 : 0);
+  std::fflush(stdout);
+  // What the process holds is not freed: a user does not wait for that.
+  std::_Exit(0);
+}
+
+// Reads a field of /proc/PID/status in kB, as bytes; 0 when gone.
+inline double statusBytes(pid_t pid, const char* field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.compare(0, prefix.size(), prefix) == 0)
+      return 1024.0 * std::strtod(line.c_str() + prefix.size(), nullptr);
+  }
+  return 0;
+}
+
+// Runs one measuring process, stopping it past `limitSeconds` or
+// `memoryLimitBytes` of resident memory.
+inline Result runMeasurement(const std::vector<std::string>& arguments, double limitSeconds,
+                             double memoryLimitBytes) {
+  Result r;
+  char outputPattern[] = "/tmp/view-step-bench-output.XXXXXX";
+  const int output = mkstemp(outputPattern);
+  unlink(outputPattern);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
+  posix_spawn_file_actions_adddup2(&actions, output, 2);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  std::fflush(stdout);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    close(output);
+    r.stopped = "could not be started";
+    return r;
+  }
+  const BenchClock::time_point start = BenchClock::now();
+  double peak = 0;
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      break;
+    peak = std::max(peak, statusBytes(pid, "VmHWM"));
+    const double resident = statusBytes(pid, "VmRSS");
+    const double elapsed = secondsSince(start);
+    if (elapsed > limitSeconds || resident > memoryLimitBytes) {
+      char why[160];
+      std::snprintf(why, sizeof why, "stopped after %.0f s at %.0f MB resident", elapsed,
+                    megabytes(uint64_t(resident)));
+      r.stopped = why;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      r.peakBytes = peak;
+      close(output);
+      return r;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::string text;
+  lseek(output, 0, SEEK_SET);
+  char block[4096];
+  for (ssize_t got; (got = read(output, block, sizeof block)) > 0;)
+    text.append(block, size_t(got));
+  close(output);
+  const size_t at = text.rfind("result ");
+  int painted = 1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
+      std::sscanf(text.c_str() + at,
+                  "result step=%lf answer=%lf before=%lf peak=%lf after=%lf painted=%d",
+                  &r.stepSeconds, &r.answerSeconds, &r.beforeBytes, &r.peakBytes, &r.afterBytes,
+                  &painted) != 6) {
+    r.stopped = "failed: " + text.substr(text.size() > 400 ? text.size() - 400 : 0);
+    return r;
+  }
+  r.painted = painted != 0;
+  return r;
+}
+
+struct Options {
+  std::vector<std::string> cases;
+  int runs = 3;
+  std::string folder;
+  std::string against;
+  double limitSeconds = 120;
+  double memoryLimitBytes = 8.0 * 1024 * 1024 * 1024;
+};
+
+inline std::vector<std::string> splitList(const std::string& text) {
+  std::vector<std::string> items;
+  std::stringstream stream(text);
+  for (std::string item; std::getline(stream, item, ',');)
+    if (!item.empty())
+      items.push_back(item);
+  return items;
+}
+
+inline std::string cell(const std::vector<Result>& results, double Result::*field, bool bytes) {
+  std::vector<double> values;
+  int stopped = 0;
+  for (const Result& r : results) {
+    if (r.stopped.empty())
+      values.push_back(bytes ? megabytes(uint64_t(r.*field)) : r.*field);
+    else
+      ++stopped;
+  }
+  char text[96] = "-";
+  if (!values.empty()) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    std::snprintf(text, sizeof text, bytes ? "%.0f (%.0f-%.0f)" : "%.2f (%.2f-%.2f)",
+                  median(values), *low, *high);
+  }
+  std::string line = text;
+  if (stopped > 0)
+    line += " [" + std::to_string(stopped) + " stopped]";
+  return line;
+}
+
+inline std::string growthCell(const std::vector<Result>& results) {
+  std::vector<double> values;
+  for (const Result& r : results)
+    if (r.stopped.empty())
+      values.push_back(megabytes(uint64_t(std::max(0.0, r.afterBytes - r.beforeBytes))));
+  if (values.empty())
+    return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f", median(values));
+  return text;
+}
+
+inline int drive(const std::string& self, const Options& options,
+                 const std::vector<ViewStepCase>& cases) {
+  namespace fs = std::filesystem;
+  std::string folder = options.folder;
+  const bool temporary = folder.empty();
+  if (temporary) {
+    char pattern[] = "/tmp/view-step-bench.XXXXXX";
+    if (!mkdtemp(pattern))
+      return 1;
+    folder = pattern;
+  }
+  fs::create_directories(folder);
+  std::vector<const ViewStepCase*> chosen;
+  for (const ViewStepCase& c : cases) {
+    if (options.cases.empty() ||
+        std::find(options.cases.begin(), options.cases.end(), c.name) != options.cases.end())
+      chosen.push_back(&c);
+  }
+  std::printf("%s; %d run(s) a case%s\n", machineLoad().c_str(), options.runs,
+              options.against.empty() ? "" : (", against " + options.against).c_str());
+  struct Row {
+    std::vector<Result> mine;
+    std::vector<Result> other;
+  };
+  std::map<std::string, Row> rows;
+  for (const ViewStepCase* c : chosen) {
+    const std::string bag = folder + "/" + c->name + ".bag";
+    if (!fs::exists(bag)) {
+      std::printf("writing %s ...\n", bag.c_str());
+      const std::string partial = bag + ".partial";
+      if (runProgram({self, "write", c->name, partial}) != 0)
+        return 1;
+      fs::rename(partial, bag);
+    }
+    for (int run = 0; run < options.runs; ++run) {
+      // This build and the other in turn, starting with each in turn.
+      std::vector<std::pair<std::string, std::vector<Result>*>> order = {
+          {self, &rows[c->name].mine}};
+      if (!options.against.empty()) {
+        order.push_back({options.against, &rows[c->name].other});
+        if (run % 2 == 1)
+          std::swap(order[0], order[1]);
+      }
+      for (auto& [program, results] : order) {
+        const Result r = runMeasurement({program, "step", c->name, bag}, options.limitSeconds,
+                                        options.memoryLimitBytes);
+        results->push_back(r);
+        std::printf("  %s, %s: ", c->name.c_str(), program == self ? "this build" : "other");
+        if (!r.stopped.empty())
+          std::printf("%s (peak %.0f MB)\n", r.stopped.c_str(), megabytes(uint64_t(r.peakBytes)));
+        else
+          std::printf(
+              "step %.3f s, answering after %.3f s%s, resident %.0f -> %.0f MB, peak %.0f MB\n",
+              r.stepSeconds, r.answerSeconds, r.painted ? "" : " (not painted)",
+              megabytes(uint64_t(r.beforeBytes)), megabytes(uint64_t(r.afterBytes)),
+              megabytes(uint64_t(r.peakBytes)));
+      }
+    }
+  }
+  std::printf(
+      "\nmedians (smallest-largest); MB are 2^20 bytes; growth = resident after - before\n");
+  std::printf(
+      "| case | build | step s | answering s | resident before MB | growth MB | peak MB |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const ViewStepCase* c : chosen) {
+    const Row& row = rows[c->name];
+    const auto print = [&](const char* build, const std::vector<Result>& results) {
+      std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", c->label.c_str(), build,
+                  cell(results, &Result::stepSeconds, false).c_str(),
+                  cell(results, &Result::answerSeconds, false).c_str(),
+                  cell(results, &Result::beforeBytes, true).c_str(), growthCell(results).c_str(),
+                  cell(results, &Result::peakBytes, true).c_str());
+    };
+    print("this", row.mine);
+    if (!options.against.empty())
+      print("other", row.other);
+  }
+  if (temporary)
+    fs::remove_all(folder);
+  return 0;
+}
+
+}  // namespace view_step
+
+inline int viewStepBenchMain(int argc, char** argv, const std::vector<ViewStepCase>& cases) {
+  const auto find = [&cases](const std::string& name) -> const ViewStepCase* {
+    for (const ViewStepCase& c : cases)
+      if (c.name == name)
+        return &c;
+    std::fprintf(stderr, "no case named %s\n", name.c_str());
+    return nullptr;
+  };
+  if (argc == 4 && std::strcmp(argv[1], "write") == 0) {
+    const ViewStepCase* c = find(argv[2]);
+    if (c == nullptr)
+      return 2;
+    c->writeBag(argv[3]);
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "step") == 0) {
+    const ViewStepCase* c = find(argv[2]);
+    if (c == nullptr)
+      return 2;
+    const std::string bag = argv[3];
+    int qtArgc = 1;
+    return view_step::measureStep(qtArgc, argv, *c, bag);
+  }
+  view_step::Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (argument == "--cases" && hasValue)
+      options.cases = view_step::splitList(argv[++i]);
+    else if (argument == "--runs" && hasValue)
+      options.runs = std::max(1, std::atoi(argv[++i]));
+    else if (argument == "--folder" && hasValue)
+      options.folder = argv[++i];
+    else if (argument == "--against" && hasValue)
+      options.against = std::filesystem::absolute(argv[++i]).string();
+    else if (argument == "--limit" && hasValue)
+      options.limitSeconds = std::atof(argv[++i]);
+    else if (argument == "--memory-limit" && hasValue)
+      options.memoryLimitBytes = std::atof(argv[++i]) * 1024 * 1024;
+    else {
+      std::fprintf(stderr,
+                   "usage: %s [--cases NAME,...] [--runs N] [--folder DIR] [--against OTHER] "
+                   "[--limit SECONDS] [--memory-limit MB]\ncases:",
+                   argv[0]);
+      for (const ViewStepCase& c : cases)
+        std::fprintf(stderr, " %s", c.name.c_str());
+      std::fprintf(stderr, "\n");
+      return 2;
+    }
+  }
+  return view_step::drive(std::filesystem::read_symlink("/proc/self/exe").string(), options, cases);
+}
+
+}  // namespace telvor_test
