@@ -1,0 +1,16 @@
+#pragma once
+// Views that make a row or a drawn item for every element of a message
+// (cloud points, path poses, markers, robots, ...) make them for at most a
+// bound of elements, the first ones, and say so in the view: an ordinary
+// recording is shown whole, while a message as large as a bag can hold
+// (hundreds of megabytes) never floods the window's memory or stalls it.
+// Each view sets its own bound from what one element costs it; exports and
+// the data kept for the bag (fog marks, side file) still cover every
+// element.
+
+#include <QString>
+#include <cstddef>
+
+// The value text of a row whose elements are listed only in part:
+// "first 131072 of 524288 shown".
+QString firstShownText(size_t shown, size_t total);
