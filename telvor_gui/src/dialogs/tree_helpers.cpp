@@ -58,7 +58,8 @@ QString fixed(double value, int decimals) {
 
 }  // namespace
 
-void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column) {
+void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
+                    const ChildrenTextWriter& writer) {
   // The entries read the row when triggered. The tree may have rebuilt its
   // rows meanwhile (the player keeps refreshing while the menu is open), so
   // the row is looked up again first and a row that is gone copies nothing.
@@ -67,7 +68,8 @@ void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column) {
   const bool inTree = !tree.isNull();
   const QStringList path = labelPath(item);
   const auto addEntry = [menu, item, tree, inTree, path](
-                            const QString& title, QString (*clipboardText)(QTreeWidgetItem*)) {
+                            const QString& title,
+                            const std::function<QString(QTreeWidgetItem*)>& clipboardText) {
     QObject::connect(menu->addAction(title), &QAction::triggered,
                      [item, tree, inTree, path, clipboardText] {
                        QTreeWidgetItem* row = inTree ? liveItem(tree, item, path) : item;
@@ -86,9 +88,9 @@ void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column) {
       addEntry(QObject::tr("Copy field name"), [](QTreeWidgetItem* row) { return row->text(0); });
     }
     if (item->childCount() > 0) {
-      addEntry(QObject::tr("Copy all children"), [](QTreeWidgetItem* row) {
+      addEntry(QObject::tr("Copy all children"), [writer](QTreeWidgetItem* row) {
         QStringList lines;
-        collectChildrenText(row, &lines, QString());
+        collectChildrenText(row, &lines, QString(), writer);
         return lines.join('\n');
       });
     }
@@ -99,7 +101,11 @@ void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column) {
   }
 }
 
-void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QString& indent) {
+void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QString& indent,
+                         const ChildrenTextWriter& writer) {
+  if (writer && writer(item, lines, indent)) {
+    return;
+  }
   if (!item->text(1).isEmpty()) {
     lines->append(QStringLiteral("%1%2: %3").arg(indent, item->text(0), item->text(1)));
   } else {
@@ -107,7 +113,7 @@ void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QStrin
   }
   const QString childIndent = indent + QStringLiteral("  ");
   for (int i = 0; i < item->childCount(); ++i) {
-    collectChildrenText(item->child(i), lines, childIndent);
+    collectChildrenText(item->child(i), lines, childIndent, writer);
   }
 }
 
@@ -174,14 +180,15 @@ void fillComboBox(QComboBox* box, const ComboBoxEntry* table, int count, int sel
 }
 
 std::unique_ptr<QMenu> makeTreeContextMenu(QTreeWidget* tree, const QPoint& position,
-                                           QTreeWidgetItem** item, int* column) {
+                                           QTreeWidgetItem** item, int* column,
+                                           const ChildrenTextWriter& writer) {
   QTreeWidgetItem* clicked = tree->itemAt(position);
   if (clicked == nullptr) {
     return nullptr;
   }
   const int clickedColumn = tree->columnAt(position.x());
   auto menu = std::make_unique<QMenu>();
-  addCopyActions(menu.get(), clicked, clickedColumn);
+  addCopyActions(menu.get(), clicked, clickedColumn, writer);
   if (item != nullptr) {
     *item = clicked;
   }

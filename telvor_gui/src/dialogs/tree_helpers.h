@@ -40,16 +40,25 @@ class Time;
 constexpr int PoseRole = Qt::UserRole + 4;
 constexpr int TimeRole = Qt::UserRole + 10;
 
+// Writes the lines of `row` and its descendants as collectChildrenText
+// would and returns true, for a tree that makes some rows only when they are
+// opened; false leaves the row to collectChildrenText.
+using ChildrenTextWriter =
+    std::function<bool(QTreeWidgetItem* row, QStringList* lines, const QString& indent)>;
+
 // Appends the copy entries that fit the clicked cell: on column 0 "Copy
 // field=value" (name and value both non-empty) and "Copy field name" (name
 // non-empty), then "Copy all children" when the row has children; on
 // column 1 "Copy value" when the value is non-empty; nothing elsewhere.
-void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column);
+// `writer`, when given, writes the rows it knows for "Copy all children".
+void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
+                    const ChildrenTextWriter& writer = {});
 
 // Appends a line for `item` ("indent name: value", or "indent name" for a
 // group row) and, depth first, for each descendant with two more spaces of
-// indent per level.
-void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QString& indent);
+// indent per level; rows that `writer` writes are left to it.
+void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QString& indent,
+                         const ChildrenTextWriter& writer = {});
 
 // Column 1 of a boolean row: "TRUE" in dark green, "FALSE" in red, "N/A"
 // (absent) in the view's default colour.
@@ -90,9 +99,11 @@ void fillComboBox(QComboBox* box, const ComboBoxEntry* table, int count, int sel
 // The context menu of a tree row for a click at `position` (viewport
 // coordinates): the copy entries of the clicked cell, ready for the
 // caller's own entries. Null when no row is at the position. `item` and
-// `column`, when given, receive the clicked row and column.
+// `column`, when given, receive the clicked row and column; `writer` is
+// handed to addCopyActions.
 std::unique_ptr<QMenu> makeTreeContextMenu(QTreeWidget* tree, const QPoint& position,
-                                           QTreeWidgetItem** item = nullptr, int* column = nullptr);
+                                           QTreeWidgetItem** item = nullptr, int* column = nullptr,
+                                           const ChildrenTextWriter& writer = {});
 
 // Shows `menu` at `globalPosition` when it holds at least one action; false
 // when there was nothing to show.

@@ -1,6 +1,7 @@
 #include "pages/lidar_page.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -23,11 +25,13 @@
 
 #include "core/data_center.h"
 #include "core/frame_player.h"
+#include "core/shown_part.h"
 #include "dialogs/label_column_fitter.h"
 #include "dialogs/tree_helpers.h"
 #include "dialogs/value_tool_tips.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
+#include "graphics/lidar_message_group.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_frame_list.h"
 #include "tools/time_text.h"
@@ -131,6 +135,8 @@ class PointRow final : public QTreeWidgetItem {
       emitDataChanged();
     }
   }
+  uint32_t seq() const { return _seq; }
+  int index() const { return _index; }
 
  private:
   uint32_t _seq;
@@ -180,6 +186,39 @@ QTreeWidgetItem* makeRow(const QString& field, const QString& value = QString())
   return row;
 }
 
+// The label and value of each row under a point row, in order.
+struct PointField {
+  QString label;
+  QString value;
+};
+constexpr size_t kPointFieldCount = 7;
+constexpr size_t kFogMarkField = 0;
+constexpr size_t kTfOkField = 1;
+constexpr size_t kPosField = 2;
+constexpr size_t kWorldPosField = 3;
+
+QString trueOrFalse(bool value) {
+  return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
+std::array<PointField, kPointFieldCount> pointFields(const LidarPage::PointRowValues& point,
+                                                     bool marked) {
+  return {{
+      {LidarPage::tr("Fog mark"), trueOrFalse(marked)},
+      {LidarPage::tr("TF OK"), trueOrFalse(point.transformFound)},
+      {LidarPage::tr("Pos"), QStringLiteral("(%1, %2, %3)")
+                                 .arg(QString::number(double(point.values[0]), 'f', 3),
+                                      QString::number(double(point.values[1]), 'f', 3),
+                                      QString::number(double(point.values[2]), 'f', 3))},
+      {LidarPage::tr("World pos"),
+       QStringLiteral("(%1, %2)")
+           .arg(QString::number(point.worldX, 'f', 3), QString::number(point.worldY, 'f', 3))},
+      {LidarPage::tr("Distance"), QString::number(double(point.distance), 'f', 4)},
+      {LidarPage::tr("Intensity"), QString::number(double(point.values[4]), 'f', 4)},
+      {LidarPage::tr("Time"), QString::number(double(point.values[3]), 'g', 6)},
+  }};
+}
+
 }  // namespace
 
 LidarPage::LidarPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* scene,
@@ -226,7 +265,7 @@ LidarPage::LidarPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* sc
   connect(ui->treeWidget, &QTreeWidget::itemDoubleClicked, this,
           &LidarPage::onTreeWidgetItemDoubleClicked);
   connect(ui->treeWidget, &QTreeWidget::itemExpanded, this,
-          [this](QTreeWidgetItem* item) { _fillPointRows(item, false); });
+          [this](QTreeWidgetItem* item) { _openPointRow(item); });
   // Made after the point rows are filled on expansion, so it measures them.
   labelColumnFitter = new LabelColumnFitter(ui->treeWidget);
   new ValueToolTips(ui->treeWidget);
@@ -245,13 +284,8 @@ LidarPage::LidarPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* sc
   }
 }
 
-LidarPage::~LidarPage() {
-  // Groups, squares and lines in the scene stay with it; lines never put
-  // there belong to the page.
-  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
-    _deleteLinesOutsideGroup(*record);
-  }
-}
+// Groups, squares and lines in the scene stay with it.
+LidarPage::~LidarPage() = default;
 
 int LidarPage::_frameCount() const {
   return dataCenter->bagMaps ? dataCenter->bagMaps->lidarFrames.count() : 0;
@@ -267,8 +301,8 @@ void LidarPage::setShowConnectingLines(bool show) {
   }
   showConnectingLines = show;
   for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
-    if (show && !record->linesInGroup) {
-      _addLinesToGroup(*record);
+    if (show && record->lines.empty()) {
+      _makeLines(*record);
     }
     for (QGraphicsLineItem* line : record->lines) {
       line->setVisible(show);
@@ -276,17 +310,16 @@ void LidarPage::setShowConnectingLines(bool show) {
   }
 }
 
-void LidarPage::_addLinesToGroup(MessageItemRecord& record) {
-  // Each line follows its square, as when both are made together: the
-  // squares leave the group and come back in turn with their lines.
-  for (QAbstractGraphicsShapeItem* square : record.squares) {
-    square->setParentItem(nullptr);
+void LidarPage::_makeLines(MessageItemRecord& record) {
+  const QPen pen = cosmeticPen(Qt::black);
+  record.lines.reserve(record.points.size());
+  for (const PointRowValues& point : record.points) {
+    auto* line = new QGraphicsLineItem(point.originX, point.originY, point.worldX, point.worldY);
+    line->setPen(pen);
+    line->setVisible(showConnectingLines);
+    record.group->addLine(line);
+    record.lines.push_back(line);
   }
-  for (size_t j = 0; j < record.squares.size(); ++j) {
-    record.squares[j]->setParentItem(record.group);
-    record.lines[j]->setParentItem(record.group);
-  }
-  record.linesInGroup = true;
 }
 
 // --- Frame navigation ---
@@ -423,16 +456,7 @@ void LidarPage::clearMessages() {
 
 void LidarPage::_dropMessage(const MessageItemRecord& record) {
   delete record.messageRow;
-  _deleteLinesOutsideGroup(record);
   delete record.group;
-}
-
-void LidarPage::_deleteLinesOutsideGroup(const MessageItemRecord& record) {
-  if (!record.linesInGroup) {
-    for (QGraphicsLineItem* line : record.lines) {
-      delete line;
-    }
-  }
 }
 
 void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData& fogMarkData) {
@@ -465,12 +489,14 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
   relStampRow->setText(1, quor::formatDurationSeconds(double(sinceBegin) * 1e-9));
   pointCountRow->setText(1, QString::number(pointCount));
 
-  const TfFinder& tfFinder = dataCenter->bagMaps->tfFinder;
-  const std::string mapFrame = "map";
-  const QPen linePen = cosmeticPen(Qt::black);
+  // What the messages kept from the last step show counts against the
+  // bound first.
+  size_t shownPoints = 0;
+  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    shownPoints += record->squares.size();
+  }
   const QBrush blue(Qt::blue);
-  const QString trueText = QStringLiteral("true");
-
+  bool built = false;
   for (const sensor_msgs::PointCloud2ConstPtr& cloudPtr : group.clouds) {
     const sensor_msgs::PointCloud2& cloud = *cloudPtr;
     const uint32_t seq = cloud.header.seq;
@@ -488,7 +514,7 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
     // The group, its squares and lines and the rows are built detached and
     // put in place at once: one scene insertion and one row insertion per
     // message instead of one per item.
-    record->group = new QGraphicsItemGroup();
+    record->group = new LidarMessageGroup();
     QTreeWidgetItem* messageRow = makeRow(QStringLiteral("[%1]").arg(seq));
     record->messageRow = messageRow;
     messageRow->setFlags(messageRow->flags() | Qt::ItemIsUserCheckable);
@@ -499,95 +525,20 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
     stateRow->setForeground(0, blue);
     setMarkingStateCell(stateRow, fogMarkData.msgMarkingState(int(seq)));
     stateRow->setData(1, kMarkingStateRole, uint(seq));
-    const size_t n = readableLidarPointCount(cloud);
-    QTreeWidgetItem* pointsRow = makeRow(tr("%1 Point(s)").arg(n));
+    record->pointCount = readableLidarPointCount(cloud);
+    const size_t shown = std::min(record->pointCount, kMostShownPoints - shownPoints);
+    shownPoints += shown;
+    QTreeWidgetItem* pointsRow = makeRow(tr("%1 Point(s)").arg(record->pointCount));
+    if (shown < record->pointCount) {
+      pointsRow->setText(1, firstShownText(shown, record->pointCount));
+    }
     messageRow->addChildren(
         {stateRow, makeRow(tr("Header stamp"), quor::formatStamp(cloud.header.stamp)), pointsRow});
 
-    std::vector<bool> marks;
-    fogMarkData.fogMarks(int(seq), marks);
-    marks.resize(n, false);
-
-    record->linesInGroup = showConnectingLines;
-    record->pointRows.reserve(n);
-    record->points.reserve(n);
-    record->squares.reserve(n);
-    record->lines.reserve(n);
-    QList<QTreeWidgetItem*> pointRows;
-    pointRows.reserve(int(n));
-
-    const double headerSeconds = cloud.header.stamp.toSec();
-    double lookupTime = 0.0;
-    Transform3f transform;
-    bool transformFound = false;
-    float values[5];
-    for (size_t j = 0; j < n; ++j) {
-      std::memcpy(values, cloud.data.data() + j * kLidarPointBytes, kLidarPointBytes);
-      LidarPointRecord point;
-      point.seq = int32_t(seq);
-      point.values = values;
-      point.pointIndex = int32_t(j);
-
-      // Point times are summed in double; a time that is not finite or
-      // outside what ROS time holds cannot be looked up.
-      const double t = headerSeconds + double(values[3]);
-      Transform3f pointTransform;
-      if (std::isfinite(t)) {
-        if (t != lookupTime) {
-          lookupTime = t;
-          transform = Transform3f();
-          transformFound =
-              t >= 0.0 && t <= kMaxRosSeconds &&
-              tfFinder.lookupTransform3f(ros::Time(t), cloud.header.frame_id, mapFrame, transform);
-          if (!transformFound) {
-            transform = Transform3f();
-          }
-        }
-        pointTransform = transform;
-        point.transformFound = transformFound;
-      }
-      const kivo::Vec3T<float> world =
-          pointTransform.rotation.rotate(kivo::Vec3T<float>{values[0], values[1], values[2]});
-      point.worldX = double(world.x + pointTransform.translation.x);
-      point.worldY = double(world.y + pointTransform.translation.y);
-      point.originX = double(pointTransform.translation.x);
-      point.originY = double(pointTransform.translation.y);
-      point.distance =
-          std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
-      point.intensityThreshold = intensityThresholdCurve.valueAt(point.distance);
-      const bool marked = marks[j];
-
-      const SquareStyle& style = squareStyle(values[4], point.intensityThreshold);
-      auto* square =
-          new QGraphicsRectItem(point.worldX - kSquareSize / 2, point.worldY - kSquareSize / 2,
-                                kSquareSize, kSquareSize, record->group);
-      square->setPen(style.pen);
-      square->setBrush(marked ? style.hollow : style.solid);
-      record->squares.push_back(square);
-      // Hidden lines stay out of the scene until they are switched on:
-      // half the items of a step would otherwise be lines nobody sees.
-      auto* line = new QGraphicsLineItem(point.originX, point.originY, point.worldX, point.worldY,
-                                         showConnectingLines ? record->group : nullptr);
-      line->setPen(linePen);
-      line->setVisible(showConnectingLines);
-      record->lines.push_back(line);
-
-      // The point's own rows are made when it is first opened (or its
-      // row is needed): a message of 3,000 points would otherwise add
-      // 24,000 rows per frame step, nearly all of them never looked at.
-      QTreeWidgetItem* pointRow = new PointRow(seq, int(j), marked);
-      record->points.push_back({{values[0], values[1], values[2], values[3], values[4]},
-                                point.worldX,
-                                point.worldY,
-                                point.distance,
-                                point.transformFound});
-      pointRows.append(pointRow);
-      record->pointRows.push_back(pointRow);
-
-      square->setData(kRowAddressKey, qulonglong(quintptr(pointRow)));
-      square->setData(kPointKey, QPoint(int(seq), int(j)));
+    _buildPoints(*record, cloud, shown, pointsRow, fogMarkData);
+    if (showConnectingLines) {
+      _makeLines(*record);
     }
-    pointsRow->addChildren(pointRows);
 
     if (laserPointsGroup != nullptr) {
       record->group->setParentItem(laserPointsGroup);
@@ -596,8 +547,101 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
     }
     messagesRow->insertChild(int(place), messageRow);
     messageRow->setExpanded(true);
+    built = true;
+  }
+  // The scene polishes new items later, and an item deleted before that
+  // looks itself up among all of them: a message dropped again before the
+  // window's next events would take seconds. Polished now, it does not.
+  QGraphicsScene* holder = laserPointsGroup != nullptr ? laserPointsGroup->scene() : scene;
+  if (built && holder != nullptr) {
+    QCoreApplication::sendPostedEvents(holder, QEvent::MetaCall);
   }
   tree->setUpdatesEnabled(true);
+}
+
+void LidarPage::_buildPoints(MessageItemRecord& record, const sensor_msgs::PointCloud2& cloud,
+                             size_t shown, QTreeWidgetItem* pointsRow,
+                             LidarAuxiliaryData& fogMarkData) {
+  const uint32_t seq = record.seq;
+  std::vector<bool> marks;
+  fogMarkData.fogMarks(int(seq), marks);
+  marks.resize(shown, false);
+
+  record.pointRows.reserve(shown);
+  record.points.reserve(shown);
+  record.squares.reserve(shown);
+  QList<QTreeWidgetItem*> pointRows;
+  pointRows.reserve(int(shown));
+
+  const TfFinder& tfFinder = dataCenter->bagMaps->tfFinder;
+  const std::string mapFrame = "map";
+  const double headerSeconds = cloud.header.stamp.toSec();
+  double lookupTime = 0.0;
+  Transform3f transform;
+  bool transformFound = false;
+  float values[5];
+  for (size_t j = 0; j < shown; ++j) {
+    std::memcpy(values, cloud.data.data() + j * kLidarPointBytes, kLidarPointBytes);
+    LidarPointRecord point;
+    point.seq = int32_t(seq);
+    point.values = values;
+    point.pointIndex = int32_t(j);
+
+    // Point times are summed in double; a time that is not finite or
+    // outside what ROS time holds cannot be looked up.
+    const double t = headerSeconds + double(values[3]);
+    Transform3f pointTransform;
+    if (std::isfinite(t)) {
+      if (t != lookupTime) {
+        lookupTime = t;
+        transform = Transform3f();
+        transformFound =
+            t >= 0.0 && t <= kMaxRosSeconds &&
+            tfFinder.lookupTransform3f(ros::Time(t), cloud.header.frame_id, mapFrame, transform);
+        if (!transformFound) {
+          transform = Transform3f();
+        }
+      }
+      pointTransform = transform;
+      point.transformFound = transformFound;
+    }
+    const kivo::Vec3T<float> world =
+        pointTransform.rotation.rotate(kivo::Vec3T<float>{values[0], values[1], values[2]});
+    point.worldX = double(world.x + pointTransform.translation.x);
+    point.worldY = double(world.y + pointTransform.translation.y);
+    point.originX = double(pointTransform.translation.x);
+    point.originY = double(pointTransform.translation.y);
+    point.distance =
+        std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
+    point.intensityThreshold = intensityThresholdCurve.valueAt(point.distance);
+    const bool marked = marks[j];
+
+    const SquareStyle& style = squareStyle(values[4], point.intensityThreshold);
+    auto* square = new QGraphicsRectItem(point.worldX - kSquareSize / 2,
+                                         point.worldY - kSquareSize / 2, kSquareSize, kSquareSize);
+    square->setPen(style.pen);
+    square->setBrush(marked ? style.hollow : style.solid);
+    record.group->addSquare(square);
+    record.squares.push_back(square);
+
+    // The point's own rows are made when it is first opened (or its
+    // row is needed): a message of 3,000 points would otherwise add
+    // 24,000 rows per frame step, nearly all of them never looked at.
+    QTreeWidgetItem* pointRow = new PointRow(seq, int(j), marked);
+    record.points.push_back({{values[0], values[1], values[2], values[3], values[4]},
+                             point.worldX,
+                             point.worldY,
+                             point.originX,
+                             point.originY,
+                             point.distance,
+                             point.transformFound});
+    pointRows.append(pointRow);
+    record.pointRows.push_back(pointRow);
+
+    square->setData(kRowAddressKey, qulonglong(quintptr(pointRow)));
+    square->setData(kPointKey, QPoint(int(seq), int(j)));
+  }
+  pointsRow->addChildren(pointRows);
 }
 
 void LidarPage::_fillPointRow(const MessageItemRecord& record, size_t index) {
@@ -606,42 +650,56 @@ void LidarPage::_fillPointRow(const MessageItemRecord& record, size_t index) {
     return;
   }
   const PointRowValues& point = record.points[index];
-  const LidarAuxiliaryData* data = _auxiliaryData();
-  const bool marked = data != nullptr && data->fogMark(int(record.seq), int(index));
-  QTreeWidgetItem* fogRow = makeRow(tr("Fog mark"));
-  fogRow->setForeground(0, QBrush(Qt::blue));
-  fogRow->setData(1, kFogMarkRole, QPoint(int(record.seq), int(index)));
-  setBoolCell(fogRow, Some<bool>(marked));
-  QTreeWidgetItem* tfRow = makeRow(tr("TF OK"));
-  setBoolCell(tfRow, Some<bool>(point.transformFound));
+  const std::array<PointField, kPointFieldCount> fields =
+      pointFields(point, _fogMark(record.seq, index));
+  QList<QTreeWidgetItem*> rows;
+  for (const PointField& field : fields) {
+    rows.append(makeRow(field.label, field.value));
+  }
+  rows[kFogMarkField]->setForeground(0, QBrush(Qt::blue));
+  rows[kFogMarkField]->setData(1, kFogMarkRole, QPoint(int(record.seq), int(index)));
+  setBoolCell(rows[kFogMarkField], Some<bool>(fields[kFogMarkField].value == trueOrFalse(true)));
+  setBoolCell(rows[kTfOkField], Some<bool>(point.transformFound));
   const QPointF worldPosition(point.worldX, point.worldY);
-  QTreeWidgetItem* posRow =
-      makeRow(tr("Pos"), QStringLiteral("(%1, %2, %3)")
-                             .arg(QString::number(double(point.values[0]), 'f', 3),
-                                  QString::number(double(point.values[1]), 'f', 3),
-                                  QString::number(double(point.values[2]), 'f', 3)));
-  posRow->setData(0, PoseRole, worldPosition);
-  QTreeWidgetItem* worldRow = makeRow(
-      tr("World pos"),
-      QStringLiteral("(%1, %2)")
-          .arg(QString::number(point.worldX, 'f', 3), QString::number(point.worldY, 'f', 3)));
-  worldRow->setData(0, PoseRole, worldPosition);
-  pointRow->addChildren({fogRow, tfRow, posRow, worldRow,
-                         makeRow(tr("Distance"), QString::number(double(point.distance), 'f', 4)),
-                         makeRow(tr("Intensity"), QString::number(double(point.values[4]), 'f', 4)),
-                         makeRow(tr("Time"), QString::number(double(point.values[3]), 'g', 6))});
+  rows[kPosField]->setData(0, PoseRole, worldPosition);
+  rows[kWorldPosField]->setData(0, PoseRole, worldPosition);
+  pointRow->addChildren(rows);
 }
 
-void LidarPage::_fillPointRows(QTreeWidgetItem* row, bool below) {
-  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
-    const bool wholeMessage =
-        below && (row == messagesRow || row == record->messageRow ||
-                  (!record->pointRows.empty() && row == record->pointRows[0]->parent()));
-    for (size_t j = 0; j < record->pointRows.size(); ++j) {
-      if (wholeMessage || record->pointRows[j] == row) {
-        _fillPointRow(*record, j);
-      }
-    }
+bool LidarPage::_fogMark(uint32_t seq, size_t index) const {
+  const LidarAuxiliaryData* data = _auxiliaryData();
+  return data != nullptr && data->fogMark(int(seq), int(index));
+}
+
+bool LidarPage::_writePointRowText(QTreeWidgetItem* row, QStringList* lines,
+                                   const QString& indent) const {
+  // Only a point row not opened yet: an opened one is read as it stands.
+  if (row->type() != QTreeWidgetItem::UserType || row->childCount() > 0) {
+    return false;
+  }
+  const auto* pointRow = static_cast<const PointRow*>(row);
+  const std::shared_ptr<MessageItemRecord> record = _findMessage(pointRow->seq());
+  const size_t index = size_t(pointRow->index());
+  if (!record || index >= record->points.size()) {
+    return false;
+  }
+  lines->append(indent + row->text(0));
+  const QString childIndent = indent + QStringLiteral("  ");
+  for (const PointField& field : pointFields(record->points[index], _fogMark(record->seq, index))) {
+    lines->append(QStringLiteral("%1%2: %3").arg(childIndent, field.label, field.value));
+  }
+  return true;
+}
+
+void LidarPage::_openPointRow(QTreeWidgetItem* row) {
+  if (row == nullptr || row->type() != QTreeWidgetItem::UserType) {
+    return;
+  }
+  const auto* pointRow = static_cast<const PointRow*>(row);
+  const std::shared_ptr<MessageItemRecord> record = _findMessage(pointRow->seq());
+  const size_t index = size_t(pointRow->index());
+  if (record && index < record->pointRows.size() && record->pointRows[index] == row) {
+    _fillPointRow(*record, index);
   }
 }
 
@@ -674,6 +732,7 @@ void LidarPage::updatePointFogMark(uint32_t seq, int pointIndex, bool marked) {
     QBrush brush = square->brush();
     brush.setStyle(marked ? Qt::NoBrush : Qt::SolidPattern);
     square->setBrush(brush);
+    record->group->updateItem(square);
   }
 }
 
@@ -779,13 +838,15 @@ void LidarPage::_centerOn(const QPointF& point) {
 }
 
 std::unique_ptr<QMenu> LidarPage::buildTreeContextMenu(const QPoint& pos) {
-  // "Copy all children" reads every row below the clicked one.
-  if (QTreeWidgetItem* clicked = ui->treeWidget->itemAt(pos)) {
-    _fillPointRows(clicked, true);
-  }
   QTreeWidgetItem* item = nullptr;
   int column = 0;
-  std::unique_ptr<QMenu> menu = makeTreeContextMenu(ui->treeWidget, pos, &item, &column);
+  // "Copy all children" writes the rows of point rows not opened yet
+  // without making them: a message may show a hundred thousand points.
+  std::unique_ptr<QMenu> menu =
+      makeTreeContextMenu(ui->treeWidget, pos, &item, &column,
+                          [this](QTreeWidgetItem* row, QStringList* lines, const QString& indent) {
+                            return _writePointRowText(row, lines, indent);
+                          });
   if (!menu) {
     return menu;
   }
@@ -864,7 +925,7 @@ void LidarPage::onLidarTreeWidgetItemSelected(QTreeWidgetItem* item) {
   if (item == nullptr || !_isShownRow(item)) {
     return;
   }
-  _fillPointRows(item, false);
+  _openPointRow(item);
   ui->treeWidget->setCurrentItem(item);
   item->setExpanded(true);
 }

@@ -2,7 +2,7 @@
 // LidarPage: the tool-box page "Lidar". It steps through the lidar frames of
 // the open bag, draws the clouds shown for the current frame (the frame's
 // cloud and the clouds of the 0.1 s before it) as small squares in the map
-// view and lists every point of them in its tree, marks single points as
+// view and lists their points in its tree, marks single points as
 // fog, gives each lidar message a marking state (none, ready, ignored),
 // saves the marks to the bag's side file and exports the points of ready
 // messages as CSV ("seq,index,distance,intensity,is_fog").
@@ -19,25 +19,31 @@
 // A frame step builds only the messages new to the shown group, each in
 // one batch (the message row with all its point rows is built detached and
 // inserted at once, the squares are made as children of their group), and
-// drops the messages that left the group. A point row gets its own rows
-// ("Fog mark", "TF OK", positions, ...) when it is first opened, selected
-// from the map view or copied, so replay never builds rows nobody reads;
-// lines made while they are switched off stay out of the scene until they
-// are switched on.
+// drops the messages that left the group. At most kMostShownPoints points
+// of the shown messages are listed and drawn, the first of each message,
+// and the "N Point(s)" row of a message shown in part says how many of
+// them are; fog marks, exports and the side file still cover every point.
+// A point row gets its own rows ("Fog mark", "TF OK", positions, ...) when
+// it is first opened, selected from the map view or copied, so replay
+// never builds rows nobody reads; the group paints its squares in batches
+// (lidar_message_group.h), and the lines are made when first shown.
 // Scene units are metres in "map". GUI thread only.
 
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "core/frame_adaptor.h"
+#include "messages/message_fwd.h"
 #include "tools/lidar_auxiliary_data.h"
 #include "tools/piecewise_linear_curve.h"
 
 class DataCenter;
 class GraphicsView;
 class LabelColumnFitter;
+class LidarMessageGroup;
 class QAbstractGraphicsShapeItem;
 class QGraphicsItemGroup;
 class QGraphicsLineItem;
@@ -45,6 +51,8 @@ class QGraphicsScene;
 class QMenu;
 class QPoint;
 class QPointF;
+class QString;
+class QStringList;
 class QTreeWidgetItem;
 struct LidarCloudGroup;
 
@@ -56,29 +64,41 @@ class LidarPage : public QWidget {
   Q_OBJECT
 
  public:
-  // One shown lidar message. Owns none of its items: the rows belong to the
-  // tree, the group with its squares and lines to the scene.
-  // What a point row shows once it is opened.
+  // At most this many points of the shown messages get a row and a square
+  // (the first of each message, in the order the frame's clouds come): a
+  // lidar message may hold millions of points, and each shown costs the
+  // window about 1 kB and 2 to 5 us, so this many keep a step within a
+  // second and 150 MB. A 3-D lidar's cloud (65,536 to 131,072 points) is
+  // still shown whole.
+  static constexpr size_t kMostShownPoints = 131072;
+
+  // What a point row shows once it is opened, and where its line runs.
   struct PointRowValues {
     float values[5];  // x, y, z (cloud frame), time offset, intensity
     double worldX;
     double worldY;
+    double originX;  // the sensor, in "map"
+    double originY;
     float distance;
     bool transformFound;
   };
 
+  // One shown lidar message. Owns none of its items: the rows belong to the
+  // tree, the group with its squares and lines to the scene.
   struct MessageItemRecord {
     uint32_t seq = 0;
     QTreeWidgetItem* messageRow = nullptr;
+    // By point index, for the first points only when the message holds
+    // more than the page shows.
     std::vector<QTreeWidgetItem*> pointRows;
-    QGraphicsItemGroup* group = nullptr;
+    LidarMessageGroup* group = nullptr;
     std::vector<QAbstractGraphicsShapeItem*> squares;
+    // Made when the lines are first shown.
     std::vector<QGraphicsLineItem*> lines;
     // By point index; the point rows get their children on first opening.
     std::vector<PointRowValues> points;
-    // Whether the lines are in the group. Lines made while they are not
-    // shown stay out of the scene (owned by the page) until switched on.
-    bool linesInGroup = false;
+    // All points of the message, shown or not.
+    size_t pointCount = 0;
   };
 
   // None of the pointers is owned; `view` may be null (no centring, no mode
@@ -148,13 +168,19 @@ class LidarPage : public QWidget {
 
   std::shared_ptr<MessageItemRecord> _findMessage(uint32_t seq) const;
   void _dropMessage(const MessageItemRecord& record);
-  void _deleteLinesOutsideGroup(const MessageItemRecord& record);
-  void _addLinesToGroup(MessageItemRecord& record);
+  // Builds the rows, squares and look-ups of the first `shown` points.
+  void _buildPoints(MessageItemRecord& record, const sensor_msgs::PointCloud2& cloud, size_t shown,
+                    QTreeWidgetItem* pointsRow, LidarAuxiliaryData& fogMarkData);
+  // Makes the message's lines from the sensor to its points.
+  void _makeLines(MessageItemRecord& record);
   // Gives point row `index` of the message its children, once.
   void _fillPointRow(const MessageItemRecord& record, size_t index);
-  // Fills `row` when it is a point row, and with `below` every point row
-  // under it ("Messages", a message row or its point list).
-  void _fillPointRows(QTreeWidgetItem* row, bool below);
+  // Gives `row` its children when it is a point row of a shown message.
+  void _openPointRow(QTreeWidgetItem* row);
+  bool _fogMark(uint32_t seq, size_t index) const;
+  // The copy text of a point row not opened yet, with its rows' lines as
+  // they would read; false for any other row.
+  bool _writePointRowText(QTreeWidgetItem* row, QStringList* lines, const QString& indent) const;
   // Centres the view on a scene point and holds the wheel zoom there.
   void _centerOn(const QPointF& point);
   // Whether `item` is a message or point row of a shown message (compared

@@ -25,6 +25,7 @@
 #include "dialogs/main_window.h"
 #include "dialogs/main_window_fixture.h"
 #include "graphics/graphics_view.h"
+#include "graphics/lidar_message_group.h"
 #include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "support/lidar_clouds.h"
@@ -140,7 +141,7 @@ TEST(MainWindowLidar, PickingPointsByRectangleShowsThemAndAnEmptyRectangleSaysSo
   f.window->show();
   f.window->loadFile("a.bag");
   ASSERT_EQ(f.page()->shownMessages().size(), 1u);
-  QGraphicsItemGroup* points = f.page()->shownMessages()[0]->group;
+  LidarMessageGroup* points = f.page()->shownMessages()[0]->group;
   auto* layer = f.window->findChild<QAction*>("showHorizontalLaser2dPoints2Action");
   ASSERT_FALSE(layer->isChecked()) << "the lidar points start hidden";
   ASSERT_FALSE(points->isVisible());

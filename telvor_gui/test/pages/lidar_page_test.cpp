@@ -43,6 +43,7 @@
 #include "graphics/data_center_view_model.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
+#include "graphics/lidar_message_group.h"
 #include "graphics/map_view_setup.h"
 #include "support/lidar_clouds.h"
 #include "support/qt/menus.h"
@@ -258,7 +259,7 @@ TEST_F(LidarPageTest, StepsThroughFramesKeepingSharedMessages) {
   expectEnabled(false, true);
 
   QTreeWidgetItem* row10 = record(10).messageRow;
-  QGraphicsItemGroup* group10 = record(10).group;
+  LidarMessageGroup* group10 = record(10).group;
   click("goToNextButton");
   EXPECT_EQ(model.currentLidarFrameIndex, 1);
   EXPECT_EQ(messages(), QStringList({"[11]", "[10]"}));
@@ -336,7 +337,7 @@ TEST_F(LidarPageTest, PointRowsAndSquaresShowEachPoint) {
   EXPECT_NEAR(square->rect().width(), 0.02, 1e-9);
   EXPECT_EQ(square->data(2).toULongLong(), qulonglong(quintptr(point0)));
   EXPECT_EQ(square->data(3).toPoint(), QPoint(10, 0));
-  EXPECT_EQ(square->parentItem(), shown.group);
+  EXPECT_EQ(square->parentItem(), static_cast<QGraphicsItem*>(shown.group));
   EXPECT_EQ(shown.group->parentItem(), group);
   EXPECT_TRUE(square->pen().isCosmetic());
 
@@ -365,9 +366,81 @@ TEST_F(LidarPageTest, PointRowsAndSquaresShowEachPoint) {
   EXPECT_EQ(value(pointRow(10, 5, 4) << "TF OK"), "FALSE");
   EXPECT_EQ(value(pointRow(10, 5, 4) << "World pos"), "(0.000, 0.200)");
   EXPECT_EQ(value(pointRow(10, 5, 4) << "Time"), "5");
-  // Lines run from the sensor to the point and stay hidden.
-  EXPECT_EQ(shown.lines[0]->line().p1(), QPointF(1, 2));
-  EXPECT_FALSE(shown.lines[0]->isVisible());
+  // Lines are made when first shown, from the sensor to the point.
+  EXPECT_TRUE(shown.lines.empty());
+  page.setShowConnectingLines(true);
+  ASSERT_EQ(shown.lines.size(), 5u);
+  EXPECT_EQ(shown.lines[0]->line(),
+            QLineF(QPointF(1, 2), QPointF(shown.squares[0]->boundingRect().center())));
+  EXPECT_EQ(shown.lines[0]->parentItem(), static_cast<QGraphicsItem*>(shown.group));
+}
+
+// Frames (seq): 0 (20: as many points as the page shows), 1 (23: 100
+// points 0.05 s after 20, so shown beside it) and 2 (21: one more point
+// than the page shows). Every point lies 1 m ahead with intensity 0.5 and
+// the cloud's own time, so one transform look-up serves a cloud.
+void writeLargeCloudBag(const std::string& path) {
+  constexpr size_t kBound = LidarPage::kMostShownPoints;
+  telvor_test::TestBagWriter writer(path);
+  const auto points = telvor_test::layoutIdOf<sensor_msgs::PointCloud2>();
+  const std::string topic = "/horizontal_laser_2d/points2";
+  const struct {
+    uint32_t seq;
+    uint32_t sec;
+    uint32_t nsec;
+    size_t count;
+  } clouds[] = {{20, 100, 0, kBound}, {23, 100, 50000000, 100}, {21, 102, 0, kBound + 1}};
+  for (const auto& c : clouds) {
+    const std::vector<Point> cloudPoints(c.count, Point{1, 0, 0, 0, 0.5f});
+    writer.write(topic, points,
+                 telvor_test::serializedBody(cloudOf(c.seq, c.sec, c.nsec, cloudPoints)));
+  }
+}
+
+// A cloud of more points than the page shows lists and draws the first of
+// them and says so; one within the bound is shown whole. The bound holds
+// for all shown messages together; fog marks and exports still cover every
+// point.
+TEST_F(LidarPageTest, ACloudAboveTheBoundShowsItsFirstPointsAndSaysSo) {
+  constexpr size_t kBound = LidarPage::kMostShownPoints;
+  writeLargeCloudBag("large.bag");
+  loadBag("large.bag");
+  const struct {
+    const char* why;
+    int frame;
+    uint32_t seq;
+    size_t shown;
+    const char* label;
+    const char* said;
+    const char* pointCount;
+  } cases[] = {
+      {"as many points as the page shows", 0, 20, kBound, "131072 Point(s)", "", "131072"},
+      {"beside them", 1, 23, 0, "100 Point(s)", "first 0 of 100 shown", "131172"},
+      {"one more", 2, 21, kBound, "131073 Point(s)", "first 131072 of 131073 shown", "131073"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    model.setCurrentLidarFrameIndex(c.frame);
+    EXPECT_EQ(record(c.seq).squares.size(), c.shown);
+    EXPECT_EQ(record(c.seq).pointRows.size(), c.shown);
+    QTreeWidgetItem* points = row({"Messages", QString("[%1]").arg(c.seq), c.label});
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->childCount(), int(c.shown));
+    EXPECT_EQ(points->text(1), c.said);
+    EXPECT_EQ(value({"Point count"}), c.pointCount);
+    EXPECT_EQ(telvor_test::countSceneItems<QGraphicsRectItem>(scene), int(kBound));
+  }
+
+  // The point after the last one shown keeps its fog mark and is exported.
+  aux().setFogMark(21, int(kBound), true);
+  aux().setMsgMarkingState(21, LidarAuxiliaryData::Ready);
+  ScriptedPrompter prompter;
+  prompter.queueFileName(QFileInfo("frame.csv").absoluteFilePath());
+  triggerMenuEntry(row({"Messages"}), 0, "Export CSV...");
+  const QStringList lines = QString::fromStdString(telvor_test::readTextFile("frame.csv"))
+                                .split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), int(kBound) + 2);
+  EXPECT_EQ(lines.last(), "21,131072,1,0.5,1");
 }
 
 TEST_F(LidarPageTest, PointTimesThatAreNotFiniteCountAsFailedLookups) {
@@ -389,14 +462,7 @@ TEST_F(LidarPageTest, MessageVisibilityAndConnectingLines) {
   loadBag();
   page.setShowConnectingLines(true);
   EXPECT_TRUE(record(10).lines[2]->isVisible());
-  // Switched on later, each line still follows its square.
-  const QList<QGraphicsItem*> children = record(10).group->childItems();
-  ASSERT_EQ(children.size(), 10);
-  for (int j = 0; j < 5; ++j) {
-    SCOPED_TRACE(j);
-    EXPECT_EQ(children[2 * j], record(10).squares[size_t(j)]);
-    EXPECT_EQ(children[2 * j + 1], record(10).lines[size_t(j)]);
-  }
+  EXPECT_EQ(record(10).group->childItems().size(), 10);
   EXPECT_EQ(telvor_test::countSceneItems<QGraphicsRectItem>(scene), 5);
   QTreeWidgetItem* message = row({"Messages", "[10]"});
   message->setCheckState(0, Qt::Unchecked);
@@ -532,7 +598,11 @@ TEST_F(LidarPageTest, CopyingAMessageCopiesEveryPointRow) {
   loadBag();
   click("goToNextButton");
   aux().setFogMark(11, 1, true);
+  // Point 0 opened, point 1 not: both copy the same way, and copying opens
+  // nothing.
+  row(pointRow(11, 2, 0))->setExpanded(true);
   triggerMenuEntry(row({"Messages", "[11]"}), 0, "Copy all children");
+  EXPECT_EQ(row(pointRow(11, 2, 1))->childCount(), 0);
   const QString stamp = quor::formatStamp(ros::Time(100, 50000000));
   EXPECT_EQ(telvor_test::clipboardText(),
             "[11]\n"

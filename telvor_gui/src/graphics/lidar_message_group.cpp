@@ -1,0 +1,137 @@
+#include "graphics/lidar_message_group.h"
+
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <algorithm>
+
+namespace {
+
+// Lines go to the painter in batches of this many.
+constexpr size_t kLineBatch = 4096;
+
+// The box of a segment, which is flat for a level or upright one.
+QRectF boxOf(const QLineF& segment) {
+  return QRectF(segment.p1(), segment.p2()).normalized();
+}
+
+// Whether `box` touches `area`, flat boxes included (QRectF::intersects
+// wants an overlap of some area).
+bool touches(const QRectF& area, const QRectF& box) {
+  return box.right() >= area.left() && box.left() <= area.right() && box.bottom() >= area.top() &&
+         box.top() <= area.bottom();
+}
+
+}  // namespace
+
+LidarMessageGroup::LidarMessageGroup() {
+  // The exposed area is the real one, so a repaint of one square walks
+  // every square but paints only those in it.
+  setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
+}
+
+LidarMessageGroup::~LidarMessageGroup() = default;
+
+void LidarMessageGroup::addSquare(QGraphicsRectItem* square) {
+  square->setFlag(QGraphicsItem::ItemHasNoContents, true);
+  square->setParentItem(this);
+  _squares.push_back(square);
+  _include(square->rect());
+}
+
+void LidarMessageGroup::addLine(QGraphicsLineItem* line) {
+  line->setFlag(QGraphicsItem::ItemHasNoContents, true);
+  line->setParentItem(this);
+  _lines.push_back(line);
+  _include(boxOf(line->line()));
+}
+
+void LidarMessageGroup::_include(const QRectF& rect) {
+  const QRectF grown = _bounds.isNull() ? rect : _bounds.united(rect);
+  if (grown != _bounds) {
+    prepareGeometryChange();
+    _bounds = grown;
+  }
+}
+
+void LidarMessageGroup::updateItem(const QGraphicsItem* item) {
+  // Children sit at the group's origin untransformed; a cosmetic outline
+  // reaches a pixel beyond the rectangle, which the view's own margin
+  // covers.
+  update(item->boundingRect());
+}
+
+QRectF LidarMessageGroup::boundingRect() const {
+  return _bounds;
+}
+
+LidarMessageGroup::Look& LidarMessageGroup::_lookOf(const QColor& outline, const QBrush& fill) {
+  for (Look& look : _looks) {
+    if (look.outline == outline && look.fill == fill)
+      return look;
+  }
+  _looks.push_back({outline, fill, {}});
+  return _looks.back();
+}
+
+void LidarMessageGroup::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                              QWidget* widget) {
+  Q_UNUSED(widget);
+  const QRectF area = option->exposedRect;
+  for (Look& look : _looks)
+    look.squares.clear();
+  // Squares of one look are painted together; a square of the same look
+  // as the one before finds its look at once.
+  Look* last = nullptr;
+  for (uint32_t i = 0; i < _squares.size(); ++i) {
+    const QGraphicsRectItem* square = _squares[i];
+    if (!square->isVisible() || !touches(area, square->rect()))
+      continue;
+    const QColor outline = square->pen().color();
+    const QBrush& fill = square->brush();
+    if (last == nullptr || last->outline != outline || last->fill != fill)
+      last = &_lookOf(outline, fill);
+    last->squares.push_back(i);
+  }
+  for (const Look& look : _looks) {
+    if (look.squares.empty())
+      continue;
+    const qreal side = _squares[look.squares.front()]->rect().width();
+    _batch.begin(painter, side, look.outline, look.fill);
+    for (uint32_t i : look.squares) {
+      const QPointF centre = _squares[i]->rect().center();
+      _batch.add(centre.x(), centre.y());
+    }
+    _batch.end();
+  }
+  _paintLines(painter, area);
+}
+
+void LidarMessageGroup::_paintLines(QPainter* painter, const QRectF& area) {
+  const QGraphicsLineItem* first = nullptr;
+  for (const QGraphicsLineItem* line : _lines) {
+    if (line->isVisible()) {
+      first = line;
+      break;
+    }
+  }
+  if (first == nullptr)
+    return;
+  painter->save();
+  painter->setPen(first->pen());
+  _lineBatch.clear();
+  for (const QGraphicsLineItem* line : _lines) {
+    const QLineF segment = line->line();
+    if (!line->isVisible() || !touches(area, boxOf(segment)))
+      continue;
+    _lineBatch.push_back(segment);
+    if (_lineBatch.size() >= kLineBatch) {
+      painter->drawLines(_lineBatch.data(), int(_lineBatch.size()));
+      _lineBatch.clear();
+    }
+  }
+  if (!_lineBatch.empty())
+    painter->drawLines(_lineBatch.data(), int(_lineBatch.size()));
+  painter->restore();
+}

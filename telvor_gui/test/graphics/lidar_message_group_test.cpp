@@ -1,0 +1,127 @@
+#include "graphics/lidar_message_group.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPen>
+
+#include "scene_image.h"
+
+namespace {
+
+constexpr qreal kSide = 0.2;     // metres: 8 pixels at 40 pixels a metre
+constexpr qreal kPixels = 40.0;  // a metre
+
+QPen cosmetic(const QColor& colour) {
+  QPen pen(colour, 0.0);
+  pen.setCosmetic(true);
+  return pen;
+}
+
+QGraphicsRectItem* square(LidarMessageGroup* group, qreal x, qreal y, const QColor& outline,
+                          const QBrush& fill) {
+  auto* item = new QGraphicsRectItem(x - kSide / 2, y - kSide / 2, kSide, kSide);
+  item->setPen(cosmetic(outline));
+  item->setBrush(fill);
+  item->setData(3, QPoint(7, int(x)));
+  group->addSquare(item);
+  return item;
+}
+
+// A group of three points, one hollow, and a line to the last, in a scene.
+struct Fixture {
+  Fixture() {
+    group = new LidarMessageGroup();
+    red = square(group, 1, 1, Qt::darkRed, QBrush(Qt::red, Qt::SolidPattern));
+    hollow = square(group, 2, 1, Qt::darkGreen, QBrush(Qt::green, Qt::NoBrush));
+    yellow = square(group, 3, 1, Qt::darkYellow, QBrush(Qt::yellow, Qt::SolidPattern));
+    line = new QGraphicsLineItem(0, -1, 3, -1);
+    line->setPen(cosmetic(Qt::black));
+    group->addLine(line);
+    scene.addItem(group);
+  }
+  graphics_test::WorldImage render() {
+    return graphics_test::renderWorld(&scene, QRectF(-0.5, -1.5, 4.0, 3.0), kPixels);
+  }
+
+  QGraphicsScene scene;
+  LidarMessageGroup* group;
+  QGraphicsRectItem* red;
+  QGraphicsRectItem* hollow;
+  QGraphicsRectItem* yellow;
+  QGraphicsLineItem* line;
+};
+
+TEST(LidarMessageGroup, PaintsEverySquareInItsOwnLookAndTheShownLines) {
+  Fixture f;
+  graphics_test::WorldImage image = f.render();
+  EXPECT_EQ(image.at(1, 1), QColor(Qt::red));
+  EXPECT_EQ(image.at(3, 1), QColor(Qt::yellow));
+  const auto pixelsOf = [&image](qreal x, const QColor& colour) {
+    return image.count(QRectF(x - kSide, 1 - kSide, 2 * kSide, 2 * kSide),
+                       [colour](const QColor& c) { return c == colour; });
+  };
+  EXPECT_GT(pixelsOf(3, Qt::darkYellow), 20) << "the outline";
+  EXPECT_TRUE(image.isBlank(2, 1)) << "a hollow square shows its outline only";
+  EXPECT_GT(pixelsOf(2, Qt::darkGreen), 20);
+  const QRectF alongTheLine(0.5, -1.05, 2.0, 0.1);
+  EXPECT_GE(image.inkIn(alongTheLine), 70) << "the line, about a pixel a column";
+
+  f.line->setVisible(false);
+  image = f.render();
+  EXPECT_EQ(image.inkIn(alongTheLine), 0) << "a hidden line";
+  EXPECT_EQ(image.at(1, 1), QColor(Qt::red));
+
+  f.group->setVisible(false);
+  EXPECT_EQ(f.render().inkIn(QRectF(-0.5, -1.5, 4.0, 3.0)), 0);
+}
+
+TEST(LidarMessageGroup, SquaresAreFoundUnderThePointWithTheirData) {
+  Fixture f;
+  const QList<QGraphicsItem*> here = f.scene.items(QPointF(2, 1));
+  ASSERT_TRUE(here.contains(f.hollow));
+  EXPECT_EQ(f.hollow->data(3).toPoint(), QPoint(7, 2));
+  EXPECT_FALSE(f.scene.items(QPointF(2.5, 1)).contains(f.hollow));
+  EXPECT_TRUE(f.group->boundingRect().contains(f.yellow->rect()));
+  EXPECT_TRUE(f.group->boundingRect().contains(QPointF(0, -1))) << "the line's start";
+}
+
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// A square turned hollow (a fog mark) shows so in the view at once: the
+// view repaints where the group was told the square changed.
+TEST(LidarMessageGroup, AViewRepaintsASquareWhoseLookChanged) {
+  Fixture f;
+  QGraphicsView view(&f.scene);
+  view.setTransform(QTransform::fromScale(kPixels, -kPixels));
+  view.resize(400, 300);
+  view.centerOn(1.5, 0);
+  view.show();
+  QApplication::processEvents();
+  PaintCount count(view.viewport());
+
+  QBrush brush = f.red->brush();
+  brush.setStyle(Qt::NoBrush);
+  f.red->setBrush(brush);
+  f.group->updateItem(f.red);
+  QApplication::processEvents();
+  EXPECT_GT(count.paints, 0);
+}
+
+}  // namespace
