@@ -195,6 +195,13 @@ const Change kChangesInPlace[] = {
        setOldModificationTime(path);
      },
      false},
+    {"a chunk's last stored byte changed with its size and time kept, uncompressed",
+     BagCompression::None,
+     [](const std::string& path) { changeStoredByteKeepingSizeAndTime(path, StoredByte::Last); },
+     false},
+    {"a chunk's last stored byte changed with its size and time kept, LZ4", BagCompression::Lz4,
+     [](const std::string& path) { changeStoredByteKeepingSizeAndTime(path, StoredByte::Last); },
+     false},
 };
 
 TEST(LoadedBagFile, AFileChangedInPlaceReadsAsLoadedOrNotAtAllAndIsToldOnce) {
@@ -601,6 +608,9 @@ TEST(LoadedBagFile, ReadersOfTheLoadedFileTellAnEditThatKeepsSizeAndTimesAsAChan
       {"a stored byte, uncompressed", BagCompression::None, storedByte(StoredByte::Middle)},
       {"a stored byte, LZ4", BagCompression::Lz4, storedByte(StoredByte::Middle)},
       {"a stored byte, BZ2", BagCompression::Bz2, storedByte(StoredByte::Middle)},
+      {"the last stored byte, uncompressed", BagCompression::None, storedByte(StoredByte::Last)},
+      {"the last stored byte, LZ4", BagCompression::Lz4, storedByte(StoredByte::Last)},
+      {"the last stored byte, BZ2", BagCompression::Bz2, storedByte(StoredByte::Last)},
       {"a chunk's claimed size, LZ4", BagCompression::Lz4,
        [secondChunkAt](const std::string& path) {
          BagBytes bag = telvor_test::readBagBytes(path);
