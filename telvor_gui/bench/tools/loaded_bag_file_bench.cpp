@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -26,12 +27,17 @@ namespace {
 
 constexpr int kScans = 2000;
 
-std::string writeScans(telvor_test::BagCompression compression) {
-  const std::string path = "/tmp/telvor_loaded_bag_file_bench_" +
-                           std::to_string(int(compression)) + "_" + std::to_string(getpid()) +
-                           ".bag";
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+std::string writeScans(telvor_test::BagCompression compression, int scans = kScans) {
+  const std::string path = "/tmp/telvor_loaded_bag_file_bench_" + std::to_string(int(compression)) +
+                           "_" + std::to_string(getpid()) + ".bag";
   telvor_test::TestBagWriter writer(path, compression);
-  for (int k = 0; k < kScans; ++k) {
+  for (int k = 0; k < scans; ++k) {
     writer.write("/horizontal_laser_2d/scan", telvor_test::layoutIdOf<quor_msgs::QuorLaserScan>(),
                  telvor_test::quorLaserScanBody(360, uint32_t(k), 100 + uint32_t(k), 0));
   }
@@ -72,6 +78,36 @@ void BM_LazyMessageReadAgain(benchmark::State& state) {
 BENCHMARK(BM_LazyMessageReadAgain)
     ->ArgNames({"compression", "chunkKept"})
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Each load reads another chunk, with the chunk cache full: a walk through
+// a bag of more chunks than the cache holds (about 45 of 768 KB), taking one
+// scan of every chunk in turn, so that every read drops the oldest chunk
+// kept. Argument: the compression.
+void BM_LazyMessageFromAnotherChunk(benchmark::State& state) {
+  constexpr int kWalkedScans = 12000;
+  // More scans than a chunk holds (about 260): every step lands in another
+  // chunk.
+  constexpr size_t kStride = 300;
+  const std::string path = writeScans(telvor_test::BagCompression(state.range(0)), kWalkedScans);
+  sp<quor::BagMaps> bag = quor::BagMaps::create(path);
+  bag->setRecentBudget(0);
+  const std::vector<LidarFrame>& frames = bag->lidarFrames.frames();
+  size_t index = 0;
+  const long faultsBefore = minorFaults();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(frames[index].cloud.load());
+    index = (index + kStride) % frames.size();
+  }
+  // Pages faulted in by the reads: a chunk read into a buffer that served
+  // before faults in none.
+  state.counters["faults"] =
+      benchmark::Counter(double(minorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
+  unlink(path.c_str());
+}
+BENCHMARK(BM_LazyMessageFromAnotherChunk)
+    ->ArgName("compression")
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

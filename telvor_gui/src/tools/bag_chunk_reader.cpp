@@ -1,5 +1,6 @@
 #include "tools/bag_chunk_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -22,6 +23,17 @@ bool resize(std::vector<uint8_t>* buffer, uint64_t size) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+// Whether `chunk` is read through the buffer of stored bytes.
+bool readsStoredBytes(const BagChunk& chunk) {
+  return chunk.compression != BagChunkCompression::None && chunk.fastCopy.empty();
+}
+
+// Whether `buffer` may hold a content of `size` bytes: the cache counts what
+// a buffer takes, so one much larger than the content would crowd others out.
+bool fits(const std::vector<uint8_t>& buffer, uint64_t size) {
+  return buffer.capacity() >= size && buffer.capacity() - size <= size;
 }
 
 }  // namespace
@@ -90,19 +102,34 @@ const std::vector<uint8_t>* BagChunkReader::_content(uint32_t index, Outcome* ou
       return &_cache.front().content;
     }
   }
-  // The buffer of the chunk last dropped serves again: no new pages to
-  // fault in and clear for every chunk read.
-  std::vector<uint8_t> content = std::move(_spare);
-  _spare = std::vector<uint8_t>();
-  *outcome = _read((*_chunks)[index], &content, finding);
-  if (*outcome != Outcome::Read) {
-    _spare = std::move(content);
-    return nullptr;
+  const BagChunk& chunk = (*_chunks)[index];
+  std::vector<uint8_t> content = _makeRoomFor(chunk);
+  *outcome = _read(chunk, &content, finding);
+  if (*outcome == Outcome::Read) {
+    _cachedBytes += content.capacity();
+    _cache.push_front({index, std::move(content)});
   }
-  _cachedBytes += content.size();
-  _cache.push_front({index, std::move(content)});
   _trimCache(1);
-  return &_cache.front().content;
+  return *outcome == Outcome::Read ? &_cache.front().content : nullptr;
+}
+
+std::vector<uint8_t> BagChunkReader::_makeRoomFor(const BagChunk& chunk) {
+  const uint64_t size = chunk.contentSize();
+  const uint64_t stored = readsStoredBytes(chunk)
+                              ? std::max<uint64_t>(chunk.storedSize, _stored.capacity())
+                              : _stored.capacity();
+  // The buffer of a chunk dropped serves again: no new pages to fault in
+  // and clear for every chunk read.
+  std::vector<uint8_t> buffer;
+  while (!_cache.empty() && _cachedBytes + size + stored > _cacheBudget) {
+    std::vector<uint8_t>& oldest = _cache.back().content;
+    _cachedBytes -= oldest.capacity();
+    if (fits(oldest, size) && (buffer.capacity() == 0 || oldest.capacity() < buffer.capacity())) {
+      buffer = std::move(oldest);
+    }
+    _cache.pop_back();
+  }
+  return buffer;
 }
 
 BagChunkReader::Outcome BagChunkReader::_read(const BagChunk& chunk, std::vector<uint8_t>* content,
@@ -123,8 +150,7 @@ BagChunkReader::Outcome BagChunkReader::_read(const BagChunk& chunk, std::vector
     }
   } else {
     // A stored chunk is its own content.
-    std::vector<uint8_t>& stored =
-        chunk.compression == BagChunkCompression::None ? *content : _stored;
+    std::vector<uint8_t>& stored = readsStoredBytes(chunk) ? _stored : *content;
     if (!resize(&stored, chunk.storedSize)) {
       *finding = chunkAt(chunk) + " cannot be held in memory";
       return Outcome::Failed;
@@ -168,16 +194,17 @@ void BagChunkReader::releaseCache() {
   _cache.clear();
   _cachedBytes = 0;
   _stored = std::vector<uint8_t>();
-  _spare = std::vector<uint8_t>();
 }
 
 void BagChunkReader::_trimCache(size_t keptAtLeast) {
-  while (_cache.size() > keptAtLeast && _cachedBytes > _cacheBudget) {
-    _cachedBytes -= _cache.back().content.size();
-    if (_cache.back().content.capacity() > _spare.capacity()) {
-      _spare = std::move(_cache.back().content);
-    }
+  while (_cache.size() > keptAtLeast && heldBytes() > _cacheBudget) {
+    _cachedBytes -= _cache.back().content.capacity();
     _cache.pop_back();
+  }
+  // Still over it (the newest chunk alone is larger, or the budget was
+  // lowered): the stored bytes serve only a read to come.
+  if (heldBytes() > _cacheBudget) {
+    _stored = std::vector<uint8_t>();
   }
 }
 

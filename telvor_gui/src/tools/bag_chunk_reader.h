@@ -10,9 +10,14 @@
 // A BZ2 chunk is read from the fast copy the load kept in memory, so a
 // jump through a BZ2 bag never waits for BZ2 again.
 //
-// The contents of the most recently read chunks are kept up to a budget of
-// bytes (the newest always), so that the messages of one frame, or of
-// neighbouring frames, that share a chunk cost one read.
+// The contents of the most recently read chunks are kept, so that the
+// messages of one frame, or of neighbouring frames, that share a chunk cost
+// one read. All the reader holds (the chunks kept, by the memory they take,
+// and its buffer of a compressed chunk's stored bytes) stays within a budget
+// of bytes, but for the newest chunk: one larger than the budget stays
+// alone until another chunk is read. The buffer of a chunk dropped to make
+// room serves the next read when it fits that chunk, so that a walk through
+// the bag does not fault in fresh pages for every chunk.
 //
 // GUI thread only.
 
@@ -61,7 +66,11 @@ class BagChunkReader {
                       MessageBytes* out, std::string* finding);
 
   void setCacheBudget(uint64_t bytes);
+  // The memory the chunks kept take.
   uint64_t cachedBytes() const { return _cachedBytes; }
+  // The memory the reader holds: the chunks kept and its buffer of stored
+  // bytes.
+  uint64_t heldBytes() const { return _cachedBytes + _stored.capacity(); }
   void releaseCache();
 
  private:
@@ -73,16 +82,21 @@ class BagChunkReader {
   // The content of chunk `index`, from the cache or read now; null with
   // *outcome and *finding when it cannot be read as the load read it.
   const std::vector<uint8_t>* _content(uint32_t index, Outcome* outcome, std::string* finding);
+  // Drops the oldest chunks until `chunk` fits beside the others within the
+  // budget; the buffer of a dropped one that fits `chunk`, or an empty one.
+  std::vector<uint8_t> _makeRoomFor(const BagChunk& chunk);
   Outcome _read(const BagChunk& chunk, std::vector<uint8_t>* content, std::string* finding);
+  // Drops the oldest chunks while more than `keptAtLeast` are kept and the
+  // reader holds more than the budget; then the buffer of stored bytes, if
+  // it still does.
   void _trimCache(size_t keptAtLeast);
 
   std::shared_ptr<LoadedBagFile> _file;
   std::shared_ptr<const std::vector<BagChunk>> _chunks;
-  std::list<Cached> _cache;  // most recent first
-  uint64_t _cachedBytes = 0;
+  std::list<Cached> _cache;   // most recent first
+  uint64_t _cachedBytes = 0;  // capacity of the contents kept
   uint64_t _cacheBudget = kDefaultCacheBytes;
   std::vector<uint8_t> _stored;
-  std::vector<uint8_t> _spare;  // the largest buffer of a chunk dropped
   BagRecordFields _fields;
 };
 

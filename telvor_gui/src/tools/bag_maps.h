@@ -91,9 +91,9 @@ class BagMaps : public KivoObject {
   // at most the budget (64 MB unless set), the newest message always.
   void setRecentBudget(uint64_t bytes);
   uint64_t recentBytes() const;
-  // The bytes of the bag's chunks kept from the latest reads of its large
-  // messages, so that the messages of neighbouring frames cost one read:
-  // at most 16 MiB, or the newest chunk alone when it is larger.
+  // The memory the bag's chunks kept from the latest reads of its large
+  // messages take, so that the messages of neighbouring frames cost one
+  // read: at most 16 MiB, or the newest chunk alone when it is larger.
   uint64_t cachedChunkBytes() const;
 
   // True while the loaded file is as it was loaded; otherwise false, with

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -73,16 +74,31 @@ std::string recordAt(uint8_t op, uint64_t position) {
 }
 
 // The ways the open-time walk ends early.
+//
+// Damage names what is wrong ("The chunk record at byte 12,279") and what
+// it claims or holds ("claims a header of ..."): told as damage of a file
+// read afresh, and as what is found now in a file that was loaded sound.
 struct Damage {
-  std::string text;
+  std::string subject;
+  std::string claim;
+  bool unreadable = false;  // the file could not be read there
+
+  std::string damageText() const {
+    return subject + " " + claim + (unreadable ? "." : ": the bag is damaged.");
+  }
+  std::string changeText() const {
+    std::string text = subject + (unreadable ? " " : " now ") + claim;
+    text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+  }
 };
 struct CutShort {};
 // rosbag stops reading the file here with an error of its own, or reads it in
 // a way the check cannot follow (the records of an encrypted bag).
 struct LeftToRosbag {};
 
-[[noreturn]] void damaged(const std::string& what) {
-  throw Damage{what + ": the bag is damaged."};
+[[noreturn]] void damaged(const std::string& subject, const std::string& claim) {
+  throw Damage{subject, claim};
 }
 
 // A file read by position only, so that the walk and the worker each keep
@@ -114,8 +130,9 @@ class FileReader {
 };
 
 [[noreturn]] void unreadable(uint64_t position) {
-  throw Damage{"The bag could not be read at byte " + groupedDigits(position) + ": " +
-               std::strerror(errno) + "."};
+  throw Damage{"The bag",
+               "could not be read at byte " + groupedDigits(position) + ": " + std::strerror(errno),
+               true};
 }
 
 // A buffer that keeps its largest size; its bytes are not initialised, so a
@@ -210,8 +227,8 @@ class BagRecordCheck::OpenWalk {
       if (pastEnd == PastEnd::CutShort) {
         throw CutShort{};
       }
-      damaged(recordAt(record.op, record.position) + " runs past the end of the file (" +
-              byteCountText(_size) + ")");
+      damaged(recordAt(record.op, record.position),
+              "runs past the end of the file (" + byteCountText(_size) + ")");
     }
   }
 
@@ -257,19 +274,20 @@ class BagRecordCheck::OpenWalk {
     record.position = position;
     _readAt(position, 4, &record.headerLength, record, pastEnd);
     if (record.headerLength > _size) {
-      damaged(recordAt(op, position) + " claims a header of " + byteCountText(record.headerLength) +
-              ", more than the whole file holds (" + groupedDigits(_size) + ")");
+      damaged(recordAt(op, position), "claims a header of " + byteCountText(record.headerLength) +
+                                          ", more than the whole file holds (" +
+                                          groupedDigits(_size) + ")");
     }
     _readInto(_header, position + 4, record.headerLength, record, pastEnd);
     const std::string problem = _fields.read(_header.data(), record.headerLength);
     if (!problem.empty()) {
-      damaged(recordAt(op, position) + " " + problem);
+      damaged(recordAt(op, position), problem);
     }
     _readAt(position + 4 + record.headerLength, 4, &record.dataLength, record, pastEnd);
     if (op != kAnyOp) {
       uint8_t found = 0;
       if (!_fields.number("op", &found) || found != op) {
-        damaged("The record at byte " + groupedDigits(position) + " is no " + recordName(op));
+        damaged(recordAt(kAnyOp, position), std::string("is no ") + recordName(op));
       }
     }
     return record;
@@ -279,8 +297,9 @@ class BagRecordCheck::OpenWalk {
   // over or reads entry by entry costs nothing before the file ends.
   void _checkReadData(const Record& record) {
     if (record.dataLength > _size) {
-      damaged(recordAt(record.op, record.position) + " claims " + byteCountText(record.dataLength) +
-              " of data, more than the whole file holds (" + groupedDigits(_size) + ")");
+      damaged(recordAt(record.op, record.position),
+              "claims " + byteCountText(record.dataLength) +
+                  " of data, more than the whole file holds (" + groupedDigits(_size) + ")");
     }
   }
 
@@ -288,8 +307,8 @@ class BagRecordCheck::OpenWalk {
   T _requiredNumber(const Record& record, std::string_view name) {
     T value{};
     if (!_fields.number(name, &value)) {
-      damaged(recordAt(record.op, record.position) + " lacks a valid \"" + std::string(name) +
-              "\" field");
+      damaged(recordAt(record.op, record.position),
+              "lacks a valid \"" + std::string(name) + "\" field");
     }
     return value;
   }
@@ -309,7 +328,7 @@ class BagRecordCheck::OpenWalk {
     _readInto(_header, record.dataPosition(), record.dataLength, record, pastEnd);
     const std::string problem = _fields.read(_header.data(), record.dataLength);
     if (!problem.empty()) {
-      damaged(recordAt(record.op, record.position) + " holds a connection header that " + problem);
+      damaged(recordAt(record.op, record.position), "holds a connection header that " + problem);
     }
   }
 
@@ -320,9 +339,9 @@ class BagRecordCheck::OpenWalk {
                                            PastEnd pastEnd) {
     const uint64_t size = uint64_t(count) * entryBytes;
     if (size > record.dataLength) {
-      damaged(recordAt(record.op, record.position) + " lists " + groupedDigits(count) + " " +
-              entryName + (count == 1 ? "" : "s") + " where its data holds " +
-              groupedDigits(record.dataLength / entryBytes));
+      damaged(recordAt(record.op, record.position),
+              "lists " + groupedDigits(count) + " " + entryName + (count == 1 ? "" : "s") +
+                  " where its data holds " + groupedDigits(record.dataLength / entryBytes));
     }
     _readInto(_entries, record.dataPosition(), size, record, pastEnd);
     return _entries;
@@ -368,7 +387,7 @@ class BagRecordCheck::OpenWalk {
       const Record record = _readRecord(at, kBagOpChunkInfo, PastEnd::CutShort);
       const uint32_t version = _requiredNumber<uint32_t>(record, "ver");
       if (version != 1) {
-        damaged(recordAt(record.op, record.position) + " is of version " + groupedDigits(version));
+        damaged(recordAt(record.op, record.position), "is of version " + groupedDigits(version));
       }
       ChunkInfo info;
       info.chunkPosition = _requiredNumber<uint64_t>(record, "chunk_pos");
@@ -384,9 +403,9 @@ class BagRecordCheck::OpenWalk {
       std::sort(ids.begin(), ids.end());
       info.indexRecords = size_t(std::unique(ids.begin(), ids.end()) - ids.begin());
       if (info.chunkPosition >= _size) {
-        damaged(recordAt(record.op, record.position) + " places a chunk at byte " +
-                groupedDigits(info.chunkPosition) + ", past the end of the file (" +
-                byteCountText(_size) + ")");
+        damaged(recordAt(record.op, record.position),
+                "places a chunk at byte " + groupedDigits(info.chunkPosition) +
+                    ", past the end of the file (" + byteCountText(_size) + ")");
       }
       infos.push_back(info);
       at = record.dataPosition() + uint64_t(count) * kChunkInfoEntryBytes;
@@ -413,7 +432,7 @@ class BagRecordCheck::OpenWalk {
     chunk.claimedSize = _requiredNumber<uint32_t>(record, "size");
     const std::string_view* compression = _fields.find("compression");
     if (compression == nullptr) {
-      damaged(recordAt(record.op, record.position) + " lacks a valid \"compression\" field");
+      damaged(recordAt(record.op, record.position), "lacks a valid \"compression\" field");
     }
     chunk.compression = *compression == "none"  ? BagChunkCompression::None
                         : *compression == "bz2" ? BagChunkCompression::Bz2
@@ -423,18 +442,17 @@ class BagRecordCheck::OpenWalk {
     // decompresses, and reads a stored chunk whole, whatever its header
     // claims; the loaded bag holds a chunk whole when it reads it again.
     if (chunk.contentSize() > kMaxChunkContentBytes) {
-      const std::string size =
-          chunk.compression == BagChunkCompression::None
-              ? " holds " + byteCountText(chunk.storedSize)
-              : " claims " + byteCountText(chunk.claimedSize) + " uncompressed";
-      damaged(recordAt(record.op, record.position) + size + ", more than a chunk of a bag holds (" +
-              byteCountText(kMaxChunkContentBytes) + ")");
+      const std::string size = chunk.compression == BagChunkCompression::None
+                                   ? "holds " + byteCountText(chunk.storedSize)
+                                   : "claims " + byteCountText(chunk.claimedSize) + " uncompressed";
+      damaged(recordAt(record.op, record.position), size + ", more than a chunk of a bag holds (" +
+                                                        byteCountText(kMaxChunkContentBytes) + ")");
     }
     _checkReadData(record);
     if (record.end() > _size) {
-      damaged(recordAt(record.op, record.position) + " claims " + byteCountText(record.dataLength) +
-              " of data where " + groupedDigits(_size - record.dataPosition()) +
-              " are left in the file");
+      damaged(recordAt(record.op, record.position),
+              "claims " + byteCountText(record.dataLength) + " of data where " +
+                  groupedDigits(_size - record.dataPosition()) + " are left in the file");
     }
     const uint64_t contentSize = chunk.contentSize();
 
@@ -444,12 +462,12 @@ class BagRecordCheck::OpenWalk {
       const Record index = _readRecord(at, kBagOpIndexData, PastEnd::Damage);
       const uint32_t version = _requiredNumber<uint32_t>(index, "ver");
       if (version != 1) {
-        damaged(recordAt(index.op, index.position) + " is of version " + groupedDigits(version));
+        damaged(recordAt(index.op, index.position), "is of version " + groupedDigits(version));
       }
       const uint32_t connection = _requiredNumber<uint32_t>(index, "conn");
       if (_connections.count(connection) == 0) {
-        damaged(recordAt(index.op, index.position) + " names connection " +
-                groupedDigits(connection) + ", which the bag does not list");
+        damaged(recordAt(index.op, index.position),
+                "names connection " + groupedDigits(connection) + ", which the bag does not list");
       }
       const auto placed = _placed->find(connection);
       const uint32_t count = _requiredNumber<uint32_t>(index, "count");
@@ -459,9 +477,10 @@ class BagRecordCheck::OpenWalk {
         uint32_t fields[3];  // sec, nsec, offset
         std::memcpy(fields, entries.data() + e * kIndexEntryBytes, sizeof(fields));
         if (fields[2] >= contentSize) {
-          damaged(recordAt(index.op, index.position) + " points at byte " +
-                  groupedDigits(fields[2]) + " of the chunk at byte " +
-                  groupedDigits(chunk.position) + ", which holds " + byteCountText(contentSize));
+          damaged(recordAt(index.op, index.position),
+                  "points at byte " + groupedDigits(fields[2]) + " of the chunk at byte " +
+                      groupedDigits(chunk.position) + ", which holds " +
+                      byteCountText(contentSize));
         }
         const uint64_t ns = nanoseconds(fields[0], fields[1]);
         chunk.earliestNs = std::min(chunk.earliestNs, ns);
@@ -502,11 +521,11 @@ class BagRecordCheck::OpenWalk {
       const Record record = _readRecord(at, kBagOpIndexData, PastEnd::CutShort);
       const uint32_t version = _requiredNumber<uint32_t>(record, "ver");
       if (version != 0) {
-        damaged(recordAt(record.op, record.position) + " is of version " + groupedDigits(version));
+        damaged(recordAt(record.op, record.position), "is of version " + groupedDigits(version));
       }
       const std::string_view* topic = _fields.find("topic");
       if (topic == nullptr) {
-        damaged(recordAt(record.op, record.position) + " lacks a valid \"topic\" field");
+        damaged(recordAt(record.op, record.position), "lacks a valid \"topic\" field");
       }
       auto inserted = topics.emplace(std::string(*topic), OldTopicIndex{});
       if (inserted.second) {
@@ -533,7 +552,7 @@ class BagRecordCheck::OpenWalk {
       // rosbag reads the message definition at a topic's earliest entry, which
       // an empty index does not have.
       if (index.entries.empty()) {
-        damaged(recordAt(kBagOpIndexData, index.firstRecord) + " lists no message for " + topic);
+        damaged(recordAt(kBagOpIndexData, index.firstRecord), "lists no message for " + topic);
       }
       for (const OldIndexEntry& entry : index.entries) {
         if (walked.insert(entry.position).second) {
@@ -549,8 +568,9 @@ class BagRecordCheck::OpenWalk {
     uint64_t at = position;
     for (;;) {
       if (at >= _size) {
-        damaged(recordAt(kBagOpIndexData, indexRecord) + " points at byte " + groupedDigits(at) +
-                ", past the end of the file (" + byteCountText(_size) + ")");
+        damaged(recordAt(kBagOpIndexData, indexRecord), "points at byte " + groupedDigits(at) +
+                                                            ", past the end of the file (" +
+                                                            byteCountText(_size) + ")");
       }
       const Record record = _readRecord(at, kAnyOp, PastEnd::Damage);
       uint8_t op = 0;
@@ -565,9 +585,9 @@ class BagRecordCheck::OpenWalk {
         _checkReadData(record);
       }
       if (op == kBagOpMessageData && record.end() > _size) {
-        damaged(recordAt(op, record.position) + " claims " + byteCountText(record.dataLength) +
-                " of data where " + groupedDigits(_size - record.dataPosition()) +
-                " are left in the file");
+        damaged(recordAt(op, record.position),
+                "claims " + byteCountText(record.dataLength) + " of data where " +
+                    groupedDigits(_size - record.dataPosition()) + " are left in the file");
       }
       return;
     }
@@ -939,7 +959,7 @@ BagRecordCheck::Verdict BagRecordCheck::checkOpen() {
   try {
     OpenWalk(file, _fileSize, _placedTopics, &_placed).run(&_spans, &chunks);
   } catch (const Damage& damage) {
-    _error = damage.text;
+    _error = _expected ? damage.changeText() : damage.damageText();
     verdict = Verdict::Damaged;
   } catch (const CutShort&) {
     _error = "it now looks cut short";

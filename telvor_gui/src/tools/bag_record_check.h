@@ -31,9 +31,10 @@
 //
 // A file read again after it was loaded (expectChunks) is held to what the
 // load found: a chunk table that differs, or a chunk whose stored bytes have
-// another digest, is a change of the file, not damage; a chunk the load
-// found sound whose bytes have the load's digest is sound without being
-// walked again.
+// another digest, is a change of the file, not damage, and so is a record
+// the open-time walk now finds damaged (told as what it holds now); a chunk
+// the load found sound whose bytes have the load's digest is sound without
+// being walked again.
 //
 // While the check lives, rosbag's BZ2 decompression takes the content of
 // every BZ2 chunk the check has found sound from its fast copy
@@ -83,7 +84,7 @@ class BagRecordCheck : public Bz2ContentSource {
     Sound,     // rosbag may open the file
     Damaged,   // refused; error() says what is wrong and where
     CutShort,  // the file ends early or is unindexed: rosbag refuses it safely
-    Changed,   // not what was loaded (expectChunks); error() says what differs
+    Changed,   // not what was loaded (expectChunks); error() says what is found now
   };
 
   // The line a reader adds after rosbag's text for a file that is cut short.

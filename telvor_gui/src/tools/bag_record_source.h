@@ -88,8 +88,8 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
   void releaseRecent();
   void setRecentBudget(uint64_t bytes);
   uint64_t recentBytes() const { return _recentBytes; }
-  // The bytes of chunk contents kept from the latest reads (the chunk
-  // reader's cache); 0 until the pass has ended.
+  // The memory the chunk contents kept from the latest reads take (the
+  // chunk reader's cache); 0 until the pass has ended.
   uint64_t cachedChunkBytes() const;
 
   // Reads the message at `place` (of connection `connection`, received at

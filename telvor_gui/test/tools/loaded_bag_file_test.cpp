@@ -111,6 +111,22 @@ BagBytes withMessageBytesFlipped(BagBytes bag, size_t count) {
   return bag;
 }
 
+// Which stored byte of a chunk an edit changes: every byte of the chunk
+// counts, its last one too.
+enum class StoredByte { Middle, Last };
+
+// A stored byte of the second chunk changed, with the file's size and
+// times kept: only the chunk's digest tells.
+void changeStoredByteKeepingSizeAndTime(const std::string& path,
+                                        StoredByte which = StoredByte::Middle) {
+  BagBytes bag = telvor_test::readBagBytes(path);
+  const telvor_test::BagRecord chunk = telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk, 1);
+  const uint64_t offset = which == StoredByte::Last ? chunk.dataLength - 1 : chunk.dataLength / 2;
+  bag[chunk.dataPosition() + offset] ^= 0x20;
+  overwriteInPlace(path, bag);
+  setOldModificationTime(path);
+}
+
 // The messages the first chunk of a bag holds.
 size_t messagesInFirstChunk(const std::string& path) {
   const BagBytes bag = telvor_test::readBagBytes(path);
@@ -178,6 +194,13 @@ const Change kChangesInPlace[] = {
        overwriteInPlace(path, withMessageBytesFlipped(telvor_test::readBagBytes(path), 16));
        setOldModificationTime(path);
      },
+     false},
+    {"a chunk's last stored byte changed with its size and time kept, uncompressed",
+     BagCompression::None,
+     [](const std::string& path) { changeStoredByteKeepingSizeAndTime(path, StoredByte::Last); },
+     false},
+    {"a chunk's last stored byte changed with its size and time kept, LZ4", BagCompression::Lz4,
+     [](const std::string& path) { changeStoredByteKeepingSizeAndTime(path, StoredByte::Last); },
      false},
 };
 
@@ -542,34 +565,23 @@ TEST(LoadedBagFile, AChunkClaimingMoreThanHalfAGigabyteIsDamaged) {
   }
 }
 
-// A stored byte of the second chunk changed, with the file's size and
-// times kept: only the chunk's digest tells.
-void changeStoredByteKeepingSizeAndTime(const std::string& path) {
-  BagBytes bag = telvor_test::readBagBytes(path);
-  const telvor_test::BagRecord chunk = telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk, 1);
-  bag[chunk.dataPosition() + chunk.dataLength / 2] ^= 0x20;
-  overwriteInPlace(path, bag);
-  setOldModificationTime(path);
-}
-
 // Readers that open the loaded file again hold it to what the load found:
 // an edit that keeps the file's size and times is a change there too, told
 // as one, never as damage, and nothing is written.
 TEST(LoadedBagFile, ReadersOfTheLoadedFileTellAnEditThatKeepsSizeAndTimesAsAChange) {
   struct Reader {
     const char* why;
-    std::function<bool(const std::string& readPath)> read;
+    // Reads the loaded file, or the first scan of its second chunk.
+    std::function<bool(const std::string& readPath, const ros::Time& firstInSecondChunk)> read;
   };
   const Reader readers[] = {
       {"base_link export",
-       [](const std::string& readPath) {
+       [](const std::string& readPath, const ros::Time&) {
          LidarPointsCsvExporter exporter;
          return exporter.exportCsv("run.bag", "out", readPath);
        }},
-      // The first scan of the second chunk: scans are received at 1 s, 2 s...
       {"snapshot",
-       [](const std::string& readPath) {
-         const ros::Time firstInSecondChunk(uint32_t(messagesInFirstChunk(readPath) + 1), 0);
+       [](const std::string& readPath, const ros::Time& firstInSecondChunk) {
          return quor::BagSubsetExtractor().extract(
              "run.bag", {{"/horizontal_laser_2d/scan", firstInSecondChunk}}, "out", readPath);
        }},
@@ -577,14 +589,30 @@ TEST(LoadedBagFile, ReadersOfTheLoadedFileTellAnEditThatKeepsSizeAndTimesAsAChan
   struct Edit {
     const char* why;
     BagCompression compression;
-    std::function<void(const std::string& path)> apply;
+    // Edits the file; what the change is then told to be, as the log says it.
+    std::function<std::string(const std::string& path)> apply;
+  };
+  const auto secondChunkAt = [](const std::string& path) {
+    return telvor_test::grouped(
+        telvor_test::recordOfKind(telvor_test::readBagBytes(path), telvor_test::kBagOpChunk, 1)
+            .position);
+  };
+  const auto storedByte = [secondChunkAt](StoredByte which) {
+    return [secondChunkAt, which](const std::string& path) {
+      changeStoredByteKeepingSizeAndTime(path, which);
+      return "the chunk at byte " + secondChunkAt(path) +
+             " holds other bytes than when it was loaded";
+    };
   };
   const Edit edits[] = {
-      {"a stored byte, uncompressed", BagCompression::None, changeStoredByteKeepingSizeAndTime},
-      {"a stored byte, LZ4", BagCompression::Lz4, changeStoredByteKeepingSizeAndTime},
-      {"a stored byte, BZ2", BagCompression::Bz2, changeStoredByteKeepingSizeAndTime},
+      {"a stored byte, uncompressed", BagCompression::None, storedByte(StoredByte::Middle)},
+      {"a stored byte, LZ4", BagCompression::Lz4, storedByte(StoredByte::Middle)},
+      {"a stored byte, BZ2", BagCompression::Bz2, storedByte(StoredByte::Middle)},
+      {"the last stored byte, uncompressed", BagCompression::None, storedByte(StoredByte::Last)},
+      {"the last stored byte, LZ4", BagCompression::Lz4, storedByte(StoredByte::Last)},
+      {"the last stored byte, BZ2", BagCompression::Bz2, storedByte(StoredByte::Last)},
       {"a chunk's claimed size, LZ4", BagCompression::Lz4,
-       [](const std::string& path) {
+       [secondChunkAt](const std::string& path) {
          BagBytes bag = telvor_test::readBagBytes(path);
          const telvor_test::BagRecord chunk =
              telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk, 1);
@@ -592,6 +620,20 @@ TEST(LoadedBagFile, ReadersOfTheLoadedFileTellAnEditThatKeepsSizeAndTimesAsAChan
          telvor_test::putU32(bag, size, telvor_test::u32At(bag, size) - 93);
          overwriteInPlace(path, bag);
          setOldModificationTime(path);
+         return "the chunk at byte " + secondChunkAt(path) + " is not where or as it was";
+       }},
+      // What the walk of a file read afresh finds damaged is found now.
+      {"a chunk record's header length, uncompressed", BagCompression::None,
+       [](const std::string& path) {
+         BagBytes bag = telvor_test::readBagBytes(path);
+         const telvor_test::BagRecord chunk =
+             telvor_test::recordOfKind(bag, telvor_test::kBagOpChunk, 1);
+         telvor_test::putU32(bag, chunk.position, 0x7ffffff0u);
+         overwriteInPlace(path, bag);
+         setOldModificationTime(path);
+         return "the chunk record at byte " + telvor_test::grouped(chunk.position) +
+                " now claims a header of 2,147,483,632 bytes, more than the whole file holds (" +
+                telvor_test::grouped(bag.size()) + ")";
        }},
   };
   for (const Edit& edit : edits) {
@@ -603,16 +645,31 @@ TEST(LoadedBagFile, ReadersOfTheLoadedFileTellAnEditThatKeepsSizeAndTimesAsAChan
       ASSERT_TRUE(bag);
       int told = 0;
       bag->setFileChangedListener([&told] { ++told; });
-      edit.apply("run.bag");
+      // Scans are received at 1 s, 2 s...
+      const ros::Time firstInSecondChunk(uint32_t(messagesInFirstChunk("run.bag") + 1), 0);
+      const std::string finding = edit.apply("run.bag");
       ASSERT_TRUE(bag->fileUnchanged()) << "size and times are as loaded";
 
       telvor_test::LogCapture log;
       std::string changed;
-      EXPECT_FALSE(bag->readLoadedFile(reader.read, &changed));
+      EXPECT_FALSE(bag->readLoadedFile(
+          [&](const std::string& readPath) { return reader.read(readPath, firstInSecondChunk); },
+          &changed));
       EXPECT_EQ(changed, bag->fileChangedText());
       EXPECT_EQ(told, 1);
       for (const std::string& line : log.lines()) {
         EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
+      }
+      // Told once, as found now; a reader may log its own failure beside.
+      std::vector<std::string> changeLines;
+      for (const std::string& line : log.lines()) {
+        if (endsWith(line, "): nothing more is read from it\n")) {
+          changeLines.push_back(line);
+        }
+      }
+      EXPECT_EQ(changeLines.size(), 1u);
+      for (const std::string& line : changeLines) {
+        EXPECT_TRUE(endsWith(line, changeLogLine(finding))) << line;
       }
       EXPECT_NE(access("out", F_OK), 0) << "nothing written";
       std::remove("out");
