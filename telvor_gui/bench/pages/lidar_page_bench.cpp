@@ -11,6 +11,11 @@
 // Reported per step (manual time) and as the median step time over the 100
 // steps of a run ("median_ms"); lines:0 with the sensor-to-point lines
 // switched off (the default), lines:1 with them drawn.
+//
+// BM_MarkEveryShownPointAsFog: a cloud of as many points as the page shows,
+// every point marked as fog and cleared again through the bag's fog marks,
+// as "Mark all N points as fog" of the map view's rubber band does, with
+// the window's events run after each; reported per point marked.
 
 #include <benchmark/benchmark.h>
 
@@ -155,5 +160,64 @@ BENCHMARK(BM_LidarPageStep)
     ->UseManualTime()
     ->Iterations(kSteps)
     ->Repetitions(3);
+
+// One cloud of as many points as the page shows, all at the sensor's
+// place in "map".
+std::string writeLargeCloudBag() {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("lidar_page_bench_large_" + std::to_string(getpid()) + ".bag"))
+                               .string();
+  telvor_test::TestBagWriter writer(path);
+  const auto tf = telvor_test::layoutIdOf<tf2_msgs::TFMessage>();
+  writer.writeAt(
+      ros::Time(kStart - 1.0), "/tf_static", tf,
+      telvor_test::serializedBody(telvor_test::planarTransform("map", "laser", 0.0, 0.0, 0.0)));
+  std::vector<telvor_test::CloudPoint> cloudPoints(LidarPage::kMostShownPoints);
+  for (size_t j = 0; j < cloudPoints.size(); ++j) {
+    const float angle = float(2.0 * M_PI * double(j) / double(cloudPoints.size()));
+    cloudPoints[j] = {4.0f * std::cos(angle), 4.0f * std::sin(angle), 0.0f, 0.0f, 0.5f};
+  }
+  writer.writeAt(ros::Time(kStart + 0.001), "/horizontal_laser_2d/points2",
+                 telvor_test::layoutIdOf<sensor_msgs::PointCloud2>(),
+                 telvor_test::serializedBody(
+                     telvor_test::fiveFloatCloud(1, ros::Time(kStart), "laser", cloudPoints)));
+  writer.close();
+  return path;
+}
+
+void BM_MarkEveryShownPointAsFog(benchmark::State& state) {
+  const std::string path = writeLargeCloudBag();
+  std::string error;
+  sp<quor::BagMaps> bag = quor::BagMaps::create(path, &error);
+  std::filesystem::remove(path);
+  if (!bag || bag->lidarFrames.count() != 1) {
+    state.SkipWithError(("the bag did not load: " + error).c_str());
+    return;
+  }
+  DataCenter model(std::filesystem::absolute("no_telvor_ros.so").string());
+  QGraphicsScene scene;
+  GraphicsView view;
+  view.setScene(&scene);
+  view.resize(400, 400);
+  view.show();
+  auto* group = new QGraphicsItemGroup();
+  scene.addItem(group);
+  LidarPage page(nullptr, &model, &scene, &view, group);
+  page.resize(300, 700);
+  page.show();
+  model.setBagMaps(bag);
+  QApplication::processEvents();
+  LidarAuxiliaryData& marks = bag->lidarFrames.auxiliaryData();
+  const int points = int(LidarPage::kMostShownPoints);
+  bool fog = true;
+  for (auto _ : state) {
+    for (int j = 0; j < points; ++j)
+      marks.setFogMark(1, j, fog);
+    QApplication::processEvents();
+    fog = !fog;
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * points);
+}
+BENCHMARK(BM_MarkEveryShownPointAsFog)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -29,6 +29,11 @@ LidarMessageGroup::LidarMessageGroup() {
   // The exposed area is the real one, so a repaint of one square walks
   // every square but paints only those in it.
   setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
+  // The group paints its children itself. Were its opacity passed on to
+  // them, each update of the group would first ask every child whether it
+  // ignores it: marking all the points of a large message as fog would
+  // take minutes.
+  setFlag(QGraphicsItem::ItemDoesntPropagateOpacityToChildren, true);
 }
 
 LidarMessageGroup::~LidarMessageGroup() = default;

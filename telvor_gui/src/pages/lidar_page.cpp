@@ -129,12 +129,10 @@ class PointRow final : public QTreeWidgetItem {
     return QTreeWidgetItem::data(column, role);
   }
 
-  void setMarked(bool marked) {
-    if (marked != _marked) {
-      _marked = marked;
-      emitDataChanged();
-    }
-  }
+  // Only the menu label reads the mark, and nothing shows it: no change is
+  // announced, which would make the tree look the row up among all its
+  // siblings, for each of thousands of points marked at once.
+  void setMarked(bool marked) { _marked = marked; }
   uint32_t seq() const { return _seq; }
   int index() const { return _index; }
 
