@@ -51,8 +51,8 @@ class NearbyRobotCenter : public QObject {
 
  public:
   // Measured on the V2X page stepping to a footprint of 40960 points: each
-  // point costs the robot, its drawing and its dimensions about 0.5 us and
-  // 50 bytes. 4096 points take about 2 ms, far above the few dozen points
+  // point costs the robot, its drawing and its dimensions about 0.3 us and
+  // 50 bytes. 4096 points take about 1 ms, far above the few dozen points
   // of a robot's outline.
   static constexpr size_t kMaxFootprintPoints = 4096;
 

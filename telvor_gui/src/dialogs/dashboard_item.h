@@ -29,7 +29,7 @@ struct NaviFrame;
 }  // namespace quor
 
 // Measured with the dashboard benchmark: each alert code costs the line
-// about 20 us of rich-text layout and painting. 64 codes take about 1.6 ms
+// 12 to 20 us of rich-text layout and painting. 64 codes take 1 to 1.5 ms
 // and already make a line wider than the map view, while a robot reports a
 // few alerts at a time.
 constexpr size_t kDashboardMaxAlertCodes = 64;

@@ -35,9 +35,9 @@ class V2xMessageListDialog : public QDialog {
   static constexpr unsigned kOutbound = 2;
   // The "bytes" row shows at most this many bytes, the first ones.
   // Measured on the window opening the list with a payload of 655360
-  // bytes: each byte costs about 45 ns and 6 bytes of text. The largest
+  // bytes: each byte costs about 50 ns and 6 bytes of text. The largest
   // payload a robot sends, a trend with a path of 32767 points, is about
-  // 131 KB; 262144 bytes take about 12 ms.
+  // 131 KB; 262144 bytes take about 15 ms.
   static constexpr size_t kMaxShownPayloadBytes = 262144;
 
   // `model` is not owned and must outlive the dialog. A `kind` other than
