@@ -12,22 +12,49 @@
 //     sensor turning through the cloud, so every point has a time of its own
 //     and a transform look-up of its own through map -> odom -> base_link ->
 //     laser); 26.2M points is a cloud of 500 MiB.
+//   The map items, the dashboard, the V2X views and the Route page, each on
+//   a bag whose first navigation frame is ordinary and whose next one holds
+//   the large message (mapViewCases() below lists them and their sizes);
+//   the largest size of each is a message body of about 500 MiB.
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QToolButton>
+
+#include <geometry_msgs/PoseStamped.h>
+#include <planning_ros/move_to.h>
+#include <quor_msgs/alerts.h>
+#include <quor_msgs/costmap_msg.h>
 #include <quor_msgs/map_msg.h>
+#include <quor_msgs/nearby_robot_footprints.h>
+#include <quor_msgs/path2d.h>
+#include <quor_msgs/planning_state.h>
+#include <quor_msgs/uint8_array.h>
+#include <quor_msgs/voxel_grid_msg.h>
 #include <ros/time.h>
 #include <sensor_msgs/PointCloud2.h>
 #include <tf2_msgs/TFMessage.h>
 
+#include "core/prompter.h"
+#include "data/kivo_data.h"
+#include "pages/route_page.h"
 #include "support/lidar_clouds.h"
 #include "support/qt/view_step_bench.h"
 #include "support/robot_records.h"
 #include "support/test_bag.h"
+#include "support/wire_writer.h"
 #include "tools/lidar_bag_records.h"
+#include "v2x/robot_trend.h"
 
 namespace {
 
@@ -95,10 +122,403 @@ ViewStepCase lidarCase(const std::string& name, size_t points) {
 
 }  // namespace
 
+// The map items, the dashboard, the V2X views and the Route page.
+namespace map_views {
+
+using Bytes = std::vector<uint8_t>;
+using BodyWriter = std::function<Bytes()>;
+using telvor_test::WireWriter;
+
+// 500 MiB of message body, the largest size of each kind.
+constexpr size_t kLargestBody = size_t(500) * 1024 * 1024;
+
+// Poses and points stay inside the map the view fits: element `i` lies on
+// a sweep of the middle 18 m x 18 m in rows 5 cm apart, each later sweep
+// shifted a little, as a long recording crosses the same aisles again.
+void sweepPoint(size_t i, float* x, float* y) {
+  constexpr size_t kPerRow = 360;
+  const size_t row = i / kPerRow;
+  const size_t column = (row % 2 == 0) ? i % kPerRow : kPerRow - 1 - i % kPerRow;
+  *x = -9.0f + 0.05f * float(column);
+  *y = -9.0f + 0.05f * float(row % kPerRow) + 0.001f * float((row / kPerRow) % 50);
+}
+
+Bytes pathBody(size_t poses) {
+  WireWriter w;
+  w.header(1, uint32_t(kStart), 0, "map");
+  w.i32(0).f32(0.2f).f32(0.6f).f32(1.0f).f32(1.0f);
+  w.count(uint32_t(poses));
+  for (size_t i = 0; i < poses; ++i) {
+    float x = 0;
+    float y = 0;
+    sweepPoint(i, &x, &y);
+    w.f32(x).f32(y).f32(0.5f);
+  }
+  return w.data();
+}
+
+Bytes givenRouteBody(size_t points) {
+  telvor_test::MoveToFields fields;
+  fields.x = 5;
+  fields.y = 5;
+  fields.posValid = true;
+  fields.givenRoute.resize(2 * points);
+  for (size_t i = 0; i < points; ++i)
+    sweepPoint(i, &fields.givenRoute[2 * i], &fields.givenRoute[2 * i + 1]);
+  return telvor_test::moveToBody(fields);
+}
+
+// A map-frame cloud of x, y, z floats.
+Bytes planarCloud(size_t points) {
+  sensor_msgs::PointCloud2 cloud;
+  cloud.header.stamp = ros::Time(kStart);
+  cloud.header.frame_id = "map";
+  cloud.height = 1;
+  cloud.width = uint32_t(points);
+  const char* names[] = {"x", "y", "z"};
+  for (uint32_t k = 0; k < 3; ++k) {
+    sensor_msgs::PointField field;
+    field.name = names[k];
+    field.offset = 4 * k;
+    field.datatype = sensor_msgs::PointField::FLOAT32;
+    field.count = 1;
+    cloud.fields.push_back(field);
+  }
+  cloud.point_step = 12;
+  cloud.row_step = uint32_t(12 * points);
+  cloud.is_dense = true;
+  cloud.data.resize(12 * points);
+  for (size_t i = 0; i < points; ++i) {
+    float xyz[3] = {0, 0, 0.1f};
+    sweepPoint(i * 7, &xyz[0], &xyz[1]);
+    std::memcpy(cloud.data.data() + 12 * i, xyz, sizeof xyz);
+  }
+  return telvor_test::serializedBody(cloud);
+}
+
+// A square grid of `side` x `side` columns over the middle 18 m, every
+// `step`-th column occupied.
+Bytes voxelGridBody(size_t side, size_t step) {
+  WireWriter w;
+  w.header(1, uint32_t(kStart), 0, "map");
+  w.f32(float(18.0 / double(side))).f32(0.05f).i32(int32_t(side)).i32(int32_t(side)).u32(16);
+  w.pose(-9, -9, 0, 0, 0, 0, 1);
+  w.count(uint32_t(side * side));
+  for (size_t i = 0; i < side * side; ++i)
+    w.u16(i % step == 0 ? 0x0f : 0);
+  return w.data();
+}
+
+constexpr char kDigest[] = "0badf00d";
+
+// The "RT" payload of one robot at (4, 3) whose footprint digest is
+// kDigest, followed by `padding` bytes no reader looks at.
+Bytes robotTrendPayload(size_t padding) {
+  sp<quor::RobotTrend> trend = quor::RobotTrend::make();
+  trend->setUid("robot-17");
+  trend->setMapUid("a1b2c3d4");
+  trend->setFootprintDigest(kDigest);
+  trend->radius = 0.45f;
+  trend->trend = {{4.0f, 3.0f}, {4.2f, 3.0f}, {4.4f, 3.1f}};
+  trend->path = {{4.0f, 3.0f}, {6.0f, 3.0f}, {8.0f, 5.0f}};
+  const sp<KivoData> data = trend->encode();
+  Bytes payload(data->bytes(), data->bytes() + data->length());
+  payload.resize(payload.size() + padding, 0x5a);
+  return WireWriter().count(uint32_t(payload.size())).bytes(payload).data();
+}
+
+// One footprint of kDigest with `points` points round a circle.
+Bytes footprintsBody(size_t points) {
+  WireWriter w;
+  w.count(1).string(kDigest).count(uint32_t(2 * points));
+  for (size_t i = 0; i < points; ++i) {
+    const double angle = 2.0 * M_PI * double(i) / double(points);
+    w.f32(float(0.5 * std::cos(angle))).f32(float(0.6 * std::sin(angle)));
+  }
+  return w.data();
+}
+
+struct Message {
+  std::string topic;
+  telvor_test::LayoutId layout;
+  BodyWriter body;
+};
+
+// The first frame at kStart + 0.5 holds `first`, written at the bag's
+// begin, where no message completes a frame; the next frame holds `next`,
+// completed by its own message or by "/tracked_pose" at kStart + 1.5.
+void writeTwoFrames(const std::string& path, const std::vector<Message>& first,
+                    const std::vector<Message>& next) {
+  telvor_test::TestBagWriter writer(path);
+  writeMapAndTransforms(writer);
+  const auto write = [&writer](double t, const std::vector<Message>& messages) {
+    for (const Message& m : messages)
+      writer.writeAt(ros::Time(t), m.topic, m.layout, m.body());
+  };
+  geometry_msgs::PoseStamped pose;
+  pose.header.frame_id = "map";
+  pose.pose.orientation.w = 1.0;
+  const auto tracked = telvor_test::layoutIdOf<geometry_msgs::PoseStamped>();
+  write(kStart - 1.0, first);
+  writer.writeAt(ros::Time(kStart + 0.5), "/tracked_pose", tracked,
+                 telvor_test::serializedBody(pose));
+  write(kStart + 1.0, next);
+  writer.writeAt(ros::Time(kStart + 1.5), "/tracked_pose", tracked,
+                 telvor_test::serializedBody(pose));
+}
+
+bool goToNextFrame(MainWindow& window) {
+  return telvor_test::clickPageButton(window, "Bag", "goToNextFrameButton");
+}
+
+ViewStepCase frameStepCase(const std::string& name, const std::string& label, const QString& page,
+                           std::vector<Message> first, std::vector<Message> next) {
+  ViewStepCase c;
+  c.name = name;
+  c.label = label;
+  c.page = page;
+  c.writeBag = [first, next](const std::string& path) { writeTwoFrames(path, first, next); };
+  c.step = goToNextFrame;
+  return c;
+}
+
+std::string sizeName(size_t count) {
+  char text[32];
+  if (count >= 1000000)
+    std::snprintf(text, sizeof text, "%.1fM", double(count) / 1e6);
+  else
+    std::snprintf(text, sizeof text, "%zu", count);
+  return text;
+}
+
+ViewStepCase pathCase(size_t poses) {
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::Path2D>();
+  return frameStepCase("path-" + sizeName(poses), "map, /path of " + sizeName(poses) + " poses",
+                       "Bag", {{"/path", layout, [] { return pathBody(1000); }}},
+                       {{"/path", layout, [poses] { return pathBody(poses); }}});
+}
+
+ViewStepCase givenRouteCase(size_t points) {
+  const auto layout = telvor_test::layoutIdOf<planning_ros::MoveTo>();
+  return frameStepCase(
+      "route-" + sizeName(points), "map, given route of " + sizeName(points) + " points", "Bag",
+      {{"/planning/move_to", layout, [] { return givenRouteBody(100); }}},
+      {{"/planning/move_to", layout, [points] { return givenRouteBody(points); }}});
+}
+
+ViewStepCase scanPointsCase(size_t points) {
+  const auto layout = telvor_test::layoutIdOf<sensor_msgs::PointCloud2>();
+  return frameStepCase(
+      "scan-" + sizeName(points), "map, /scan_matched_points2 of " + sizeName(points) + " points",
+      "Bag", {{"/scan_matched_points2", layout, [] { return planarCloud(3000); }}},
+      {{"/scan_matched_points2", layout, [points] { return planarCloud(points); }}});
+}
+
+ViewStepCase voxelCase(const std::string& name, size_t side, size_t step) {
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::VoxelGridMsg>();
+  const size_t occupied = (side * side + step - 1) / step;
+  return frameStepCase(
+      "voxel-" + name,
+      "map, 1 cm voxel grid of " + sizeName(side * side) + " columns, " + sizeName(occupied) +
+          " occupied",
+      "Bag", {{"/voxel_grid/1cm/1hz", layout, [] { return voxelGridBody(100, 3); }}},
+      {{"/voxel_grid/1cm/1hz", layout, [side, step] { return voxelGridBody(side, step); }}});
+}
+
+ViewStepCase alertsCase(size_t alerts) {
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::Alerts>();
+  return frameStepCase(
+      "alerts-" + sizeName(alerts), "dashboard, /alerts of " + sizeName(alerts) + " alerts", "Bag",
+      {{"/alerts", layout, [] { return telvor_test::alertsBody(3, uint32_t(kStart), 0); }}},
+      {{"/alerts", layout,
+        [alerts] { return telvor_test::alertsBody(int(alerts), uint32_t(kStart), 0); }}});
+}
+
+ViewStepCase footprintCase(size_t points) {
+  const auto payload = telvor_test::layoutIdOf<quor_msgs::UInt8Array>();
+  const auto footprints = telvor_test::layoutIdOf<quor_msgs::NearbyRobotFootprints>();
+  return frameStepCase(
+      "footprint-" + sizeName(points),
+      "V2X page, robot footprint of " + sizeName(points) + " points", "V2X",
+      {{"/v2x/inbound", payload, [] { return robotTrendPayload(0); }},
+       {"/nearby_robot_footprints", footprints, [] { return footprintsBody(28); }}},
+      {{"/nearby_robot_footprints", footprints, [points] { return footprintsBody(points); }}});
+}
+
+ViewStepCase inboundCase(size_t bytes) {
+  const auto payload = telvor_test::layoutIdOf<quor_msgs::UInt8Array>();
+  return frameStepCase("inbound-" + sizeName(bytes),
+                       "V2X page, inbound trend payload of " + sizeName(bytes) + " bytes", "V2X",
+                       {{"/v2x/inbound", payload, [] { return robotTrendPayload(0); }}},
+                       {{"/v2x/inbound", payload, [bytes] { return robotTrendPayload(bytes); }}});
+}
+
+// Runs a dialog as a user opens and looks at it: shown until it has been
+// painted, then closed.
+class LookingPrompter final : public Prompter {
+ public:
+  int messageBox(QWidget*, BoxKind, const QString&, const QString&, int, int) override { return 0; }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
+  bool text(QWidget*, const QString&, const QString&, QString&) override { return false; }
+  int exec(QDialog& dialog) override {
+    telvor_test::PaintWatch watch(&dialog);
+    dialog.show();
+    while (!watch.painted())
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    dialog.hide();
+    return QDialog::Rejected;
+  }
+};
+
+// Triggers the entry of the Bag page's "more actions" menu named `entry`
+// with the dialog it opens looked at, then repaints the map view so that
+// the step ends.
+bool openBagPageDialog(MainWindow& window, const QString& entry) {
+  static LookingPrompter prompter;
+  Prompter::install(&prompter);
+  auto* more = window.findChild<QToolButton*>("moreActionButton");
+  if (more == nullptr || more->menu() == nullptr)
+    return false;
+  for (QAction* action : more->menu()->actions()) {
+    if (action->text() == entry) {
+      action->trigger();
+      telvor_test::mapViewport(window)->update();
+      return true;
+    }
+  }
+  return false;
+}
+
+ViewStepCase inboundListCase(size_t bytes) {
+  const auto payload = telvor_test::layoutIdOf<quor_msgs::UInt8Array>();
+  ViewStepCase c = frameStepCase(
+      "v2xlist-" + sizeName(bytes), "V2X inbound list, a payload of " + sizeName(bytes) + " bytes",
+      "Bag", {{"/v2x/inbound", payload, [] { return robotTrendPayload(0); }}},
+      {{"/v2x/inbound", payload, [bytes] { return robotTrendPayload(bytes); }}});
+  c.step = [](MainWindow& window) {
+    return openBagPageDialog(window, "Show V2X inbound message list...");
+  };
+  return c;
+}
+
+ViewStepCase costmapDriftCase(int side) {
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::CostmapMsg>();
+  ViewStepCase c = frameStepCase(
+      "drift-" + sizeName(size_t(side) * size_t(side)),
+      "low-res costmap drift, a costmap of " + sizeName(size_t(side) * size_t(side)) + " cells",
+      "Bag",
+      {{"/costmap/low_res", layout,
+        [] { return telvor_test::costmapBody(200, 0.05f, 1, uint32_t(kStart), 0); }}},
+      {{"/costmap/low_res", layout,
+        [side] { return telvor_test::costmapBody(side, 0.05f, 2, uint32_t(kStart), 0); }}});
+  c.step = [](MainWindow& window) {
+    return openBagPageDialog(window, "Show low-res costmap origin and drift...");
+  };
+  return c;
+}
+
+// "/planning_state" of move action 7 (moving, or succeeded and viewport
+// blocked) with `failReasons` fail reasons, in the current layout.
+Bytes planningStateBody(bool moving, size_t failReasons) {
+  WireWriter w;
+  w.i32(7).i32(1).i32(moving ? 2 : 4).i32(0);
+  w.count(uint32_t(failReasons));
+  for (size_t i = 0; i < failReasons; ++i)
+    w.i32(int32_t(i % 40));
+  w.f32(4.5f).count(1).pose(3, 4, 0, 0, 0, 0, 1).u32(0);
+  w.pose(0, 0, 0, 0, 0, 0, 1).i32(0).pose(0, 0, 0, 0, 0, 0, 1).i32(0).string("map-1");
+  for (int flag = 0; flag < 10; ++flag)
+    w.boolean(flag == 4 && !moving);
+  return w.data();
+}
+
+// The move task list or the viewport-blocked periods (`entry` of the Bag
+// page's menu) of a bag whose second planning state holds `failReasons`
+// fail reasons.
+ViewStepCase planningStateCase(const std::string& name, const QString& entry, size_t failReasons) {
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::PlanningState>();
+  ViewStepCase c =
+      frameStepCase(name + "-" + sizeName(failReasons),
+                    qPrintable(entry.left(entry.size() - 3) + ", a planning state of " +
+                               QString::fromStdString(sizeName(failReasons)) + " fail reasons"),
+                    "Bag", {{"/planning_state", layout, [] { return planningStateBody(true, 1); }}},
+                    {{"/planning_state", layout,
+                      [failReasons] { return planningStateBody(false, failReasons); }}});
+  c.step = [entry](MainWindow& window) { return openBagPageDialog(window, entry); };
+  return c;
+}
+
+// The Route page in front of a first frame holding the large path; the
+// step adds it as a route from the page's menu.
+ViewStepCase routePageCase(size_t poses) {
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::Path2D>();
+  ViewStepCase c = frameStepCase(
+      "routepage-" + sizeName(poses), "Route page, current /path of " + sizeName(poses) + " poses",
+      "Route", {{"/path", layout, [poses] { return pathBody(poses); }}}, {});
+  c.step = [](MainWindow& window) {
+    auto* page = window.findChild<RoutePage*>();
+    if (page == nullptr)
+      return false;
+    const std::unique_ptr<QMenu> menu = page->makeRouteListContextMenu(QPoint(2, 2));
+    for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+      if (action->text() == "Add current path as route.") {
+        action->trigger();
+        return true;
+      }
+    }
+    return false;
+  };
+  return c;
+}
+
+std::vector<ViewStepCase> mapViewCases() {
+  const size_t largestPath = kLargestBody / 12;
+  return {
+      pathCase(20000),
+      pathCase(2621440),
+      pathCase(largestPath),
+      givenRouteCase(20000),
+      givenRouteCase(2621440),
+      givenRouteCase(kLargestBody / 8),
+      scanPointsCase(30000),
+      scanPointsCase(1310720),
+      scanPointsCase(kLargestBody / 12),
+      voxelCase("ordinary", 400, 3),
+      voxelCase("1.3M", 1146, 1),
+      voxelCase("largest", 16192, 1),
+      alertsCase(5),
+      alertsCase(25600),
+      alertsCase(kLargestBody / 27),
+      footprintCase(28),
+      footprintCase(40960),
+      footprintCase(kLargestBody / 8),
+      inboundCase(kLargestBody),
+      inboundListCase(30),
+      inboundListCase(655360),
+      inboundListCase(kLargestBody),
+      costmapDriftCase(16190),
+      planningStateCase("movetasks", "Show move task list...", kLargestBody / 4),
+      planningStateCase("blocked", "Show viewport blocked period...", kLargestBody / 4),
+      routePageCase(20000),
+      routePageCase(2621440),
+      routePageCase(largestPath),
+  };
+}
+
+}  // namespace map_views
+
 int main(int argc, char** argv) {
-  const std::vector<ViewStepCase> cases = {
+  std::vector<ViewStepCase> cases = {
       lidarCase("3000", 3000),    lidarCase("131072", 131072),  lidarCase("524288", 524288),
       lidarCase("5.2M", 5242880), lidarCase("26.2M", 26214400),
   };
+  const std::vector<ViewStepCase> mapViews = map_views::mapViewCases();
+  cases.insert(cases.end(), mapViews.begin(), mapViews.end());
   return telvor_test::viewStepBenchMain(argc, argv, cases);
 }

@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QMetaType>
 #include <QString>
+#include <cstddef>
 #include <vector>
 
 #include "builders/footprint_geometry.h"
@@ -49,6 +50,10 @@ class DisplayRobot : public KivoObject {
   const std::vector<kivo::Point2>& footprint() const { return _footprint; }
   // none when the polygon was given point by point.
   FootprintKind footprintKind() const { return _footprintKind; }
+  // How many points the nearby-robot footprints message gave this V2X
+  // robot's footprint when it last fitted it, those left out included
+  // (footprint() then holds only the first ones); 0 while it gave none.
+  size_t announcedFootprintPointCount() const { return _announcedFootprintPointCount; }
   // The last V2X payload of a V2X robot; null for a custom robot.
   const sp<quor::RobotTrend>& trend() const { return _trend; }
   // The center whose list holds the robot; null before it joins one and
@@ -73,8 +78,9 @@ class DisplayRobot : public KivoObject {
  private:
   template <class T, class... Args>
   friend sp<T> kivo::makeObject(Args&&... args);
-  // The center sets the trend of its V2X robots and the owner of every
-  // robot it lists; neither is announced.
+  // The center sets the trend and the announced footprint point count of
+  // its V2X robots and the owner of every robot it lists; none of them is
+  // announced.
   friend class NearbyRobotCenter;
   DisplayRobot();
   void _notifyChanged();
@@ -87,6 +93,7 @@ class DisplayRobot : public KivoObject {
   quor::FootprintDimensions _dimensions;
   std::vector<kivo::Point2> _footprint;
   FootprintKind _footprintKind = FootprintKind::none;
+  size_t _announcedFootprintPointCount = 0;
   sp<quor::RobotTrend> _trend;
   NearbyRobotCenter* _owner = nullptr;
 };

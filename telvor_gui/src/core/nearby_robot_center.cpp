@@ -167,17 +167,28 @@ void NearbyRobotCenter::updateRobotFootprint(DisplayRobot* robot) {
   if (!robot || !robot->trend())
     return;
   _footprintScratch.clear();
+  size_t total = 0;
   const std::string& digest = robot->trend()->footprint_digest;
   if (_nearbyRobotFootprints && !digest.empty()) {
     for (const quor_msgs::RobotFootprint& entry : _nearbyRobotFootprints->footprints) {
       if (entry.digest != digest)
         continue;
-      for (size_t i = 0; i + 1 < entry.footprint.size(); i += 2)
-        _footprintScratch.push_back({entry.footprint[i], entry.footprint[i + 1]});
+      const size_t points = entry.footprint.size() / 2;
+      total += points;
+      for (size_t i = 0; i < points && _footprintScratch.size() < kMaxFootprintPoints; ++i)
+        _footprintScratch.push_back({entry.footprint[2 * i], entry.footprint[2 * i + 1]});
     }
   }
-  if (!_footprintScratch.empty())
-    robot->setFootprint(_footprintScratch);
+  if (total == 0)
+    return;
+  // Set before the footprint, whose change announces the robot; a longer
+  // footprint whose first points stayed the same is announced here.
+  const bool onlyCountChanged =
+      total != robot->_announcedFootprintPointCount && robot->footprint() == _footprintScratch;
+  robot->_announcedFootprintPointCount = total;
+  robot->setFootprint(_footprintScratch);
+  if (onlyCountChanged)
+    notifyRobotChanged(robot);
 }
 
 void NearbyRobotCenter::notifyRobotChanged(DisplayRobot* robot) {

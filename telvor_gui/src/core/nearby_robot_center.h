@@ -6,7 +6,10 @@
 // take their footprint from the frame's "/nearby_robot_footprints" message
 // (matched by footprint digest; without a match the polygon of their uid's
 // serial rule) and are coloured dark green while they report driving on the
-// current map, dark grey otherwise.
+// current map, dark grey otherwise. A footprint of more than
+// kMaxFootprintPoints points (a message can hold millions) is cut to its
+// first kMaxFootprintPoints; the robot keeps the count of all of them for
+// the views to say so.
 //
 // It also builds the keep-side costmap of these robots: a small cost grid
 // with a band to one side of the line to every robot that comes towards
@@ -47,6 +50,12 @@ class NearbyRobotCenter : public QObject {
   Q_OBJECT
 
  public:
+  // Measured on the V2X page stepping to a footprint of 40960 points: each
+  // point costs the robot, its drawing and its dimensions about 0.3 us and
+  // 50 bytes. 4096 points take about 1 ms, far above the few dozen points
+  // of a robot's outline.
+  static constexpr size_t kMaxFootprintPoints = 4096;
+
   // `dataCenter` is also the Qt parent; it may be null in which case no
   // robot is ever on a map and no keep-side costmap is built.
   explicit NearbyRobotCenter(DataCenter* dataCenter);
@@ -87,8 +96,10 @@ class NearbyRobotCenter : public QObject {
   bool isRobotOnMap(const DisplayRobot* robot) const;
   // The polygon of every entry of the footprints message whose digest
   // equals the robot's V2X footprint digest, points concatenated (an odd
-  // last value ignored). Without such points the robot keeps its
-  // footprint; custom robots are left alone.
+  // last value ignored), the first kMaxFootprintPoints of more; the robot's
+  // announced footprint point count takes the count of all of them.
+  // Without such points the robot keeps its footprint and count; custom
+  // robots are left alone.
   void updateRobotFootprint(DisplayRobot* robot);
   // Emits robotChanged with the robot; nothing for null.
   void notifyRobotChanged(DisplayRobot* robot);

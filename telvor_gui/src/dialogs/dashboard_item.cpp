@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "core/shown_part.h"
 #include "messages/message_value_texts.h"
 #include "messages/planning_state.h"
 #include "tools/navi_frame.h"
@@ -77,13 +78,19 @@ QString alertsText(const quor::NaviFrame& frame) {
   if (alerts->alerts.empty())
     return QStringLiteral("No");
   const std::vector<int32_t>& redCodes = dashboardRedAlertCodes();
+  const size_t total = alerts->alerts.size();
+  const size_t shown = std::min(total, kDashboardMaxAlertCodes);
   QStringList codes;
-  for (const quor_msgs::AlertItem& item : alerts->alerts) {
-    const QString code = QString::number(item.code);
-    const bool isRed = std::find(redCodes.begin(), redCodes.end(), item.code) != redCodes.end();
+  for (size_t i = 0; i < shown; ++i) {
+    const int32_t value = alerts->alerts[i].code;
+    const QString code = QString::number(value);
+    const bool isRed = std::find(redCodes.begin(), redCodes.end(), value) != redCodes.end();
     codes << (isRed ? red(code) : code);
   }
-  return codes.join(QStringLiteral(", "));
+  QString text = codes.join(QStringLiteral(", "));
+  if (shown < total)
+    text += QStringLiteral(" (%1)").arg(firstShownText(shown, total));
+  return text;
 }
 
 QString frameTimeText(const quor::NaviFrame& frame) {

@@ -8,6 +8,8 @@
 //   4 "Move task"           "/planning_state": action id and move state;
 //   5 "Battery"             status, percent, volts, amperes;
 //   6 "Alerts"              the alert codes, the red codes in red; "No";
+//                           of more than kDashboardMaxAlertCodes only the
+//                           first ones, then "(first 64 of N shown)";
 //   7 (no caption)          the frame's time and its offset in the bag.
 // Items 1 to 6 read "N/A" when the frame holds no message of their topic.
 //
@@ -17,6 +19,7 @@
 // The table is built on first use and never changes; GUI thread.
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -24,6 +27,12 @@
 namespace quor {
 struct NaviFrame;
 }  // namespace quor
+
+// Measured with the dashboard benchmark: each alert code costs the line
+// 12 to 20 us of rich-text layout and painting. 64 codes take 1 to 1.5 ms
+// and already make a line wider than the map view, while a robot reports a
+// few alerts at a time.
+constexpr size_t kDashboardMaxAlertCodes = 64;
 
 struct DashboardItem {
   int32_t id = 0;

@@ -24,6 +24,7 @@
 #include <QGraphicsScene>
 #include <QMainWindow>
 #include <QString>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,13 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   Q_OBJECT
 
  public:
+  // The map draws at most this many poses of a path or of the given route,
+  // the first ones. Measured on the window stepping to a "/path" of 2.6M
+  // poses: each pose costs the step about 0.5 us and 68 bytes (the route
+  // item's poses and painter path, the drawing); 262144 poses take about
+  // 0.18 s and 18 MB, far above the tens of thousands of an ordinary path.
+  static constexpr size_t kMaxShownRoutePoses = 262144;
+
   // `dataCenter` is not owned and must outlive the window.
   explicit MainWindow(DataCenter* dataCenter, QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -180,8 +188,13 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   void updateChargerCurve();
   void updateDetectedRack(const quor::NaviFrame& frame);
   void updateDetectedPallet(const quor::NaviFrame& frame);
-  // Replaces the item in `slot` by a route of the message's poses (null
-  // when the message is null or holds none).
+  // Says in the status bar which items of the frame (null: none) show only
+  // the first elements of their message, or takes that note away once a
+  // frame shows every element.
+  void _noteShownParts(const quor::NaviFrame* frame);
+  // Replaces the item in `slot` by a route of the message's poses, the
+  // first ones of a very long path (null when the message is null or holds
+  // none).
   void updatePathItem(RouteResultItem*& slot, const quor_msgs::Path2D* message, const QColor& color,
                       const QString& title, bool visible);
   // Deletes the item and makes the pointer null.
@@ -253,4 +266,7 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   boost::shared_ptr<const void> lastLocalPath;
   boost::shared_ptr<const void> lastMoveTo;
   boost::shared_ptr<const void> lastCloud;
+  // The last note of items that show part of their message; empty when
+  // none was shown.
+  QString shownPartNotice;
 };

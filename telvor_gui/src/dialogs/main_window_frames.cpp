@@ -6,11 +6,19 @@
 // hands an item only what changed: the map items ignore a costmap or grid
 // they already show, and the items made from frame messages (paths, given
 // route, point cloud) are rebuilt only when their message is another one.
+//
+// A message can be far larger than any recording holds (a path of tens of
+// millions of poses): the items draw only its first elements then, and
+// while the frame shows such a part the status bar says what was left out.
 
 #include <QColor>
+#include <QLabel>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include <planning_ros/move_to.h>
 #include <quor_msgs/detected_features_msg.h>
 #include <quor_msgs/detected_pallet_msg.h>
 #include <quor_msgs/path2d.h>
@@ -19,6 +27,7 @@
 #include "core/data_center.h"
 #include "core/nearby_robot_center.h"
 #include "core/router_atlas.h"
+#include "core/shown_part.h"
 #include "dialogs/dashboard.h"
 #include "dialogs/main_window.h"
 #include "geometry/angle.h"
@@ -33,6 +42,7 @@
 #include "graphics/robot_fov_item.h"
 #include "graphics/route_result_item.h"
 #include "graphics/static_map_item.h"
+#include "graphics/status_notice.h"
 #include "graphics/voxel_grid_item.h"
 #include "graphics/zero_static_cost_zone_item.h"
 #include "messages/detected_rack_layouts.h"
@@ -80,6 +90,18 @@ kivo::Pose2 baseLinkToMap(const quor_msgs::PlanarPose& detection, const Some<kiv
 
 kivo::Pose2 planarPose(const quor_msgs::PlanarPose& pose) {
   return {pose.x, pose.y, pose.yaw};
+}
+
+// "<title>: first N of M shown" for an item that shows `shown` of `total`
+// elements; nothing when it shows them all.
+void addShownPart(QStringList& parts, const QString& title, size_t shown, size_t total) {
+  if (shown < total)
+    parts << QStringLiteral("%1: %2").arg(title, firstShownText(shown, total));
+}
+
+void addShownPathPart(QStringList& parts, const QString& title, const quor_msgs::Path2D* path) {
+  const size_t total = path ? path->points.size() : 0;
+  addShownPart(parts, title, std::min(total, MainWindow::kMaxShownRoutePoses), total);
 }
 
 std::vector<kivo::Point2> rackRectangle(float width, float height) {
@@ -135,6 +157,7 @@ void MainWindow::onCurrentNaviFrameIndexChanged() {
     detectedRackItem->setPose({});
     palletItem->setPose({});
     dashboard->showFrame(nullptr);
+    _noteShownParts(nullptr);
     return;
   }
 
@@ -194,7 +217,7 @@ void MainWindow::onCurrentNaviFrameIndexChanged() {
   if (frame->moveTo != lastMoveTo || !frame->moveTo) {
     deleteItem(givenRouteItem);
     std::vector<kivo::Pose2> route;
-    if (telvor_gui::routeCoordinatesToPoints(frame->moveTo.get(), route)) {
+    if (telvor_gui::routeCoordinatesToPoints(frame->moveTo.get(), route, kMaxShownRoutePoses)) {
       givenRouteItem = new RouteResultItem(route, tr("Given route"), Qt::blue);
       givenRouteItem->setVisible(ui->showGivenRouteAction->isChecked());
       scene.addItem(givenRouteItem);
@@ -204,15 +227,51 @@ void MainWindow::onCurrentNaviFrameIndexChanged() {
 
   updateChargerCurve();
   dashboard->showFrame(frame);
+  _noteShownParts(frame);
+}
+
+void MainWindow::_noteShownParts(const quor::NaviFrame* frame) {
+  QStringList parts;
+  if (frame != nullptr) {
+    addShownPathPart(parts, QStringLiteral("/path"), frame->path.get());
+    addShownPathPart(parts, QStringLiteral("/primary_path"), frame->primaryPath.get());
+    addShownPathPart(parts, QStringLiteral("/local_path"), frame->localPath.get());
+    if (givenRouteItem != nullptr && frame->moveTo) {
+      const size_t total = frame->moveTo->given_route.size() / 2;
+      addShownPart(parts, givenRouteItem->title(), givenRouteItem->poses().size(), total);
+    }
+    const size_t points = pointCloudItem->cloudPointCount();
+    addShownPart(parts,
+                 frame->semanticPoints ? QStringLiteral("/semantic_points")
+                                       : QStringLiteral("/scan_matched_points2"),
+                 std::min(points, PointCloud2Item::kMaxShownPoints), points);
+    const size_t fine = highResVoxelGridItem->occupiedColumnCount();
+    addShownPart(parts, QStringLiteral("/voxel_grid/1cm/1hz"),
+                 std::min(fine, VoxelGridItem::kMaxShownColumns), fine);
+    const size_t coarse = lowResVoxelGridItem->occupiedColumnCount();
+    addShownPart(parts, QStringLiteral("/voxel_grid/5cm/1hz"),
+                 std::min(coarse, VoxelGridItem::kMaxShownColumns), coarse);
+  }
+  const QString text = parts.join(QStringLiteral("; "));
+  if (!text.isEmpty()) {
+    showStatusNotice(this, text);
+  } else if (!shownPartNotice.isEmpty()) {
+    // Only the note of a part: a note of something else stays.
+    const QLabel* label = statusNoticeLabel(this);
+    if (label != nullptr && label->toolTip() == shownPartNotice)
+      clearStatusNotice(this);
+  }
+  shownPartNotice = text;
 }
 
 void MainWindow::updatePathItem(RouteResultItem*& slot, const quor_msgs::Path2D* message,
                                 const QColor& color, const QString& title, bool visible) {
   std::vector<kivo::Pose2> poses;
   if (message) {
-    poses.reserve(message->points.size());
-    for (const quor_msgs::PlanarPose& point : message->points)
-      poses.push_back(planarPose(point));
+    const size_t count = std::min(message->points.size(), kMaxShownRoutePoses);
+    poses.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+      poses.push_back(planarPose(message->points[i]));
   }
   deleteItem(slot);
   if (poses.empty())

@@ -18,8 +18,10 @@ constexpr qreal kSquarePixels = 8.0;
 // Squares and lines go to the painter in batches of this many.
 constexpr size_t kBatch = 4096;
 
-// The x and y of every point of the cloud, or nothing for a malformed one.
-void readCloudPoints(const sensor_msgs::PointCloud2& cloud, std::vector<kivo::Point2>* out) {
+// The x and y of the first `limit` points of the cloud, or nothing for a
+// malformed one; returns how many points the cloud holds.
+size_t readCloudPoints(const sensor_msgs::PointCloud2& cloud, size_t limit,
+                       std::vector<kivo::Point2>* out) {
   const sensor_msgs::PointField* xField = nullptr;
   for (const sensor_msgs::PointField& field : cloud.fields) {
     if (field.name == "x") {
@@ -31,21 +33,25 @@ void readCloudPoints(const sensor_msgs::PointCloud2& cloud, std::vector<kivo::Po
   // Below 8 bytes a point cannot hold x and y, and a step of 0 would never
   // advance.
   if (!xField || step < 8)
-    return;
+    return 0;
   const uint64_t size = cloud.data.size();
   // The cloud's own point count must fit in its data (64-bit arithmetic: a
   // lying header must not wrap around).
   const uint64_t declared = uint64_t(cloud.width) * uint64_t(cloud.height);
   if (declared > size / step)
-    return;
+    return 0;
+  const uint64_t first = xField->offset;
+  const uint64_t total = first + 8 <= size ? (size - first - 8) / step + 1 : 0;
+  const uint64_t count = std::min<uint64_t>(total, limit);
   const uint8_t* data = cloud.data.data();
-  out->reserve(size_t(size / step));
-  for (uint64_t at = xField->offset; at + 8 <= size; at += step) {
+  out->reserve(size_t(count));
+  for (uint64_t i = 0; i < count; ++i) {
     float xy[2];
-    std::memcpy(xy, data + at, sizeof(xy));
+    std::memcpy(xy, data + first + i * step, sizeof(xy));
     if (std::isfinite(xy[0]) && std::isfinite(xy[1]))
       out->push_back({xy[0], xy[1]});
   }
+  return size_t(total);
 }
 
 }  // namespace
@@ -58,8 +64,7 @@ PointCloud2Item::~PointCloud2Item() = default;
 
 void PointCloud2Item::setCloud(const boost::shared_ptr<const sensor_msgs::PointCloud2>& cloud) {
   _points.clear();
-  if (cloud)
-    readCloudPoints(*cloud, &_points);
+  _cloudPointCount = cloud ? readCloudPoints(*cloud, kMaxShownPoints, &_points) : 0;
   _cloudRect = CloudRect();
   for (const kivo::Point2& p : _points)
     _cloudRect.include(p.x, p.y);

@@ -5,7 +5,10 @@
 //
 // A square is 0.05 m wide, but never more than 8 screen pixels. The item
 // stays at the scene origin. Clouds can hold tens of thousands of points:
-// only the points in the exposed rectangle are drawn, in batches.
+// only the points in the exposed rectangle are drawn, in batches. A cloud
+// of more than kMaxShownPoints points (a message can hold tens of
+// millions) gives only its first kMaxShownPoints; cloudPointCount() tells
+// the owner how many there were, for it to say so.
 //
 // Malformed clouds show nothing wrong: a cloud without a field "x", with a
 // point step below 8 bytes, or whose data is shorter than width x height
@@ -24,11 +27,18 @@
 
 class PointCloud2Item : public QGraphicsItem {
  public:
+  // Measured on the main window stepping to a cloud of 1.3M points: each
+  // point costs the step and its paint about 0.15 us and 8 bytes; 131072
+  // points take about 20 ms, and ordinary scan-matched or semantic clouds
+  // (tens of thousands of points) stay whole.
+  static constexpr size_t kMaxShownPoints = 131072;
+
   explicit PointCloud2Item(QGraphicsItem* parent = nullptr);
   ~PointCloud2Item() override;
 
   // Replaces the points by the x and y (the float after x) of every point
-  // of the cloud; null clears them. The bounds include the robot position.
+  // of the cloud, the first kMaxShownPoints of a larger one; null clears
+  // them. The bounds include the robot position.
   void setCloud(const boost::shared_ptr<const sensor_msgs::PointCloud2>& cloud);
   // The robot the lines start from; a pose that differs from the stored
   // one moves the bounds with it and repaints.
@@ -38,6 +48,10 @@ class PointCloud2Item : public QGraphicsItem {
 
   bool showConnectingLines() const { return _showConnectingLines; }
   const std::vector<kivo::Point2>& points() const { return _points; }
+  // The points of the last cloud, those left out included (0 for none or
+  // a malformed cloud); points() is shorter above kMaxShownPoints and by
+  // the points that are not finite.
+  size_t cloudPointCount() const { return _cloudPointCount; }
   // The rectangle from the smallest to the largest x and y of the points
   // and the robot position; null when there is neither.
   const QRectF& pointsRect() const { return _pointsRect; }
@@ -66,6 +80,7 @@ class PointCloud2Item : public QGraphicsItem {
 
   bool _showConnectingLines = false;
   std::vector<kivo::Point2> _points;
+  size_t _cloudPointCount = 0;
   CloudRect _cloudRect;
   QRectF _pointsRect;
   bool _hasBounds = false;

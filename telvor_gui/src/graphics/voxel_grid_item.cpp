@@ -16,6 +16,7 @@ void VoxelGridItem::setVoxelGrid(const quor_msgs::VoxelGridMsgConstPtr& grid) {
   _grid = grid;
   prepareGeometryChange();
   _rects.clear();
+  _occupiedColumnCount = 0;
   _boundingRect = QRectF();
   if (!grid)
     return;
@@ -32,6 +33,8 @@ void VoxelGridItem::setVoxelGrid(const quor_msgs::VoxelGridMsgConstPtr& grid) {
     const uint16_t* row = grid->data.data() + int64_t(y) * width;
     for (int32_t x = 0; x < width; ++x) {
       if (row[x] == 0)
+        continue;
+      if (++_occupiedColumnCount > kMaxShownColumns)
         continue;
       const QRectF square(x * resolution + originX, y * resolution + originY, resolution,
                           resolution);

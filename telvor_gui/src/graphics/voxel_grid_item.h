@@ -6,7 +6,10 @@
 // frame with two of these, in magenta and green.
 //
 // The message is held; the same message handed over again is not walked
-// again. A grid with a negative size, fewer column values than columns or
+// again. A grid of more than kMaxShownColumns occupied columns (a message
+// can hold hundreds of millions) shows only its first kMaxShownColumns,
+// row after row; occupiedColumnCount() tells the owner how many there
+// were, for it to say so. A grid with a negative size, fewer column values than columns or
 // a resolution that is not above 0 shows nothing.
 //
 // GUI thread only; owned by the scene.
@@ -22,6 +25,13 @@
 
 class VoxelGridItem : public QGraphicsItem {
  public:
+  // Measured on the main window stepping to a grid of 1.3M occupied
+  // columns: each one costs the step about 0.8 us (mostly painting its
+  // outlined square) and 32 bytes; cut at 131072 the step takes about
+  // 0.2 s and 10 MB. A 4 m x 4 m grid of 1 cm columns has 160000 columns,
+  // of which obstacles occupy a small part.
+  static constexpr size_t kMaxShownColumns = 131072;
+
   explicit VoxelGridItem(QGraphicsItem* parent = nullptr);
   ~VoxelGridItem() override;
 
@@ -30,8 +40,11 @@ class VoxelGridItem : public QGraphicsItem {
   // The fill colour; repaints.
   void setColor(const QColor& color);
 
-  // The squares shown, metres.
+  // The squares shown, metres: one per occupied column, the first
+  // kMaxShownColumns of a larger grid.
   const std::vector<QRectF>& rects() const { return _rects; }
+  // The occupied columns of the grid, those left out included.
+  size_t occupiedColumnCount() const { return _occupiedColumnCount; }
   // How many messages have been walked since creation.
   int conversionCount() const { return _conversionCount; }
 
@@ -42,6 +55,7 @@ class VoxelGridItem : public QGraphicsItem {
   QColor _color = Qt::green;
   QColor _lineColor = Qt::black;
   std::vector<QRectF> _rects;
+  size_t _occupiedColumnCount = 0;
   QRectF _boundingRect;
   quor_msgs::VoxelGridMsgConstPtr _grid;
   int _conversionCount = 0;

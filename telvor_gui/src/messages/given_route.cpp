@@ -1,21 +1,23 @@
 #include "messages/given_route.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <planning_ros/move_to.h>
 
 namespace telvor_gui {
 
-bool routeCoordinatesToPoints(const planning_ros::MoveTo* message,
-                              std::vector<kivo::Pose2>& points) {
+bool routeCoordinatesToPoints(const planning_ros::MoveTo* message, std::vector<kivo::Pose2>& points,
+                              size_t limit) {
   points.clear();
   if (!message || message->given_route.empty() || message->given_route.size() % 2 != 0) {
     return false;
   }
   const std::vector<float>& route = message->given_route;
-  points.reserve(route.size() / 2);
-  for (size_t i = 0; i < route.size(); i += 2) {
-    points.push_back({route[i], route[i + 1], std::numeric_limits<float>::quiet_NaN()});
+  const size_t count = std::min(route.size() / 2, limit);
+  points.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    points.push_back({route[2 * i], route[2 * i + 1], std::numeric_limits<float>::quiet_NaN()});
   }
   return true;
 }

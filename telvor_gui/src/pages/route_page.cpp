@@ -1,5 +1,6 @@
 #include "pages/route_page.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include "core/data_center.h"
 #include "core/prompter.h"
 #include "core/route_utilities.h"
+#include "core/shown_part.h"
 #include "graphics/obstacle_map_item.h"
 #include "graphics/route_result_item.h"
 #include "graphics/status_notice.h"
@@ -89,12 +91,21 @@ RoutePage::RouteListEntry* RoutePage::_entryOf(const DisplayRoute* route) {
 void RoutePage::onRouteAdded(sp<DisplayRoute> route) {
   if (!route)
     return;
-  auto* item = new RouteResultItem(route->points, route->name, route->colour);
+  const size_t total = route->points.size();
+  const size_t shown = std::min(total, kMaxShownRoutePoses);
+  auto* item = shown < total
+                   ? new RouteResultItem(std::vector<kivo::Pose2>(route->points.begin(),
+                                                                  route->points.begin() + shown),
+                                         route->name, route->colour)
+                   : new RouteResultItem(route->points, route->name, route->colour);
   _scene->addItem(item);
 
   // Filled before it joins the list, so that no itemChanged reaches the
   // page for an entry that is not in the map yet.
-  auto* listItem = new QListWidgetItem(item->label());
+  QString label = item->label();
+  if (shown < total)
+    label += QStringLiteral(", ") + firstShownText(shown, total);
+  auto* listItem = new QListWidgetItem(label);
   listItem->setCheckState(Qt::Checked);
   listItem->setData(kRouteAddressRole, addressOf(route.get()));
   listItem->setIcon(colorIcon(route->colour));
@@ -256,11 +267,17 @@ bool RoutePage::_addFrameActions(QMenu& menu) {
               _dataCenter->addRoute(points, "/path", Qt::black);
             });
   }
+  // The given route is converted when it is added: a route of millions of
+  // points is not copied for a menu that may be dismissed.
   boost::shared_ptr<const planning_ros::MoveTo> moveTo = frame->moveTo;
-  std::vector<kivo::Pose2> givenRoute;
-  if (moveTo && telvor_gui::routeCoordinatesToPoints(moveTo.get(), givenRoute)) {
+  std::vector<kivo::Pose2> firstPoint;
+  if (moveTo && telvor_gui::routeCoordinatesToPoints(moveTo.get(), firstPoint, 1)) {
     connect(menu.addAction(tr("Add current given route.")), &QAction::triggered, this,
-            [this, givenRoute] { _dataCenter->addRoute(givenRoute, "Given route", Qt::black); });
+            [this, moveTo] {
+              std::vector<kivo::Pose2> givenRoute;
+              telvor_gui::routeCoordinatesToPoints(moveTo.get(), givenRoute);
+              _dataCenter->addRoute(givenRoute, "Given route", Qt::black);
+            });
   }
   return !menu.actions().isEmpty();
 }

@@ -15,11 +15,17 @@
 // and the list entry only; the DisplayRoute keeps its own, and every action
 // works on the drawn item's copy of points, title and colour.
 //
+// A route can be far longer than any recording's path (one added from a
+// path message of tens of millions of poses): the item then draws only its
+// first poses, the list entry says how many of all, and the actions work on
+// those drawn poses.
+//
 // None of the model, scene, view and tunnel costmap item is owned; the drawn
 // items stay in the scene when the page goes. Modal questions go through
 // Prompter. GUI thread only.
 
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,6 +48,13 @@ class RoutePage : public QWidget {
   Q_OBJECT
 
  public:
+  // A route draws at most this many poses, the first ones. Measured on the
+  // window adding a "/path" of 2.6M poses as a route: each pose costs about
+  // 0.4 us and 67 bytes (the route's copies, its item's poses and painter
+  // path, the drawing); 262144 drawn poses take about 0.1 s and 17 MB, far
+  // above the tens of thousands of an ordinary path or route file.
+  static constexpr size_t kMaxShownRoutePoses = 262144;
+
   struct RouteListEntry {
     sp<DisplayRoute> route;  // one strong reference, as announced
     RouteResultItem* item = nullptr;

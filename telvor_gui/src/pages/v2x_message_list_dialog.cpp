@@ -1,5 +1,6 @@
 #include "pages/v2x_message_list_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,6 +18,7 @@
 
 #include "core/busy_scope.h"
 #include "core/data_center.h"
+#include "core/shown_part.h"
 #include "dialogs/dialog_fit.h"
 #include "dialogs/tree_helpers.h"
 #include "tools/bag_maps.h"
@@ -184,9 +186,13 @@ QTreeWidgetItem* makeMessageItem(int index, const CollectedMessage& entry) {
   const std::vector<uint8_t>& payload = entry.message->data;
   addTimeRow(item, "stamp", entry.stamp);
   addRow(item, "byte count", QString::number(payload.size()));
+  const size_t shown = std::min(payload.size(), V2xMessageListDialog::kMaxShownPayloadBytes);
   const QByteArray raw =
-      QByteArray::fromRawData(reinterpret_cast<const char*>(payload.data()), int(payload.size()));
-  addRow(item, "bytes", QString::fromLatin1(raw.toHex(' ')));
+      QByteArray::fromRawData(reinterpret_cast<const char*>(payload.data()), int(shown));
+  QString bytes = QString::fromLatin1(raw.toHex(' '));
+  if (shown < payload.size())
+    bytes += QStringLiteral(" (%1)").arg(firstShownText(shown, payload.size()));
+  addRow(item, "bytes", bytes);
   // The decoders take a 32-bit length; nothing that long is a V2X payload.
   const QString type = payload.size() <= size_t(std::numeric_limits<int32_t>::max())
                            ? addDecodedRows(item, payload.data(), int32_t(payload.size()))

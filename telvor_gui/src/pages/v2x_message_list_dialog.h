@@ -4,13 +4,15 @@
 // tree. Each distinct message gets a "msg[N]" row with its type (the first
 // V2X decoder that accepts the bytes, "[Unknown]" when none does), the
 // stamp of the first navigation frame that carries it, its byte count, its
-// bytes in hex and the decoded fields.
+// bytes in hex (of a longer payload the first kMaxShownPayloadBytes,
+// followed by "(first 262144 of N shown)") and the decoded fields.
 //
 // A double click on a time value, or its "Go to time: ..." entry, seeks the
 // model there. The tree is built once from the bag current when the dialog
 // is made; a long bag's rows are added in batches with the tree's updates
 // paused.
 
+#include <cstddef>
 #include <memory>
 
 #include <QDialog>
@@ -31,6 +33,12 @@ class V2xMessageListDialog : public QDialog {
   // Which payloads the dialog lists.
   static constexpr unsigned kInbound = 1;
   static constexpr unsigned kOutbound = 2;
+  // The "bytes" row shows at most this many bytes, the first ones.
+  // Measured on the window opening the list with a payload of 655360
+  // bytes: each byte costs about 50 ns and 6 bytes of text. The largest
+  // payload a robot sends, a trend with a path of 32767 points, is about
+  // 131 KB; 262144 bytes take about 15 ms.
+  static constexpr size_t kMaxShownPayloadBytes = 262144;
 
   // `model` is not owned and must outlive the dialog. A `kind` other than
   // kInbound and kOutbound gives an empty root row.

@@ -18,6 +18,7 @@
 #include "core/option_enums.h"
 #include "core/prompter.h"
 #include "core/router_atlas.h"
+#include "core/shown_part.h"
 #include "dialogs/collision_detector_result_dialog.h"
 #include "dialogs/keep_side_costmap_params_dialog.h"
 #include "dialogs/pose_edit_dialog.h"
@@ -43,10 +44,16 @@ quint64 addressOf(const DisplayRobot* robot) {
 
 QString rowText(const DisplayRobot& robot) {
   const kivo::Pose2& pose = robot.pose();
-  return QString("%1 (%2,%3), ori=%4, uid=%5")
-      .arg(robot.name(), QString::number(double(pose.x), 'f', 3),
-           QString::number(double(pose.y), 'f', 3), QString::number(double(pose.theta), 'f', 3),
-           robot.uid());
+  QString text = QString("%1 (%2,%3), ori=%4, uid=%5")
+                     .arg(robot.name(), QString::number(double(pose.x), 'f', 3),
+                          QString::number(double(pose.y), 'f', 3),
+                          QString::number(double(pose.theta), 'f', 3), robot.uid());
+  // The center cut a footprint of too many points to its first ones.
+  const size_t shown = robot.footprint().size();
+  const size_t total = robot.announcedFootprintPointCount();
+  if (shown < total)
+    text += QStringLiteral(", footprint ") + firstShownText(shown, total);
+  return text;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <quor_msgs/alerts.h>
 #include <quor_msgs/wheel_state.h>
 #include <sensor_msgs/BatteryState.h>
+#include <QStringList>
 #include <boost/make_shared.hpp>
 
 #include "dialogs/dashboard_item.h"
@@ -101,6 +102,35 @@ TEST(Dashboard, EachItemsValueText) {
   for (int32_t id = 1; id <= 6; ++id) {
     SCOPED_TRACE(id);
     EXPECT_EQ(itemText(id, empty), "N/A");
+  }
+}
+
+// Alerts as many as a message can hold: the line lists the first codes up
+// to the bound and says how many it left out.
+TEST(Dashboard, AlertsLineStopsAtTheBoundAndSaysSo) {
+  const size_t bound = kDashboardMaxAlertCodes;
+  struct Case {
+    const char* why;
+    size_t alerts;
+    QString tail;
+  };
+  const Case cases[] = {
+      {"at the bound: every code", bound, QString::number(1000 + bound - 1)},
+      {"one past it: the first ones", bound + 1,
+       QStringLiteral("%1 (first %2 of %3 shown)").arg(1000 + bound - 1).arg(bound).arg(bound + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<int32_t> codes(c.alerts);
+    for (size_t i = 0; i < c.alerts; ++i)
+      codes[i] = int32_t(1000 + i);
+    quor::NaviFrame frame;
+    frame.alerts = alerts(codes);
+    const QString text = itemText(6, frame);
+    const QStringList listed = text.split(QStringLiteral(", "));
+    ASSERT_EQ(size_t(listed.size()), bound);
+    EXPECT_EQ(listed.front(), "1000");
+    EXPECT_EQ(listed.back(), c.tail);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QSettings>
 #include <cmath>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "graphics/robot_footprint_item.h"
 #include "graphics/robot_fov_item.h"
 #include "graphics/route_result_item.h"
+#include "graphics/status_notice.h"
 #include "graphics/voxel_grid_item.h"
 #include "messages/detected_rack_layouts.h"
 #include "messages/detected_rack_msg.h"
@@ -72,6 +74,26 @@ boost::shared_ptr<const quor_msgs::VoxelGridMsg> voxelGrid() {
   grid.origin.orientation.w = 1;
   grid.data = {1, 0, 0, 1};
   return share(grid);
+}
+
+// A 1000-column grid of `occupied` occupied columns, every other column of
+// its rows.
+boost::shared_ptr<const quor_msgs::VoxelGridMsg> voxelGridOf(size_t occupied) {
+  quor_msgs::VoxelGridMsg grid = *voxelGrid();
+  grid.width = 1000;
+  grid.height = int32_t((2 * occupied + 999) / 1000);
+  grid.data.assign(size_t(grid.width) * size_t(grid.height), 0);
+  for (size_t k = 0; k < occupied; ++k)
+    grid.data[2 * k] = 1;
+  return share(grid);
+}
+
+// A path of `count` poses 1 cm apart along x.
+std::vector<kivo::Pose2> straightPoses(size_t count) {
+  std::vector<kivo::Pose2> poses(count);
+  for (size_t i = 0; i < count; ++i)
+    poses[i] = {0.01f * float(i), 0.0f, 0.0f};
+  return poses;
 }
 
 boost::shared_ptr<const quor_msgs::DetectedFeaturesMsg> features(double x, double y) {
@@ -339,6 +361,73 @@ TEST_F(MainWindowFrames, StepsRebuildOnlyTheItemsWhoseMessageChanged) {
   EXPECT_FALSE(route("/path")->isVisible());
   model.setCurrentNaviFrameIndex(1);
   EXPECT_FALSE(route("/path")->isVisible());
+}
+
+// Messages as large as a bag can hold: each item draws its first elements
+// up to its bound, and the status bar says what was left out for as long
+// as the frame shows such a part; a note of something else is left alone.
+TEST_F(MainWindowFrames, ItemsOfVeryLargeMessagesShowTheirFirstElementsAndTheStatusBarSaysSo) {
+  const size_t poses = MainWindow::kMaxShownRoutePoses;
+  const size_t points = PointCloud2Item::kMaxShownPoints;
+  const size_t columns = VoxelGridItem::kMaxShownColumns;
+  std::vector<float> givenRoute;
+  for (const kivo::Pose2& pose : straightPoses(poses + 1)) {
+    givenRoute.push_back(pose.x);
+    givenRoute.push_back(1.0f);
+  }
+  NaviFrameSequence frames;
+  frames.frameAt(0.0)
+      .put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg(straightPoses(poses + 1)))
+      .put(&quor::NaviFrame::moveTo, "/planning/move_to", moveTo(givenRoute))
+      .put(&quor::NaviFrame::scanMatchedPoints, "/scan_matched_points2",
+           telvor_test::pointCloudMsg(std::vector<telvor_test::CloudPoint>(points + 1), 1,
+                                      ros::Time(1)))
+      .put(&quor::NaviFrame::voxelGrid1cm, "/voxel_grid/1cm/1hz", voxelGridOf(columns + 1));
+  frames.frameAt(1.0)
+      .put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg(straightPoses(poses)))
+      .put(&quor::NaviFrame::moveTo, "/planning/move_to", moveTo({1, 2, 3, 4}))
+      .put(
+          &quor::NaviFrame::scanMatchedPoints, "/scan_matched_points2",
+          telvor_test::pointCloudMsg(std::vector<telvor_test::CloudPoint>(points), 2, ros::Time(2)))
+      .put(&quor::NaviFrame::voxelGrid1cm, "/voxel_grid/1cm/1hz", voxelGridOf(columns));
+  load(frames);
+  const auto notice = [this] {
+    const QLabel* label = statusNoticeLabel(window.get());
+    return label != nullptr ? label->toolTip() : QString();
+  };
+
+  ASSERT_TRUE(route("/path"));
+  ASSERT_EQ(route("/path")->poses().size(), poses);
+  EXPECT_EQ(route("/path")->poses().back().x, 0.01f * float(poses - 1));
+  ASSERT_TRUE(route("Given route"));
+  ASSERT_EQ(route("Given route")->poses().size(), poses);
+  EXPECT_EQ(route("Given route")->poses().back().x, 0.01f * float(poses - 1));
+  EXPECT_EQ(item<PointCloud2Item>(0)->points().size(), points);
+  EXPECT_EQ(item<VoxelGridItem>(1)->rects().size(), columns);
+  const QString leftOut =
+      QStringLiteral(
+          "/path: first %1 of %2 shown; Given route: first %1 of %2 shown; "
+          "/scan_matched_points2: first %3 of %4 shown; /voxel_grid/1cm/1hz: first %5 of %6 shown")
+          .arg(poses)
+          .arg(poses + 1)
+          .arg(points)
+          .arg(points + 1)
+          .arg(columns)
+          .arg(columns + 1);
+  EXPECT_EQ(notice(), leftOut);
+
+  // At the bounds everything shows, and the note goes.
+  model.setCurrentNaviFrameIndex(1);
+  EXPECT_EQ(route("/path")->poses().size(), poses);
+  EXPECT_EQ(item<PointCloud2Item>(0)->points().size(), points);
+  EXPECT_EQ(item<VoxelGridItem>(1)->rects().size(), columns);
+  EXPECT_EQ(notice(), "");
+
+  model.setCurrentNaviFrameIndex(0);
+  EXPECT_EQ(notice(), leftOut);
+  showStatusNotice(window.get(), QStringLiteral("Wrote /tmp/map.png"));
+  model.setCurrentNaviFrameIndex(1);
+  EXPECT_EQ(notice(), "Wrote /tmp/map.png");
 }
 
 TEST_F(MainWindowFrames, BaseLinkDetectionsFollowTheRobotAndMapOnesStayPut) {

@@ -124,6 +124,7 @@ TEST(PointCloud2Item, MalformedCloudsGiveNoPointsOrOnlyTheSoundOnes) {
     const char* why;
     sensor_msgs::PointCloud2Ptr cloud;
     size_t points;
+    size_t cloudPoints;
   };
   auto noX = makeCloud({{1, 1}});
   noX->fields[0].name = "u";
@@ -143,28 +144,57 @@ TEST(PointCloud2Item, MalformedCloudsGiveNoPointsOrOnlyTheSoundOnes) {
   auto extraData = makeCloud({{1, 1}, {2, 2}});
   extraData->width = 1;
   const Case cases[] = {
-      {"no field x", noX, 0},
-      {"step below 8", stepBelow8, 0},
-      {"step 0", stepZero, 0},
-      {"data shorter than width x height points", shortData, 0},
-      {"width x height beyond any data", hugeHeader, 0},
-      {"x beyond the data", xPastTheEnd, 0},
+      {"no field x", noX, 0, 0},
+      {"step below 8", stepBelow8, 0, 0},
+      {"step 0", stepZero, 0, 0},
+      {"data shorter than width x height points", shortData, 0, 0},
+      {"width x height beyond any data", hugeHeader, 0, 0},
+      {"x beyond the data", xPastTheEnd, 0, 0},
       // The first point's "y" is the second point's x; the second point has
       // no room for y.
-      {"x in the last bytes of a point", xAtTheLastFloats, 1},
-      {"not a number, infinite", makeCloud({{nan, 1}, {2, 2}, {3, inf}, {-inf, 0}}), 1},
-      {"more data than points", extraData, 2},
+      {"x in the last bytes of a point", xAtTheLastFloats, 1, 1},
+      {"not a number, infinite", makeCloud({{nan, 1}, {2, 2}, {3, inf}, {-inf, 0}}), 1, 4},
+      {"more data than points", extraData, 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     PointCloud2Item item;
     item.setCloud(c.cloud);
     EXPECT_EQ(item.points().size(), c.points);
+    EXPECT_EQ(item.cloudPointCount(), c.cloudPoints);
     for (const kivo::Point2& p : item.points())
       EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     if (c.points == 0) {
       EXPECT_TRUE(item.boundingRect().isNull());
     }
+  }
+}
+
+// A cloud as large as a message can be is read only up to the bound: its
+// first points, in order, and the bounds of those.
+TEST(PointCloud2Item, OfACloudAboveTheBoundOnlyTheFirstPointsAreRead) {
+  const size_t bound = PointCloud2Item::kMaxShownPoints;
+  struct Case {
+    const char* why;
+    size_t points;
+    size_t read;
+  };
+  const Case cases[] = {
+      {"at the bound: every point", bound, bound},
+      {"one past it: the first ones", bound + 1, bound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<kivo::Point2> points(c.points);
+    for (size_t i = 0; i < c.points; ++i)
+      points[i] = {float(i), 1.0f};
+    PointCloud2Item item;
+    item.setCloud(makeCloud(points));
+    EXPECT_EQ(item.cloudPointCount(), c.points);
+    ASSERT_EQ(item.points().size(), c.read);
+    EXPECT_EQ(item.points().front().x, 0.0f);
+    EXPECT_EQ(item.points().back().x, float(c.read - 1));
+    EXPECT_EQ(item.pointsRect().right(), double(c.read - 1));
   }
 }
 

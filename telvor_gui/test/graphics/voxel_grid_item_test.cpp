@@ -43,6 +43,41 @@ TEST(VoxelGridItem, OccupiedColumnsBecomeSquaresInMetres) {
   EXPECT_EQ(image.pixel(35, 25), qRgb(255, 255, 255));
 }
 
+// A grid as large as a message can be shows its first occupied columns,
+// row after row, up to the bound, and counts them all.
+TEST(VoxelGridItem, OfMoreOccupiedColumnsThanTheBoundTheFirstOnesShow) {
+  const size_t bound = VoxelGridItem::kMaxShownColumns;
+  struct Case {
+    const char* why;
+    size_t occupied;
+    size_t shown;
+  };
+  const Case cases[] = {
+      {"at the bound: every column", bound, bound},
+      {"one past it: the first ones", bound + 1, bound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    // Rows of 1000 columns, every other one occupied, after an empty row.
+    const int width = 1000;
+    const int height = int((2 * c.occupied + width - 1) / width) + 1;
+    std::vector<uint16_t> columns(size_t(width) * size_t(height), 0);
+    for (size_t k = 0; k < c.occupied; ++k)
+      columns[size_t(width) + 2 * k] = 1;
+    VoxelGridItem item;
+    item.setVoxelGrid(voxelGrid(width, height, std::move(columns)));
+    EXPECT_EQ(item.occupiedColumnCount(), c.occupied);
+    ASSERT_EQ(item.rects().size(), c.shown);
+    // Column k of the pattern lies at index width + 2k: 0.5 m cells from
+    // (1, 2).
+    const size_t last = size_t(width) + 2 * (c.shown - 1);
+    EXPECT_EQ(item.rects().front(), QRectF(1.0, 2.5, 0.5, 0.5));
+    EXPECT_EQ(item.rects().back(), QRectF(1.0 + 0.5 * double(last % size_t(width)),
+                                          2.0 + 0.5 * double(last / size_t(width)), 0.5, 0.5));
+    EXPECT_EQ(item.boundingRect().bottom(), item.rects().back().bottom());
+  }
+}
+
 TEST(VoxelGridItem, ShortNegativeOrEmptyGridsShowNothing) {
   struct Case {
     const char* why;

@@ -301,6 +301,30 @@ TEST_F(RoutePageTest, CopiesShapePointsWithHeadingsInDegrees) {
   }
 }
 
+// A route as long as a path message can be (tens of millions of poses) is
+// drawn up to the bound, and its entry says how much was left out; the
+// model keeps the whole route.
+TEST_F(RoutePageTest, ARouteAboveTheBoundDrawsItsFirstPosesAndItsEntrySaysSo) {
+  const size_t bound = RoutePage::kMaxShownRoutePoses;
+  std::vector<kivo::Pose2> poses(bound + 1);
+  for (size_t i = 0; i < poses.size(); ++i)
+    poses[i] = {float(i), 0.0f, 0.0f};
+  model.addRoute({poses.begin(), poses.begin() + long(bound)}, "at", Qt::red);
+  model.addRoute(poses, "past", Qt::red);
+
+  const std::vector<RouteResultItem*> items = routeItems();
+  ASSERT_EQ(items.size(), 2u);
+  for (RouteResultItem* item : items) {
+    SCOPED_TRACE(item->title().toStdString());
+    ASSERT_EQ(item->poses().size(), bound);
+    EXPECT_EQ(item->poses().back().x, float(bound - 1));
+  }
+  const QString drawn = QStringLiteral(", %1.00m, %2pts").arg(bound - 1).arg(bound);
+  const QString leftOut = QStringLiteral(", first %1 of %2 shown").arg(bound).arg(bound + 1);
+  EXPECT_EQ(entryTexts(), QStringList({"at" + drawn, "past" + drawn + leftOut}));
+  EXPECT_EQ(model.routes.back()->points.size(), bound + 1);
+}
+
 TEST_F(RoutePageTest, ExportsARouteThatReadsBackEqual) {
   model.addRoute({{1.5f, 2.25f, 0.3f}, {4.0f, -2.0f, 0.1f}, {8.125f, 0.0f, kNaN}}, "r", Qt::red);
 

@@ -365,6 +365,46 @@ TEST_F(V2xMessageListDialogTest, TimeCellsSeekByDoubleClickAndMenu) {
   EXPECT_EQ(model.currentNaviFrameIndex, 3);
 }
 
+// A payload as long as a message can be: its "bytes" row shows the first
+// bytes up to the bound and says how many there are; the byte count stays
+// whole.
+TEST_F(V2xMessageListDialogTest, BytesOfAPayloadAboveTheBoundAreShownInPart) {
+  const size_t bound = V2xMessageListDialog::kMaxShownPayloadBytes;
+  Bytes longest(bound + 1);
+  for (size_t i = 0; i < longest.size(); ++i)
+    longest[i] = uint8_t(i % 251);
+  const Bytes atBound(longest.begin(), longest.begin() + long(bound));
+  {
+    telvor_test::TestBagWriter writer("long_v2x.bag");
+    writer.write("/tracked_pose", layoutIdOf<geometry_msgs::PoseStamped>(), poseBody());
+    writer.write("/v2x/inbound", layoutIdOf<quor_msgs::UInt8Array>(), payloadBody(atBound));
+    writer.write("/v2x/inbound", layoutIdOf<quor_msgs::UInt8Array>(), payloadBody(longest));
+  }
+  std::string error;
+  sp<quor::BagMaps> bag = quor::BagMaps::create("long_v2x.bag", &error);
+  ASSERT_TRUE(bag) << error;
+  model.setBagMaps(bag);
+  V2xMessageListDialog dialog(&model, V2xMessageListDialog::kInbound, nullptr);
+  QTreeWidgetItem* root = treeOf(dialog)->topLevelItem(0);
+  ASSERT_EQ(root->childCount(), 2);
+  const QString hex = hexText(atBound);
+  struct Case {
+    int row;
+    size_t bytes;
+    QString text;
+  };
+  const Case cases[] = {
+      {0, bound, hex},
+      {1, bound + 1, hex + QStringLiteral(" (first %1 of %2 shown)").arg(bound).arg(bound + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    QTreeWidgetItem* message = root->child(c.row);
+    EXPECT_EQ(findTreeRow(*message, {"byte count"})->text(1), QString::number(c.bytes));
+    EXPECT_EQ(findTreeRow(*message, {"bytes"})->text(1), c.text);
+  }
+}
+
 TEST_F(V2xMessageListDialogTest, OpensShowingEveryRowWhole) {
   model.setBagMaps(maps);
   for (unsigned kind : {V2xMessageListDialog::kInbound, V2xMessageListDialog::kOutbound}) {

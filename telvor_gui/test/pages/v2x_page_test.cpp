@@ -21,7 +21,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <quor_msgs/nearby_robot_footprints.h>
 #include <ros/param.h>
+#include <boost/make_shared.hpp>
 
 #include "core/data_center.h"
 #include "core/nearby_robot_center.h"
@@ -42,6 +44,8 @@
 #include "support/qt/v2x_traffic_bag.h"
 #include "tools/bag_maps.h"
 #include "tools/navi_frame.h"
+#include "tools/v2x_nearby_robot_record.h"
+#include "v2x/robot_trend.h"
 
 namespace {
 
@@ -288,6 +292,56 @@ TEST_F(V2xPageTest, CustomRobotIsMovedRecolouredAndGivenAnotherFootprintKind) {
   EXPECT_EQ(prompter.askedTitles(),
             QStringList({"Edit Pose", "Edit Pose", "", "", "Change footprint kind",
                          "Change footprint kind", "Change footprint kind"}));
+}
+
+// A footprints message can give a robot millions of points: the robot and
+// its drawing take the first ones up to the bound, and its row says how
+// many of all, also when only the count changed.
+TEST_F(V2xPageTest, AFootprintAboveTheBoundIsCutAndTheRowSaysSo) {
+  const size_t bound = NearbyRobotCenter::kMaxFootprintPoints;
+  sp<quor::RobotTrend> trend = quor::RobotTrend::make();
+  ASSERT_TRUE(trend->setUid("e5f6"));
+  ASSERT_TRUE(trend->setFootprintDigest("0badf00d"));
+  trend->trend = {{1.0f, 2.0f}};
+  auto records = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>();
+  records->push_back({ros::Time(1), trend});
+  center().setV2xRobots(records);
+  const QString row = "V2X Robot (1.000,2.000), ori=0.000, uid=e5f6";
+  ASSERT_EQ(rowTexts(), QStringList({row}));
+  const sp<DisplayRobot> robot = center().robots().front();
+
+  struct Case {
+    const char* why;
+    size_t points;
+    size_t kept;
+    QString text;
+  };
+  const Case cases[] = {
+      {"at the bound: every point", bound, bound, row},
+      {"one past it: the first ones", bound + 1, bound,
+       row + QStringLiteral(", footprint first %1 of %2 shown").arg(bound).arg(bound + 1)},
+      {"the same first points of more", bound + 2, bound,
+       row + QStringLiteral(", footprint first %1 of %2 shown").arg(bound).arg(bound + 2)},
+      {"at the bound again", bound, bound, row},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto message = boost::make_shared<quor_msgs::NearbyRobotFootprints>();
+    quor_msgs::RobotFootprint entry;
+    entry.digest = "0badf00d";
+    for (size_t i = 0; i < c.points; ++i) {
+      entry.footprint.push_back(float(i));
+      entry.footprint.push_back(-1.0f);
+    }
+    message->footprints.push_back(entry);
+    center().setNearbyRobotFootprints(message);
+    EXPECT_EQ(robot->announcedFootprintPointCount(), c.points);
+    ASSERT_EQ(robot->footprint().size(), c.kept);
+    EXPECT_EQ(robot->footprint().back().x, float(c.kept - 1));
+    ASSERT_EQ(footprintItems().size(), 1u);
+    EXPECT_EQ(footprintItems()[0]->footprint(), robot->footprint());
+    EXPECT_EQ(rowTexts(), QStringList({c.text}));
+  }
 }
 
 TEST_F(V2xPageTest, ARobotAnnouncedAgainKeepsOneRowAndOneDrawing) {
