@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,25 +100,47 @@ std::string writeBag() {
   return path;
 }
 
-void BM_LidarPageStep(benchmark::State& state) {
-  const std::string path = writeBag();
+// The bag at `path` loaded (and the file removed); null with the benchmark
+// skipped when it does not hold `frames` lidar frames.
+sp<quor::BagMaps> loadBag(benchmark::State& state, const std::string& path, int frames) {
   std::string error;
   sp<quor::BagMaps> bag = quor::BagMaps::create(path, &error);
   std::filesystem::remove(path);
-  if (!bag || bag->lidarFrames.count() != kClouds) {
+  if (!bag || bag->lidarFrames.count() != frames) {
     state.SkipWithError(("the bag did not load: " + error).c_str());
-    return;
+    return nullptr;
   }
-  DataCenter model(std::filesystem::absolute("no_telvor_ros.so").string());
+  return bag;
+}
+
+// The page shown (offscreen) on a model, drawing into a view that is shown
+// when asked.
+struct ShownPage {
+  explicit ShownPage(bool viewShown)
+      : model(std::filesystem::absolute("no_telvor_ros.so").string()) {
+    view.setScene(&scene);
+    view.resize(400, 400);
+    view.setVisible(viewShown);
+    auto* group = new QGraphicsItemGroup();
+    scene.addItem(group);
+    page = std::make_unique<LidarPage>(nullptr, &model, &scene, &view, group);
+    page->resize(300, 700);
+    page->show();
+  }
+  DataCenter model;
   QGraphicsScene scene;
   GraphicsView view;
-  view.setScene(&scene);
-  auto* group = new QGraphicsItemGroup();
-  scene.addItem(group);
-  LidarPage page(nullptr, &model, &scene, &view, group);
+  std::unique_ptr<LidarPage> page;
+};
+
+void BM_LidarPageStep(benchmark::State& state) {
+  const sp<quor::BagMaps> bag = loadBag(state, writeBag(), kClouds);
+  if (!bag)
+    return;
+  ShownPage shown(false);
+  LidarPage& page = *shown.page;
+  DataCenter& model = shown.model;
   page.setShowConnectingLines(state.range(0) != 0);
-  page.resize(300, 700);
-  page.show();
   model.setBagMaps(bag);
 
   std::vector<double> stepMs;
@@ -186,26 +209,11 @@ std::string writeLargeCloudBag() {
 }
 
 void BM_MarkEveryShownPointAsFog(benchmark::State& state) {
-  const std::string path = writeLargeCloudBag();
-  std::string error;
-  sp<quor::BagMaps> bag = quor::BagMaps::create(path, &error);
-  std::filesystem::remove(path);
-  if (!bag || bag->lidarFrames.count() != 1) {
-    state.SkipWithError(("the bag did not load: " + error).c_str());
+  const sp<quor::BagMaps> bag = loadBag(state, writeLargeCloudBag(), 1);
+  if (!bag)
     return;
-  }
-  DataCenter model(std::filesystem::absolute("no_telvor_ros.so").string());
-  QGraphicsScene scene;
-  GraphicsView view;
-  view.setScene(&scene);
-  view.resize(400, 400);
-  view.show();
-  auto* group = new QGraphicsItemGroup();
-  scene.addItem(group);
-  LidarPage page(nullptr, &model, &scene, &view, group);
-  page.resize(300, 700);
-  page.show();
-  model.setBagMaps(bag);
+  ShownPage shown(true);
+  shown.model.setBagMaps(bag);
   QApplication::processEvents();
   LidarAuxiliaryData& marks = bag->lidarFrames.auxiliaryData();
   const int points = int(LidarPage::kMostShownPoints);

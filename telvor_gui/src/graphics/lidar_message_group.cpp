@@ -38,18 +38,24 @@ LidarMessageGroup::LidarMessageGroup() {
 
 LidarMessageGroup::~LidarMessageGroup() = default;
 
-void LidarMessageGroup::addSquare(QGraphicsRectItem* square) {
+QGraphicsRectItem* LidarMessageGroup::makeSquare(const QRectF& rect) {
+  auto* square = new QGraphicsRectItem(rect);
+  // Set first: a change of look of an item with contents costs more, and
+  // the caller gives it its pen and brush next.
   square->setFlag(QGraphicsItem::ItemHasNoContents, true);
   square->setParentItem(this);
   _squares.push_back(square);
-  _include(square->rect());
+  _include(rect);
+  return square;
 }
 
-void LidarMessageGroup::addLine(QGraphicsLineItem* line) {
+QGraphicsLineItem* LidarMessageGroup::makeLine(const QLineF& segment) {
+  auto* line = new QGraphicsLineItem(segment);
   line->setFlag(QGraphicsItem::ItemHasNoContents, true);
   line->setParentItem(this);
   _lines.push_back(line);
-  _include(boxOf(line->line()));
+  _include(boxOf(segment));
+  return line;
 }
 
 void LidarMessageGroup::_include(const QRectF& rect) {
@@ -71,7 +77,7 @@ QRectF LidarMessageGroup::boundingRect() const {
   return _bounds;
 }
 
-LidarMessageGroup::Look& LidarMessageGroup::_lookOf(const QColor& outline, const QBrush& fill) {
+LidarMessageGroup::Look& LidarMessageGroup::_lookOf(const QPen& outline, const QBrush& fill) {
   for (Look& look : _looks) {
     if (look.outline == outline && look.fill == fill)
       return look;
@@ -93,8 +99,8 @@ void LidarMessageGroup::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     const QGraphicsRectItem* square = _squares[i];
     if (!square->isVisible() || !touches(area, square->rect()))
       continue;
-    const QColor outline = square->pen().color();
-    const QBrush& fill = square->brush();
+    const QPen outline = square->pen();
+    const QBrush fill = square->brush();
     if (last == nullptr || last->outline != outline || last->fill != fill)
       last = &_lookOf(outline, fill);
     last->squares.push_back(i);

@@ -31,10 +31,12 @@ class LidarMessageGroup : public QGraphicsItemGroup {
   LidarMessageGroup();
   ~LidarMessageGroup() override;
 
-  // Makes `square` a child painted by the group; in point order.
-  void addSquare(QGraphicsRectItem* square);
-  // Makes `line` a child painted by the group, after the squares.
-  void addLine(QGraphicsLineItem* line);
+  // A new square child that the group paints, in point order; its pen and
+  // brush are the caller's to set.
+  QGraphicsRectItem* makeSquare(const QRectF& rect);
+  // A new line child that the group paints, after the squares; its pen is
+  // the caller's to set.
+  QGraphicsLineItem* makeLine(const QLineF& line);
   // Repaints where `item` (a square or line of the group) lies.
   void updateItem(const QGraphicsItem* item);
 
@@ -45,14 +47,14 @@ class LidarMessageGroup : public QGraphicsItemGroup {
  private:
   // The squares of one look, by index.
   struct Look {
-    QColor outline;
+    QPen outline;
     QBrush fill;
     std::vector<uint32_t> squares;
   };
 
   void _include(const QRectF& rect);
   void _paintLines(QPainter* painter, const QRectF& area);
-  Look& _lookOf(const QColor& outline, const QBrush& fill);
+  Look& _lookOf(const QPen& outline, const QBrush& fill);
 
   std::vector<QGraphicsRectItem*> _squares;
   std::vector<QGraphicsLineItem*> _lines;

@@ -15,7 +15,7 @@ namespace {
 // The largest square side in metres; 8 pixels at high zoom.
 constexpr qreal kSquareSide = 0.05;
 constexpr qreal kSquarePixels = 8.0;
-// Squares and lines go to the painter in batches of this many.
+// Lines go to the painter in batches of this many.
 constexpr size_t kBatch = 4096;
 
 // The x and y of the first `limit` points of the cloud, or nothing for a
@@ -167,12 +167,7 @@ void PointCloud2Item::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     painter->setRenderHint(QPainter::Antialiasing, antialiased);
   }
 
-  const QTransform& transform = painter->worldTransform();
-  if (transform.type() <= QTransform::TxScale) {
-    _paintSquaresInPixels(painter, area, side * lod);
-    return;
-  }
-  _squares.clear();
+  _squares.begin(painter, side, pen, brush);
   const qreal left = area.left();
   const qreal right = area.right();
   const qreal top = area.top();
@@ -180,76 +175,8 @@ void PointCloud2Item::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
   for (const kivo::Point2& p : _points) {
     const qreal x = qreal(p.x);
     const qreal y = qreal(p.y);
-    if (x < left || x > right || y < top || y > bottom)
-      continue;
-    _squares.emplace_back(x - half, y - half, side, side);
-    if (_squares.size() == kBatch) {
-      painter->drawRects(_squares.data(), int(_squares.size()));
-      _squares.clear();
-    }
+    if (x >= left && x <= right && y >= top && y <= bottom)
+      _squares.add(x, y);
   }
-  if (!_squares.empty())
-    painter->drawRects(_squares.data(), int(_squares.size()));
-}
-
-void PointCloud2Item::_paintSquaresInPixels(QPainter* painter, const QRectF& area,
-                                            qreal sidePixels) {
-  // Under a scale-only transform each square covers a block of whole
-  // device pixels: its outline the block's border, its fill the inside (a
-  // block of one or two pixels across is all outline). Filling those pixel
-  // rectangles looks the same as stroking and filling each square and costs
-  // a fraction of it, which matters for tens of thousands of points. As in
-  // a batched drawRects, the fills of a batch go first, then its outlines.
-  const QTransform transform = painter->worldTransform();
-  const QColor outline = painter->pen().color();
-  const QBrush fill = painter->brush();
-  painter->save();
-  painter->resetTransform();
-  painter->setPen(Qt::NoPen);
-  const qreal half = sidePixels / 2.0;
-  const qreal left = area.left();
-  const qreal right = area.right();
-  const qreal top = area.top();
-  const qreal bottom = area.bottom();
-  _fills.clear();
-  _blocks.clear();
-  auto flush = [&]() {
-    if (!_fills.empty()) {
-      painter->setBrush(fill);
-      painter->drawRects(_fills.data(), int(_fills.size()));
-    }
-    if (!_blocks.empty()) {
-      painter->setBrush(outline);
-      painter->drawRects(_blocks.data(), int(_blocks.size()));
-    }
-    _fills.clear();
-    _blocks.clear();
-  };
-  for (const kivo::Point2& p : _points) {
-    const qreal x = qreal(p.x);
-    const qreal y = qreal(p.y);
-    if (x < left || x > right || y < top || y > bottom)
-      continue;
-    const QPointF centre = transform.map(QPointF(x, y));
-    // First and last pixel column and row of the block.
-    const int x0 = int(std::floor(centre.x() - half));
-    const int y0 = int(std::floor(centre.y() - half));
-    const int x1 = int(std::floor(centre.x() + half));
-    const int y1 = int(std::floor(centre.y() + half));
-    const int width = x1 - x0 + 1;
-    const int height = y1 - y0 + 1;
-    if (width <= 2 || height <= 2) {
-      _blocks.emplace_back(x0, y0, width, height);
-    } else {
-      _fills.emplace_back(x0 + 1, y0 + 1, width - 2, height - 2);
-      _blocks.emplace_back(x0, y0, width, 1);
-      _blocks.emplace_back(x0, y1, width, 1);
-      _blocks.emplace_back(x0, y0 + 1, 1, height - 2);
-      _blocks.emplace_back(x1, y0 + 1, 1, height - 2);
-    }
-    if (_blocks.size() >= kBatch)
-      flush();
-  }
-  flush();
-  painter->restore();
+  _squares.end();
 }

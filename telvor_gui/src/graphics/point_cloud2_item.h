@@ -22,6 +22,7 @@
 
 #include "geometry/point2.h"
 #include "geometry/pose2.h"
+#include "graphics/square_batch.h"
 #include "messages/message_fwd.h"
 #include "object/some.h"
 
@@ -76,7 +77,6 @@ class PointCloud2Item : public QGraphicsItem {
 
   // pointsRect from the points' rectangle and the robot position.
   void _updateBounds();
-  void _paintSquaresInPixels(QPainter* painter, const QRectF& area, qreal sidePixels);
 
   bool _showConnectingLines = false;
   std::vector<kivo::Point2> _points;
@@ -86,8 +86,6 @@ class PointCloud2Item : public QGraphicsItem {
   bool _hasBounds = false;
   Some<kivo::Pose2> _robotPose;
   // Paint scratch, kept so that repaints allocate nothing.
-  std::vector<QRectF> _squares;
+  SquareBatch _squares;
   std::vector<QLineF> _lines;
-  std::vector<QRect> _fills;
-  std::vector<QRect> _blocks;
 };

@@ -1,7 +1,6 @@
 #include "graphics/square_batch.h"
 
 #include <QPainter>
-#include <QPen>
 #include <cmath>
 
 #include "graphics/pose_item_support.h"
@@ -13,9 +12,9 @@ constexpr size_t kBatch = 4096;
 
 }  // namespace
 
-void SquareBatch::begin(QPainter* painter, qreal side, const QColor& outline, const QBrush& fill) {
+void SquareBatch::begin(QPainter* painter, qreal side, const QPen& outline, const QBrush& fill) {
   _painter = painter;
-  _outline = outline;
+  _outline = outline.color();
   _fill = fill;
   _transform = painter->worldTransform();
   _inPixels = _transform.type() <= QTransform::TxScale;
@@ -30,9 +29,7 @@ void SquareBatch::begin(QPainter* painter, qreal side, const QColor& outline, co
     return;
   }
   _half = side / 2.0;
-  QPen pen(QBrush(outline), 0.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-  pen.setCosmetic(true);
-  painter->setPen(pen);
+  painter->setPen(outline);
   painter->setBrush(fill);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // SquareBatch: paints many small axis-aligned squares of one look (a
-// cosmetic outline colour and a fill, Qt::NoBrush for hollow ones) in a few
+// cosmetic outline pen and a fill, Qt::NoBrush for hollow ones) in a few
 // painter calls instead of one item paint each. Items that draw thousands
 // of points (clouds, lidar scans) feed it the centres of the squares inside
 // the exposed area.
@@ -18,6 +18,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QPen>
 #include <QRect>
 #include <QRectF>
 #include <QTransform>
@@ -29,7 +30,7 @@ class SquareBatch {
  public:
   // Starts squares `side` wide (item units) with the painter's current
   // transform; the painter's state is restored by end().
-  void begin(QPainter* painter, qreal side, const QColor& outline, const QBrush& fill);
+  void begin(QPainter* painter, qreal side, const QPen& outline, const QBrush& fill);
   // A square centred on (x, y), item coordinates.
   void add(qreal x, qreal y);
   // Paints what is left and restores the painter.

@@ -312,10 +312,10 @@ void LidarPage::_makeLines(MessageItemRecord& record) {
   const QPen pen = cosmeticPen(Qt::black);
   record.lines.reserve(record.points.size());
   for (const PointRowValues& point : record.points) {
-    auto* line = new QGraphicsLineItem(point.originX, point.originY, point.worldX, point.worldY);
+    QGraphicsLineItem* line =
+        record.group->makeLine(QLineF(point.originX, point.originY, point.worldX, point.worldY));
     line->setPen(pen);
     line->setVisible(showConnectingLines);
-    record.group->addLine(line);
     record.lines.push_back(line);
   }
 }
@@ -615,11 +615,10 @@ void LidarPage::_buildPoints(MessageItemRecord& record, const sensor_msgs::Point
     const bool marked = marks[j];
 
     const SquareStyle& style = squareStyle(values[4], point.intensityThreshold);
-    auto* square = new QGraphicsRectItem(point.worldX - kSquareSize / 2,
-                                         point.worldY - kSquareSize / 2, kSquareSize, kSquareSize);
+    QGraphicsRectItem* square = record.group->makeSquare(QRectF(
+        point.worldX - kSquareSize / 2, point.worldY - kSquareSize / 2, kSquareSize, kSquareSize));
     square->setPen(style.pen);
     square->setBrush(marked ? style.hollow : style.solid);
-    record.group->addSquare(square);
     record.squares.push_back(square);
 
     // The point's own rows are made when it is first opened (or its

@@ -24,11 +24,10 @@ QPen cosmetic(const QColor& colour) {
 
 QGraphicsRectItem* square(LidarMessageGroup* group, qreal x, qreal y, const QColor& outline,
                           const QBrush& fill) {
-  auto* item = new QGraphicsRectItem(x - kSide / 2, y - kSide / 2, kSide, kSide);
+  QGraphicsRectItem* item = group->makeSquare(QRectF(x - kSide / 2, y - kSide / 2, kSide, kSide));
   item->setPen(cosmetic(outline));
   item->setBrush(fill);
   item->setData(3, QPoint(7, int(x)));
-  group->addSquare(item);
   return item;
 }
 
@@ -39,9 +38,8 @@ struct Fixture {
     red = square(group, 1, 1, Qt::darkRed, QBrush(Qt::red, Qt::SolidPattern));
     hollow = square(group, 2, 1, Qt::darkGreen, QBrush(Qt::green, Qt::NoBrush));
     yellow = square(group, 3, 1, Qt::darkYellow, QBrush(Qt::yellow, Qt::SolidPattern));
-    line = new QGraphicsLineItem(0, -1, 3, -1);
+    line = group->makeLine(QLineF(0, -1, 3, -1));
     line->setPen(cosmetic(Qt::black));
-    group->addLine(line);
     scene.addItem(group);
   }
   graphics_test::WorldImage render() {
