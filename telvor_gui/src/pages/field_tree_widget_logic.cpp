@@ -582,8 +582,10 @@ void FieldTreeWidgetLogic::_updateAlertRows(const quor::NaviFrame& frame) {
     _alertsItem->setText(1, kNotAvailable);
     return;
   }
+  const size_t total = alerts->alerts.size();
+  const size_t shown = std::min(total, kMaxAlertRows);
   QStringList codes;
-  for (size_t i = 0; i < alerts->alerts.size(); ++i) {
+  for (size_t i = 0; i < shown; ++i) {
     const quor_msgs::AlertItem& alert = alerts->alerts[i];
     codes.append(QString::number(alert.code));
     QTreeWidgetItem* alertItem = addRow(_alertsItem, QStringLiteral("[%1]").arg(i), QString());
@@ -594,7 +596,8 @@ void FieldTreeWidgetLogic::_updateAlertRows(const quor::NaviFrame& frame) {
     if (format == kAlertsFormatLatest)
       addRow(alertItem, QStringLiteral("app_only"), QString::number(alert.app_only ? 1 : 0));
   }
-  const QString list = codes.isEmpty() ? QStringLiteral("No alert.") : codes.join(',');
+  const QString list =
+      codes.isEmpty() ? QStringLiteral("No alert.") : codes.join(',') + leftOutText(shown, total);
   _alertsItem->setText(1,
                        QStringLiteral("%1 (%2 format)").arg(list, utf8(alertsFormatText(format))));
 }

@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,13 @@ class FieldTreeWidgetLogic : public QObject {
   Q_OBJECT
 
  public:
+  // "/alerts" lists at most this many alerts, the first ones, and then says
+  // so after the codes of those it lists. An alert (a row and three or four
+  // children) costs the step about 12 us and 2.1 KB (40,960 alerts: 0.47 s,
+  // 86 MB; 19.4M took the window past 6 GB); a robot raises a handful at a
+  // time.
+  static constexpr size_t kMaxAlertRows = 1024;
+
   // Builds the tree in `tree` (which must be empty and have two columns)
   // and connects the tree's signals and DataCenter::robotPoseChanged.
   // `moveToTargetItem` is the map marker of the move-to target; it and the

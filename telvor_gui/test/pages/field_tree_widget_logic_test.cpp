@@ -496,6 +496,40 @@ TEST_F(FieldTreeTest, AlertRowsListEachAlert) {
   EXPECT_FALSE(foreground({"/alerts"}).isValid());
 }
 
+TEST_F(FieldTreeTest, AVeryLongAlertListListsItsFirstAlerts) {
+  const size_t bound = FieldTreeWidgetLogic::kMaxAlertRows;
+  QStringList listedCodes;
+  for (size_t i = 0; i < bound; ++i)
+    listedCodes << QString::number(1000 + i);
+  struct Case {
+    size_t alerts;
+    QString text;
+  };
+  const Case cases[] = {
+      {bound, listedCodes.join(',') + " (latest format)"},
+      {bound + 1, QStringLiteral("%1, first %2 of %3 shown (latest format)")
+                      .arg(listedCodes.join(','))
+                      .arg(bound)
+                      .arg(bound + 1)},
+  };
+  quor::NaviFrame frame = frameAt(1);
+  frame.alertsFormat = telvor_gui::kAlertsFormatLatest;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alerts);
+    quor_msgs::Alerts alerts;
+    alerts.alerts.resize(c.alerts);
+    for (size_t i = 0; i < c.alerts; ++i)
+      alerts.alerts[i].code = int32_t(1000 + i);
+    frame.alerts = share(alerts);
+    logic->showFrame(&frame, nullptr);
+    EXPECT_EQ(value({"/alerts"}), c.text);
+    QTreeWidgetItem* list = findTreeRow(tree, {"/alerts"});
+    ASSERT_EQ(list->childCount(), int(bound));
+    const QString last = QStringLiteral("[%1]").arg(bound - 1);
+    EXPECT_EQ(value({"/alerts", last, "code"}), QString::number(1000 + bound - 1));
+  }
+}
+
 TEST_F(FieldTreeTest, OnlySectionsWhoseMessageChangedAreWritten) {
   quor::NaviFrame frame = frameAt(1);
   frame.odom = telvor_test::odometryMsg(0, 0, 0, 0.25, 0.5);
