@@ -847,8 +847,10 @@ void setPointListRows(QTreeWidgetItem* item, const std::vector<kivo::Point2>& po
   double length = 0.0;
   for (size_t i = 1; i < points.size(); ++i)
     length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
-  item->setText(1, QStringLiteral("%1m, %2 pts").arg(general6(length)).arg(points.size()));
-  for (size_t j = 0; j < points.size(); ++j) {
+  const size_t shown = std::min(points.size(), kMaxPointListRows);
+  item->setText(1, QStringLiteral("%1m, %2 pts").arg(general6(length)).arg(points.size()) +
+                       leftOutText(shown, points.size()));
+  for (size_t j = 0; j < shown; ++j) {
     addRow(item, QStringLiteral("[%1]").arg(j),
            QStringLiteral("(%1, %2)").arg(fixed(points[j].x, 3), fixed(points[j].y, 3)));
   }
@@ -862,11 +864,13 @@ void FieldTreeWidgetLogic::_updateV2xRobotRows(const quor::NaviFrame& frame,
     return;
   }
   const std::vector<quor::V2xNearbyRobotRecord>& records = *frame.v2xRobots;
-  _v2xRobotsItem->setText(1, QStringLiteral("count=%1").arg(records.size()));
+  const size_t shown = std::min(records.size(), kMaxV2xRobotRows);
+  _v2xRobotsItem->setText(
+      1, QStringLiteral("count=%1").arg(records.size()) + leftOutText(shown, records.size()));
   const int64_t begin = bag ? static_cast<int64_t>(bag->beginTime.toNSec()) : 0;
   sp<quor::MapInfo> mapInfo =
       _dataCenter->routerAtlas ? _dataCenter->routerAtlas->mapInfo() : sp<quor::MapInfo>();
-  for (size_t i = 0; i < records.size(); ++i) {
+  for (size_t i = 0; i < shown; ++i) {
     const quor::V2xNearbyRobotRecord& record = records[i];
     QTreeWidgetItem* robotItem = addRow(_v2xRobotsItem, QStringLiteral("[%1]").arg(i), QString());
     robotItem->setExpanded(true);

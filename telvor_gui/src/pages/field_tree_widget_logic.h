@@ -61,8 +61,15 @@ constexpr int FootprintCodeRole = Qt::UserRole + 13;
 QString givenRouteAsCode(const std::vector<float>& coordinates);
 QString footprintAsCode(const std::vector<float>& coordinates);
 
+// Point rows setPointListRows makes at most. A row costs the step about
+// 3 us and 480 bytes (a V2X path of 32,767 points: 0.11 s, 15 MB); a
+// robot announces a trend of at most 7 points and a path of a few hundred,
+// while a bag may hold thousands of robots of 32,767 path points each.
+constexpr size_t kMaxPointListRows = 1024;
+
 // "%1m, %2 pts" with the polyline length and point count, then one child
-// "[j]" = "(x, y)" per point.
+// "[j]" = "(x, y)" per point, for the first kMaxPointListRows points; a
+// longer list says so after the count ("..., first 1024 of 5000 shown").
 void setPointListRows(QTreeWidgetItem* item, const std::vector<kivo::Point2>& points);
 
 class FieldTreeWidgetLogic : public QObject {
@@ -75,6 +82,10 @@ class FieldTreeWidgetLogic : public QObject {
   // 86 MB; 19.4M took the window past 6 GB); a robot raises a handful at a
   // time.
   static constexpr size_t kMaxAlertRows = 1024;
+  // "V2X Robots" lists at most this many robots, the first ones, and says
+  // so after the count. A robot costs about 17 rows plus its path's; robots
+  // heard within the tracker's 10 s are a few dozen at a busy site.
+  static constexpr size_t kMaxV2xRobotRows = 64;
 
   // Builds the tree in `tree` (which must be empty and have two columns)
   // and connects the tree's signals and DataCenter::robotPoseChanged.

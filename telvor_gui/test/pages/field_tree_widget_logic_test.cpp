@@ -1112,6 +1112,49 @@ TEST_F(FieldTreeTest, V2xRobotRowsListEachRobot) {
   EXPECT_EQ(findTreeRow(tree, {"V2X Robots"})->childCount(), 0);
 }
 
+TEST_F(FieldTreeTest, V2xRobotRowsListTheFirstRobotsAndPoints) {
+  const size_t robots = FieldTreeWidgetLogic::kMaxV2xRobotRows;
+  const size_t points = kMaxPointListRows;
+  // A robot whose path runs `pathPoints` points 1 m apart along x.
+  auto robot = [](size_t pathPoints) {
+    sp<quor::RobotTrend> trend = quor::RobotTrend::make();
+    trend->trend = {{0.0f, 0.0f}};
+    for (size_t i = 0; i < pathPoints; ++i)
+      trend->path.push_back({float(i), 0.0f});
+    return quor::V2xNearbyRobotRecord{ros::Time(1700000001, 0), trend};
+  };
+  struct Case {
+    size_t robots;
+    size_t pathPoints;
+    QString robotsText;
+    QString pathText;
+  };
+  const Case cases[] = {
+      {robots + 1, points + 1,
+       QStringLiteral("count=%1, first %2 of %1 shown").arg(robots + 1).arg(robots),
+       QStringLiteral("%1m, %2 pts, first %3 of %2 shown").arg(points).arg(points + 1).arg(points)},
+      {robots, points, QStringLiteral("count=%1").arg(robots),
+       QStringLiteral("%1m, %2 pts").arg(points - 1).arg(points)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.robots);
+    auto records = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>();
+    records->push_back(robot(c.pathPoints));
+    while (records->size() < c.robots)
+      records->push_back(robot(2));
+    quor::NaviFrame frame = frameAt(3);
+    frame.v2xRobots = records;
+    logic->showFrame(&frame, nullptr);
+    EXPECT_EQ(value({"V2X Robots"}), c.robotsText);
+    EXPECT_EQ(findTreeRow(tree, {"V2X Robots"})->childCount(), int(robots));
+    EXPECT_EQ(value({"V2X Robots", "[0]", "path"}), c.pathText);
+    EXPECT_EQ(findTreeRow(tree, {"V2X Robots", "[0]", "path"})->childCount(), int(points));
+    const QString last = QStringLiteral("[%1]").arg(points - 1);
+    EXPECT_EQ(value({"V2X Robots", "[0]", "path", last}),
+              QStringLiteral("(%1.000, 0.000)").arg(points - 1));
+  }
+}
+
 TEST(FieldTreeCode, CoordinatesAsCInitialisers) {
   EXPECT_EQ(givenRouteAsCode({1.5f, 2.0f, 3.25f, 4.0f}), "{1.5, 2, 3.25, 4}");
   EXPECT_EQ(givenRouteAsCode({}), "{}");
