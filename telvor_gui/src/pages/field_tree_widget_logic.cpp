@@ -24,6 +24,7 @@
 
 #include "core/data_center.h"
 #include "core/router_atlas.h"
+#include "core/shown_part.h"
 #include "dialogs/label_column_fitter.h"
 #include "dialogs/tree_helpers.h"
 #include "dialogs/value_tool_tips.h"
@@ -827,20 +828,37 @@ void FieldTreeWidgetLogic::copyFootprintAsCode() {
   QApplication::clipboard()->setText(footprintAsCode(frame->robotModel->footprint));
 }
 
+namespace {
+
+// " /* first 65536 of 1000000 shown */" after the code of a copy that
+// holds only the first `shown` of `total` points; empty for a whole copy.
+QString leftOutComment(size_t shown, size_t total) {
+  return shown < total ? QStringLiteral(" /* %1 */").arg(firstShownText(shown, total)) : QString();
+}
+
+}  // namespace
+
 QString givenRouteAsCode(const std::vector<float>& coordinates) {
+  const size_t points = coordinates.size() / 2;
+  const size_t shown = std::min(points, kMaxCodePoints);
+  const size_t values = shown < points ? 2 * shown : coordinates.size();
   QStringList numbers;
-  for (float value : coordinates)
-    numbers.append(general6(value));
-  return QStringLiteral("{%1}").arg(numbers.join(QStringLiteral(", ")));
+  for (size_t i = 0; i < values; ++i)
+    numbers.append(general6(coordinates[i]));
+  return QStringLiteral("{%1}").arg(numbers.join(QStringLiteral(", "))) +
+         leftOutComment(shown, points);
 }
 
 QString footprintAsCode(const std::vector<float>& coordinates) {
+  const size_t total = coordinates.size() / 2;
+  const size_t shown = std::min(total, kMaxCodePoints);
   QStringList points;
-  for (size_t i = 1; i < coordinates.size(); i += 2) {
+  for (size_t i = 1; i < 2 * shown; i += 2) {
     points.append(
         QStringLiteral("{%1,%2}").arg(general6(coordinates[i - 1]), general6(coordinates[i])));
   }
-  return QStringLiteral("{%1}").arg(points.join(QStringLiteral(", ")));
+  return QStringLiteral("{%1}").arg(points.join(QStringLiteral(", "))) +
+         leftOutComment(shown, total);
 }
 
 void setPointListRows(QTreeWidgetItem* item, const std::vector<kivo::Point2>& points) {

@@ -55,9 +55,17 @@ constexpr int LinkedGraphicsItemRole = Qt::UserRole + 1;
 constexpr int GivenRouteCodeRole = Qt::UserRole + 11;
 constexpr int FootprintCodeRole = Qt::UserRole + 13;
 
+// The C-code copies hold at most this many points, the first ones. A point
+// costs a copy about 1 us and 175 bytes (a route of a million points: 1 s,
+// 175 MB; one of 65.5M points, as large as a bag holds, took the window
+// past 6 GB); routes and footprints hold some hundreds.
+constexpr size_t kMaxCodePoints = 65536;
+
 // x, y alternating coordinates as C initialisers, numbers with at most 6
 // significant digits: the route {1.5, 2, 3.25, 4}, the footprint
-// {{0.5,0.3}, {-0.5,0.3}} (an odd last value is left out).
+// {{0.5,0.3}, {-0.5,0.3}} (an odd last value is left out of the footprint,
+// kept in the route). Past kMaxCodePoints points a comment follows the
+// initialiser: "{...} /* first 65536 of 1000000 shown */".
 QString givenRouteAsCode(const std::vector<float>& coordinates);
 QString footprintAsCode(const std::vector<float>& coordinates);
 

@@ -1162,6 +1162,41 @@ TEST(FieldTreeCode, CoordinatesAsCInitialisers) {
   EXPECT_EQ(footprintAsCode({0.5f, 0.3f, 7.0f}), "{{0.5,0.3}}");
 }
 
+TEST(FieldTreeCode, CopiesOfVeryLongListsHoldTheirFirstPoints) {
+  const size_t bound = kMaxCodePoints;
+  // Point i is (i, -i): the last point copied reads whole.
+  auto coordinates = [](size_t points, size_t extraValues) {
+    std::vector<float> values;
+    for (size_t i = 0; i < points; ++i)
+      values.insert(values.end(), {float(i), -float(i)});
+    values.insert(values.end(), extraValues, 0.5f);
+    return values;
+  };
+  const QString lastRoutePoint = QStringLiteral(", %1, -%1}").arg(bound - 1);
+  const QString lastFootprintPoint = QStringLiteral(", {%1,-%1}}").arg(bound - 1);
+  const QString leftOut = QStringLiteral(" /* first %1 of %2 shown */").arg(bound).arg(bound + 1);
+  struct Case {
+    const char* why;
+    QString (*copy)(const std::vector<float>&);
+    std::vector<float> values;
+    QString ending;
+  };
+  const Case cases[] = {
+      {"a route at the bound", givenRouteAsCode, coordinates(bound, 0), lastRoutePoint},
+      {"an odd route past it", givenRouteAsCode, coordinates(bound + 1, 1),
+       lastRoutePoint + leftOut},
+      {"a footprint at the bound", footprintAsCode, coordinates(bound, 1), lastFootprintPoint},
+      {"a footprint past it", footprintAsCode, coordinates(bound + 1, 0),
+       lastFootprintPoint + leftOut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const QString code = c.copy(c.values);
+    EXPECT_EQ(code.right(c.ending.size()), c.ending);
+    EXPECT_EQ(code.count(','), int(2 * bound - 1));
+  }
+}
+
 TEST(FieldTreeHiddenMode, CameraImageRowShowsACappedPictureOrAnError) {
   DataCenter model;
   model.hiddenMode = true;
