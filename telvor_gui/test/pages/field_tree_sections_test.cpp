@@ -508,6 +508,23 @@ TEST(DepthImageToPixmap, ShortOrStrangeImagesGiveNoPicture) {
     EXPECT_TRUE(picture.pixmap.isNull());
     EXPECT_EQ(picture.error, c.error);
   }
+  // A picture is made of up to 2048 x 2048 pixels.
+  struct Size {
+    uint32_t width;
+    uint32_t height;
+    const char* error;
+  };
+  const Size sizes[] = {{2048, 2048, ""}, {2049, 2048, "Error: image too large."}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.width);
+    sensor_msgs::Image large = depthImage(size.width, size.height, {});
+    large.data.assign(size_t(2) * size.width * size.height, 1);
+    const DepthImagePicture picture = depthImageToPixmap(large);
+    EXPECT_EQ(picture.error, size.error);
+    EXPECT_EQ(picture.pixmap.size(),
+              *size.error ? QSize(0, 0) : QSize(int(size.width), int(size.height)));
+  }
+
   // A padded row step is honoured.
   sensor_msgs::Image padded = depthImage(1, 2, {100, 9, 300, 9});
   padded.width = 1;
