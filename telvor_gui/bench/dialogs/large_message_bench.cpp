@@ -16,6 +16,26 @@
 //   a bag whose first navigation frame is ordinary and whose next one holds
 //   the large message (mapViewCases() below lists them and their sizes);
 //   the largest size of each is a message body of about 500 MiB.
+//   The "Bag" page's field tree (fieldTreeCases, named "tree-" and the
+//   names below): a step from a frame with an ordinary message to one
+//   whose message on the case's topic holds N elements; the largest sizes
+//   are bodies of about 500 MiB.
+//     alerts-N: "/alerts" (27 bytes an alert); -nodash: with the map's
+//       dashboard showing every line but its alerts line.
+//     dwa-N, dwa-MxP: "/planning/dwa_candidate_paths" of N markers of 10
+//       points (406 bytes a marker) or M markers of P points; dwa-filtered-N
+//       the same on "/planning/dwa_candidate_filtered_paths"; dwa-points-N
+//       one marker of N points (24 bytes a point).
+//     fail-reasons-N: "/planning_state" (4 bytes a reason).
+//     v2x-RxP: R robots heard on "/v2x/inbound" within a second, each with
+//       a path of P points (the most a robot-trend payload holds is 32,767);
+//       each robot message makes a frame, so this step is "Go to end".
+//     route-N, footprint-N: a move-to route or robot footprint of N points
+//       (8 bytes a point), the step followed by its "Copy as C code";
+//       route-copy-N, footprint-copy-N: the copy alone (copyOnlyCase).
+//     depth-WxH: a 16-bit downward depth image; path-N: "/primary_path" (12
+//       bytes a pose); chargers-N: detected chargers (56 bytes a pose);
+//       gates-N: detected gates (8 bytes a gate).
 
 #include <cmath>
 #include <cstring>
@@ -35,18 +55,25 @@
 #include <planning_ros/move_to.h>
 #include <quor_msgs/alerts.h>
 #include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/detected_features_msg.h>
+#include <quor_msgs/gate_features.h>
 #include <quor_msgs/map_msg.h>
 #include <quor_msgs/nearby_robot_footprints.h>
 #include <quor_msgs/path2d.h>
 #include <quor_msgs/planning_state.h>
+#include <quor_msgs/robot_model.h>
 #include <quor_msgs/uint8_array.h>
 #include <quor_msgs/voxel_grid_msg.h>
 #include <ros/time.h>
+#include <sensor_msgs/Image.h>
 #include <sensor_msgs/PointCloud2.h>
 #include <tf2_msgs/TFMessage.h>
+#include <visualization_msgs/MarkerArray.h>
 
 #include "core/prompter.h"
 #include "data/kivo_data.h"
+#include "dialogs/dashboard.h"
+#include "pages/field_tree_widget_logic.h"
 #include "pages/route_page.h"
 #include "support/lidar_clouds.h"
 #include "support/qt/view_step_bench.h"
@@ -54,6 +81,7 @@
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
 #include "tools/lidar_bag_records.h"
+#include "tools/navi_frame_builder.h"
 #include "v2x/robot_trend.h"
 
 namespace {
@@ -120,6 +148,388 @@ ViewStepCase lidarCase(const std::string& name, size_t points) {
   return c;
 }
 
+// ---- The "Bag" page's field tree ----
+
+using telvor_test::WireWriter;
+
+std::vector<uint8_t> trackedPoseBody(double stamp) {
+  geometry_msgs::PoseStamped pose;
+  pose.header.stamp = ros::Time(stamp);
+  pose.header.frame_id = "map";
+  pose.pose.position.x = 0.5 * (stamp - kStart) - 1.0;
+  pose.pose.position.y = 0.5;
+  pose.pose.orientation.w = 1.0;
+  return telvor_test::serializedBody(pose);
+}
+
+// Whether a message of `topic` completes a navigation frame by itself.
+bool completesFrame(const std::string& topic) {
+  quor::NaviFrameBuilder builder;
+  builder.beginBag(ros::Time(kStart - 1.0), ros::Time(kStart + 3.0), {"/map", topic});
+  return builder.completesFrame(topic);
+}
+
+// The map and transforms, then two navigation frames: `writeFirst` writes
+// the first frame's messages just after kStart, `writeSecond` the next
+// frame's just before kStart + 1; "/tracked_pose" completes each frame
+// unless the messages of `topic` do.
+void writeTwoFrameBag(const std::string& path, const std::string& topic,
+                      const std::function<void(telvor_test::TestBagWriter&)>& writeFirst,
+                      const std::function<void(telvor_test::TestBagWriter&)>& writeSecond) {
+  telvor_test::TestBagWriter writer(path);
+  writeMapAndTransforms(writer);
+  const bool withPoses = !completesFrame(topic);
+  const auto pose = telvor_test::layoutIdOf<geometry_msgs::PoseStamped>();
+  writeFirst(writer);
+  if (withPoses)
+    writer.writeAt(ros::Time(kStart + 0.01), "/tracked_pose", pose, trackedPoseBody(kStart + 0.01));
+  writeSecond(writer);
+  if (withPoses)
+    writer.writeAt(ros::Time(kStart + 1.01), "/tracked_pose", pose, trackedPoseBody(kStart + 1.01));
+}
+
+// A case of one topic: an ordinary body in the first frame, the large one
+// (made only when the bag is written) in the next.
+ViewStepCase fieldTreeCase(const std::string& name, const std::string& label,
+                           const std::string& topic, const telvor_test::LayoutId& layout,
+                           std::function<std::vector<uint8_t>(bool large)> body) {
+  ViewStepCase c;
+  c.name = name;
+  c.label = "Bag page, " + label;
+  c.page = "Bag";
+  c.writeBag = [topic, layout, body](const std::string& path) {
+    writeTwoFrameBag(
+        path, topic,
+        [&](telvor_test::TestBagWriter& writer) {
+          writer.writeAt(ros::Time(kStart + 0.005), topic, layout, body(false));
+        },
+        [&](telvor_test::TestBagWriter& writer) {
+          writer.writeAt(ros::Time(kStart + 1.0), topic, layout, body(true));
+        });
+  };
+  c.step = [](MainWindow& window) {
+    return telvor_test::clickPageButton(window, "Bag", "goToNextFrameButton");
+  };
+  return c;
+}
+
+std::vector<uint8_t> markerArrayBody(size_t markers, size_t points, double stamp) {
+  visualization_msgs::MarkerArray array;
+  array.markers.resize(markers);
+  for (size_t i = 0; i < markers; ++i) {
+    visualization_msgs::Marker& m = array.markers[i];
+    m.header.frame_id = "odom";
+    m.header.stamp = ros::Time(stamp);
+    m.ns = "dwa";
+    m.id = int32_t(i);
+    m.type = visualization_msgs::Marker::LINE_STRIP;
+    m.pose.orientation.w = 1.0;
+    m.scale.x = 0.02;
+    m.color.g = 1.0f;
+    m.color.a = 1.0f;
+    m.text = "v=0.5";
+    // A fan of arcs ahead of the robot, each 1 m long.
+    const double turn = markers > 1 ? -1.0 + 2.0 * double(i % 101) / 100.0 : 0.3;
+    m.points.resize(points);
+    for (size_t j = 0; j < points; ++j) {
+      const double s = points > 1 ? double(j) / double(points - 1) : 0.0;
+      m.points[j].x = 1.0 + s * std::cos(turn * s);
+      m.points[j].y = 0.5 + s * std::sin(turn * s);
+    }
+  }
+  return telvor_test::serializedBody(array);
+}
+
+ViewStepCase dwaCase(const std::string& name, const char* topic, size_t markers, size_t points) {
+  return fieldTreeCase(name,
+                       std::string(topic) + ", " + std::to_string(markers) + " markers of " +
+                           std::to_string(points) + " points",
+                       topic, telvor_test::layoutIdOf<visualization_msgs::MarkerArray>(),
+                       [markers, points](bool large) {
+                         return large ? markerArrayBody(markers, points, kStart + 1.0)
+                                      : markerArrayBody(20, 10, kStart);
+                       });
+}
+
+ViewStepCase alertsCase(const std::string& name, int alerts) {
+  return fieldTreeCase(name, "/alerts, " + std::to_string(alerts) + " alerts", "/alerts",
+                       telvor_test::layoutIdOf<quor_msgs::Alerts>(), [alerts](bool large) {
+                         return telvor_test::alertsBody(large ? alerts : 2, uint32_t(kStart), 0);
+                       });
+}
+
+// The same with the map's dashboard showing every line but its alerts,
+// which it writes out one by one: the step then times the field tree.
+ViewStepCase alertsWithoutDashboardCase(const std::string& name, int alerts) {
+  ViewStepCase c = alertsCase(name, alerts);
+  c.label += " (dashboard without alerts)";
+  c.step = [](MainWindow& window) {
+    auto* dashboard = window.findChild<Dashboard*>();
+    if (dashboard == nullptr)
+      return false;
+    dashboard->setItems({7, 1, 2, 3, 4, 5});
+    return telvor_test::clickPageButton(window, "Bag", "goToNextFrameButton");
+  };
+  return c;
+}
+
+// quor_msgs/PlanningState as planningStateBody writes it, with `reasons`
+// fail reasons.
+std::vector<uint8_t> planningStateBody(uint32_t reasons) {
+  WireWriter w;
+  w.i32(7).i32(1).i32(3).i32(11);
+  w.count(reasons);
+  for (uint32_t i = 0; i < reasons; ++i)
+    w.i32(int32_t(1 + i % 20));
+  w.f32(4.5f).count(1).pose(3, 4, 0, 0, 0, 0, 1).u32(0);
+  w.pose(0, 0, 0, 0, 0, 0, 1).i32(0).pose(0, 0, 0, 0, 0, 0, 1).i32(0);
+  w.string("map-1");
+  for (int i = 0; i < 10; ++i)
+    w.boolean(false);
+  return w.data();
+}
+
+ViewStepCase failReasonsCase(const std::string& name, uint32_t reasons) {
+  return fieldTreeCase(name, "/planning_state, " + std::to_string(reasons) + " fail reasons",
+                       "/planning_state", telvor_test::layoutIdOf<quor_msgs::PlanningState>(),
+                       [reasons](bool large) { return planningStateBody(large ? reasons : 2); });
+}
+
+// A robot-trend payload of robot `uid` near the map's middle with a path
+// of `pathPoints` points, as "/v2x/inbound" carries it.
+std::vector<uint8_t> robotTrendBody(const std::string& uid, int pathPoints) {
+  sp<quor::RobotTrend> robot = quor::RobotTrend::make();
+  robot->setUid(uid);
+  robot->setMapUid("feed");
+  robot->radius = 0.4f;
+  robot->trend = {{1.0f, 2.0f}, {0.9f, 2.0f}, {0.8f, 2.0f}};
+  for (int i = 0; i < pathPoints; ++i)
+    robot->path.push_back({1.0f + 0.001f * float(i), 2.0f + 0.5f * std::sin(0.01f * float(i))});
+  robot->heading = 0.5f;
+  const sp<KivoData> bytes = robot->encode();
+  const std::vector<uint8_t> payload(bytes->bytes(), bytes->bytes() + bytes->length());
+  return WireWriter().count(uint32_t(payload.size())).bytes(payload).data();
+}
+
+ViewStepCase v2xCase(const std::string& name, int robots, int pathPoints) {
+  ViewStepCase c =
+      fieldTreeCase(name,
+                    "/v2x/inbound, " + std::to_string(robots) + " robots with paths of " +
+                        std::to_string(pathPoints) + " points",
+                    "", {}, {});
+  c.writeBag = [robots, pathPoints](const std::string& path) {
+    const auto layout = telvor_test::layoutIdOf<quor_msgs::UInt8Array>();
+    writeTwoFrameBag(
+        path, "/v2x/inbound",
+        [&](telvor_test::TestBagWriter& writer) {
+          writer.writeAt(ros::Time(kStart + 0.005), "/v2x/inbound", layout,
+                         robotTrendBody("first", 20));
+        },
+        [&](telvor_test::TestBagWriter& writer) {
+          for (int i = 0; i < robots; ++i) {
+            writer.writeAt(ros::Time(kStart + 0.1 + 0.8 * double(i) / double(robots)),
+                           "/v2x/inbound", layout,
+                           robotTrendBody("r" + std::to_string(i), pathPoints));
+          }
+        });
+  };
+  // Every robot message makes a frame of its own: the step goes to the
+  // last frame, the one that has heard them all.
+  c.step = [](MainWindow& window) {
+    return telvor_test::clickPageButton(window, "Bag", "goToEndFrameButton");
+  };
+  return c;
+}
+
+std::vector<float> zigzag(size_t points) {
+  std::vector<float> coordinates(2 * points);
+  for (size_t i = 0; i < points; ++i) {
+    coordinates[2 * i] = -5.0f + 10.0f * float(i % 1000) / 1000.0f;
+    coordinates[2 * i + 1] = 0.001f * float(i % 7919);
+  }
+  return coordinates;
+}
+
+// The step, then the field tree's copy of the route or footprint as C code,
+// as its context menu runs it.
+bool stepAndCopy(MainWindow& window, void (FieldTreeWidgetLogic::*copy)()) {
+  if (!telvor_test::clickPageButton(window, "Bag", "goToNextFrameButton"))
+    return false;
+  auto* logic = window.findChild<FieldTreeWidgetLogic*>();
+  if (logic == nullptr)
+    return false;
+  (logic->*copy)();
+  return true;
+}
+
+ViewStepCase routeCase(const std::string& name, size_t points) {
+  ViewStepCase c = fieldTreeCase(
+      name, "/planning/move_to, a route of " + std::to_string(points) + " points, copied as code",
+      "/planning/move_to", telvor_test::layoutIdOf<planning_ros::MoveTo>(), [points](bool large) {
+        telvor_test::MoveToFields fields;
+        fields.givenRoute = zigzag(large ? points : 3);
+        return telvor_test::moveToBody(fields);
+      });
+  c.step = [](MainWindow& window) {
+    return stepAndCopy(window, &FieldTreeWidgetLogic::copyGivenRouteAsCode);
+  };
+  return c;
+}
+
+ViewStepCase footprintCase(const std::string& name, size_t points) {
+  ViewStepCase c = fieldTreeCase(
+      name, "/robot_model, a footprint of " + std::to_string(points) + " points, copied as code",
+      "/robot_model", telvor_test::layoutIdOf<quor_msgs::RobotModel>(), [points](bool large) {
+        return telvor_test::robotModelBody(zigzag(large ? points : 4), 0.6f);
+      });
+  c.step = [](MainWindow& window) {
+    return stepAndCopy(window, &FieldTreeWidgetLogic::copyFootprintAsCode);
+  };
+  return c;
+}
+
+// The copy alone: the first frame already holds the message (the load
+// draws it), and the step goes to the next frame, which holds the same
+// message object, so no view draws anything anew; then the copy.
+ViewStepCase copyOnlyCase(ViewStepCase c, const std::string& topic,
+                          const telvor_test::LayoutId& layout,
+                          std::function<std::vector<uint8_t>()> body) {
+  c.label += " (the copy alone)";
+  c.writeBag = [topic, layout, body](const std::string& path) {
+    telvor_test::TestBagWriter writer(path);
+    writeMapAndTransforms(writer);
+    const auto pose = telvor_test::layoutIdOf<geometry_msgs::PoseStamped>();
+    writer.writeAt(ros::Time(kStart + 0.005), topic, layout, body());
+    if (!completesFrame(topic))
+      writer.writeAt(ros::Time(kStart + 0.01), "/tracked_pose", pose,
+                     trackedPoseBody(kStart + 0.01));
+    writer.writeAt(ros::Time(kStart + 1.01), "/tracked_pose", pose, trackedPoseBody(kStart + 1.01));
+  };
+  return c;
+}
+
+ViewStepCase routeCopyCase(const std::string& name, size_t points) {
+  return copyOnlyCase(routeCase(name, points), "/planning/move_to",
+                      telvor_test::layoutIdOf<planning_ros::MoveTo>(), [points] {
+                        telvor_test::MoveToFields fields;
+                        fields.givenRoute = zigzag(points);
+                        return telvor_test::moveToBody(fields);
+                      });
+}
+
+ViewStepCase footprintCopyCase(const std::string& name, size_t points) {
+  return copyOnlyCase(footprintCase(name, points), "/robot_model",
+                      telvor_test::layoutIdOf<quor_msgs::RobotModel>(),
+                      [points] { return telvor_test::robotModelBody(zigzag(points), 0.6f); });
+}
+
+std::vector<uint8_t> depthImageBody(uint32_t width, uint32_t height, double stamp) {
+  sensor_msgs::Image image;
+  image.header.stamp = ros::Time(stamp);
+  image.header.frame_id = "downward_camera";
+  image.width = width;
+  image.height = height;
+  image.encoding = "16UC1";
+  image.step = 2 * width;
+  image.data.resize(size_t(image.step) * height);
+  for (size_t i = 0; i < image.data.size(); i += 2) {
+    const uint16_t depth = uint16_t(500 + (i / 2) % 3000);
+    image.data[i] = uint8_t(depth & 0xff);
+    image.data[i + 1] = uint8_t(depth >> 8);
+  }
+  return telvor_test::serializedBody(image);
+}
+
+ViewStepCase depthCase(const std::string& name, uint32_t width, uint32_t height) {
+  return fieldTreeCase(
+      name, "downward depth image of " + std::to_string(width) + " x " + std::to_string(height),
+      "/depth_camera/downward/image", telvor_test::layoutIdOf<sensor_msgs::Image>(),
+      [width, height](bool large) {
+        return large ? depthImageBody(width, height, kStart + 1.0)
+                     : depthImageBody(640, 480, kStart);
+      });
+}
+
+ViewStepCase pathCase(const std::string& name, int points) {
+  return fieldTreeCase(
+      name, "/primary_path of " + std::to_string(points) + " poses", "/primary_path",
+      telvor_test::layoutIdOf<quor_msgs::Path2D>(), [points](bool large) {
+        return telvor_test::path2dBody(large ? points : 100, 1, uint32_t(kStart), 0);
+      });
+}
+
+ViewStepCase chargersCase(const std::string& name, uint32_t poses) {
+  return fieldTreeCase(name, "/detected_features/chargers, " + std::to_string(poses) + " poses",
+                       "/detected_features/chargers",
+                       telvor_test::layoutIdOf<quor_msgs::DetectedFeaturesMsg>(),
+                       [poses](bool large) {
+                         WireWriter w;
+                         const uint32_t count = large ? poses : 1;
+                         w.count(count);
+                         for (uint32_t i = 0; i < count; ++i)
+                           w.pose(2.0 + 0.001 * double(i % 1000), 1.0, 0, 0, 0, 0, 1);
+                         return w.count(0).data();
+                       });
+}
+
+ViewStepCase gatesCase(const std::string& name, uint32_t gates) {
+  return fieldTreeCase(name, "/detected_features/gates, " + std::to_string(gates) + " gates",
+                       "/detected_features/gates",
+                       telvor_test::layoutIdOf<quor_msgs::GateFeatures>(), [gates](bool large) {
+                         // Every state unknown but the last: the row reads the
+                         // first known one.
+                         const uint32_t count = large ? gates : 2;
+                         WireWriter w;
+                         w.count(count);
+                         for (uint32_t i = 0; i < count; ++i)
+                           w.string("");
+                         w.count(count);
+                         for (uint32_t i = 0; i < count; ++i)
+                           w.i32(i + 1 == count ? 1 : 0);
+                         return w.count(0).data();
+                       });
+}
+
+std::vector<ViewStepCase> fieldTreeCases() {
+  const char* candidates = "/planning/dwa_candidate_paths";
+  const char* filtered = "/planning/dwa_candidate_filtered_paths";
+  return {
+      alertsCase("alerts-20", 20),
+      alertsCase("alerts-40960", 40960),
+      alertsCase("alerts-19.4M", 19400000),
+      alertsWithoutDashboardCase("alerts-40960-nodash", 40960),
+      alertsWithoutDashboardCase("alerts-19.4M-nodash", 19400000),
+      dwaCase("dwa-300", candidates, 300, 10),
+      dwaCase("dwa-1024x1024", candidates, 1024, 1024),
+      dwaCase("dwa-65536", candidates, 65536, 10),
+      dwaCase("dwa-1.29M", candidates, 1290000, 10),
+      dwaCase("dwa-filtered-1.29M", filtered, 1290000, 10),
+      dwaCase("dwa-points-1000", candidates, 1, 1000),
+      dwaCase("dwa-points-65536", candidates, 1, 65536),
+      dwaCase("dwa-points-21.8M", candidates, 1, 21800000),
+      failReasonsCase("fail-reasons-3", 3),
+      failReasonsCase("fail-reasons-40960", 40960),
+      failReasonsCase("fail-reasons-131M", 131000000),
+      v2xCase("v2x-5x50", 5, 50),
+      v2xCase("v2x-1x32767", 1, 32767),
+      v2xCase("v2x-4000x1024", 4000, 1024),
+      v2xCase("v2x-4000x32767", 4000, 32767),
+      routeCase("route-500", 500),
+      routeCase("route-65.5M", 65500000),
+      routeCopyCase("route-copy-1M", 1000000),
+      routeCopyCase("route-copy-65.5M", 65500000),
+      footprintCase("footprint-40", 40),
+      footprintCase("footprint-65.5M", 65500000),
+      footprintCopyCase("footprint-copy-1M", 1000000),
+      footprintCopyCase("footprint-copy-65.5M", 65500000),
+      depthCase("depth-640x480", 640, 480),
+      depthCase("depth-8192x8192", 8192, 8192),
+      depthCase("depth-16384x16000", 16384, 16000),
+      pathCase("path-43.6M", 43600000),
+      chargersCase("chargers-9.3M", 9300000),
+      gatesCase("gates-65.5M", 65500000),
+  };
+}
 }  // namespace
 
 // The map items, the dashboard, the V2X views and the Route page.
@@ -520,5 +930,10 @@ int main(int argc, char** argv) {
   };
   const std::vector<ViewStepCase> mapViews = map_views::mapViewCases();
   cases.insert(cases.end(), mapViews.begin(), mapViews.end());
+  // The map views have cases of the same topics and sizes.
+  for (ViewStepCase c : fieldTreeCases()) {
+    c.name = "tree-" + c.name;
+    cases.push_back(c);
+  }
   return telvor_test::viewStepBenchMain(argc, argv, cases);
 }

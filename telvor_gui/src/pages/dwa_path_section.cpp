@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QGraphicsItemGroup>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <cmath>
 
 #include <visualization_msgs/MarkerArray.h>
@@ -55,6 +56,8 @@ void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool
   bool lookedUp = false;
   Transform3f transform;
   QString text;
+  const size_t total = message ? message->markers.size() : 0;
+  const size_t shown = std::min(total, kMaxPaths);
   if (!message) {
     text = notAvailable();
   } else if (message->markers.empty()) {
@@ -63,8 +66,9 @@ void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool
     const visualization_msgs::Marker& first = message->markers.front();
     lookedUp =
         tf && tf->lookupTransform3f(first.header.stamp, first.header.frame_id, "map", transform);
-    text = QStringLiteral("count=%1, TF lookup %2")
-               .arg(message->markers.size())
+    text = QStringLiteral("count=%1%2, TF lookup %3")
+               .arg(total)
+               .arg(leftOutText(shown, total))
                .arg(lookedUp ? QStringLiteral("OK") : QStringLiteral("Failed"));
     const int64_t ageNanoseconds = static_cast<int64_t>(frameStamp.toNSec()) -
                                    static_cast<int64_t>(first.header.stamp.toNSec());
@@ -83,7 +87,7 @@ void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool
   if (!message)
     return;
 
-  for (size_t i = 0; i < message->markers.size(); ++i) {
+  for (size_t i = 0; i < shown; ++i) {
     const visualization_msgs::Marker& marker = message->markers[i];
     const QColor color = markerColor(marker.color);
     auto* markerRow = new QTreeWidgetItem(
@@ -91,16 +95,20 @@ void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool
     markerRow->setForeground(0, QBrush(color));
     markerRow->setToolTip(0, QString::number(color.lightness()));
     markerRow->setToolTip(1, markerRow->text(1));
+    const bool drawn = lookedUp && group;
+    const size_t drawnPoints = std::min(marker.points.size(), kMaxPathPoints);
     addRow(markerRow, QStringLiteral("points"),
            QStringLiteral("%1m, %2pts")
-               .arg(general6(markerLength(marker.points)))
-               .arg(marker.points.size()));
-    if (!lookedUp || !group)
+                   .arg(general6(markerLength(marker.points)))
+                   .arg(marker.points.size()) +
+               (drawn ? leftOutText(drawnPoints, marker.points.size()) : QString()));
+    if (!drawn)
       continue;
 
     std::vector<kivo::Point2> points;
-    points.reserve(marker.points.size());
-    for (const geometry_msgs::Point& p : marker.points) {
+    points.reserve(drawnPoints);
+    for (size_t j = 0; j < drawnPoints; ++j) {
+      const geometry_msgs::Point& p = marker.points[j];
       const kivo::Vec3T<float> rotated = transform.rotation.rotate(
           kivo::Vec3T<float>{static_cast<float>(p.x), static_cast<float>(p.y), 0.0f});
       points.push_back(
@@ -116,7 +124,14 @@ void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool
         0, LinkedGraphicsItemRole,
         QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(item))));
     item->setVisible(true);
-    if (pickIndex)
-      pickIndex->add(pickListIndex, markerRow, marker.points);
+    if (pickIndex) {
+      if (drawnPoints < marker.points.size()) {
+        pickIndex->add(pickListIndex, markerRow,
+                       std::vector<geometry_msgs::Point>(marker.points.begin(),
+                                                         marker.points.begin() + drawnPoints));
+      } else {
+        pickIndex->add(pickListIndex, markerRow, marker.points);
+      }
+    }
   }
 }

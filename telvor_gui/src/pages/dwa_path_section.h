@@ -2,7 +2,8 @@
 // The field-tree section of one DWA candidate-path topic
 // ("/planning/dwa_candidate_paths" or "/planning/dwa_candidate_filtered_paths"):
 // the section row's summary text, one child row per marker, the drawn path
-// of each marker and its entry in the polyline pick index.
+// of each marker and its entry in the polyline pick index, for the first
+// kMaxPaths markers and the first kMaxPathPoints points of each.
 //
 // The summary is written on every frame (it holds the age of the paths);
 // the rows, drawn paths and pick-index entries are rebuilt only when the
@@ -12,6 +13,7 @@
 // checked; the path items join the DWA group and belong to the scene, but
 // this section deletes them when it replaces them.
 
+#include <cstddef>
 #include <vector>
 
 #include <ros/time.h>
@@ -25,6 +27,19 @@ class RouteResultItem;
 class TfFinder;
 
 struct DwaPathSection {
+  // At most this many markers, the first ones, are listed, drawn and
+  // registered; the section row says so after the count. A marker costs
+  // the step about 50 us and 4 KB, and more as the DWA group grows (4,096
+  // markers: 0.4 s; 65,536: 20 s, 271 MB; 1.29M did not end within two
+  // minutes); a planner samples some hundreds of paths.
+  static constexpr size_t kMaxPaths = 1024;
+  // A marker's path is drawn and registered through at most this many of
+  // its points, the first ones; its "points" row then says so after the
+  // count. A point drawn costs about 0.3 us and 30 bytes (one path of
+  // 21.8M points: 6.4 s and 650 MB besides reading the message); a
+  // candidate path holds some tens.
+  static constexpr size_t kMaxPathPoints = 1024;
+
   // `tf` may be null (no bag: the lookup fails); without `group` nothing
   // is drawn, without `pickIndex` nothing is registered.
   void update(const visualization_msgs::MarkerArray* message, bool messageChanged,

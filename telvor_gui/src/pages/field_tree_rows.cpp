@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTreeWidgetItem>
 
+#include "core/shown_part.h"
 #include "string/string_slice.h"
 
 namespace field_tree {
@@ -41,6 +42,10 @@ Some<bool> boolIf(bool present, bool value) {
 
 QTreeWidgetItem* addRow(QTreeWidgetItem* parent, const QString& label, const QString& value) {
   return new QTreeWidgetItem(parent, QStringList{label, value});
+}
+
+QString leftOutText(size_t shown, size_t total) {
+  return shown < total ? QStringLiteral(", ") + firstShownText(shown, total) : QString();
 }
 
 }  // namespace field_tree

@@ -6,6 +6,7 @@
 // GUI thread only; no state.
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 #include "messages/message_format.h"
@@ -33,5 +34,8 @@ Some<bool> boolIf(bool present, bool value);
 // A new last child of `parent` with the label and value texts.
 QTreeWidgetItem* addRow(QTreeWidgetItem* parent, const QString& label,
                         const QString& value = notAvailable());
+// What a row that lists only the first `shown` of `total` elements adds to
+// its value: ", first 1024 of 5000 shown"; empty when every one is listed.
+QString leftOutText(size_t shown, size_t total);
 
 }  // namespace field_tree

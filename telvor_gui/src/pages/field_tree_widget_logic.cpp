@@ -24,6 +24,7 @@
 
 #include "core/data_center.h"
 #include "core/router_atlas.h"
+#include "core/shown_part.h"
 #include "dialogs/label_column_fitter.h"
 #include "dialogs/tree_helpers.h"
 #include "dialogs/value_tool_tips.h"
@@ -582,8 +583,10 @@ void FieldTreeWidgetLogic::_updateAlertRows(const quor::NaviFrame& frame) {
     _alertsItem->setText(1, kNotAvailable);
     return;
   }
+  const size_t total = alerts->alerts.size();
+  const size_t shown = std::min(total, kMaxAlertRows);
   QStringList codes;
-  for (size_t i = 0; i < alerts->alerts.size(); ++i) {
+  for (size_t i = 0; i < shown; ++i) {
     const quor_msgs::AlertItem& alert = alerts->alerts[i];
     codes.append(QString::number(alert.code));
     QTreeWidgetItem* alertItem = addRow(_alertsItem, QStringLiteral("[%1]").arg(i), QString());
@@ -594,7 +597,8 @@ void FieldTreeWidgetLogic::_updateAlertRows(const quor::NaviFrame& frame) {
     if (format == kAlertsFormatLatest)
       addRow(alertItem, QStringLiteral("app_only"), QString::number(alert.app_only ? 1 : 0));
   }
-  const QString list = codes.isEmpty() ? QStringLiteral("No alert.") : codes.join(',');
+  const QString list =
+      codes.isEmpty() ? QStringLiteral("No alert.") : codes.join(',') + leftOutText(shown, total);
   _alertsItem->setText(1,
                        QStringLiteral("%1 (%2 format)").arg(list, utf8(alertsFormatText(format))));
 }
@@ -824,28 +828,47 @@ void FieldTreeWidgetLogic::copyFootprintAsCode() {
   QApplication::clipboard()->setText(footprintAsCode(frame->robotModel->footprint));
 }
 
+namespace {
+
+// " /* first 65536 of 1000000 shown */" after the code of a copy that
+// holds only the first `shown` of `total` points; empty for a whole copy.
+QString leftOutComment(size_t shown, size_t total) {
+  return shown < total ? QStringLiteral(" /* %1 */").arg(firstShownText(shown, total)) : QString();
+}
+
+}  // namespace
+
 QString givenRouteAsCode(const std::vector<float>& coordinates) {
+  const size_t points = coordinates.size() / 2;
+  const size_t shown = std::min(points, kMaxCodePoints);
+  const size_t values = shown < points ? 2 * shown : coordinates.size();
   QStringList numbers;
-  for (float value : coordinates)
-    numbers.append(general6(value));
-  return QStringLiteral("{%1}").arg(numbers.join(QStringLiteral(", ")));
+  for (size_t i = 0; i < values; ++i)
+    numbers.append(general6(coordinates[i]));
+  return QStringLiteral("{%1}").arg(numbers.join(QStringLiteral(", "))) +
+         leftOutComment(shown, points);
 }
 
 QString footprintAsCode(const std::vector<float>& coordinates) {
+  const size_t total = coordinates.size() / 2;
+  const size_t shown = std::min(total, kMaxCodePoints);
   QStringList points;
-  for (size_t i = 1; i < coordinates.size(); i += 2) {
+  for (size_t i = 1; i < 2 * shown; i += 2) {
     points.append(
         QStringLiteral("{%1,%2}").arg(general6(coordinates[i - 1]), general6(coordinates[i])));
   }
-  return QStringLiteral("{%1}").arg(points.join(QStringLiteral(", ")));
+  return QStringLiteral("{%1}").arg(points.join(QStringLiteral(", "))) +
+         leftOutComment(shown, total);
 }
 
 void setPointListRows(QTreeWidgetItem* item, const std::vector<kivo::Point2>& points) {
   double length = 0.0;
   for (size_t i = 1; i < points.size(); ++i)
     length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
-  item->setText(1, QStringLiteral("%1m, %2 pts").arg(general6(length)).arg(points.size()));
-  for (size_t j = 0; j < points.size(); ++j) {
+  const size_t shown = std::min(points.size(), kMaxPointListRows);
+  item->setText(1, QStringLiteral("%1m, %2 pts").arg(general6(length)).arg(points.size()) +
+                       leftOutText(shown, points.size()));
+  for (size_t j = 0; j < shown; ++j) {
     addRow(item, QStringLiteral("[%1]").arg(j),
            QStringLiteral("(%1, %2)").arg(fixed(points[j].x, 3), fixed(points[j].y, 3)));
   }
@@ -859,11 +882,13 @@ void FieldTreeWidgetLogic::_updateV2xRobotRows(const quor::NaviFrame& frame,
     return;
   }
   const std::vector<quor::V2xNearbyRobotRecord>& records = *frame.v2xRobots;
-  _v2xRobotsItem->setText(1, QStringLiteral("count=%1").arg(records.size()));
+  const size_t shown = std::min(records.size(), kMaxV2xRobotRows);
+  _v2xRobotsItem->setText(
+      1, QStringLiteral("count=%1").arg(records.size()) + leftOutText(shown, records.size()));
   const int64_t begin = bag ? static_cast<int64_t>(bag->beginTime.toNSec()) : 0;
   sp<quor::MapInfo> mapInfo =
       _dataCenter->routerAtlas ? _dataCenter->routerAtlas->mapInfo() : sp<quor::MapInfo>();
-  for (size_t i = 0; i < records.size(); ++i) {
+  for (size_t i = 0; i < shown; ++i) {
     const quor::V2xNearbyRobotRecord& record = records[i];
     QTreeWidgetItem* robotItem = addRow(_v2xRobotsItem, QStringLiteral("[%1]").arg(i), QString());
     robotItem->setExpanded(true);

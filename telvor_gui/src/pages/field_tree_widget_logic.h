@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -54,20 +55,46 @@ constexpr int LinkedGraphicsItemRole = Qt::UserRole + 1;
 constexpr int GivenRouteCodeRole = Qt::UserRole + 11;
 constexpr int FootprintCodeRole = Qt::UserRole + 13;
 
+// The C-code copies hold at most this many points, the first ones. A point
+// costs a copy about 1 us and 175 bytes (a route of a million points: 1 s,
+// 175 MB; one of 65.5M points, as large as a bag holds, took the window
+// past 6 GB); routes and footprints hold some hundreds.
+constexpr size_t kMaxCodePoints = 65536;
+
 // x, y alternating coordinates as C initialisers, numbers with at most 6
 // significant digits: the route {1.5, 2, 3.25, 4}, the footprint
-// {{0.5,0.3}, {-0.5,0.3}} (an odd last value is left out).
+// {{0.5,0.3}, {-0.5,0.3}} (an odd last value is left out of the footprint,
+// kept in the route). Past kMaxCodePoints points a comment follows the
+// initialiser: "{...} /* first 65536 of 1000000 shown */".
 QString givenRouteAsCode(const std::vector<float>& coordinates);
 QString footprintAsCode(const std::vector<float>& coordinates);
 
+// Point rows setPointListRows makes at most. A row costs the step about
+// 3 us and 480 bytes (a V2X path of 32,767 points: 0.11 s, 15 MB); a
+// robot announces a trend of at most 7 points and a path of a few hundred,
+// while a bag may hold thousands of robots of 32,767 path points each.
+constexpr size_t kMaxPointListRows = 1024;
+
 // "%1m, %2 pts" with the polyline length and point count, then one child
-// "[j]" = "(x, y)" per point.
+// "[j]" = "(x, y)" per point, for the first kMaxPointListRows points; a
+// longer list says so after the count ("..., first 1024 of 5000 shown").
 void setPointListRows(QTreeWidgetItem* item, const std::vector<kivo::Point2>& points);
 
 class FieldTreeWidgetLogic : public QObject {
   Q_OBJECT
 
  public:
+  // "/alerts" lists at most this many alerts, the first ones, and then says
+  // so after the codes of those it lists. An alert (a row and three or four
+  // children) costs the step about 12 us and 2.1 KB (40,960 alerts: 0.47 s,
+  // 86 MB; 19.4M took the window past 6 GB); a robot raises a handful at a
+  // time.
+  static constexpr size_t kMaxAlertRows = 1024;
+  // "V2X Robots" lists at most this many robots, the first ones, and says
+  // so after the count. A robot costs about 17 rows plus its path's; robots
+  // heard within the tracker's 10 s are a few dozen at a busy site.
+  static constexpr size_t kMaxV2xRobotRows = 64;
+
   // Builds the tree in `tree` (which must be empty and have two columns)
   // and connects the tree's signals and DataCenter::robotPoseChanged.
   // `moveToTargetItem` is the map marker of the move-to target; it and the

@@ -10,6 +10,16 @@
 
 using namespace field_tree;
 
+namespace {
+
+// Depth images above this many pixels get no picture. A pixel costs the
+// step about 8 ns and 4 bytes for its picture, held while the frame is
+// shown (16384 x 16000, an image as large as a bag holds: 2 s and 1 GB
+// besides reading the message); depth cameras give about a megapixel.
+constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 22;
+
+}  // namespace
+
 DepthImagePicture depthImageToPixmap(const sensor_msgs::Image& image) {
   DepthImagePicture picture;
   const uint64_t width = image.width;
@@ -29,7 +39,7 @@ DepthImagePicture depthImageToPixmap(const sensor_msgs::Image& image) {
                         .arg(needed);
     return picture;
   }
-  if (width > 65536 || height > 65536 || width * height > (1u << 28)) {
+  if (width > 65536 || height > 65536 || width * height > kMaxPicturePixels) {
     picture.error = QStringLiteral("Error: image too large.");
     return picture;
   }

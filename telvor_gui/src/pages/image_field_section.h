@@ -17,7 +17,8 @@ class QTreeWidgetItem;
 // image converted; any other encoding, a big-endian image or an empty one
 // gives no picture and no error. An image whose row step is below two bytes
 // per pixel, or whose data is shorter than step x height, gives no picture
-// and an error text, and nothing is read past the data.
+// and an error text, and nothing is read past the data; so does an image of
+// more than 4,194,304 pixels ("Error: image too large.").
 struct DepthImagePicture {
   QPixmap pixmap;
   uint16_t min = 0;

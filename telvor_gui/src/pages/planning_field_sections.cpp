@@ -1,6 +1,7 @@
 #include "pages/planning_field_sections.h"
 
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "dialogs/tree_helpers.h"
 #include "messages/message_value_texts.h"
@@ -127,8 +128,10 @@ void PlanningStateFieldSection::update(const telvor_gui::PlanningState* planning
   failReason->setText(1, enumText(planningFailReasonText(s.fail_reason), s.fail_reason));
 
   if (planningStateHasFailReasons(format)) {
-    const int count = static_cast<int>(s.fail_reasons.size());
-    failReasons->setText(1, QStringLiteral("size=%1").arg(count));
+    const size_t total = s.fail_reasons.size();
+    const int count = static_cast<int>(std::min(total, kMaxFailReasonRows));
+    failReasons->setText(1,
+                         QStringLiteral("size=%1").arg(total) + leftOutText(size_t(count), total));
     for (int i = 0; i < count; ++i) {
       QTreeWidgetItem* child =
           i < failReasons->childCount() ? failReasons->child(i) : addRow(failReasons, QString());

@@ -5,6 +5,8 @@
 // tree gives, update() writes them from a message of any layout, or from
 // none. The rows belong to the tree.
 
+#include <cstddef>
+
 #include "messages/message_format.h"
 #include "messages/message_fwd.h"
 
@@ -31,6 +33,12 @@ struct PlanningIntentFieldSection {
 };
 
 struct PlanningStateFieldSection {
+  // "fail_reasons" lists at most this many reasons, the first ones, and
+  // says so after the size. A reason row costs the step about 4 us and
+  // 480 bytes (40,960 reasons: 0.18 s, 19 MB; 131M took the window past
+  // 6 GB); a planner gives a handful.
+  static constexpr size_t kMaxFailReasonRows = 1024;
+
   void build(QTreeWidgetItem* sectionItem);
   void update(const telvor_gui::PlanningState* planningState, telvor_gui::MessageFormat format);
 
@@ -39,7 +47,7 @@ struct PlanningStateFieldSection {
   QTreeWidgetItem* actionType = nullptr;
   QTreeWidgetItem* moveState = nullptr;
   QTreeWidgetItem* failReason = nullptr;
-  // One child per reason, reused from frame to frame.
+  // One child per listed reason, reused from frame to frame.
   QTreeWidgetItem* failReasons = nullptr;
   QTreeWidgetItem* remainingDistance = nullptr;
   QTreeWidgetItem* targetPoses = nullptr;

@@ -8,6 +8,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <rosbag/message_instance.h>
 #include <tf2_msgs/TFMessage.h>
@@ -139,6 +142,92 @@ TEST_F(DwaPathSectionTest, AFailedLookupListsRowsWithoutDrawing) {
   section.update(&none, true, frameStamp, &tf, group, &index);
   EXPECT_EQ(section.row->text(1), "count=0");
   EXPECT_EQ(section.row->childCount(), 0);
+}
+
+// `count` markers "m0", "m1", ... each from (0, i) to (1, i) in odom.
+std::vector<visualization_msgs::Marker> parallelMarkers(size_t count) {
+  std::vector<visualization_msgs::Marker> markers;
+  for (size_t i = 0; i < count; ++i) {
+    const double y = double(i);
+    markers.push_back(marker(("m" + std::to_string(i)).c_str(), "", 0, 0, 1, {{0, y}, {1, y}}));
+  }
+  return markers;
+}
+
+TEST_F(DwaPathSectionTest, AVeryLargeArrayListsDrawsAndRegistersItsFirstPaths) {
+  const size_t bound = DwaPathSection::kMaxPaths;
+  struct Case {
+    size_t markers;
+    QString text;
+  };
+  const Case cases[] = {
+      {bound + 1, QStringLiteral("count=%1, first %2 of %1 shown, TF lookup OK, 2.5000s (0m02.50s) "
+                                 "ago.")
+                      .arg(bound + 1)
+                      .arg(bound)},
+      {bound, QStringLiteral("count=%1, TF lookup OK, 2.5000s (0m02.50s) ago.").arg(bound)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markers);
+    paths.markers = parallelMarkers(c.markers);
+    section.update(&paths, true, frameStamp, &tf, group, &index);
+    EXPECT_EQ(section.row->text(1), c.text);
+    ASSERT_EQ(section.row->childCount(), int(bound));
+    EXPECT_EQ(section.row->child(int(bound) - 1)->text(0), QStringLiteral("[%1]").arg(bound - 1));
+    ASSERT_EQ(section.pathItems.size(), bound);
+    EXPECT_EQ(section.pathItems.back()->title(), QStringLiteral("m%1").arg(bound - 1));
+    EXPECT_EQ(group->childItems().size(), int(bound));
+    EXPECT_EQ(index.list(1).entries.size(), bound);
+    // The last marker listed is found where it was published; one left out
+    // is not.
+    const float lastListed = float(bound - 1);
+    EXPECT_EQ(index.query({0.5f, lastListed}, 0.1f),
+              QList<QTreeWidgetItem*>{section.row->child(int(bound) - 1)});
+    EXPECT_TRUE(index.query({0.5f, lastListed + 1.0f}, 0.1f).isEmpty());
+  }
+}
+
+TEST_F(DwaPathSectionTest, AVeryLongPathIsDrawnAndRegisteredThroughItsFirstPoints) {
+  const size_t bound = DwaPathSection::kMaxPathPoints;
+  // Points 0.01 m apart along x in odom.
+  auto longMarker = [](size_t points) {
+    std::vector<std::pair<double, double>> line;
+    for (size_t i = 0; i < points; ++i)
+      line.push_back({0.01 * double(i), 0.0});
+    return marker("long", "", 0, 1, 0, line);
+  };
+  struct Case {
+    size_t points;
+    const char* frame;
+    const char* pointsText;
+    size_t drawn;
+  };
+  const Case cases[] = {
+      {bound + 1, "odom", "10.24m, 1025pts, first 1024 of 1025 shown", bound},
+      {bound, "odom", "10.23m, 1024pts", bound},
+      {bound + 1, "nowhere", "10.24m, 1025pts", 0},  // nothing drawn, nothing left out
+  };
+  static_assert(DwaPathSection::kMaxPathPoints == 1024, "the texts above count 1024 points");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.points) + " points in " + c.frame);
+    paths.markers = {longMarker(c.points)};
+    paths.markers[0].header.frame_id = c.frame;
+    section.update(&paths, true, frameStamp, &tf, group, &index);
+    EXPECT_EQ(section.row->child(0)->child(0)->text(1), c.pointsText);
+    if (c.drawn == 0) {
+      EXPECT_TRUE(section.pathItems.empty());
+      continue;
+    }
+    ASSERT_EQ(section.pathItems.size(), 1u);
+    EXPECT_EQ(section.pathItems[0]->poses().size(), c.drawn);
+    ASSERT_EQ(index.list(1).entries.size(), 1u);
+    EXPECT_EQ(index.list(1).entries[0].polyline->count(), int(c.drawn));
+    // The end of the drawn part is found; a left-out last point is not.
+    const float lastDrawn = 0.01f * float(c.drawn - 1);
+    EXPECT_EQ(index.query({lastDrawn, 0.0f}, 0.001f).size(), 1);
+    EXPECT_EQ(index.query({0.01f * float(c.points - 1), 0.0f}, 0.001f).size(),
+              c.points == c.drawn ? 1 : 0);
+  }
 }
 
 }  // namespace

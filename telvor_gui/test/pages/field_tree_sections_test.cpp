@@ -333,6 +333,35 @@ TEST_F(SectionTest, PlanningStateFailReasonsGrowAndShrink) {
   EXPECT_EQ(value({"/planning_state", "flags", "in_elevator"}), "N/A");
 }
 
+TEST_F(SectionTest, PlanningStateListsTheFirstReasonsOfAVeryLongList) {
+  PlanningStateFieldSection section;
+  section.build(sectionItem("/planning_state"));
+  QTreeWidgetItem* reasons = findTreeRow(tree, {"/planning_state", "fail_reasons"});
+  const size_t bound = PlanningStateFieldSection::kMaxFailReasonRows;
+  struct Case {
+    size_t reasons;
+    QString text;
+    size_t rows;
+  };
+  const Case cases[] = {
+      {bound, QStringLiteral("size=%1").arg(bound), bound},
+      {bound + 1, QStringLiteral("size=%1, first %2 of %1 shown").arg(bound + 1).arg(bound), bound},
+      {2, QStringLiteral("size=2"), 2},
+  };
+  telvor_gui::PlanningState state;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reasons);
+    state.fail_reasons.assign(c.reasons, 0);
+    state.fail_reasons[c.rows - 1] = 11;
+    section.update(&state, telvor_gui::kPlanningStateFormatLatest);
+    EXPECT_EQ(reasons->text(1), c.text);
+    ASSERT_EQ(reasons->childCount(), int(c.rows));
+    QTreeWidgetItem* last = reasons->child(int(c.rows) - 1);
+    EXPECT_EQ(last->text(0), QStringLiteral("fail_reasons[%1]").arg(c.rows - 1));
+    EXPECT_EQ(last->text(1), "NO_GLOBAL_PATH (11)");
+  }
+}
+
 TEST_F(SectionTest, PlanningStateRowsOfEveryLayout) {
   PlanningStateFieldSection section;
   QTreeWidgetItem* item = sectionItem("/internal/planning_state");
@@ -479,6 +508,23 @@ TEST(DepthImageToPixmap, ShortOrStrangeImagesGiveNoPicture) {
     EXPECT_TRUE(picture.pixmap.isNull());
     EXPECT_EQ(picture.error, c.error);
   }
+  // A picture is made of up to 2048 x 2048 pixels.
+  struct Size {
+    uint32_t width;
+    uint32_t height;
+    const char* error;
+  };
+  const Size sizes[] = {{2048, 2048, ""}, {2049, 2048, "Error: image too large."}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.width);
+    sensor_msgs::Image large = depthImage(size.width, size.height, {});
+    large.data.assign(size_t(2) * size.width * size.height, 1);
+    const DepthImagePicture picture = depthImageToPixmap(large);
+    EXPECT_EQ(picture.error, size.error);
+    EXPECT_EQ(picture.pixmap.size(),
+              *size.error ? QSize(0, 0) : QSize(int(size.width), int(size.height)));
+  }
+
   // A padded row step is honoured.
   sensor_msgs::Image padded = depthImage(1, 2, {100, 9, 300, 9});
   padded.width = 1;

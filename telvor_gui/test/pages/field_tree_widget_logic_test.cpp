@@ -496,6 +496,40 @@ TEST_F(FieldTreeTest, AlertRowsListEachAlert) {
   EXPECT_FALSE(foreground({"/alerts"}).isValid());
 }
 
+TEST_F(FieldTreeTest, AVeryLongAlertListListsItsFirstAlerts) {
+  const size_t bound = FieldTreeWidgetLogic::kMaxAlertRows;
+  QStringList listedCodes;
+  for (size_t i = 0; i < bound; ++i)
+    listedCodes << QString::number(1000 + i);
+  struct Case {
+    size_t alerts;
+    QString text;
+  };
+  const Case cases[] = {
+      {bound, listedCodes.join(',') + " (latest format)"},
+      {bound + 1, QStringLiteral("%1, first %2 of %3 shown (latest format)")
+                      .arg(listedCodes.join(','))
+                      .arg(bound)
+                      .arg(bound + 1)},
+  };
+  quor::NaviFrame frame = frameAt(1);
+  frame.alertsFormat = telvor_gui::kAlertsFormatLatest;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alerts);
+    quor_msgs::Alerts alerts;
+    alerts.alerts.resize(c.alerts);
+    for (size_t i = 0; i < c.alerts; ++i)
+      alerts.alerts[i].code = int32_t(1000 + i);
+    frame.alerts = share(alerts);
+    logic->showFrame(&frame, nullptr);
+    EXPECT_EQ(value({"/alerts"}), c.text);
+    QTreeWidgetItem* list = findTreeRow(tree, {"/alerts"});
+    ASSERT_EQ(list->childCount(), int(bound));
+    const QString last = QStringLiteral("[%1]").arg(bound - 1);
+    EXPECT_EQ(value({"/alerts", last, "code"}), QString::number(1000 + bound - 1));
+  }
+}
+
 TEST_F(FieldTreeTest, OnlySectionsWhoseMessageChangedAreWritten) {
   quor::NaviFrame frame = frameAt(1);
   frame.odom = telvor_test::odometryMsg(0, 0, 0, 0.25, 0.5);
@@ -1078,11 +1112,89 @@ TEST_F(FieldTreeTest, V2xRobotRowsListEachRobot) {
   EXPECT_EQ(findTreeRow(tree, {"V2X Robots"})->childCount(), 0);
 }
 
+TEST_F(FieldTreeTest, V2xRobotRowsListTheFirstRobotsAndPoints) {
+  const size_t robots = FieldTreeWidgetLogic::kMaxV2xRobotRows;
+  const size_t points = kMaxPointListRows;
+  // A robot whose path runs `pathPoints` points 1 m apart along x.
+  auto robot = [](size_t pathPoints) {
+    sp<quor::RobotTrend> trend = quor::RobotTrend::make();
+    trend->trend = {{0.0f, 0.0f}};
+    for (size_t i = 0; i < pathPoints; ++i)
+      trend->path.push_back({float(i), 0.0f});
+    return quor::V2xNearbyRobotRecord{ros::Time(1700000001, 0), trend};
+  };
+  struct Case {
+    size_t robots;
+    size_t pathPoints;
+    QString robotsText;
+    QString pathText;
+  };
+  const Case cases[] = {
+      {robots + 1, points + 1,
+       QStringLiteral("count=%1, first %2 of %1 shown").arg(robots + 1).arg(robots),
+       QStringLiteral("%1m, %2 pts, first %3 of %2 shown").arg(points).arg(points + 1).arg(points)},
+      {robots, points, QStringLiteral("count=%1").arg(robots),
+       QStringLiteral("%1m, %2 pts").arg(points - 1).arg(points)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.robots);
+    auto records = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>();
+    records->push_back(robot(c.pathPoints));
+    while (records->size() < c.robots)
+      records->push_back(robot(2));
+    quor::NaviFrame frame = frameAt(3);
+    frame.v2xRobots = records;
+    logic->showFrame(&frame, nullptr);
+    EXPECT_EQ(value({"V2X Robots"}), c.robotsText);
+    EXPECT_EQ(findTreeRow(tree, {"V2X Robots"})->childCount(), int(robots));
+    EXPECT_EQ(value({"V2X Robots", "[0]", "path"}), c.pathText);
+    EXPECT_EQ(findTreeRow(tree, {"V2X Robots", "[0]", "path"})->childCount(), int(points));
+    const QString last = QStringLiteral("[%1]").arg(points - 1);
+    EXPECT_EQ(value({"V2X Robots", "[0]", "path", last}),
+              QStringLiteral("(%1.000, 0.000)").arg(points - 1));
+  }
+}
+
 TEST(FieldTreeCode, CoordinatesAsCInitialisers) {
   EXPECT_EQ(givenRouteAsCode({1.5f, 2.0f, 3.25f, 4.0f}), "{1.5, 2, 3.25, 4}");
   EXPECT_EQ(givenRouteAsCode({}), "{}");
   EXPECT_EQ(footprintAsCode({0.5f, 0.3f, -0.5f, 0.3f}), "{{0.5,0.3}, {-0.5,0.3}}");
   EXPECT_EQ(footprintAsCode({0.5f, 0.3f, 7.0f}), "{{0.5,0.3}}");
+}
+
+TEST(FieldTreeCode, CopiesOfVeryLongListsHoldTheirFirstPoints) {
+  const size_t bound = kMaxCodePoints;
+  // Point i is (i, -i): the last point copied reads whole.
+  auto coordinates = [](size_t points, size_t extraValues) {
+    std::vector<float> values;
+    for (size_t i = 0; i < points; ++i)
+      values.insert(values.end(), {float(i), -float(i)});
+    values.insert(values.end(), extraValues, 0.5f);
+    return values;
+  };
+  const QString lastRoutePoint = QStringLiteral(", %1, -%1}").arg(bound - 1);
+  const QString lastFootprintPoint = QStringLiteral(", {%1,-%1}}").arg(bound - 1);
+  const QString leftOut = QStringLiteral(" /* first %1 of %2 shown */").arg(bound).arg(bound + 1);
+  struct Case {
+    const char* why;
+    QString (*copy)(const std::vector<float>&);
+    std::vector<float> values;
+    QString ending;
+  };
+  const Case cases[] = {
+      {"a route at the bound", givenRouteAsCode, coordinates(bound, 0), lastRoutePoint},
+      {"an odd route past it", givenRouteAsCode, coordinates(bound + 1, 1),
+       lastRoutePoint + leftOut},
+      {"a footprint at the bound", footprintAsCode, coordinates(bound, 1), lastFootprintPoint},
+      {"a footprint past it", footprintAsCode, coordinates(bound + 1, 0),
+       lastFootprintPoint + leftOut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const QString code = c.copy(c.values);
+    EXPECT_EQ(code.right(c.ending.size()), c.ending);
+    EXPECT_EQ(code.count(','), int(2 * bound - 1));
+  }
 }
 
 TEST(FieldTreeHiddenMode, CameraImageRowShowsACappedPictureOrAnError) {
