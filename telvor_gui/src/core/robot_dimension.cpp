@@ -1,9 +1,11 @@
 #include "core/robot_dimension.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "core/fov_builders.h"
+#include "core/shown_part.h"
 #include "tools/robot_id.h"
 #include "v2x/footprint.h"
 #include "v2x/footprint_codec.h"
@@ -255,12 +257,17 @@ bool RobotDimension::setFootprintFromRobotModel(const std::vector<float>* values
   if (!values || values->size() % 2 != 0 || values->size() < 6) {
     return false;
   }
+  const size_t total = values->size() / 2;
+  const size_t taken = std::min(total, kMaxFootprintPoints);
   std::vector<Point2> polygon;
-  polygon.reserve(values->size() / 2);
-  for (size_t i = 0; i + 1 < values->size(); i += 2) {
-    polygon.push_back({(*values)[i], (*values)[i + 1]});
+  polygon.reserve(taken);
+  for (size_t i = 0; i < taken; ++i) {
+    polygon.push_back({(*values)[2 * i], (*values)[2 * i + 1]});
   }
   _description = QStringLiteral("Use footprint from `/robot_model` topic.");
+  if (taken < total) {
+    _description += QStringLiteral(" Footprint points: %1.").arg(firstShownText(taken, total));
+  }
   _kind = FootprintKind::none;
   setFootprint(polygon);
   appendDimensionSummary();

@@ -31,6 +31,11 @@ class RobotDimension : public QObject {
   Q_OBJECT
 
  public:
+  // A footprint from a message keeps at most this many points, its first:
+  // an outline has a few dozen corners, and a message may hold millions,
+  // which every paint of the robot and every collision test would walk.
+  static constexpr size_t kMaxFootprintPoints = 4096;
+
   // The fremo footprint with its dimensions and digest, the normal field of
   // view, fillUnknown false and an empty description.
   RobotDimension();

@@ -22,10 +22,12 @@
 #include <quor_msgs/detected_features_msg.h>
 #include <quor_msgs/detected_pallet_msg.h>
 #include <quor_msgs/path2d.h>
+#include <quor_msgs/robot_model.h>
 
 #include "collision/charger_curve.h"
 #include "core/data_center.h"
 #include "core/nearby_robot_center.h"
+#include "core/robot_dimension.h"
 #include "core/router_atlas.h"
 #include "core/shown_part.h"
 #include "dialogs/dashboard.h"
@@ -251,6 +253,11 @@ void MainWindow::_noteShownParts(const quor::NaviFrame* frame) {
     const size_t coarse = lowResVoxelGridItem->occupiedColumnCount();
     addShownPart(parts, QStringLiteral("/voxel_grid/5cm/1hz"),
                  std::min(coarse, VoxelGridItem::kMaxShownColumns), coarse);
+    if (frame->robotModel && dataCenter->displayOptions.useFootprintFromRobotModelTopic) {
+      const size_t corners = frame->robotModel->footprint.size() / 2;
+      addShownPart(parts, QStringLiteral("/robot_model footprint"),
+                   std::min(corners, RobotDimension::kMaxFootprintPoints), corners);
+    }
   }
   const QString text = parts.join(QStringLiteral("; "));
   if (!text.isEmpty()) {

@@ -156,6 +156,36 @@ TEST(RobotDimension, TakesTheFootprintOfARobotModelList) {
                 QString::fromStdString(dimension.digest()));
 }
 
+// A robot model's list longer than a footprint ever is: its first corners
+// are taken, and the description says how many of how many.
+TEST(RobotDimension, TakesTheFirstCornersOfAVeryLongRobotModelList) {
+  const size_t bound = RobotDimension::kMaxFootprintPoints;
+  const struct {
+    const char* why;
+    size_t corners;
+    const char* said;
+  } cases[] = {
+      {"at the bound", bound, ""},
+      {"one past it", bound + 1, " Footprint points: first 4096 of 4097 shown."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<float> values;
+    for (size_t i = 0; i < c.corners; ++i) {
+      const double angle = 2.0 * M_PI * double(i) / double(c.corners);
+      values.push_back(float(std::cos(angle)));
+      values.push_back(float(std::sin(angle)));
+    }
+    RobotDimension dimension;
+    ASSERT_TRUE(dimension.setFootprintFromRobotModel(&values));
+    ASSERT_EQ(dimension.footprint().size(), bound);
+    EXPECT_EQ(dimension.footprint().back().x, values[2 * bound - 2]);
+    EXPECT_TRUE(dimension.description().startsWith(
+        QStringLiteral("Use footprint from `/robot_model` topic.") + c.said + "\nWidth: "))
+        << dimension.description().toStdString();
+  }
+}
+
 TEST(RobotDimension, KeepsTheDimensionsOfAPolygonAwayFromTheOrigin) {
   RobotDimension dimension;
   const quor::FootprintDimensions fremo = dimension.dimensions();

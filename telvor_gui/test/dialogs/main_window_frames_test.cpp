@@ -19,6 +19,7 @@
 
 #include "core/data_center.h"
 #include "core/option_enums.h"
+#include "core/robot_dimension.h"
 #include "core/settings_file.h"
 #include "dialogs/dashboard.h"
 #include "dialogs/main_window.h"
@@ -370,6 +371,7 @@ TEST_F(MainWindowFrames, ItemsOfVeryLargeMessagesShowTheirFirstElementsAndTheSta
   const size_t poses = MainWindow::kMaxShownRoutePoses;
   const size_t points = PointCloud2Item::kMaxShownPoints;
   const size_t columns = VoxelGridItem::kMaxShownColumns;
+  const size_t corners = RobotDimension::kMaxFootprintPoints;
   std::vector<float> givenRoute;
   for (const kivo::Pose2& pose : straightPoses(poses + 1)) {
     givenRoute.push_back(pose.x);
@@ -382,14 +384,18 @@ TEST_F(MainWindowFrames, ItemsOfVeryLargeMessagesShowTheirFirstElementsAndTheSta
       .put(&quor::NaviFrame::scanMatchedPoints, "/scan_matched_points2",
            telvor_test::pointCloudMsg(std::vector<telvor_test::CloudPoint>(points + 1), 1,
                                       ros::Time(1)))
-      .put(&quor::NaviFrame::voxelGrid1cm, "/voxel_grid/1cm/1hz", voxelGridOf(columns + 1));
+      .put(&quor::NaviFrame::voxelGrid1cm, "/voxel_grid/1cm/1hz", voxelGridOf(columns + 1))
+      .put(&quor::NaviFrame::robotModel, "/robot_model",
+           telvor_test::robotModelMsg(std::vector<kivo::Point2>(corners + 1, {0.5f, 0.5f}), 1.0f));
   frames.frameAt(1.0)
       .put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg(straightPoses(poses)))
       .put(&quor::NaviFrame::moveTo, "/planning/move_to", moveTo({1, 2, 3, 4}))
       .put(
           &quor::NaviFrame::scanMatchedPoints, "/scan_matched_points2",
           telvor_test::pointCloudMsg(std::vector<telvor_test::CloudPoint>(points), 2, ros::Time(2)))
-      .put(&quor::NaviFrame::voxelGrid1cm, "/voxel_grid/1cm/1hz", voxelGridOf(columns));
+      .put(&quor::NaviFrame::voxelGrid1cm, "/voxel_grid/1cm/1hz", voxelGridOf(columns))
+      .put(&quor::NaviFrame::robotModel, "/robot_model",
+           telvor_test::robotModelMsg(std::vector<kivo::Point2>(corners, {0.5f, 0.5f}), 1.0f));
   load(frames);
   const auto notice = [this] {
     const QLabel* label = statusNoticeLabel(window.get());
@@ -404,16 +410,20 @@ TEST_F(MainWindowFrames, ItemsOfVeryLargeMessagesShowTheirFirstElementsAndTheSta
   EXPECT_EQ(route("Given route")->poses().back().x, 0.01f * float(poses - 1));
   EXPECT_EQ(item<PointCloud2Item>(0)->points().size(), points);
   EXPECT_EQ(item<VoxelGridItem>(1)->rects().size(), columns);
+  EXPECT_EQ(model.robotDimension.footprint().size(), corners);
   const QString leftOut =
       QStringLiteral(
           "/path: first %1 of %2 shown; Given route: first %1 of %2 shown; "
-          "/scan_matched_points2: first %3 of %4 shown; /voxel_grid/1cm/1hz: first %5 of %6 shown")
+          "/scan_matched_points2: first %3 of %4 shown; /voxel_grid/1cm/1hz: first %5 of %6 "
+          "shown; /robot_model footprint: first %7 of %8 shown")
           .arg(poses)
           .arg(poses + 1)
           .arg(points)
           .arg(points + 1)
           .arg(columns)
-          .arg(columns + 1);
+          .arg(columns + 1)
+          .arg(corners)
+          .arg(corners + 1);
   EXPECT_EQ(notice(), leftOut);
 
   // At the bounds everything shows, and the note goes.
