@@ -143,8 +143,9 @@ TEST(NearbyRobotCenterKeepSide, WithoutMasterBothVersionsUseTheDefaults) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   // Said once, not on every build.
   ASSERT_EQ(log.lines().size(), 1u);
-  const std::string message = std::string("No ROS master answers at ") +
-                              std::getenv("ROS_MASTER_URI") +
+  const char* masterUri = std::getenv("ROS_MASTER_URI");
+  ASSERT_NE(masterUri, nullptr) << "the test launcher names a closed port";
+  const std::string message = std::string("No ROS master answers at ") + masterUri +
                               ": the keep-side costmap uses the default parameters.\n";
   EXPECT_NE(log.lines()[0].find(": warning: " + message), std::string::npos) << log.lines()[0];
 
