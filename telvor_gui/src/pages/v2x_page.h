@@ -14,7 +14,8 @@
 // after the rest of the frame's changes, so that a frame dropping them all
 // builds no row in vain. Custom robots are always listed besides them (the
 // user places them one by one), and the center keeps every robot for the
-// keep-side costmap.
+// keep-side costmap. A robot's path is drawn through its first
+// kMaxDrawnPathPoints points, and its row says so when it holds more.
 //
 // Custom robots can be moved, recoloured, given another footprint kind,
 // removed and tested for collisions from the row's context menu; V2X robots
@@ -63,9 +64,16 @@ class V2xPage : public QWidget {
   // 1024 points: a V2X robot costs the page about 0.15 ms and 47 KB (0.6 s
   // and 180 MB in all); with paths of 32,767 points the window went past
   // 6 GB. A busy site hears a few dozen robots within the tracker's 10 s;
-  // 64, the field tree's bound of robot rows too, cost a few milliseconds
-  // with ordinary paths.
+  // 64, the field tree's bound of robot rows too, cost at most about 30 ms
+  // and 10 MB with their paths drawn up to kMaxDrawnPathPoints.
   static constexpr size_t kMaxShownV2xRobots = 64;
+  // A robot's announced path is drawn through at most this many of its
+  // points, the first ones, and its row then says so. A point drawn costs
+  // about 0.1 us and 36 bytes (64 robots of 32,767 points: 0.2 s and 72 MB);
+  // 64 robots of 4096 points draw as many as the map does of one path
+  // (MainWindow::kMaxShownRoutePoses), while a robot announces a path of
+  // some hundreds.
+  static constexpr size_t kMaxDrawnPathPoints = 4096;
 
   // Lists only robots announced from now on.
   V2xPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* scene, GraphicsView* view,

@@ -457,6 +457,35 @@ TEST_F(V2xPageTest, LeftOutRobotsTakeThePlacesOfShownOnesThatGo) {
   EXPECT_TRUE(prompter.asked().empty());
 }
 
+// A robot may announce a path of up to 32,767 points: its drawing takes
+// the first ones up to the bound and its row says how many of all.
+TEST_F(V2xPageTest, APathPastTheDrawnBoundIsCutAndTheRowSaysSo) {
+  const size_t bound = V2xPage::kMaxDrawnPathPoints;
+  const QString row = v2xRows({7}).front();
+  struct Case {
+    const char* why;
+    size_t points;
+    size_t drawn;
+    QString text;
+  };
+  const Case cases[] = {
+      {"at the bound: every point", bound, bound, row},
+      {"one past it: the first ones", bound + 1, bound,
+       row + QStringLiteral(", path first %1 of %2 shown").arg(bound).arg(bound + 1)},
+      {"an ordinary path", 300, 300, row},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    center().setV2xRobots(v2xRobots({7}, c.points));
+    ASSERT_EQ(footprintItems().size(), 1u);
+    const RouteResultItem* path = footprintItems()[0]->pathItem();
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->poses().size(), c.drawn);
+    EXPECT_FLOAT_EQ(path->poses().back().x, 0.01f * float(c.drawn - 1));
+    EXPECT_EQ(rowTexts(), QStringList({c.text}));
+  }
+}
+
 TEST_F(V2xPageTest, ARobotAnnouncedAgainKeepsOneRowAndOneDrawing) {
   sp<DisplayRobot> robot = center().addCustomRobot({1.0f, 2.0f, 0.0f}, Qt::red);
   emit center().robotAdded(robot);
