@@ -36,6 +36,8 @@
 //     depth-WxH: a 16-bit downward depth image; path-N: "/primary_path" (12
 //       bytes a pose); chargers-N: detected chargers (56 bytes a pose);
 //       gates-N: detected gates (8 bytes a gate).
+//   The "V2X" page (v2xPageCases, named "v2xpage-RxP"): the v2x-RxP steps
+//   with that page in front, which lists and draws the robots heard.
 
 #include <cmath>
 #include <cstring>
@@ -530,6 +532,28 @@ std::vector<ViewStepCase> fieldTreeCases() {
       gatesCase("gates-65.5M", 65500000),
   };
 }
+
+// ---- The "V2X" page ----
+
+// The v2x cases with the "V2X" page in front (named "v2xpage-RxP"): the
+// step still goes to the Bag page's last frame, where the V2X page lists
+// and draws every robot heard.
+std::vector<ViewStepCase> v2xPageCases() {
+  struct Size {
+    int robots;
+    int pathPoints;
+  };
+  const Size sizes[] = {{5, 50}, {64, 32767}, {640, 1024}, {4000, 1024}, {4000, 32767}};
+  std::vector<ViewStepCase> cases;
+  for (const Size& size : sizes) {
+    const std::string name = std::to_string(size.robots) + "x" + std::to_string(size.pathPoints);
+    ViewStepCase c = v2xCase("v2xpage-" + name, size.robots, size.pathPoints);
+    c.label = "V2X page" + c.label.substr(std::string("Bag page").size());
+    c.page = "V2X";
+    cases.push_back(c);
+  }
+  return cases;
+}
 }  // namespace
 
 // The map items, the dashboard, the V2X views and the Route page.
@@ -935,5 +959,7 @@ int main(int argc, char** argv) {
     c.name = "tree-" + c.name;
     cases.push_back(c);
   }
+  const std::vector<ViewStepCase> v2xPage = v2xPageCases();
+  cases.insert(cases.end(), v2xPage.begin(), v2xPage.end());
   return telvor_test::viewStepBenchMain(argc, argv, cases);
 }

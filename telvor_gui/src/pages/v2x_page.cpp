@@ -53,6 +53,9 @@ QString rowText(const DisplayRobot& robot) {
   const size_t total = robot.announcedFootprintPointCount();
   if (shown < total)
     text += QStringLiteral(", footprint ") + firstShownText(shown, total);
+  const size_t pathPoints = robot.trend() ? robot.trend()->path.size() : 0;
+  if (pathPoints > V2xPage::kMaxDrawnPathPoints)
+    text += QStringLiteral(", path ") + firstShownText(V2xPage::kMaxDrawnPathPoints, pathPoints);
   return text;
 }
 
@@ -68,6 +71,8 @@ V2xPage::V2xPage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* scene,
       _view(view),
       _keepSideCostmapItem(keepSideCostmapItem) {
   _ui->setupUi(this);
+  // Shown only while V2X robots are left out.
+  _ui->leftOutLabel->hide();
 
   // The operations menu opens at the first click: the action does nothing
   // of its own.
@@ -125,6 +130,22 @@ RobotFootprintItem* V2xPage::_footprintItemOf(QListWidgetItem* item) {
 void V2xPage::onRobotAdded(sp<DisplayRobot> robot) {
   if (!robot)
     return;
+  const quint64 address = addressOf(robot.get());
+  // Announced again while left out: it keeps its place among those waiting.
+  if (_leftOutPlaces.count(address) != 0)
+    return;
+  const bool newV2xRobot = robot->kind() == DisplayRobotKind::v2x && _rows.count(address) == 0;
+  // Behind any robot already waiting, so the shown ones stay the first
+  // announced.
+  if (newV2xRobot && (!_leftOutRobots.empty() || _shownV2xRobotCount() >= kMaxShownV2xRobots)) {
+    _leftOutPlaces[address] = _leftOutRobots.insert(_leftOutRobots.end(), robot);
+    _updateLeftOutNotice();
+    return;
+  }
+  _showRobot(robot);
+}
+
+void V2xPage::_showRobot(const sp<DisplayRobot>& robot) {
   auto* footprintItem = new RobotFootprintItem;
   footprintItem->setFootprint(robot->footprint());
   _scene->addItem(footprintItem);
@@ -149,13 +170,65 @@ void V2xPage::onRobotAdded(sp<DisplayRobot> robot) {
 }
 
 void V2xPage::onRobotRemoved(sp<DisplayRobot> robot) {
-  auto found = _rows.find(addressOf(robot.get()));
+  const quint64 address = addressOf(robot.get());
+  const auto waiting = _leftOutPlaces.find(address);
+  if (waiting != _leftOutPlaces.end()) {
+    _leftOutRobots.erase(waiting->second);
+    _leftOutPlaces.erase(waiting);
+    _updateLeftOutNotice();
+    return;
+  }
+  auto found = _rows.find(address);
   if (found == _rows.end())
     return;
   RobotRow row = found->second;
   _rows.erase(found);
   delete row.listItem;
   delete row.footprintItem;
+  if (!_leftOutRobots.empty())
+    _queueShowingLeftOutRobots();
+}
+
+void V2xPage::_queueShowingLeftOutRobots() {
+  if (_showingLeftOutRobotsQueued)
+    return;
+  _showingLeftOutRobotsQueued = true;
+  // After the frame's other changes: a frame that drops every robot must
+  // not first show the ones waiting, one by one.
+  QMetaObject::invokeMethod(
+      this, [this] { _showLeftOutRobots(); }, Qt::QueuedConnection);
+}
+
+void V2xPage::_showLeftOutRobots() {
+  _showingLeftOutRobotsQueued = false;
+  for (size_t shown = _shownV2xRobotCount(); shown < kMaxShownV2xRobots && !_leftOutRobots.empty();
+       ++shown) {
+    const sp<DisplayRobot> robot = _leftOutRobots.front();
+    _leftOutPlaces.erase(addressOf(robot.get()));
+    _leftOutRobots.pop_front();
+    _showRobot(robot);
+  }
+  _updateLeftOutNotice();
+}
+
+void V2xPage::_updateLeftOutNotice() {
+  if (_leftOutRobots.empty()) {
+    _ui->leftOutLabel->hide();
+    return;
+  }
+  const size_t shown = _shownV2xRobotCount();
+  _ui->leftOutLabel->setText(
+      tr("V2X robots: %1").arg(firstShownText(shown, shown + _leftOutRobots.size())));
+  _ui->leftOutLabel->show();
+}
+
+size_t V2xPage::_shownV2xRobotCount() const {
+  size_t count = 0;
+  for (const auto& entry : _rows) {
+    if (entry.second.robot->kind() == DisplayRobotKind::v2x)
+      ++count;
+  }
+  return count;
 }
 
 void V2xPage::onRobotChanged(DisplayRobot* robot) {
@@ -169,7 +242,11 @@ void V2xPage::updateRobotRow(RobotRow& row) {
   row.footprintItem->setFootprint(robot.footprint());
   if (const sp<quor::RobotTrend>& trend = robot.trend()) {
     row.footprintItem->setTrendPoints(trend->trend);
-    row.footprintItem->setPathPoints(trend->path);
+    const std::vector<kivo::Point2>& path = trend->path;
+    if (path.size() <= kMaxDrawnPathPoints)
+      row.footprintItem->setPathPoints(path);
+    else
+      row.footprintItem->setPathPoints({path.begin(), path.begin() + kMaxDrawnPathPoints});
     row.footprintItem->setRadius(trend->radius);
   }
   row.listItem->setText(rowText(robot));

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGraphicsScene>
 #include <QInputDialog>
@@ -60,6 +62,42 @@ QRgb iconColor(const QListWidgetItem* item) {
   return item->icon().pixmap(16, 16).toImage().pixel(8, 8);
 }
 
+std::vector<int> numbers(int begin, int end) {
+  std::vector<int> result;
+  for (int n = begin; n < end; ++n)
+    result.push_back(n);
+  return result;
+}
+
+QString v2xUid(int number) {
+  return QStringLiteral("r%1").arg(number, 3, 10, QChar('0'));
+}
+
+// A frame's V2X snapshot of the robots "r000", "r001", ... of `numbers`,
+// in that order (the tracker's, by uid); robot n stands at (n, 0) and
+// announces a path of `pathPoints` points along y = 1.
+quor::V2xNearbyRobotSnapshot v2xRobots(const std::vector<int>& numbers, size_t pathPoints = 0) {
+  auto records = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>();
+  for (int number : numbers) {
+    sp<quor::RobotTrend> trend = quor::RobotTrend::make();
+    trend->setUid(v2xUid(number).toStdString());
+    trend->trend = {{float(number), 0.0f}};
+    for (size_t i = 0; i < pathPoints; ++i)
+      trend->path.push_back({0.01f * float(i), 1.0f});
+    records->push_back({ros::Time(1), trend});
+  }
+  return records;
+}
+
+QStringList v2xRows(const std::vector<int>& numbers) {
+  QStringList rows;
+  for (int number : numbers)
+    rows << QStringLiteral("V2X Robot (%1.000,0.000), ori=0.000, uid=%2")
+                .arg(number)
+                .arg(v2xUid(number));
+  return rows;
+}
+
 class V2xPageTest : public testing::Test {
  protected:
   V2xPageTest() {
@@ -85,6 +123,7 @@ class V2xPageTest : public testing::Test {
     QList<RobotFootprintItem*> items = sceneItemsBottomToTop<RobotFootprintItem>(scene);
     return {items.begin(), items.end()};
   }
+  QLabel* leftOutNotice() { return page.findChild<QLabel*>("leftOutLabel"); }
   QPoint rowPoint(int row) { return list()->visualItemRect(list()->item(row)).center(); }
   std::unique_ptr<QMenu> menuOf(int row) { return page.makeRobotListContextMenu(rowPoint(row)); }
   // Triggers the entry `text` of the context menu of the robot in `row`.
@@ -340,6 +379,109 @@ TEST_F(V2xPageTest, AFootprintAboveTheBoundIsCutAndTheRowSaysSo) {
     EXPECT_EQ(robot->footprint().back().x, float(c.kept - 1));
     ASSERT_EQ(footprintItems().size(), 1u);
     EXPECT_EQ(footprintItems()[0]->footprint(), robot->footprint());
+    EXPECT_EQ(rowTexts(), QStringList({c.text}));
+  }
+}
+
+// A frame can hold thousands of V2X robots: the page lists and draws the
+// first ones up to the bound and says under its title how many of all,
+// while the center keeps every robot. Custom robots are listed besides
+// them.
+TEST_F(V2xPageTest, V2xRobotsPastTheBoundAreLeftOutAndThePageSaysHowMany) {
+  const int bound = int(V2xPage::kMaxShownV2xRobots);
+  struct Case {
+    const char* why;
+    int robots;
+    QString notice;
+  };
+  const Case cases[] = {
+      {"below the bound: every robot", bound - 1, ""},
+      {"at the bound: every robot", bound, ""},
+      {"one past it: the first ones", bound + 1, "V2X robots: first 64 of 65 shown"},
+      {"many past it", 4 * bound, "V2X robots: first 64 of 256 shown"},
+      {"at the bound again", bound, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    center().setV2xRobots(v2xRobots(numbers(0, c.robots)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(center().robots().size(), size_t(c.robots));
+    const int shown = std::min(c.robots, bound);
+    EXPECT_EQ(rowTexts(), v2xRows(numbers(0, shown)));
+    const std::vector<RobotFootprintItem*> items = footprintItems();
+    ASSERT_EQ(items.size(), size_t(shown));
+    EXPECT_EQ(items.back()->pos(), QPointF(shown - 1, 0.0));
+    EXPECT_EQ(leftOutNotice()->isVisible(), !c.notice.isEmpty());
+    if (!c.notice.isEmpty())
+      EXPECT_EQ(leftOutNotice()->text(), c.notice);
+  }
+
+  center().setV2xRobots(v2xRobots(numbers(0, bound + 1)));
+  center().addCustomRobot({1.0f, -1.0f, 0.0f}, Qt::red);
+  EXPECT_EQ(list()->count(), bound + 1);
+  EXPECT_EQ(rowTexts().back(), "Custom Robot (1.000,-1.000), ori=0.000, uid=");
+  EXPECT_EQ(footprintItems().size(), size_t(bound + 1));
+  EXPECT_EQ(leftOutNotice()->text(), "V2X robots: first 64 of 65 shown");
+}
+
+// When shown V2X robots go, the first robots left out take their places
+// (at the end of the list), before robots new in the same frame; the
+// notice goes once every robot is shown.
+TEST_F(V2xPageTest, LeftOutRobotsTakeThePlacesOfShownOnesThatGo) {
+  const int bound = int(V2xPage::kMaxShownV2xRobots);
+  center().setV2xRobots(v2xRobots(numbers(0, bound + 3)));
+  ASSERT_EQ(rowTexts(), v2xRows(numbers(0, bound)));
+  ASSERT_EQ(leftOutNotice()->text(), "V2X robots: first 64 of 67 shown");
+
+  // r001 and r002 go, r100 is new: r064 and r065 take their places.
+  std::vector<int> next = {0};
+  for (int number : numbers(3, bound + 3))
+    next.push_back(number);
+  next.push_back(100);
+  center().setV2xRobots(v2xRobots(next));
+  QCoreApplication::processEvents();
+  std::vector<int> shown = {0};
+  for (int number : numbers(3, bound + 2))
+    shown.push_back(number);
+  EXPECT_EQ(rowTexts(), v2xRows(shown));
+  EXPECT_EQ(footprintItems().size(), size_t(bound));
+  EXPECT_EQ(footprintItems().back()->pos(), QPointF(bound + 1, 0.0));
+  EXPECT_EQ(leftOutNotice()->text(), "V2X robots: first 64 of 66 shown");
+
+  // Every shown robot goes: the two left out are listed and drawn.
+  center().setV2xRobots(v2xRobots({bound + 2, 100}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowTexts(), v2xRows({bound + 2, 100}));
+  EXPECT_EQ(footprintItems().size(), 2u);
+  EXPECT_FALSE(leftOutNotice()->isVisible());
+  EXPECT_TRUE(prompter.asked().empty());
+}
+
+// A robot may announce a path of up to 32,767 points: its drawing takes
+// the first ones up to the bound and its row says how many of all.
+TEST_F(V2xPageTest, APathPastTheDrawnBoundIsCutAndTheRowSaysSo) {
+  const size_t bound = V2xPage::kMaxDrawnPathPoints;
+  const QString row = v2xRows({7}).front();
+  struct Case {
+    const char* why;
+    size_t points;
+    size_t drawn;
+    QString text;
+  };
+  const Case cases[] = {
+      {"at the bound: every point", bound, bound, row},
+      {"one past it: the first ones", bound + 1, bound,
+       row + QStringLiteral(", path first %1 of %2 shown").arg(bound).arg(bound + 1)},
+      {"an ordinary path", 300, 300, row},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    center().setV2xRobots(v2xRobots({7}, c.points));
+    ASSERT_EQ(footprintItems().size(), 1u);
+    const RouteResultItem* path = footprintItems()[0]->pathItem();
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->poses().size(), c.drawn);
+    EXPECT_FLOAT_EQ(path->poses().back().x, 0.01f * float(c.drawn - 1));
     EXPECT_EQ(rowTexts(), QStringList({c.text}));
   }
 }
