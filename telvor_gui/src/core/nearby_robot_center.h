@@ -32,6 +32,7 @@
 
 #include "core/display_robot.h"
 #include "core/keep_side_costmap_params.h"
+#include "core/robot_dimension.h"
 #include "geometry/point2.h"
 #include "geometry/pose2.h"
 #include "messages/message_fwd.h"
@@ -50,11 +51,8 @@ class NearbyRobotCenter : public QObject {
   Q_OBJECT
 
  public:
-  // Measured on the V2X page stepping to a footprint of 40960 points: each
-  // point costs the robot, its drawing and its dimensions about 0.3 us and
-  // 50 bytes. 4096 points take about 1 ms, far above the few dozen points
-  // of a robot's outline.
-  static constexpr size_t kMaxFootprintPoints = 4096;
+  // As for the robot's own footprint from a message.
+  static constexpr size_t kMaxFootprintPoints = RobotDimension::kMaxFootprintPoints;
 
   // `dataCenter` is also the Qt parent; it may be null in which case no
   // robot is ever on a map and no keep-side costmap is built.

@@ -34,6 +34,9 @@ class RobotDimension : public QObject {
   // A footprint from a message keeps at most this many points, its first:
   // an outline has a few dozen corners, and a message may hold millions,
   // which every paint of the robot and every collision test would walk.
+  // Each point costs a robot, its drawing and its dimensions about 0.3 us
+  // and 50 bytes (measured on a V2X footprint of 40,960 points): 4096 take
+  // about 1 ms.
   static constexpr size_t kMaxFootprintPoints = 4096;
 
   // The fremo footprint with its dimensions and digest, the normal field of
