@@ -77,13 +77,6 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   Q_OBJECT
 
  public:
-  // The map draws at most this many poses of a path or of the given route,
-  // the first ones. Measured on the window stepping to a "/path" of 2.6M
-  // poses: each pose costs the step about 0.5 us and 68 bytes (the route
-  // item's poses and painter path, the drawing); 262144 poses take about
-  // 0.18 s and 18 MB, far above the tens of thousands of an ordinary path.
-  static constexpr size_t kMaxShownRoutePoses = 262144;
-
   // `dataCenter` is not owned and must outlive the window.
   explicit MainWindow(DataCenter* dataCenter, QWidget* parent = nullptr);
   ~MainWindow() override;

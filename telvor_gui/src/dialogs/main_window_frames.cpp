@@ -103,7 +103,7 @@ void addShownPart(QStringList& parts, const QString& title, size_t shown, size_t
 
 void addShownPathPart(QStringList& parts, const QString& title, const quor_msgs::Path2D* path) {
   const size_t total = path ? path->points.size() : 0;
-  addShownPart(parts, title, std::min(total, MainWindow::kMaxShownRoutePoses), total);
+  addShownPart(parts, title, std::min(total, RouteResultItem::kMaxShownPoses), total);
 }
 
 std::vector<kivo::Point2> rackRectangle(float width, float height) {
@@ -219,7 +219,8 @@ void MainWindow::onCurrentNaviFrameIndexChanged() {
   if (frame->moveTo != lastMoveTo || !frame->moveTo) {
     deleteItem(givenRouteItem);
     std::vector<kivo::Pose2> route;
-    if (telvor_gui::routeCoordinatesToPoints(frame->moveTo.get(), route, kMaxShownRoutePoses)) {
+    if (telvor_gui::routeCoordinatesToPoints(frame->moveTo.get(), route,
+                                             RouteResultItem::kMaxShownPoses)) {
       givenRouteItem = new RouteResultItem(route, tr("Given route"), Qt::blue);
       givenRouteItem->setVisible(ui->showGivenRouteAction->isChecked());
       scene.addItem(givenRouteItem);
@@ -275,7 +276,7 @@ void MainWindow::updatePathItem(RouteResultItem*& slot, const quor_msgs::Path2D*
                                 const QColor& color, const QString& title, bool visible) {
   std::vector<kivo::Pose2> poses;
   if (message) {
-    const size_t count = std::min(message->points.size(), kMaxShownRoutePoses);
+    const size_t count = std::min(message->points.size(), RouteResultItem::kMaxShownPoses);
     poses.reserve(count);
     for (size_t i = 0; i < count; ++i)
       poses.push_back(planarPose(message->points[i]));

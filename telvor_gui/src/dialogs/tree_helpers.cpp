@@ -117,16 +117,19 @@ void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QStrin
   }
 }
 
-void setBoolCell(QTreeWidgetItem* item, Some<bool> value) {
+QString boolCellText(Some<bool> value) {
   if (!value.hasValue) {
-    item->setText(1, QStringLiteral("N/A"));
+    return QStringLiteral("N/A");
+  }
+  return value.value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
+void setBoolCell(QTreeWidgetItem* item, Some<bool> value) {
+  item->setText(1, boolCellText(value));
+  if (!value.hasValue) {
     item->setData(1, Qt::ForegroundRole, QVariant());
-  } else if (value.value) {
-    item->setText(1, QStringLiteral("TRUE"));
-    item->setForeground(1, QBrush(Qt::darkGreen));
   } else {
-    item->setText(1, QStringLiteral("FALSE"));
-    item->setForeground(1, QBrush(Qt::red));
+    item->setForeground(1, QBrush(value.value ? Qt::darkGreen : Qt::red));
   }
 }
 

@@ -60,8 +60,11 @@ void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
 void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QString& indent,
                          const ChildrenTextWriter& writer = {});
 
-// Column 1 of a boolean row: "TRUE" in dark green, "FALSE" in red, "N/A"
-// (absent) in the view's default colour.
+// The text of a boolean cell: "TRUE", "FALSE", or "N/A" when absent.
+QString boolCellText(Some<bool> value);
+
+// Column 1 of a boolean row: boolCellText() in dark green for true, red for
+// false, the view's default colour when absent.
 void setBoolCell(QTreeWidgetItem* item, Some<bool> value);
 
 // Column 1 of a pose row: "(x, y), ori=theta(degrees°)" with x, y and theta

@@ -19,12 +19,22 @@
 #include <QColor>
 #include <QGraphicsPathItem>
 #include <QString>
+#include <cstddef>
 #include <vector>
 
 #include "geometry/pose2.h"
 
 class RouteResultItem : public QGraphicsPathItem {
  public:
+  // Whoever makes an item from a message or a route of the user's hands it
+  // at most this many poses, the first ones, and says what it left out: a
+  // message can hold tens of millions. Measured on the window stepping to,
+  // or adding as a route, a "/path" of 2.6M poses: each pose costs about
+  // 0.4 to 0.5 us and 68 bytes (the item's poses and painter path, the
+  // drawing, the route's copies); 262144 poses take 0.1 to 0.2 s and about
+  // 18 MB, far above the tens of thousands of an ordinary path or route.
+  static constexpr size_t kMaxShownPoses = 262144;
+
   // Fewer than two poses give an empty path and keep no pose; the label
   // still counts them. No parent item.
   RouteResultItem(const std::vector<kivo::Pose2>& poses, const QString& title, const QColor& color);

@@ -195,15 +195,11 @@ constexpr size_t kTfOkField = 1;
 constexpr size_t kPosField = 2;
 constexpr size_t kWorldPosField = 3;
 
-QString trueOrFalse(bool value) {
-  return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-}
-
 std::array<PointField, kPointFieldCount> pointFields(const LidarPage::PointRowValues& point,
                                                      bool marked) {
   return {{
-      {LidarPage::tr("Fog mark"), trueOrFalse(marked)},
-      {LidarPage::tr("TF OK"), trueOrFalse(point.transformFound)},
+      {LidarPage::tr("Fog mark"), boolCellText(Some<bool>(marked))},
+      {LidarPage::tr("TF OK"), boolCellText(Some<bool>(point.transformFound))},
       {LidarPage::tr("Pos"), QStringLiteral("(%1, %2, %3)")
                                  .arg(QString::number(double(point.values[0]), 'f', 3),
                                       QString::number(double(point.values[1]), 'f', 3),
@@ -647,15 +643,14 @@ void LidarPage::_fillPointRow(const MessageItemRecord& record, size_t index) {
     return;
   }
   const PointRowValues& point = record.points[index];
-  const std::array<PointField, kPointFieldCount> fields =
-      pointFields(point, _fogMark(record.seq, index));
+  const bool marked = _fogMark(record.seq, index);
   QList<QTreeWidgetItem*> rows;
-  for (const PointField& field : fields) {
+  for (const PointField& field : pointFields(point, marked)) {
     rows.append(makeRow(field.label, field.value));
   }
   rows[kFogMarkField]->setForeground(0, QBrush(Qt::blue));
   rows[kFogMarkField]->setData(1, kFogMarkRole, QPoint(int(record.seq), int(index)));
-  setBoolCell(rows[kFogMarkField], Some<bool>(fields[kFogMarkField].value == trueOrFalse(true)));
+  setBoolCell(rows[kFogMarkField], Some<bool>(marked));
   setBoolCell(rows[kTfOkField], Some<bool>(point.transformFound));
   const QPointF worldPosition(point.worldX, point.worldY);
   rows[kPosField]->setData(0, PoseRole, worldPosition);

@@ -92,7 +92,7 @@ void RoutePage::onRouteAdded(sp<DisplayRoute> route) {
   if (!route)
     return;
   const size_t total = route->points.size();
-  const size_t shown = std::min(total, kMaxShownRoutePoses);
+  const size_t shown = std::min(total, RouteResultItem::kMaxShownPoses);
   auto* item = shown < total
                    ? new RouteResultItem(std::vector<kivo::Pose2>(route->points.begin(),
                                                                   route->points.begin() + shown),

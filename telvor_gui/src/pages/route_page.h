@@ -48,13 +48,6 @@ class RoutePage : public QWidget {
   Q_OBJECT
 
  public:
-  // A route draws at most this many poses, the first ones. Measured on the
-  // window adding a "/path" of 2.6M poses as a route: each pose costs about
-  // 0.4 us and 67 bytes (the route's copies, its item's poses and painter
-  // path, the drawing); 262144 drawn poses take about 0.1 s and 17 MB, far
-  // above the tens of thousands of an ordinary path or route file.
-  static constexpr size_t kMaxShownRoutePoses = 262144;
-
   struct RouteListEntry {
     sp<DisplayRoute> route;  // one strong reference, as announced
     RouteResultItem* item = nullptr;

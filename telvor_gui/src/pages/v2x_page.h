@@ -71,7 +71,7 @@ class V2xPage : public QWidget {
   // points, the first ones, and its row then says so. A point drawn costs
   // about 0.1 us and 36 bytes (64 robots of 32,767 points: 0.2 s and 72 MB);
   // 64 robots of 4096 points draw as many as the map does of one path
-  // (MainWindow::kMaxShownRoutePoses), while a robot announces a path of
+  // (RouteResultItem::kMaxShownPoses), while a robot announces a path of
   // some hundreds.
   static constexpr size_t kMaxDrawnPathPoints = 4096;
 

@@ -368,7 +368,7 @@ TEST_F(MainWindowFrames, StepsRebuildOnlyTheItemsWhoseMessageChanged) {
 // up to its bound, and the status bar says what was left out for as long
 // as the frame shows such a part; a note of something else is left alone.
 TEST_F(MainWindowFrames, ItemsOfVeryLargeMessagesShowTheirFirstElementsAndTheStatusBarSaysSo) {
-  const size_t poses = MainWindow::kMaxShownRoutePoses;
+  const size_t poses = RouteResultItem::kMaxShownPoses;
   const size_t points = PointCloud2Item::kMaxShownPoints;
   const size_t columns = VoxelGridItem::kMaxShownColumns;
   const size_t corners = RobotDimension::kMaxFootprintPoints;

@@ -305,7 +305,7 @@ TEST_F(RoutePageTest, CopiesShapePointsWithHeadingsInDegrees) {
 // drawn up to the bound, and its entry says how much was left out; the
 // model keeps the whole route.
 TEST_F(RoutePageTest, ARouteAboveTheBoundDrawsItsFirstPosesAndItsEntrySaysSo) {
-  const size_t bound = RoutePage::kMaxShownRoutePoses;
+  const size_t bound = RouteResultItem::kMaxShownPoses;
   std::vector<kivo::Pose2> poses(bound + 1);
   for (size_t i = 0; i < poses.size(); ++i)
     poses[i] = {float(i), 0.0f, 0.0f};

@@ -412,8 +412,9 @@ TEST_F(V2xPageTest, V2xRobotsPastTheBoundAreLeftOutAndThePageSaysHowMany) {
     ASSERT_EQ(items.size(), size_t(shown));
     EXPECT_EQ(items.back()->pos(), QPointF(shown - 1, 0.0));
     EXPECT_EQ(leftOutNotice()->isVisible(), !c.notice.isEmpty());
-    if (!c.notice.isEmpty())
+    if (!c.notice.isEmpty()) {
       EXPECT_EQ(leftOutNotice()->text(), c.notice);
+    }
   }
 
   center().setV2xRobots(v2xRobots(numbers(0, bound + 1)));
