@@ -17,7 +17,9 @@
 //   PROGRAM [--cases NAME,...] [--runs N] [--folder DIR] [--against OTHER]
 //           [--limit SECONDS] [--memory-limit MB]
 //   PROGRAM write CASE BAG      writes the case's bag
-//   PROGRAM step CASE BAG       one measurement (what the driver runs)
+//   PROGRAM step CASE BAG       one measurement (what the driver runs);
+//                               with TELVOR_SCREENSHOT_DIR set, it saves a
+//                               picture of the window after the step there
 //
 // --against OTHER names another build's timing program of the same cases:
 // each round runs this build and that one in turn on the same bag, and the
@@ -34,6 +36,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QPixmap>
 #include <QTimer>
 #include <QToolBox>
 #include <algorithm>
@@ -150,6 +153,9 @@ inline int measureStep(int argc, char** argv, const ViewStepCase& c, const std::
               r.stepSeconds, r.answerSeconds, r.beforeBytes, r.peakBytes, r.afterBytes,
               r.painted ? 1 : 0);
   std::fflush(stdout);
+  // A picture of the window after the step, to look at what it shows.
+  if (const char* folder = std::getenv("TELVOR_SCREENSHOT_DIR"); folder && *folder)
+    window.grab().save(QString("%1/%2.png").arg(folder, QString::fromStdString(c.name)), "PNG");
   // What the process holds is not freed: a user does not wait for that.
   std::_Exit(0);
 }
