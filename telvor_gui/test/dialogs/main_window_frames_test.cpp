@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include <geometry_msgs/Pose.h>
@@ -438,6 +439,71 @@ TEST_F(MainWindowFrames, ItemsOfVeryLargeMessagesShowTheirFirstElementsAndTheSta
   showStatusNotice(window.get(), QStringLiteral("Wrote /tmp/map.png"));
   model.setCurrentNaviFrameIndex(1);
   EXPECT_EQ(notice(), "Wrote /tmp/map.png");
+}
+
+// Each part of a frame that may be too large to draw whole is named by
+// itself while its message is one element past the bound, and not at the
+// bound; the footprint only while it is taken from "/robot_model".
+TEST_F(MainWindowFrames, EachPartPastItsBoundIsNamedByItself) {
+  const size_t poses = RouteResultItem::kMaxShownPoses;
+  const size_t columns = VoxelGridItem::kMaxShownColumns;
+  const size_t corners = RobotDimension::kMaxFootprintPoints;
+  using Put = std::function<void(NaviFrameSequence&, size_t extra)>;
+  const auto path = [poses](boost::shared_ptr<const quor_msgs::Path2D> quor::NaviFrame::*member,
+                            const char* topic) -> Put {
+    return [=](NaviFrameSequence& frames, size_t extra) {
+      frames.put(member, topic, telvor_test::path2dMsg(straightPoses(poses + extra)));
+    };
+  };
+  const auto voxels = [columns](quor::LazyMessage<quor_msgs::VoxelGridMsg> quor::NaviFrame::*member,
+                                const char* topic) -> Put {
+    return [=](NaviFrameSequence& frames, size_t extra) {
+      frames.put(member, topic, voxelGridOf(columns + extra));
+    };
+  };
+  const Put footprint = [corners](NaviFrameSequence& frames, size_t extra) {
+    frames.put(
+        &quor::NaviFrame::robotModel, "/robot_model",
+        telvor_test::robotModelMsg(std::vector<kivo::Point2>(corners + extra, {0.5f, 0.5f}), 1.0f));
+  };
+  const QString first = QStringLiteral("%1: first %2 of %3 shown");
+  struct Case {
+    const char* why;
+    Put put;
+    bool footprintFromRobotModel;
+    QString notice;
+  };
+  const Case cases[] = {
+      {"/path", path(&quor::NaviFrame::path, "/path"), true,
+       first.arg("/path").arg(poses).arg(poses + 1)},
+      {"/primary_path", path(&quor::NaviFrame::primaryPath, "/primary_path"), true,
+       first.arg("/primary_path").arg(poses).arg(poses + 1)},
+      {"/local_path", path(&quor::NaviFrame::localPath, "/local_path"), true,
+       first.arg("/local_path").arg(poses).arg(poses + 1)},
+      {"1 cm voxels", voxels(&quor::NaviFrame::voxelGrid1cm, "/voxel_grid/1cm/1hz"), true,
+       first.arg("/voxel_grid/1cm/1hz").arg(columns).arg(columns + 1)},
+      {"5 cm voxels", voxels(&quor::NaviFrame::voxelGrid5cm, "/voxel_grid/5cm/1hz"), true,
+       first.arg("/voxel_grid/5cm/1hz").arg(columns).arg(columns + 1)},
+      {"footprint taken from /robot_model", footprint, true,
+       first.arg("/robot_model footprint").arg(corners).arg(corners + 1)},
+      {"footprint not taken from /robot_model", footprint, false, ""},
+  };
+  const auto notice = [this] {
+    const QLabel* label = statusNoticeLabel(window.get());
+    return label != nullptr ? label->toolTip() : QString();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    model.displayOptions.useFootprintFromRobotModelTopic = c.footprintFromRobotModel;
+    NaviFrameSequence frames;
+    c.put(frames.frameAt(0.0), 1);
+    c.put(frames.frameAt(1.0), 0);
+    load(frames);
+    ASSERT_EQ(model.currentNaviFrameIndex, 0);
+    EXPECT_EQ(notice(), c.notice);
+    model.setCurrentNaviFrameIndex(1);
+    EXPECT_EQ(notice(), "");
+  }
 }
 
 TEST_F(MainWindowFrames, BaseLinkDetectionsFollowTheRobotAndMapOnesStayPut) {

@@ -83,7 +83,10 @@ TEST_F(StaticMapItemTest, EachStyleDrawsItsSource) {
     StaticMapItem item;
     item.setStyle(c.style);
     item.setRouterAtlas(atlas);
-    EXPECT_EQ(item.pos(), QPointF(1.25, double(-2.1f)));
+    // The item keeps the origin to a float's precision; an optimising build
+    // may place it at the message's double itself.
+    EXPECT_FLOAT_EQ(item.pos().x(), 1.25);
+    EXPECT_FLOAT_EQ(item.pos().y(), -2.1);
     const QImage image = render(&item);
     EXPECT_EQ(cellPixel(item, image, c.cell.x(), c.cell.y()), c.color);
   }

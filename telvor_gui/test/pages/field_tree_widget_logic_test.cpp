@@ -1157,6 +1157,7 @@ TEST_F(FieldTreeTest, V2xRobotRowsListTheFirstRobotsAndPoints) {
 
 TEST(FieldTreeCode, CoordinatesAsCInitialisers) {
   EXPECT_EQ(givenRouteAsCode({1.5f, 2.0f, 3.25f, 4.0f}), "{1.5, 2, 3.25, 4}");
+  EXPECT_EQ(givenRouteAsCode({1.5f, 2.0f, 3.25f}), "{1.5, 2, 3.25}") << "a route copies as it came";
   EXPECT_EQ(givenRouteAsCode({}), "{}");
   EXPECT_EQ(footprintAsCode({0.5f, 0.3f, -0.5f, 0.3f}), "{{0.5,0.3}, {-0.5,0.3}}");
   EXPECT_EQ(footprintAsCode({0.5f, 0.3f, 7.0f}), "{{0.5,0.3}}");

@@ -458,6 +458,30 @@ TEST_F(V2xPageTest, LeftOutRobotsTakeThePlacesOfShownOnesThatGo) {
   EXPECT_TRUE(prompter.asked().empty());
 }
 
+// Robots placed by hand count apart from the V2X robots' bound: placed
+// before a crowded frame, they leave every V2X place to V2X robots, also
+// when one of those goes and a robot left out takes its place.
+TEST_F(V2xPageTest, RobotsPlacedByHandTakeNoV2xPlace) {
+  const int bound = int(V2xPage::kMaxShownV2xRobots);
+  center().addCustomRobot({1.0f, -1.0f, 0.0f}, Qt::red);
+  center().addCustomRobot({2.0f, -1.0f, 0.0f}, Qt::blue);
+  const QStringList custom = {"Custom Robot (1.000,-1.000), ori=0.000, uid=",
+                              "Custom Robot (2.000,-1.000), ori=0.000, uid="};
+
+  center().setV2xRobots(v2xRobots(numbers(0, bound + 1)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowTexts(), QStringList(custom + v2xRows(numbers(0, bound))));
+  EXPECT_EQ(footprintItems().size(), size_t(bound + 2));
+  EXPECT_EQ(leftOutNotice()->text(), "V2X robots: first 64 of 65 shown");
+
+  // r000 goes: r064, left out, takes its place.
+  center().setV2xRobots(v2xRobots(numbers(1, bound + 1)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowTexts(), QStringList(custom + v2xRows(numbers(1, bound + 1))));
+  EXPECT_EQ(footprintItems().size(), size_t(bound + 2));
+  EXPECT_FALSE(leftOutNotice()->isVisible());
+}
+
 // A robot may announce a path of up to 32,767 points: its drawing takes
 // the first ones up to the bound and its row says how many of all.
 TEST_F(V2xPageTest, APathPastTheDrawnBoundIsCutAndTheRowSaysSo) {

@@ -114,6 +114,65 @@ TEST_P(ChunkReaderBudget, ALargeChunkStaysWhileNewestAndNothingOfItOnceAnotherIs
   }
 }
 
+// A chunk read in place of one that must go takes that one's buffer when
+// it fits, so two large contents are never held at once; a buffer counts
+// by the memory it takes, not by the content in it; and the stored bytes a
+// compressed chunk is read from count while they are kept.
+TEST_P(ChunkReaderBudget, AChunkTakesTheBufferOfTheOneItReplacesAndEveryByteHeldCounts) {
+  constexpr uint64_t kBudget = 64 * 1024;
+  // Two clouds several times the budget, the second three quarters of the
+  // first (it fits the first's buffer), and a small one.
+  const std::vector<std::vector<uint8_t>> bodies = {cloudBody(0, 20000), cloudBody(1, 15000),
+                                                    cloudBody(2, 100)};
+  {
+    telvor_test::TestBagWriter writer("clouds.bag", GetParam(), 1024);
+    for (const std::vector<uint8_t>& body : bodies) {
+      writer.write(kTopic, telvor_test::layoutIdOf<sensor_msgs::PointCloud2>(), body);
+    }
+  }
+  const LoadedBag bag = load("clouds.bag");
+  ASSERT_EQ(bag.messages.size(), bodies.size());
+  const auto chunkOf = [&bag](size_t message) -> const quor::BagChunk& {
+    return (*bag.chunks)[bag.messages[message].place.chunk];
+  };
+  ASSERT_GT(chunkOf(1).contentSize(), 4 * kBudget);
+  ASSERT_LT(chunkOf(2).contentSize() + chunkOf(2).storedSize, kBudget);
+  const bool keepsStoredBytes = GetParam() == BagCompression::Lz4;
+
+  quor::BagChunkReader reader(bag.file, bag.chunks);
+  reader.setCacheBudget(kBudget);
+  struct Step {
+    size_t message;
+    bool inFirstBuffer;  // read into the buffer the first read made (else any)
+    uint64_t held;       // what the reader holds afterwards
+  };
+  const uint64_t firstBuffer = chunkOf(0).contentSize();
+  const Step steps[] = {
+      {0, true, firstBuffer},
+      {1, true, firstBuffer},
+      {0, true, firstBuffer},
+      {2, false, chunkOf(2).contentSize() + (keepsStoredBytes ? chunkOf(2).storedSize : 0)},
+  };
+  uintptr_t first = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.message);
+    quor::BagChunkReader::MessageBytes bytes;
+    std::string finding;
+    const LoadedBag::Message& message = bag.messages[step.message];
+    ASSERT_EQ(reader.readMessage(message.place, bag.connection, message.time, &bytes, &finding),
+              quor::BagChunkReader::Outcome::Read)
+        << finding;
+    EXPECT_TRUE(std::vector<uint8_t>(bytes.data, bytes.data + bytes.size) == bodies[step.message]);
+    // The content's first byte: the message's place in it is known.
+    const uintptr_t content = reinterpret_cast<uintptr_t>(bytes.data) - message.place.offset;
+    if (first == 0)
+      first = content;
+    if (step.inFirstBuffer)
+      EXPECT_EQ(content, first);
+    EXPECT_EQ(reader.heldBytes(), step.held);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Compressions, ChunkReaderBudget, telvor_test::kAllBagCompressions,
                          telvor_test::bagCompressionName);
 
