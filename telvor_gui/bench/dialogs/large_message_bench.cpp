@@ -80,6 +80,8 @@
 #include "support/lidar_clouds.h"
 #include "support/qt/view_step_bench.h"
 #include "support/robot_records.h"
+#include "support/robot_trend_records.h"
+#include "support/sized_bodies.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
 #include "tools/lidar_bag_records.h"
@@ -308,9 +310,7 @@ std::vector<uint8_t> robotTrendBody(const std::string& uid, int pathPoints) {
   for (int i = 0; i < pathPoints; ++i)
     robot->path.push_back({1.0f + 0.001f * float(i), 2.0f + 0.5f * std::sin(0.01f * float(i))});
   robot->heading = 0.5f;
-  const sp<KivoData> bytes = robot->encode();
-  const std::vector<uint8_t> payload(bytes->bytes(), bytes->bytes() + bytes->length());
-  return WireWriter().count(uint32_t(payload.size())).bytes(payload).data();
+  return telvor_test::robotTrendRecord(*robot);
 }
 
 ViewStepCase v2xCase(const std::string& name, int robots, int pathPoints) {
@@ -566,81 +566,25 @@ using telvor_test::WireWriter;
 // 500 MiB of message body, the largest size of each kind.
 constexpr size_t kLargestBody = size_t(500) * 1024 * 1024;
 
-// Poses and points stay inside the map the view fits: element `i` lies on
-// a sweep of the middle 18 m x 18 m in rows 5 cm apart, each later sweep
-// shifted a little, as a long recording crosses the same aisles again.
-void sweepPoint(size_t i, float* x, float* y) {
-  constexpr size_t kPerRow = 360;
-  const size_t row = i / kPerRow;
-  const size_t column = (row % 2 == 0) ? i % kPerRow : kPerRow - 1 - i % kPerRow;
-  *x = -9.0f + 0.05f * float(column);
-  *y = -9.0f + 0.05f * float(row % kPerRow) + 0.001f * float((row / kPerRow) % 50);
-}
-
+// Poses and points stay inside the map the view fits, along the aisles of
+// the middle 18 m x 18 m.
 Bytes pathBody(size_t poses) {
-  WireWriter w;
-  w.header(1, uint32_t(kStart), 0, "map");
-  w.i32(0).f32(0.2f).f32(0.6f).f32(1.0f).f32(1.0f);
-  w.count(uint32_t(poses));
-  for (size_t i = 0; i < poses; ++i) {
-    float x = 0;
-    float y = 0;
-    sweepPoint(i, &x, &y);
-    w.f32(x).f32(y).f32(0.5f);
-  }
-  return w.data();
+  return telvor_test::sized::aislePath(poses, kStart);
 }
 
 Bytes givenRouteBody(size_t points) {
-  telvor_test::MoveToFields fields;
-  fields.x = 5;
-  fields.y = 5;
-  fields.posValid = true;
-  fields.givenRoute.resize(2 * points);
-  for (size_t i = 0; i < points; ++i)
-    sweepPoint(i, &fields.givenRoute[2 * i], &fields.givenRoute[2 * i + 1]);
-  return telvor_test::moveToBody(fields);
+  return telvor_test::sized::aisleMoveTo(points);
 }
 
 // A map-frame cloud of x, y, z floats.
 Bytes planarCloud(size_t points) {
-  sensor_msgs::PointCloud2 cloud;
-  cloud.header.stamp = ros::Time(kStart);
-  cloud.header.frame_id = "map";
-  cloud.height = 1;
-  cloud.width = uint32_t(points);
-  const char* names[] = {"x", "y", "z"};
-  for (uint32_t k = 0; k < 3; ++k) {
-    sensor_msgs::PointField field;
-    field.name = names[k];
-    field.offset = 4 * k;
-    field.datatype = sensor_msgs::PointField::FLOAT32;
-    field.count = 1;
-    cloud.fields.push_back(field);
-  }
-  cloud.point_step = 12;
-  cloud.row_step = uint32_t(12 * points);
-  cloud.is_dense = true;
-  cloud.data.resize(12 * points);
-  for (size_t i = 0; i < points; ++i) {
-    float xyz[3] = {0, 0, 0.1f};
-    sweepPoint(i * 7, &xyz[0], &xyz[1]);
-    std::memcpy(cloud.data.data() + 12 * i, xyz, sizeof xyz);
-  }
-  return telvor_test::serializedBody(cloud);
+  return telvor_test::sized::mapCloudOfPoints(points, kStart);
 }
 
 // A square grid of `side` x `side` columns over the middle 18 m, every
 // `step`-th column occupied.
 Bytes voxelGridBody(size_t side, size_t step) {
-  WireWriter w;
-  w.header(1, uint32_t(kStart), 0, "map");
-  w.f32(float(18.0 / double(side))).f32(0.05f).i32(int32_t(side)).i32(int32_t(side)).u32(16);
-  w.pose(-9, -9, 0, 0, 0, 0, 1);
-  w.count(uint32_t(side * side));
-  for (size_t i = 0; i < side * side; ++i)
-    w.u16(i % step == 0 ? 0x0f : 0);
-  return w.data();
+  return telvor_test::sized::voxelGridOfColumns(int(side), step, kStart);
 }
 
 constexpr char kDigest[] = "0badf00d";
@@ -655,10 +599,7 @@ Bytes robotTrendPayload(size_t padding) {
   trend->radius = 0.45f;
   trend->trend = {{4.0f, 3.0f}, {4.2f, 3.0f}, {4.4f, 3.1f}};
   trend->path = {{4.0f, 3.0f}, {6.0f, 3.0f}, {8.0f, 5.0f}};
-  const sp<KivoData> data = trend->encode();
-  Bytes payload(data->bytes(), data->bytes() + data->length());
-  payload.resize(payload.size() + padding, 0x5a);
-  return WireWriter().count(uint32_t(payload.size())).bytes(payload).data();
+  return telvor_test::robotTrendRecord(*trend, padding);
 }
 
 // One footprint of kDigest with `points` points round a circle.

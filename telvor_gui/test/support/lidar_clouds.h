@@ -18,6 +18,24 @@ struct CloudPoint {
   float x, y, z, time, intensity;
 };
 
+// Describes the points of `cloud` (its width already set) as the native
+// float32 fields `names`, one after the other, dense, in one row.
+inline void setFloatFields(sensor_msgs::PointCloud2& cloud, const std::vector<std::string>& names) {
+  cloud.fields.clear();
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    sensor_msgs::PointField field;
+    field.name = names[i];
+    field.offset = 4 * i;
+    field.datatype = sensor_msgs::PointField::FLOAT32;
+    field.count = 1;
+    cloud.fields.push_back(field);
+  }
+  cloud.height = 1;
+  cloud.point_step = 4 * uint32_t(names.size());
+  cloud.row_step = cloud.point_step * cloud.width;
+  cloud.is_dense = true;
+}
+
 // `width` 0 takes the number of points; a larger width claims points the
 // data does not hold. `extraBytes` zero bytes of a partial point follow the
 // whole ones.
@@ -30,20 +48,8 @@ inline sensor_msgs::PointCloud2 fiveFloatCloud(uint32_t seq, const ros::Time& st
   cloud.header.seq = seq;
   cloud.header.stamp = stamp;
   cloud.header.frame_id = frameId;
-  cloud.height = 1;
   cloud.width = width != 0 ? width : uint32_t(points.size());
-  const char* names[] = {"x", "y", "z", "time", "intensity"};
-  for (uint32_t i = 0; i < 5; ++i) {
-    sensor_msgs::PointField field;
-    field.name = names[i];
-    field.offset = 4 * i;
-    field.datatype = sensor_msgs::PointField::FLOAT32;
-    field.count = 1;
-    cloud.fields.push_back(field);
-  }
-  cloud.point_step = 20;
-  cloud.row_step = 20 * cloud.width;
-  cloud.is_dense = true;
+  setFloatFields(cloud, {"x", "y", "z", "time", "intensity"});
   cloud.data.resize(points.size() * 20 + extraBytes);
   if (!points.empty()) {
     std::memcpy(cloud.data.data(), points.data(), points.size() * 20);

@@ -55,6 +55,16 @@ WireWriter& WireWriter::bytes(const std::vector<uint8_t>& raw) {
   return *this;
 }
 
+WireWriter& WireWriter::fill(size_t count, uint8_t value) {
+  _data.insert(_data.end(), count, value);
+  return *this;
+}
+
+WireWriter& WireWriter::reserve(size_t bytes) {
+  _data.reserve(_data.size() + bytes);
+  return *this;
+}
+
 std::vector<uint8_t> WireWriter::truncated(size_t count) const {
   return std::vector<uint8_t>(_data.begin(), _data.end() - std::min(count, _data.size()));
 }

@@ -5,8 +5,10 @@
 // followed by the elements the test writes. Bytes are assembled by shifts, not
 // by copying host memory, so the writer does not share the readers' memcpy.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace telvor_test {
@@ -33,8 +35,14 @@ class WireWriter {
   // geometry_msgs/Pose: position x, y, z, orientation x, y, z, w.
   WireWriter& pose(double x, double y, double z, double qx, double qy, double qz, double qw);
   WireWriter& bytes(const std::vector<uint8_t>& raw);
+  // `count` bytes of `value`, as padding no reader looks at.
+  WireWriter& fill(size_t count, uint8_t value);
+  // Room for `bytes` more bytes, so that a large body grows without copies.
+  WireWriter& reserve(size_t bytes);
 
   const std::vector<uint8_t>& data() const { return _data; }
+  // The body, moved out; the writer is empty afterwards.
+  std::vector<uint8_t> take() { return std::move(_data); }
   size_t size() const { return _data.size(); }
   // The body without its last `count` bytes.
   std::vector<uint8_t> truncated(size_t count) const;

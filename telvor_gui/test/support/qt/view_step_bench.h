@@ -15,7 +15,7 @@
 // is stopped and reported as such with what it had reached.
 //
 //   PROGRAM [--cases NAME,...] [--runs N] [--folder DIR] [--against OTHER]
-//           [--limit SECONDS] [--memory-limit MB]
+//           [--limit SECONDS] [--memory-limit MB] [--drop-bags] [--lock FILE]
 //   PROGRAM write CASE BAG      writes the case's bag
 //   PROGRAM step CASE BAG       one measurement (what the driver runs);
 //                               with TELVOR_SCREENSHOT_DIR set, it saves a
@@ -23,13 +23,25 @@
 //
 // --against OTHER names another build's timing program of the same cases:
 // each round runs this build and that one in turn on the same bag, and the
-// table sets them side by side. Bags go to DIR/CASE.bag and are kept (a
-// temporary folder, removed at the end, without --folder). Header only:
-// it needs the dialogs, which only the dialogs' benchmarks link.
+// table sets them side by side. Bags go to DIR/BAG.bag (BAG is the case's
+// bag, shared by the cases that name the same one) and are kept (a
+// temporary folder, removed at the end, without --folder); --drop-bags
+// deletes each bag once its last case ran, so that only one large bag is
+// on disk at a time. --lock FILE holds an exclusive lock on FILE (flock)
+// while a bag is written and while a measuring process runs, so that
+// heavy runs of other programs taking the same lock do not overlap them.
+//
+// A case measures either its step, after the load and its unmeasured
+// preparation, or the load itself. A case that judges its figures gets a
+// column of its own in the table; what a measuring process prints on lines
+// beginning "note " (the boxes it was shown, the files it wrote) comes with
+// its row. Header only: it needs the dialogs, which only the dialogs'
+// benchmarks link.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +76,21 @@ extern char** environ;
 
 namespace telvor_test {
 
+namespace view_step {
+
+struct Result {
+  double stepSeconds = 0;    // until the view painted the new frame
+  double answerSeconds = 0;  // until a timer queued at the start fired
+  double beforeBytes = 0;    // resident once the first frame settled
+  double peakBytes = 0;      // during the step
+  double afterBytes = 0;     // resident once the window settled after it
+  bool painted = true;       // false: nothing was painted within the limit
+  std::string stopped;       // why the process was stopped, empty when it ended
+  std::string notes;         // the process's "note " lines, joined by "; "
+};
+
+}  // namespace view_step
+
 struct ViewStepCase {
   std::string name;   // on the command line
   std::string label;  // in the table
@@ -73,6 +100,20 @@ struct ViewStepCase {
   std::function<void(const std::string& path)> writeBag;
   // Clicks the button of the step on the window; false when there is none.
   std::function<bool(MainWindow&)> step;
+  // The bag's name when cases share one (written once, by the first of
+  // them); empty for a bag of the case's own.
+  std::string bag;
+  // Runs after the load, unmeasured, before the step (for example the
+  // step to the frame an action reads); false when it could not.
+  std::function<bool(MainWindow&)> prepare;
+  // The case times the load itself (from the window's idea of a file to
+  // its first frame painted); `step` and `prepare` are not run.
+  bool measuresLoad = false;
+  // What the figures say against the case's targets, for the table.
+  std::function<std::string(const view_step::Result&)> judge;
+  // Runs once the figures are printed, to note what the window showed (the
+  // questions it asked, the files it wrote) on "note " lines.
+  std::function<void(MainWindow&)> afterwards;
 };
 
 // Clicks the button named `button` on the tool-box page titled `page`.
@@ -98,15 +139,75 @@ inline void resetResidentHighWater() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-struct Result {
-  double stepSeconds = 0;    // until the view painted the new frame
-  double answerSeconds = 0;  // until a timer queued at the start fired
-  double beforeBytes = 0;    // resident once the first frame settled
-  double peakBytes = 0;      // during the step
-  double afterBytes = 0;     // resident once the window settled after it
-  bool painted = true;       // false: nothing was painted within the limit
-  std::string stopped;       // why the process was stopped, empty when it ended
-};
+// Runs the window's events until a timer queued now has fired and
+// `painted` holds, or `patienceSeconds` after `start`; the seconds from
+// `start` to that timer.
+inline double waitForAnswer(const PaintWatch& watch, BenchClock::time_point start,
+                            double patienceSeconds) {
+  bool answered = false;
+  double answerSeconds = 0;
+  QTimer::singleShot(0, [&] {
+    answered = true;
+    answerSeconds = secondsSince(start);
+  });
+  while ((!watch.painted() || !answered) && secondsSince(start) < patienceSeconds)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  return answerSeconds;
+}
+
+// The load itself: from the window taking the file to its first frame
+// painted and the window answering.
+inline bool measureLoad(MainWindow& window, DataCenter& model, const std::string& bag, Result* r) {
+  settleWindow();
+  r->beforeBytes = double(residentBytes());
+  resetResidentHighWater();
+  const BenchClock::time_point start = BenchClock::now();
+  FirstFrame first;
+  if (!loadToFirstFrame(window, model, bag, &first))
+    return false;
+  PaintWatch watch(mapViewport(window));
+  watch.reset();
+  mapViewport(window)->update();
+  r->answerSeconds = waitForAnswer(watch, start, first.seconds + 60.0);
+  r->painted = first.painted;
+  r->stepSeconds = secondsSince(start);
+  return true;
+}
+
+// The case's step after the load (and its preparation): from the click to
+// the map view painted and the window answering once the click returned.
+inline bool measureCaseStep(MainWindow& window, DataCenter& model, const ViewStepCase& c,
+                            const std::string& bag, Result* r) {
+  FirstFrame first;
+  if (!loadToFirstFrame(window, model, bag, &first)) {
+    std::printf("the window did not load %s\n", bag.c_str());
+    return false;
+  }
+  settleWindow();
+  if (c.prepare) {
+    if (!c.prepare(window)) {
+      std::printf("the case could not be prepared on the \"%s\" page\n", qPrintable(c.page));
+      return false;
+    }
+    settleWindow();
+  }
+  r->beforeBytes = double(residentBytes());
+  resetResidentHighWater();
+
+  PaintWatch watch(mapViewport(window));
+  const BenchClock::time_point start = BenchClock::now();
+  if (!c.step(window)) {
+    std::printf("the window offers no step on the \"%s\" page\n", qPrintable(c.page));
+    return false;
+  }
+  // Answering is timed from the click's return: a dialog's own event loop
+  // ran timers queued before it.
+  constexpr double kPatienceSeconds = 300.0;
+  r->answerSeconds = waitForAnswer(watch, start, kPatienceSeconds);
+  r->painted = watch.painted();
+  r->stepSeconds = secondsSince(start);
+  return true;
+}
 
 inline int measureStep(int argc, char** argv, const ViewStepCase& c, const std::string& bag) {
   WindowBenchProcess process(argc, argv);
@@ -120,32 +221,10 @@ inline int measureStep(int argc, char** argv, const ViewStepCase& c, const std::
   window.show();
   showEveryLayer(window);
   QApplication::processEvents();
-  FirstFrame first;
-  if (!loadToFirstFrame(window, model, bag, &first)) {
-    std::printf("the window did not load %s\n", bag.c_str());
-    return 1;
-  }
-  settleWindow();
   Result r;
-  r.beforeBytes = double(residentBytes());
-  resetResidentHighWater();
-
-  PaintWatch watch(mapViewport(window));
-  bool answered = false;
-  const BenchClock::time_point start = BenchClock::now();
-  QTimer::singleShot(0, [&] {
-    answered = true;
-    r.answerSeconds = secondsSince(start);
-  });
-  if (!c.step(window)) {
-    std::printf("the window offers no step on the \"%s\" page\n", qPrintable(c.page));
+  if (c.measuresLoad ? !measureLoad(window, model, bag, &r)
+                     : !measureCaseStep(window, model, c, bag, &r))
     return 1;
-  }
-  constexpr double kPatienceSeconds = 300.0;
-  while ((!watch.painted() || !answered) && secondsSince(start) < kPatienceSeconds)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  r.painted = watch.painted();
-  r.stepSeconds = secondsSince(start);
   r.peakBytes = double(residentHighWaterBytes());
   settleWindow();
   r.afterBytes = double(residentBytes());
@@ -153,6 +232,10 @@ inline int measureStep(int argc, char** argv, const ViewStepCase& c, const std::
               r.stepSeconds, r.answerSeconds, r.beforeBytes, r.peakBytes, r.afterBytes,
               r.painted ? 1 : 0);
   std::fflush(stdout);
+  if (c.afterwards) {
+    c.afterwards(window);
+    std::fflush(stdout);
+  }
   // A picture of the window after the step, to look at what it shows.
   if (const char* folder = std::getenv("TELVOR_SCREENSHOT_DIR"); folder && *folder)
     window.grab().save(QString("%1/%2.png").arg(folder, QString::fromStdString(c.name)), "PNG");
@@ -172,11 +255,43 @@ inline double statusBytes(pid_t pid, const char* field) {
   return 0;
 }
 
+// What was written to the file `descriptor` from its start.
+inline std::string readAll(int descriptor) {
+  std::string text;
+  lseek(descriptor, 0, SEEK_SET);
+  char block[4096];
+  for (ssize_t got; (got = read(descriptor, block, sizeof block)) > 0;)
+    text.append(block, size_t(got));
+  return text;
+}
+
+// The lines of `text` that begin "note ", without that word, joined by "; ".
+inline std::string notesOf(const std::string& text) {
+  std::string notes;
+  std::stringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, 5, "note ") == 0)
+      notes += (notes.empty() ? "" : "; ") + line.substr(5);
+  }
+  return notes;
+}
+
 // Runs one measuring process, stopping it past `limitSeconds` or
 // `memoryLimitBytes` of resident memory.
 inline Result runMeasurement(const std::vector<std::string>& arguments, double limitSeconds,
-                             double memoryLimitBytes) {
+                             double memoryLimitBytes, const std::string& workFolder) {
   Result r;
+  // The process writes what it exports into its working folder, which goes
+  // with it however it ended.
+  setenv("TELVOR_BENCH_WORK_DIR", workFolder.c_str(), 1);
+  struct RemoveFolder {
+    std::string path;
+    ~RemoveFolder() {
+      unsetenv("TELVOR_BENCH_WORK_DIR");
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } removeFolder{workFolder};
   char outputPattern[] = "/tmp/view-step-bench-output.XXXXXX";
   const int output = mkstemp(outputPattern);
   unlink(outputPattern);
@@ -214,17 +329,15 @@ inline Result runMeasurement(const std::vector<std::string>& arguments, double l
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       r.peakBytes = peak;
+      r.notes = notesOf(readAll(output));
       close(output);
       return r;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::string text;
-  lseek(output, 0, SEEK_SET);
-  char block[4096];
-  for (ssize_t got; (got = read(output, block, sizeof block)) > 0;)
-    text.append(block, size_t(got));
+  const std::string text = readAll(output);
   close(output);
+  r.notes = notesOf(text);
   const size_t at = text.rfind("result ");
   int painted = 1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
@@ -232,7 +345,9 @@ inline Result runMeasurement(const std::vector<std::string>& arguments, double l
                   "result step=%lf answer=%lf before=%lf peak=%lf after=%lf painted=%d",
                   &r.stepSeconds, &r.answerSeconds, &r.beforeBytes, &r.peakBytes, &r.afterBytes,
                   &painted) != 6) {
-    r.stopped = "failed: " + text.substr(text.size() > 400 ? text.size() - 400 : 0);
+    std::string tail = text.substr(text.size() > 400 ? text.size() - 400 : 0);
+    std::replace(tail.begin(), tail.end(), '\n', ' ');
+    r.stopped = "failed: " + tail;
     return r;
   }
   r.painted = painted != 0;
@@ -246,6 +361,29 @@ struct Options {
   std::string against;
   double limitSeconds = 120;
   double memoryLimitBytes = 8.0 * 1024 * 1024 * 1024;
+  bool dropBags = false;
+  std::string lockPath;
+};
+
+// An exclusive flock on a file for its lifetime; nothing without a path.
+class HeavyRunLock {
+ public:
+  explicit HeavyRunLock(const std::string& path) {
+    if (path.empty())
+      return;
+    _descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (_descriptor >= 0)
+      flock(_descriptor, LOCK_EX);
+  }
+  ~HeavyRunLock() {
+    if (_descriptor >= 0)
+      close(_descriptor);
+  }
+  HeavyRunLock(const HeavyRunLock&) = delete;
+  HeavyRunLock& operator=(const HeavyRunLock&) = delete;
+
+ private:
+  int _descriptor = -1;
 };
 
 inline std::vector<std::string> splitList(const std::string& text) {
@@ -290,6 +428,83 @@ inline std::string growthCell(const std::vector<Result>& results) {
   return text;
 }
 
+inline std::string bagName(const ViewStepCase& c) {
+  return c.bag.empty() ? c.name : c.bag;
+}
+
+inline void printRun(const ViewStepCase& c, bool mine, const Result& r) {
+  std::printf("  %s, %s: ", c.name.c_str(), mine ? "this build" : "other");
+  if (!r.stopped.empty())
+    std::printf("%s (peak %.0f MB)", r.stopped.c_str(), megabytes(uint64_t(r.peakBytes)));
+  else
+    std::printf("step %.3f s, answering after %.3f s%s, resident %.0f -> %.0f MB, peak %.0f MB",
+                r.stepSeconds, r.answerSeconds, r.painted ? "" : " (not painted)",
+                megabytes(uint64_t(r.beforeBytes)), megabytes(uint64_t(r.afterBytes)),
+                megabytes(uint64_t(r.peakBytes)));
+  std::printf("%s%s\n", r.notes.empty() ? "" : "; ", r.notes.c_str());
+  std::fflush(stdout);
+}
+
+// The judge's words and the notes of the runs, once each.
+inline std::string judgedCell(const ViewStepCase& c, const std::vector<Result>& results) {
+  std::vector<std::string> words;
+  for (const Result& r : results) {
+    for (const std::string& word : {c.judge ? c.judge(r) : std::string(), r.notes}) {
+      if (!word.empty() && std::find(words.begin(), words.end(), word) == words.end())
+        words.push_back(word);
+    }
+  }
+  std::string cell;
+  for (const std::string& word : words)
+    cell += (cell.empty() ? "" : "; ") + word;
+  return cell;
+}
+
+inline void printTable(
+    const std::vector<const ViewStepCase*>& chosen,
+    const std::map<std::string, std::pair<std::vector<Result>, std::vector<Result>>>& rows,
+    bool withOther) {
+  const bool judged = std::any_of(chosen.begin(), chosen.end(),
+                                  [](const ViewStepCase* c) { return bool(c->judge); });
+  std::printf(
+      "\nmedians (smallest-largest); MB are 2^20 bytes; growth = resident after - before\n");
+  if (judged) {
+    std::printf(
+        "| case | build | time s | resident before MB | after MB | peak MB | targets; notes |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+  } else {
+    std::printf(
+        "| case | build | step s | answering s | resident before MB | growth MB | peak MB |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+  }
+  for (const ViewStepCase* c : chosen) {
+    const auto& row = rows.at(c->name);
+    const auto print = [&](const char* build, const std::vector<Result>& results) {
+      if (judged) {
+        std::string time = cell(results, &Result::stepSeconds, false);
+        for (const Result& r : results) {
+          if (!r.stopped.empty())
+            time += " (" + r.stopped + ")";
+        }
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", c->label.c_str(), build, time.c_str(),
+                    cell(results, &Result::beforeBytes, true).c_str(),
+                    cell(results, &Result::afterBytes, true).c_str(),
+                    cell(results, &Result::peakBytes, true).c_str(),
+                    judgedCell(*c, results).c_str());
+        return;
+      }
+      std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", c->label.c_str(), build,
+                  cell(results, &Result::stepSeconds, false).c_str(),
+                  cell(results, &Result::answerSeconds, false).c_str(),
+                  cell(results, &Result::beforeBytes, true).c_str(), growthCell(results).c_str(),
+                  cell(results, &Result::peakBytes, true).c_str());
+    };
+    print("this", row.first);
+    if (withOther)
+      print("other", row.second);
+  }
+}
+
 inline int drive(const std::string& self, const Options& options,
                  const std::vector<ViewStepCase>& cases) {
   namespace fs = std::filesystem;
@@ -310,63 +525,55 @@ inline int drive(const std::string& self, const Options& options,
   }
   std::printf("%s; %d run(s) a case%s\n", machineLoad().c_str(), options.runs,
               options.against.empty() ? "" : (", against " + options.against).c_str());
-  struct Row {
-    std::vector<Result> mine;
-    std::vector<Result> other;
-  };
-  std::map<std::string, Row> rows;
-  for (const ViewStepCase* c : chosen) {
-    const std::string bag = folder + "/" + c->name + ".bag";
+  // This build's results and the other's, by case.
+  std::map<std::string, std::pair<std::vector<Result>, std::vector<Result>>> rows;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    const ViewStepCase* c = chosen[i];
+    const std::string bag = folder + "/" + bagName(*c) + ".bag";
     if (!fs::exists(bag)) {
       std::printf("writing %s ...\n", bag.c_str());
       const std::string partial = bag + ".partial";
-      if (runProgram({self, "write", c->name, partial}) != 0)
+      int written = 0;
+      {
+        const HeavyRunLock lock(options.lockPath);
+        written = runProgram({self, "write", c->name, partial});
+      }
+      if (written != 0) {
+        fs::remove(partial);
         return 1;
+      }
       fs::rename(partial, bag);
     }
+    auto& row = rows[c->name];
     for (int run = 0; run < options.runs; ++run) {
       // This build and the other in turn, starting with each in turn.
-      std::vector<std::pair<std::string, std::vector<Result>*>> order = {
-          {self, &rows[c->name].mine}};
+      std::vector<std::pair<std::string, std::vector<Result>*>> order = {{self, &row.first}};
       if (!options.against.empty()) {
-        order.push_back({options.against, &rows[c->name].other});
+        order.push_back({options.against, &row.second});
         if (run % 2 == 1)
           std::swap(order[0], order[1]);
       }
       for (auto& [program, results] : order) {
-        const Result r = runMeasurement({program, "step", c->name, bag}, options.limitSeconds,
-                                        options.memoryLimitBytes);
+        Result r;
+        {
+          const HeavyRunLock lock(options.lockPath);
+          const std::string workFolder = folder + "/" + c->name + ".work";
+          fs::remove_all(workFolder);
+          fs::create_directories(workFolder);
+          r = runMeasurement({program, "step", c->name, bag}, options.limitSeconds,
+                             options.memoryLimitBytes, workFolder);
+        }
         results->push_back(r);
-        std::printf("  %s, %s: ", c->name.c_str(), program == self ? "this build" : "other");
-        if (!r.stopped.empty())
-          std::printf("%s (peak %.0f MB)\n", r.stopped.c_str(), megabytes(uint64_t(r.peakBytes)));
-        else
-          std::printf(
-              "step %.3f s, answering after %.3f s%s, resident %.0f -> %.0f MB, peak %.0f MB\n",
-              r.stepSeconds, r.answerSeconds, r.painted ? "" : " (not painted)",
-              megabytes(uint64_t(r.beforeBytes)), megabytes(uint64_t(r.afterBytes)),
-              megabytes(uint64_t(r.peakBytes)));
+        printRun(*c, program == self, r);
       }
     }
+    const bool bagUsedLater =
+        std::any_of(chosen.begin() + long(i) + 1, chosen.end(),
+                    [&](const ViewStepCase* later) { return bagName(*later) == bagName(*c); });
+    if ((options.dropBags || temporary) && !bagUsedLater)
+      fs::remove(bag);
   }
-  std::printf(
-      "\nmedians (smallest-largest); MB are 2^20 bytes; growth = resident after - before\n");
-  std::printf(
-      "| case | build | step s | answering s | resident before MB | growth MB | peak MB |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
-  for (const ViewStepCase* c : chosen) {
-    const Row& row = rows[c->name];
-    const auto print = [&](const char* build, const std::vector<Result>& results) {
-      std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", c->label.c_str(), build,
-                  cell(results, &Result::stepSeconds, false).c_str(),
-                  cell(results, &Result::answerSeconds, false).c_str(),
-                  cell(results, &Result::beforeBytes, true).c_str(), growthCell(results).c_str(),
-                  cell(results, &Result::peakBytes, true).c_str());
-    };
-    print("this", row.mine);
-    if (!options.against.empty())
-      print("other", row.other);
-  }
+  printTable(chosen, rows, !options.against.empty());
   if (temporary)
     fs::remove_all(folder);
   return 0;
@@ -415,10 +622,14 @@ inline int viewStepBenchMain(int argc, char** argv, const std::vector<ViewStepCa
       options.limitSeconds = std::atof(argv[++i]);
     else if (argument == "--memory-limit" && hasValue)
       options.memoryLimitBytes = std::atof(argv[++i]) * 1024 * 1024;
+    else if (argument == "--drop-bags")
+      options.dropBags = true;
+    else if (argument == "--lock" && hasValue)
+      options.lockPath = argv[++i];
     else {
       std::fprintf(stderr,
                    "usage: %s [--cases NAME,...] [--runs N] [--folder DIR] [--against OTHER] "
-                   "[--limit SECONDS] [--memory-limit MB]\ncases:",
+                   "[--limit SECONDS] [--memory-limit MB] [--drop-bags] [--lock FILE]\ncases:",
                    argv[0]);
       for (const ViewStepCase& c : cases)
         std::fprintf(stderr, " %s", c.name.c_str());

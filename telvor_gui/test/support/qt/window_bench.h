@@ -17,6 +17,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,18 +37,22 @@
 namespace telvor_test {
 
 // A process of the program: a fresh temporary working folder (removed at
-// the end), ROS with its master at a closed loopback port, and the
-// application on the platform QT_QPA_PLATFORM names.
+// the end; TELVOR_BENCH_WORK_DIR names one its caller made and removes),
+// ROS with its master at a closed loopback port, and the application on the
+// platform QT_QPA_PLATFORM names.
 class WindowBenchProcess {
  public:
   WindowBenchProcess(int& argc, char** argv) {
     char pattern[] = "/tmp/telvor-window-bench.XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0) {
+    const char* given = std::getenv("TELVOR_BENCH_WORK_DIR");
+    const char* folder = given != nullptr && *given ? given : mkdtemp(pattern);
+    if (folder == nullptr || chdir(folder) != 0) {
       std::perror("a working folder");
       return;
     }
-    _folder = pattern;
-    setenv("ROS_HOME", pattern, 1);
+    if (folder == pattern)
+      _folder = pattern;
+    setenv("ROS_HOME", folder, 1);
     ros::init(argc, argv, "telvor_gui", ros::init_options::NoSigintHandler);
     ros::Time::init();
     ros::master::setRetryTimeout(ros::WallDuration(0.5));
