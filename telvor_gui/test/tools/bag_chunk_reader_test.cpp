@@ -167,8 +167,9 @@ TEST_P(ChunkReaderBudget, AChunkTakesTheBufferOfTheOneItReplacesAndEveryByteHeld
     const uintptr_t content = reinterpret_cast<uintptr_t>(bytes.data) - message.place.offset;
     if (first == 0)
       first = content;
-    if (step.inFirstBuffer)
+    if (step.inFirstBuffer) {
       EXPECT_EQ(content, first);
+    }
     EXPECT_EQ(reader.heldBytes(), step.held);
   }
 }
