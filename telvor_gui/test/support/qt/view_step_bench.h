@@ -29,7 +29,8 @@
 // deletes each bag once its last case ran, so that only one large bag is
 // on disk at a time. --lock FILE holds an exclusive lock on FILE (flock)
 // while a bag is written and while a measuring process runs, so that
-// heavy runs of other programs taking the same lock do not overlap them.
+// heavy runs of other programs taking the same lock do not overlap them
+// (held through the rows of one bag, five minutes at the most at a time).
 //
 // A case measures either its step, after the load and its unmeasured
 // preparation, or the load itself. A case that judges its figures gets a
@@ -60,6 +61,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -527,17 +529,27 @@ inline int drive(const std::string& self, const Options& options,
               options.against.empty() ? "" : (", against " + options.against).c_str());
   // This build's results and the other's, by case.
   std::map<std::string, std::pair<std::vector<Result>, std::vector<Result>>> rows;
+  // The lock is held through the rows of one bag, a few minutes at the most,
+  // so that other heavy runs come in between without each row waiting for
+  // them.
+  constexpr double kLongestHoldSeconds = 300.0;
+  std::unique_ptr<HeavyRunLock> lock;
+  BenchClock::time_point lockedSince;
+  const auto holdLock = [&] {
+    if (lock && secondsSince(lockedSince) < kLongestHoldSeconds)
+      return;
+    lock.reset();
+    lock = std::make_unique<HeavyRunLock>(options.lockPath);
+    lockedSince = BenchClock::now();
+  };
   for (size_t i = 0; i < chosen.size(); ++i) {
     const ViewStepCase* c = chosen[i];
     const std::string bag = folder + "/" + bagName(*c) + ".bag";
     if (!fs::exists(bag)) {
       std::printf("writing %s ...\n", bag.c_str());
       const std::string partial = bag + ".partial";
-      int written = 0;
-      {
-        const HeavyRunLock lock(options.lockPath);
-        written = runProgram({self, "write", c->name, partial});
-      }
+      holdLock();
+      const int written = runProgram({self, "write", c->name, partial});
       if (written != 0) {
         fs::remove(partial);
         return 1;
@@ -554,15 +566,12 @@ inline int drive(const std::string& self, const Options& options,
           std::swap(order[0], order[1]);
       }
       for (auto& [program, results] : order) {
-        Result r;
-        {
-          const HeavyRunLock lock(options.lockPath);
-          const std::string workFolder = folder + "/" + c->name + ".work";
-          fs::remove_all(workFolder);
-          fs::create_directories(workFolder);
-          r = runMeasurement({program, "step", c->name, bag}, options.limitSeconds,
-                             options.memoryLimitBytes, workFolder);
-        }
+        holdLock();
+        const std::string workFolder = folder + "/" + c->name + ".work";
+        fs::remove_all(workFolder);
+        fs::create_directories(workFolder);
+        const Result r = runMeasurement({program, "step", c->name, bag}, options.limitSeconds,
+                                        options.memoryLimitBytes, workFolder);
         results->push_back(r);
         printRun(*c, program == self, r);
       }
@@ -570,8 +579,11 @@ inline int drive(const std::string& self, const Options& options,
     const bool bagUsedLater =
         std::any_of(chosen.begin() + long(i) + 1, chosen.end(),
                     [&](const ViewStepCase* later) { return bagName(*later) == bagName(*c); });
-    if ((options.dropBags || temporary) && !bagUsedLater)
-      fs::remove(bag);
+    if (!bagUsedLater) {
+      if (options.dropBags || temporary)
+        fs::remove(bag);
+      lock.reset();
+    }
   }
   printTable(chosen, rows, !options.against.empty());
   if (temporary)
