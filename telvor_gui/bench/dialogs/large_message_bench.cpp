@@ -955,7 +955,7 @@ std::vector<ViewStepCase> mapViewCases() {
 //   mapinfo-walls-N (Map page in front): "/map/info" whose overlays hold N
 //     two-point virtual walls (about 140 bytes a wall).
 //   mapinfo-mixed-N, mapinfo-mixed-N-map: N features, a mix of waypoints,
-//     virtual walls and four-corner slow zones (about 140 bytes a feature),
+//     virtual walls and four-corner slow zones (about 150 bytes a feature),
 //     with the Bag page or the Map page in front.
 //   text-alert-N: "/alerts" of one alert whose msg holds N bytes; the step
 //     opens the "/alerts" row and its alert and paints the tree twice (the
@@ -1093,16 +1093,17 @@ ViewStepCase intentTextCase(size_t bytes) {
 
 std::vector<ViewStepCase> cases() {
   constexpr size_t kMiB = 1024 * 1024;
-  // About 140 bytes a feature.
-  const size_t largestFeatures = kLargestBody / 140;
+  // About 140 bytes a wall, 150 a feature of the mix.
+  const size_t largestWalls = kLargestBody / 140;
+  const size_t largestMix = kLargestBody / 160;
   return {
       mapInfoCase("mapinfo-walls-8000", 8000, true, "Map"),
       mapInfoCase("mapinfo-walls-80000", 80000, true, "Map"),
-      mapInfoCase("mapinfo-walls-largest", largestFeatures, true, "Map"),
+      mapInfoCase("mapinfo-walls-largest", largestWalls, true, "Map"),
       mapInfoCase("mapinfo-mixed-370000", 370000, false, "Bag"),
       mapInfoCase("mapinfo-mixed-370000-map", 370000, false, "Map"),
-      mapInfoCase("mapinfo-mixed-largest", largestFeatures, false, "Bag"),
-      mapInfoCase("mapinfo-mixed-largest-map", largestFeatures, false, "Map"),
+      mapInfoCase("mapinfo-mixed-largest", largestMix, false, "Bag"),
+      mapInfoCase("mapinfo-mixed-largest-map", largestMix, false, "Map"),
       alertTextCase(100, false),
       alertTextCase(10 * kMiB, false),
       alertTextCase(100 * kMiB, false),
