@@ -11,6 +11,7 @@
 
 #include "core/polyline_pick_index.h"
 #include "core/route_utilities.h"
+#include "dialogs/cell_text.h"
 #include "dialogs/tree_helpers.h"
 #include "graphics/route_result_item.h"
 #include "pages/field_tree_rows.h"
@@ -50,8 +51,8 @@ double markerLength(const std::vector<geometry_msgs::Point>& points) {
 
 }  // namespace
 
-void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool messageChanged,
-                            const ros::Time& frameStamp, const TfFinder* tf,
+void DwaPathSection::update(const boost::shared_ptr<const visualization_msgs::MarkerArray>& message,
+                            bool messageChanged, const ros::Time& frameStamp, const TfFinder* tf,
                             QGraphicsItemGroup* group, PolylinePickIndex* pickIndex) {
   bool lookedUp = false;
   Transform3f transform;
@@ -90,8 +91,8 @@ void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool
   for (size_t i = 0; i < shown; ++i) {
     const visualization_msgs::Marker& marker = message->markers[i];
     const QColor color = markerColor(marker.color);
-    auto* markerRow = new QTreeWidgetItem(
-        row, QStringList{QStringLiteral("[%1]").arg(i), QString::fromStdString(marker.text)});
+    auto* markerRow = new QTreeWidgetItem(row, QStringList{QStringLiteral("[%1]").arg(i)});
+    setCellText(markerRow, 1, sharedText(message, marker.text));
     markerRow->setForeground(0, QBrush(color));
     markerRow->setToolTip(0, QString::number(color.lightness()));
     markerRow->setToolTip(1, markerRow->text(1));
@@ -116,7 +117,7 @@ void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool
     }
     std::vector<kivo::Pose2> poses;
     posesFromPoints(poses, points);
-    auto* item = new RouteResultItem(poses, QString::fromStdString(marker.ns), color);
+    auto* item = new RouteResultItem(poses, cellText(sharedText(message, marker.ns)), color);
     group->addToGroup(item);
     pathItems.push_back(item);
     markerRow->setCheckState(0, Qt::Checked);
