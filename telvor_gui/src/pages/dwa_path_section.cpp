@@ -67,9 +67,9 @@ void DwaPathSection::update(const boost::shared_ptr<const visualization_msgs::Ma
     const visualization_msgs::Marker& first = message->markers.front();
     lookedUp =
         tf && tf->lookupTransform3f(first.header.stamp, first.header.frame_id, "map", transform);
-    text = QStringLiteral("count=%1%2, TF lookup %3")
+    text = leftOutPrefix(shown, total) +
+           QStringLiteral("count=%1, TF lookup %2")
                .arg(total)
-               .arg(leftOutText(shown, total))
                .arg(lookedUp ? QStringLiteral("OK") : QStringLiteral("Failed"));
     const int64_t ageNanoseconds = static_cast<int64_t>(frameStamp.toNSec()) -
                                    static_cast<int64_t>(first.header.stamp.toNSec());
@@ -99,10 +99,10 @@ void DwaPathSection::update(const boost::shared_ptr<const visualization_msgs::Ma
     const bool drawn = lookedUp && group;
     const size_t drawnPoints = std::min(marker.points.size(), kMaxPathPoints);
     addRow(markerRow, QStringLiteral("points"),
-           QStringLiteral("%1m, %2pts")
+           (drawn ? leftOutPrefix(drawnPoints, marker.points.size()) : QString()) +
+               QStringLiteral("%1m, %2pts")
                    .arg(general6(markerLength(marker.points)))
-                   .arg(marker.points.size()) +
-               (drawn ? leftOutText(drawnPoints, marker.points.size()) : QString()));
+                   .arg(marker.points.size()));
     if (!drawn)
       continue;
 

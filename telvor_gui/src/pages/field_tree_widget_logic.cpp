@@ -597,8 +597,10 @@ void FieldTreeWidgetLogic::_updateAlertRows(const quor::NaviFrame& frame) {
     if (format == kAlertsFormatLatest)
       addRow(alertItem, QStringLiteral("app_only"), QString::number(alert.app_only ? 1 : 0));
   }
+  // The words on what is left out come first: the codes run past any
+  // column.
   const QString list =
-      codes.isEmpty() ? QStringLiteral("No alert.") : codes.join(',') + leftOutText(shown, total);
+      codes.isEmpty() ? QStringLiteral("No alert.") : leftOutPrefix(shown, total) + codes.join(',');
   _alertsItem->setText(1,
                        QStringLiteral("%1 (%2 format)").arg(list, utf8(alertsFormatText(format))));
 }
@@ -868,8 +870,8 @@ void setPointListRows(QTreeWidgetItem* item, const std::vector<kivo::Point2>& po
   for (size_t i = 1; i < points.size(); ++i)
     length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
   const size_t shown = std::min(points.size(), kMaxPointListRows);
-  item->setText(1, QStringLiteral("%1m, %2 pts").arg(general6(length)).arg(points.size()) +
-                       leftOutText(shown, points.size()));
+  item->setText(1, leftOutPrefix(shown, points.size()) +
+                       QStringLiteral("%1m, %2 pts").arg(general6(length)).arg(points.size()));
   for (size_t j = 0; j < shown; ++j) {
     addRow(item, QStringLiteral("[%1]").arg(j),
            QStringLiteral("(%1, %2)").arg(fixed(points[j].x, 3), fixed(points[j].y, 3)));
@@ -886,7 +888,7 @@ void FieldTreeWidgetLogic::_updateV2xRobotRows(const quor::NaviFrame& frame,
   const std::vector<quor::V2xNearbyRobotRecord>& records = *frame.v2xRobots;
   const size_t shown = std::min(records.size(), kMaxV2xRobotRows);
   _v2xRobotsItem->setText(
-      1, QStringLiteral("count=%1").arg(records.size()) + leftOutText(shown, records.size()));
+      1, leftOutPrefix(shown, records.size()) + QStringLiteral("count=%1").arg(records.size()));
   const int64_t begin = bag ? static_cast<int64_t>(bag->beginTime.toNSec()) : 0;
   sp<quor::MapInfo> mapInfo =
       _dataCenter->routerAtlas ? _dataCenter->routerAtlas->mapInfo() : sp<quor::MapInfo>();

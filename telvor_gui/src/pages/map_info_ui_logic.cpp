@@ -79,8 +79,8 @@ QString fixed(double value, int decimals) {
 QString reachableRatioText(int64_t reachable, const quor::Costmap2D& costmap, uint32_t width,
                            uint32_t height) {
   const int64_t cells = int64_t(costmap.sizeX()) * int64_t(costmap.sizeY());
-  // An empty grid has no ratio.
-  if (cells <= 0) {
+  // An empty grid, the message's or the costmap's, has no ratio.
+  if (cells <= 0 || uint64_t(width) * uint64_t(height) == 0) {
     return QStringLiteral("N/A");
   }
   const QString ratio =

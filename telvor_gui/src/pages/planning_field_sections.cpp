@@ -135,8 +135,8 @@ void PlanningStateFieldSection::update(
   if (planningStateHasFailReasons(format)) {
     const size_t total = s.fail_reasons.size();
     const int count = static_cast<int>(std::min(total, kMaxFailReasonRows));
-    failReasons->setText(1,
-                         QStringLiteral("size=%1").arg(total) + leftOutText(size_t(count), total));
+    failReasons->setText(
+        1, leftOutPrefix(size_t(count), total) + QStringLiteral("size=%1").arg(total));
     for (int i = 0; i < count; ++i) {
       QTreeWidgetItem* child =
           i < failReasons->childCount() ? failReasons->child(i) : addRow(failReasons, QString());
