@@ -46,6 +46,10 @@
 
 namespace {
 
+// The key of the map's features among the parts the window's note lists
+// (after the frame's).
+const QString kShownPartsKey = QStringLiteral("2 map features");
+
 // Costs from this value up block a region (inscribed and lethal cells).
 constexpr uint8_t kBlockingCost = 253;
 constexpr int32_t kExclusiveZoneType = 10;
@@ -165,6 +169,7 @@ void MapInfoUiLogic::_buildSections() {
 
 void MapInfoUiLogic::clear() {
   treeWidget->clear();
+  showShownParts(treeWidget, kShownPartsKey, {});
   _shownMapInfo = nullptr;
   _mapInfoSection = nullptr;
   polylinesItem = nullptr;
@@ -333,7 +338,7 @@ void MapInfoUiLogic::buildMapInfoSection(const quor::MapInfo& mapInfo) {
 
 void MapInfoUiLogic::_noteLeftOutFeatures(size_t shown, size_t total) {
   _mapInfoSection->setText(1, tr("first %1 of %2 features shown").arg(shown).arg(total));
-  showStatusNotice(treeWidget, tr("Map features: %1").arg(firstShownText(shown, total)));
+  showShownParts(treeWidget, kShownPartsKey, {ShownPart{tr("Map features"), shown, total}});
 }
 
 QTreeWidgetItem* MapInfoUiLogic::_addTextRow(QTreeWidgetItem* parent, const QString& field,

@@ -33,10 +33,12 @@
 #include "graphics/graphics_view.h"
 #include "graphics/status_notice.h"
 #include "messages/alerts_family.h"
+#include "messages/map_info_family.h"
 #include "messages/planning_state.h"
 #include "messages/planning_state_family.h"
 #include "pages/bag_page.h"
 #include "pages/lidar_page.h"
+#include "pages/map_info_ui_logic.h"
 #include "pages/map_page.h"
 #include "pages/route_page.h"
 #include "pages/v2x_page.h"
@@ -96,6 +98,12 @@ void expectNoticeInList(const QListWidget& list, int row, const QString& notice)
                    decoration - 2 * cellMargin(list);
   expectNoticeInRoom(list, item->text(), notice, room);
 }
+
+struct Part {
+  const char* name;
+  size_t shown;
+  size_t total;
+};
 
 QString firstOf(size_t shown, size_t total) {
   return QStringLiteral("first %1 of %2 shown").arg(shown).arg(total);
@@ -161,6 +169,16 @@ telvor_test::NaviFrameSequence framePastEveryBound() {
     robots->push_back({frames.current().stamp, trend});
   }
   frames.current().v2xRobots = robots;
+
+  std::string features;
+  for (size_t i = 0; i <= MapInfoUiLogic::kMaxMapFeatures; ++i) {
+    features += std::string(i ? "," : "") + R"({"id":"w","properties":{"lineType":"2"},)" +
+                R"("geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}})";
+  }
+  frames.put(&quor::NaviFrame::mapInfo, &quor::NaviFrame::mapInfoFormat, "/map/info",
+             telvor_test::mapInfoMsg("site", "uid", 0.05f, 40, 40, 0, 0,
+                                     R"({"overlays":{"features":[)" + features + "]}}"),
+             telvor_gui::kMapInfoFormatLatest);
   return frames;
 }
 
@@ -202,13 +220,22 @@ TEST_F(MainWindowNoticesTest, TheWordsOnWhatIsLeftOutReadWholeWhereTheUserLooks)
     const QLabel* note = statusNoticeLabel(window.get());
     ASSERT_NE(note, nullptr);
     QApplication::processEvents();
-    for (const char* part : {"/path", "/primary_path"}) {
-      SCOPED_TRACE(part);
+    // Each part whole: in full where the note fits, else in short after
+    // the words that they are parts.
+    const QString parts = note->text();
+    EXPECT_FALSE(parts.contains(QChar(0x2026))) << parts.toStdString();
+    for (const Part& part : {Part{"/path", 262144, 262145}, Part{"/primary_path", 262144, 262145},
+                             Part{"Map features", 16384, 16385}}) {
+      SCOPED_TRACE(part.name);
       EXPECT_TRUE(
-          note->text().contains(QStringLiteral("%1: %2").arg(part, firstOf(262144, 262145))))
-          << note->text().toStdString();
+          parts.contains(
+              QStringLiteral("%1: %2").arg(part.name, firstOf(part.shown, part.total))) ||
+          (parts.startsWith("Shown in part: ") &&
+           parts.contains(
+               QStringLiteral("%1 %2 of %3").arg(part.name).arg(part.shown).arg(part.total))))
+          << parts.toStdString();
     }
-    EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), note->contentsRect().width());
+    EXPECT_LE(note->fontMetrics().horizontalAdvance(parts), note->contentsRect().width());
 
     for (const QStringList& labels :
          {QStringList{"/alerts"}, QStringList{"/alerts", "[0]"}, QStringList{"/planning_state"},
@@ -229,6 +256,11 @@ TEST_F(MainWindowNoticesTest, TheWordsOnWhatIsLeftOutReadWholeWhereTheUserLooks)
         dashboard->x() + dashboard->frameWidth() + dashboard->margin() +
         dashboard->fontMetrics().horizontalAdvance("Alerts : " + firstOf(64, 1025));
     EXPECT_LE(alertsLineEnd, dashboard->parentWidget()->width());
+
+    bringForward(child<MapPage>("MapPage"));
+    layOutOn(screen);
+    expectNoticeInTree(*child<QTreeWidget>("mapInfoTreeWidget"), {"Map Info"},
+                       QStringLiteral("first 16384 of 16385 features shown"));
 
     bringForward(child<V2xPage>("V2xPage"));
     layOutOn(screen);
