@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStyle>
+#include <QTextDocumentFragment>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <algorithm>
@@ -156,14 +157,16 @@ telvor_test::NaviFrameSequence framePastEveryBound() {
   frames.put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg(poses))
       .put(&quor::NaviFrame::primaryPath, "/primary_path", telvor_test::path2dMsg(poses));
 
-  // Robots with uids as long as a robot's, the first with a path of the
-  // most points a trend holds.
+  // Robots with uids as long as a trend takes (31 characters), on a site
+  // of some hundred metres, the first with a path of the most points a
+  // trend holds.
   auto robots = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>();
   for (int i = 0; i < 100; ++i) {
     sp<quor::RobotTrend> trend = quor::RobotTrend::make();
-    trend->setUid("robot-" + std::to_string(100000 + i));
+    trend->setUid("warehouse-7-forklift-" + std::to_string(1000000000 + i));
     trend->setMapUid("0123456789abcdef0123456789abcdef");
-    trend->trend = {{1.0f, 1.0f}};
+    trend->trend = {{-123.456f, -78.901f}};
+    trend->heading = -3.1f;
     for (size_t p = 0; p < (i == 0 ? 32767u : 2u); ++p)
       trend->path.push_back({1.0f + 0.001f * float(p), 1.0f});
     robots->push_back({frames.current().stamp, trend});
@@ -248,13 +251,20 @@ TEST_F(MainWindowNoticesTest, TheWordsOnWhatIsLeftOutReadWholeWhereTheUserLooks)
     expectNoticeInTree(*tree, {"V2X Robots"}, firstOf(64, 100));
     expectNoticeInTree(*tree, {"V2X Robots", "[0]", "path"}, firstOf(1024, 32767));
 
-    // The dashboard lies over the map view's corner and is cut at its edge.
+    // The dashboard lies over the map view's corner and is cut at its edge:
+    // the alerts line as written, up to the words' end, within the view.
     const auto* dashboard = window->findChild<Dashboard*>();
     ASSERT_NE(dashboard, nullptr);
-    ASSERT_TRUE(dashboard->text().contains(firstOf(64, 1025)));
-    const int alertsLineEnd =
-        dashboard->x() + dashboard->frameWidth() + dashboard->margin() +
-        dashboard->fontMetrics().horizontalAdvance("Alerts : " + firstOf(64, 1025));
+    QString alertsLine;
+    for (const QString& line : dashboard->text().split(QStringLiteral("<br>"))) {
+      if (line.startsWith(QStringLiteral("Alerts : ")))
+        alertsLine = QTextDocumentFragment::fromHtml(line).toPlainText();
+    }
+    const QString dashboardNotice = firstOf(64, 1025);
+    ASSERT_TRUE(alertsLine.contains(dashboardNotice)) << alertsLine.toStdString();
+    const int alertsLineEnd = dashboard->x() + dashboard->frameWidth() + dashboard->margin() +
+                              dashboard->fontMetrics().horizontalAdvance(alertsLine.left(
+                                  alertsLine.indexOf(dashboardNotice) + dashboardNotice.size()));
     EXPECT_LE(alertsLineEnd, dashboard->parentWidget()->width());
 
     bringForward(child<MapPage>("MapPage"));
