@@ -4,6 +4,8 @@
 //
 // BM_TreeCellText/<characters>: the text set as it stands; Qt lays out and
 // elides the whole text each time it measures or paints the cell.
+// BM_TreeCellTextCut/<characters>: the text set through setCellText, as the
+// program's trees set the texts of messages.
 
 #include <benchmark/benchmark.h>
 
@@ -12,9 +14,14 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include "dialogs/cell_text.h"
+
 namespace {
 
-void BM_TreeCellText(benchmark::State& state) {
+// Sets another text of `characters` characters in a shown tree each
+// iteration through `setText`, lays the rows out and paints.
+template <class SetText>
+void paintTreeWithText(benchmark::State& state, SetText setText) {
   QTreeWidget tree;
   tree.setColumnCount(2);
   tree.resize(480, 600);
@@ -28,20 +35,30 @@ void BM_TreeCellText(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) {
     // Another text each time, as a new message brings.
-    row->setText(1, flip ? text : other);
+    setText(row, flip ? text : other);
     flip = !flip;
     tree.doItemsLayout();
     tree.viewport()->repaint();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_TreeCellText)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(4096)
-    ->Arg(16384)
-    ->Arg(65536)
-    ->Arg(262144)
-    ->Unit(benchmark::kMillisecond);
+
+void BM_TreeCellText(benchmark::State& state) {
+  paintTreeWithText(state,
+                    [](QTreeWidgetItem* row, const QString& text) { row->setText(1, text); });
+}
+
+void BM_TreeCellTextCut(benchmark::State& state) {
+  paintTreeWithText(state,
+                    [](QTreeWidgetItem* row, const QString& text) { setCellText(row, 1, text); });
+}
+
+void sizes(benchmark::internal::Benchmark* benchmark) {
+  for (int characters : {100, 1000, 4096, 16384, 65536, 262144})
+    benchmark->Arg(characters);
+  benchmark->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_TreeCellText)->Apply(sizes);
+BENCHMARK(BM_TreeCellTextCut)->Apply(sizes)->Arg(10485760);
 
 }  // namespace

@@ -97,7 +97,12 @@ void showShownParts(QWidget* from, const QString& key, const std::vector<ShownPa
   // The parts live with the window, not with its note label: they outlast
   // any note shown in between. Each key holds its parts' long and short
   // texts.
-  QVariantMap byKey = window->property(kShownPartsProperty).toMap();
+  const QVariantMap before = window->property(kShownPartsProperty).toMap();
+  if (parts.empty() && !before.contains(key)) {
+    // Nothing of this view was left out, nor is: an ordinary frame.
+    return;
+  }
+  QVariantMap byKey = before;
   if (parts.empty()) {
     byKey.remove(key);
   } else {
