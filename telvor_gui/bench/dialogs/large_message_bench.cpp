@@ -52,6 +52,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <geometry_msgs/PoseStamped.h>
 #include <planning_ros/move_to.h>
@@ -59,9 +60,11 @@
 #include <quor_msgs/costmap_msg.h>
 #include <quor_msgs/detected_features_msg.h>
 #include <quor_msgs/gate_features.h>
+#include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
 #include <quor_msgs/nearby_robot_footprints.h>
 #include <quor_msgs/path2d.h>
+#include <quor_msgs/planning_intent.h>
 #include <quor_msgs/planning_state.h>
 #include <quor_msgs/robot_model.h>
 #include <quor_msgs/uint8_array.h>
@@ -75,6 +78,7 @@
 #include "core/prompter.h"
 #include "data/kivo_data.h"
 #include "dialogs/dashboard.h"
+#include "dialogs/tree_helpers.h"
 #include "pages/field_tree_widget_logic.h"
 #include "pages/route_page.h"
 #include "support/lidar_clouds.h"
@@ -888,6 +892,173 @@ std::vector<ViewStepCase> mapViewCases() {
 
 }  // namespace map_views
 
+// Map features and long texts.
+//   mapinfo-walls-N (Map page in front): "/map/info" whose overlays hold N
+//     two-point virtual walls (about 140 bytes a wall).
+//   mapinfo-mixed-N, mapinfo-mixed-N-map: N features, a mix of waypoints,
+//     virtual walls and four-corner slow zones (about 150 bytes a feature),
+//     with the Bag page or the Map page in front.
+//   text-alert-N: "/alerts" of one alert whose msg holds N bytes; the step
+//     opens the "/alerts" row and its alert and paints the tree twice (the
+//     second paint is a later repaint); -copy then copies all of "/alerts".
+//   text-intent-2xN: "/planning_intent" whose target_id and rack_area_id
+//     hold N bytes each; the step opens the row and paints the tree twice.
+namespace long_texts {
+
+using map_views::Bytes;
+using map_views::frameStepCase;
+using map_views::kLargestBody;
+using map_views::sizeName;
+
+// One feature of each kind in turn, inside the 20 m map.
+std::string featureText(size_t i, bool wallsOnly) {
+  const double x = -9.0 + 0.01 * double(i % 1800);
+  const double y = -9.0 + 0.01 * double((i / 1800) % 1800);
+  char text[320];
+  const int kind = wallsOnly ? 1 : int(i % 3);
+  if (kind == 0)
+    std::snprintf(text, sizeof text,
+                  R"({"id":"p%zu","type":"Feature","properties":{"type":"25","yaw":"90"},)"
+                  R"("geometry":{"type":"Point","coordinates":[%.2f,%.2f]}})",
+                  i, x, y);
+  else if (kind == 1)
+    std::snprintf(text, sizeof text,
+                  R"({"id":"w%zu","type":"Feature","properties":{"lineType":"2"},)"
+                  R"("geometry":{"type":"LineString","coordinates":[[%.2f,%.2f],[%.2f,%.2f]]}})",
+                  i, x, y, x + 0.5, y + 0.2);
+  else
+    std::snprintf(text, sizeof text,
+                  R"({"id":"z%zu","type":"Feature","properties":{"regionType":"2"},)"
+                  R"("geometry":{"type":"Polygon","coordinates":[[[%.2f,%.2f],[%.2f,%.2f],)"
+                  R"([%.2f,%.2f],[%.2f,%.2f],[%.2f,%.2f]]]}})",
+                  i, x, y, x + 0.3, y, x + 0.3, y + 0.3, x, y + 0.3, x, y);
+  return text;
+}
+
+Bytes mapInfoBody(size_t features, bool wallsOnly) {
+  std::string overlays = R"({"name":"floor-1","uid":"map-1","overlays":)"
+                         R"({"type":"FeatureCollection","features":[)";
+  overlays.reserve(overlays.size() + 150 * features + 16);
+  for (size_t i = 0; i < features; ++i) {
+    if (i > 0)
+      overlays += ',';
+    overlays += featureText(i, wallsOnly);
+  }
+  overlays += "]}}";
+  telvor_test::WireWriter w;
+  w.time(uint32_t(kStart), 0).string("floor-1").string("map-1").i32(3).i32(2);
+  w.f32(0.05f).i32(400).i32(400).pose(-10, -10, 0, 0, 0, 0, 1).string(overlays);
+  return w.data();
+}
+
+ViewStepCase mapInfoCase(const std::string& name, size_t features, bool wallsOnly,
+                         const QString& page) {
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::MapInfo>();
+  const std::string what = wallsOnly ? " virtual walls" : " features";
+  return frameStepCase(
+      name, page.toStdString() + " page, /map/info of " + sizeName(features) + what, page,
+      {{"/map/info", layout, [wallsOnly] { return mapInfoBody(12, wallsOnly); }}},
+      {{"/map/info", layout, [features, wallsOnly] { return mapInfoBody(features, wallsOnly); }}});
+}
+
+// The top-level row of the field tree labelled `label`.
+QTreeWidgetItem* fieldTreeRow(MainWindow& window, const QString& label, QTreeWidget** tree) {
+  *tree = window.findChild<QTreeWidget*>("fieldTreeWidget");
+  for (int i = 0; *tree != nullptr && i < (*tree)->topLevelItemCount(); ++i)
+    if ((*tree)->topLevelItem(i)->text(0) == label)
+      return (*tree)->topLevelItem(i);
+  return nullptr;
+}
+
+// "Go to next", then the row labelled `label` opened with its children,
+// the tree painted and painted again; then, when asked, "Copy all
+// children" of the row.
+bool stepOpenAndPaint(MainWindow& window, const QString& label, bool copy) {
+  if (!map_views::goToNextFrame(window))
+    return false;
+  QTreeWidget* tree = nullptr;
+  QTreeWidgetItem* row = fieldTreeRow(window, label, &tree);
+  if (row == nullptr)
+    return false;
+  row->setExpanded(true);
+  for (int i = 0; i < row->childCount(); ++i)
+    row->child(i)->setExpanded(true);
+  tree->viewport()->repaint();
+  tree->viewport()->repaint();
+  if (copy) {
+    QMenu menu;
+    addCopyActions(&menu, row, 0);
+    for (QAction* action : menu.actions())
+      if (action->text() == "Copy all children")
+        action->trigger();
+  }
+  return true;
+}
+
+Bytes alertBody(size_t textBytes) {
+  telvor_test::WireWriter w;
+  w.time(uint32_t(kStart), 0).string("attention").count(1);
+  w.i32(1002).i32(1).string(std::string(textBytes, 'a')).boolean(false);
+  return w.data();
+}
+
+ViewStepCase alertTextCase(size_t bytes, bool copy) {
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::Alerts>();
+  ViewStepCase c = frameStepCase("text-alert-" + sizeName(bytes) + (copy ? "-copy" : ""),
+                                 "Bag page, /alerts of one alert of " + sizeName(bytes) + " bytes" +
+                                     (copy ? ", opened and copied" : ", opened"),
+                                 "Bag", {{"/alerts", layout, [] { return alertBody(40); }}},
+                                 {{"/alerts", layout, [bytes] { return alertBody(bytes); }}});
+  c.step = [copy](MainWindow& window) { return stepOpenAndPaint(window, "/alerts", copy); };
+  return c;
+}
+
+Bytes intentBody(size_t textBytes) {
+  telvor_test::WireWriter w;
+  w.i32(7).i32(1).i32(2).string(std::string(textBytes, 't'));
+  w.pose(3, 4, 0, 0, 0, 0, 1).i32(0).i32(0).string(std::string(textBytes, 'r'));
+  w.boolean(false).boolean(false).boolean(false);
+  return w.data();
+}
+
+ViewStepCase intentTextCase(size_t bytes) {
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::PlanningIntent>();
+  ViewStepCase c = frameStepCase(
+      "text-intent-2x" + sizeName(bytes),
+      "Bag page, /planning_intent of two texts of " + sizeName(bytes) + " bytes, opened", "Bag",
+      {{"/planning_intent", layout, [] { return intentBody(20); }}},
+      {{"/planning_intent", layout, [bytes] { return intentBody(bytes); }}});
+  c.step = [](MainWindow& window) { return stepOpenAndPaint(window, "/planning_intent", false); };
+  return c;
+}
+
+std::vector<ViewStepCase> cases() {
+  constexpr size_t kMiB = 1024 * 1024;
+  // About 140 bytes a wall, 150 a feature of the mix.
+  const size_t largestWalls = kLargestBody / 140;
+  const size_t largestMix = kLargestBody / 160;
+  return {
+      mapInfoCase("mapinfo-walls-8000", 8000, true, "Map"),
+      mapInfoCase("mapinfo-walls-80000", 80000, true, "Map"),
+      mapInfoCase("mapinfo-walls-largest", largestWalls, true, "Map"),
+      mapInfoCase("mapinfo-mixed-370000", 370000, false, "Bag"),
+      mapInfoCase("mapinfo-mixed-370000-map", 370000, false, "Map"),
+      mapInfoCase("mapinfo-mixed-largest", largestMix, false, "Bag"),
+      mapInfoCase("mapinfo-mixed-largest-map", largestMix, false, "Map"),
+      alertTextCase(100, false),
+      alertTextCase(10 * kMiB, false),
+      alertTextCase(100 * kMiB, false),
+      alertTextCase(kLargestBody, false),
+      alertTextCase(10 * kMiB, true),
+      alertTextCase(kLargestBody, true),
+      intentTextCase(100),
+      intentTextCase(10 * kMiB),
+      intentTextCase(kLargestBody / 2),
+  };
+}
+
+}  // namespace long_texts
+
 int main(int argc, char** argv) {
   std::vector<ViewStepCase> cases = {
       lidarCase("3000", 3000),    lidarCase("131072", 131072),  lidarCase("524288", 524288),
@@ -902,5 +1073,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<ViewStepCase> v2xPage = v2xPageCases();
   cases.insert(cases.end(), v2xPage.begin(), v2xPage.end());
+  const std::vector<ViewStepCase> longTexts = long_texts::cases();
+  cases.insert(cases.end(), longTexts.begin(), longTexts.end());
   return telvor_test::viewStepBenchMain(argc, argv, cases);
 }

@@ -14,3 +14,16 @@
 // The value text of a row whose elements are listed only in part:
 // "first 131072 of 524288 shown".
 QString firstShownText(size_t shown, size_t total);
+
+// A view that shows the first `shown` of the `total` elements of a
+// message, by the name the user knows it by ("/path", "Map features").
+struct ShownPart {
+  QString name;
+  size_t shown = 0;
+  size_t total = 0;
+};
+
+// "/path: first 262144 of 43600000 shown".
+QString shownPartText(const ShownPart& part);
+// "/path 262144 of 43600000", for a note of several parts.
+QString shownPartShortText(const ShownPart& part);

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTreeWidgetItem>
 
+#include "dialogs/cell_text.h"
 #include "dialogs/dialog_fit.h"
 #include "dialogs/tree_helpers.h"
 #include "tools/bag_info.h"
@@ -72,10 +73,11 @@ BagInfoDialog::BagInfoDialog(const quor::BagInfo& info, QWidget* parent)
   _topicsItem->setExpanded(true);
   tree->resizeColumnToContents(0);
 
-  rows[0]->setText(1, utf8(info.path));
-  rows[1]->setText(1, utf8(info.fileName));
-  rows[2]->setText(1, utf8(info.robotId));
-  rows[3]->setText(1, utf8(info.version));
+  // Texts of the bag are shown cut when long, copied whole.
+  setCellText(rows[0], 1, utf8(info.path));
+  setCellText(rows[1], 1, utf8(info.fileName));
+  setCellText(rows[2], 1, utf8(info.robotId));
+  setCellText(rows[3], 1, utf8(info.version));
   rows[4]->setText(1, quor::formatDuration(info.duration));
   rows[5]->setText(1, quor::formatStamp(info.begin));
   rows[6]->setText(1, quor::formatStamp(info.end));
@@ -86,13 +88,13 @@ BagInfoDialog::BagInfoDialog(const quor::BagInfo& info, QWidget* parent)
   clearTreeWidgetItemChildren(_topicsItem);
   for (size_t i = 0; i < info.topics.size(); ++i) {
     const quor::TopicInfo& topic = info.topics[i];
-    auto* row =
-        new QTreeWidgetItem(_topicsItem, {QStringLiteral("[%1]").arg(i), utf8(topic.topic)});
+    auto* row = new QTreeWidgetItem(_topicsItem, {QStringLiteral("[%1]").arg(i)});
+    setCellText(row, 1, utf8(topic.topic));
     row->setData(1, MessageDefinitionRole, utf8(topic.messageDefinition));
     row->setForeground(1, QBrush(parseStateColor(topic.parseState)));
     new QTreeWidgetItem(row, {tr("msg"), QString::number(topic.messageCount)});
-    new QTreeWidgetItem(row, {tr("type"), utf8(topic.datatype)});
-    new QTreeWidgetItem(row, {tr("md5"), utf8(topic.md5sum)});
+    setCellText(new QTreeWidgetItem(row, {tr("type")}), 1, utf8(topic.datatype));
+    setCellText(new QTreeWidgetItem(row, {tr("md5")}), 1, utf8(topic.md5sum));
     new QTreeWidgetItem(row, {tr("size"), byteSizeText(topic.dataSize)});
     new QTreeWidgetItem(
         row, {tr("parse state"), QString::fromLatin1(quor::topicParseStateText(topic.parseState))});

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/shown_part.h"
+#include "dialogs/cell_text.h"
 #include "messages/message_value_texts.h"
 #include "messages/planning_state.h"
 #include "tools/navi_frame.h"
@@ -43,8 +44,9 @@ QString wheelControlModeText(const quor::NaviFrame& frame) {
   const auto wheelState = frame.wheelState;
   if (!wheelState)
     return kNotAvailable;
-  // The mode is the robot's own text: compared as written, shown escaped.
-  const QString mode = QString::fromStdString(wheelState->control_mode);
+  // The mode is the robot's own text: compared as written, shown escaped
+  // and, when long, cut.
+  const QString mode = cellText(sharedText(wheelState, wheelState->control_mode));
   if (wheelState->control_mode == "auto")
     return mode;
   return red(mode.toHtmlEscaped());
@@ -87,10 +89,10 @@ QString alertsText(const quor::NaviFrame& frame) {
     const bool isRed = std::find(redCodes.begin(), redCodes.end(), value) != redCodes.end();
     codes << (isRed ? red(code) : code);
   }
-  QString text = codes.join(QStringLiteral(", "));
-  if (shown < total)
-    text += QStringLiteral(" (%1)").arg(firstShownText(shown, total));
-  return text;
+  // The words on what is left out come first: the codes run past the
+  // map view's edge.
+  const QString list = codes.join(QStringLiteral(", "));
+  return shown < total ? firstShownText(shown, total) + QStringLiteral(": ") + list : list;
 }
 
 QString frameTimeText(const quor::NaviFrame& frame) {

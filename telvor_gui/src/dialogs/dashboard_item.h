@@ -9,7 +9,7 @@
 //   5 "Battery"             status, percent, volts, amperes;
 //   6 "Alerts"              the alert codes, the red codes in red; "No";
 //                           of more than kDashboardMaxAlertCodes only the
-//                           first ones, then "(first 64 of N shown)";
+//                           first ones, after "first 64 of N shown: ";
 //   7 (no caption)          the frame's time and its offset in the bag.
 // Items 1 to 6 read "N/A" when the frame holds no message of their topic.
 //

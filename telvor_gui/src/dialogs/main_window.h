@@ -259,7 +259,4 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   boost::shared_ptr<const void> lastLocalPath;
   boost::shared_ptr<const void> lastMoveTo;
   boost::shared_ptr<const void> lastCloud;
-  // The last note of items that show part of their message; empty when
-  // none was shown.
-  QString shownPartNotice;
 };

@@ -12,7 +12,6 @@
 // while the frame shows such a part the status bar says what was left out.
 
 #include <QColor>
-#include <QLabel>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -94,14 +93,15 @@ kivo::Pose2 planarPose(const quor_msgs::PlanarPose& pose) {
   return {pose.x, pose.y, pose.yaw};
 }
 
-// "<title>: first N of M shown" for an item that shows `shown` of `total`
-// elements; nothing when it shows them all.
-void addShownPart(QStringList& parts, const QString& title, size_t shown, size_t total) {
+// The part of an item that shows `shown` of `total` elements; nothing when
+// it shows them all.
+void addShownPart(std::vector<ShownPart>& parts, const QString& title, size_t shown, size_t total) {
   if (shown < total)
-    parts << QStringLiteral("%1: %2").arg(title, firstShownText(shown, total));
+    parts.push_back(ShownPart{title, shown, total});
 }
 
-void addShownPathPart(QStringList& parts, const QString& title, const quor_msgs::Path2D* path) {
+void addShownPathPart(std::vector<ShownPart>& parts, const QString& title,
+                      const quor_msgs::Path2D* path) {
   const size_t total = path ? path->points.size() : 0;
   addShownPart(parts, title, std::min(total, RouteResultItem::kMaxShownPoses), total);
 }
@@ -234,7 +234,7 @@ void MainWindow::onCurrentNaviFrameIndexChanged() {
 }
 
 void MainWindow::_noteShownParts(const quor::NaviFrame* frame) {
-  QStringList parts;
+  std::vector<ShownPart> parts;
   if (frame != nullptr) {
     addShownPathPart(parts, QStringLiteral("/path"), frame->path.get());
     addShownPathPart(parts, QStringLiteral("/primary_path"), frame->primaryPath.get());
@@ -260,16 +260,7 @@ void MainWindow::_noteShownParts(const quor::NaviFrame* frame) {
                    std::min(corners, RobotDimension::kMaxFootprintPoints), corners);
     }
   }
-  const QString text = parts.join(QStringLiteral("; "));
-  if (!text.isEmpty()) {
-    showStatusNotice(this, text);
-  } else if (!shownPartNotice.isEmpty()) {
-    // Only the note of a part: a note of something else stays.
-    const QLabel* label = statusNoticeLabel(this);
-    if (label != nullptr && label->toolTip() == shownPartNotice)
-      clearStatusNotice(this);
-  }
-  shownPartNotice = text;
+  showShownParts(this, QStringLiteral("1 frame"), parts);
 }
 
 void MainWindow::updatePathItem(RouteResultItem*& slot, const quor_msgs::Path2D* message,

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointF>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -16,6 +17,7 @@
 #include <QTreeWidgetItem>
 #include <QTreeWidgetItemIterator>
 
+#include "dialogs/cell_text.h"
 #include "tools/time_text.h"
 
 namespace {
@@ -25,6 +27,14 @@ constexpr float kDegreesPerRadian = 57.295776f;
 
 void copyToClipboard(const QString& text) {
   QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+// Plain text given as UTF-8: a copy of hundreds of megabytes is held once,
+// in the bytes of the text, rather than in UTF-16 at twice the size.
+void copyToClipboard(QByteArray utf8) {
+  auto* data = new QMimeData();
+  data->setData(QStringLiteral("text/plain"), utf8);
+  QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
 // The labels of a row and of its parents, the top-level row's first.
@@ -56,6 +66,65 @@ QString fixed(double value, int decimals) {
   return QString::number(value, 'f', decimals);
 }
 
+// "name: value", or "name" for a group row, with whole texts.
+void appendRowText(QByteArray* utf8, const QTreeWidgetItem* row) {
+  appendWholeCellText(utf8, row, 0);
+  if (!row->text(1).isEmpty()) {
+    utf8->append(": ");
+    appendWholeCellText(utf8, row, 1);
+  }
+}
+
+// Walks `item` and its descendants depth first, two more spaces of indent
+// a level: `rowLine` takes each row's line, `writtenLines` the lines of the
+// rows `writer` writes.
+void walkChildrenText(QTreeWidgetItem* item, const QString& indent,
+                      const ChildrenTextWriter& writer,
+                      const std::function<void(const QString&, QTreeWidgetItem*)>& rowLine,
+                      const std::function<void(const QStringList&)>& writtenLines) {
+  if (writer) {
+    QStringList lines;
+    if (writer(item, &lines, indent)) {
+      writtenLines(lines);
+      return;
+    }
+  }
+  rowLine(indent, item);
+  const QString childIndent = indent + QStringLiteral("  ");
+  for (int i = 0; i < item->childCount(); ++i) {
+    walkChildrenText(item->child(i), childIndent, writer, rowLine, writtenLines);
+  }
+}
+
+// The text "Copy all children" copies: the lines of collectChildrenText
+// with no indent, joined by "\n", in UTF-8.
+QByteArray childrenText(QTreeWidgetItem* item, const ChildrenTextWriter& writer) {
+  // Built in one array: a row may hold a text of hundreds of megabytes,
+  // which a list of lines joined afterwards would hold twice.
+  QByteArray text;
+  bool first = true;
+  const auto beginLine = [&text, &first] {
+    if (!first) {
+      text.append('\n');
+    }
+    first = false;
+  };
+  walkChildrenText(
+      item, QString(), writer,
+      [&text, &beginLine](const QString& rowIndent, QTreeWidgetItem* row) {
+        beginLine();
+        text.append(rowIndent.toUtf8());
+        appendRowText(&text, row);
+      },
+      [&text, &beginLine](const QStringList& written) {
+        for (const QString& line : written) {
+          beginLine();
+          text.append(line.toUtf8());
+        }
+      });
+  return text;
+}
+
 }  // namespace
 
 void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
@@ -64,12 +133,13 @@ void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
   // rows meanwhile (the player keeps refreshing while the menu is open), so
   // the row is looked up again first and a row that is gone copies nothing.
   // A row outside any tree belongs to the caller, who keeps it alive.
+  // Values shown cut are copied whole.
   const QPointer<QTreeWidget> tree(item->treeWidget());
   const bool inTree = !tree.isNull();
   const QStringList path = labelPath(item);
   const auto addEntry = [menu, item, tree, inTree, path](
                             const QString& title,
-                            const std::function<QString(QTreeWidgetItem*)>& clipboardText) {
+                            const std::function<QByteArray(QTreeWidgetItem*)>& clipboardText) {
     QObject::connect(menu->addAction(title), &QAction::triggered,
                      [item, tree, inTree, path, clipboardText] {
                        QTreeWidgetItem* row = inTree ? liveItem(tree, item, path) : item;
@@ -82,39 +152,46 @@ void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
     if (!item->text(0).isEmpty()) {
       if (!item->text(1).isEmpty()) {
         addEntry(QObject::tr("Copy field=value"), [](QTreeWidgetItem* row) {
-          return QStringLiteral("%1=%2").arg(row->text(0), row->text(1));
+          QByteArray text;
+          appendWholeCellText(&text, row, 0);
+          text.append('=');
+          appendWholeCellText(&text, row, 1);
+          return text;
         });
       }
-      addEntry(QObject::tr("Copy field name"), [](QTreeWidgetItem* row) { return row->text(0); });
+      addEntry(QObject::tr("Copy field name"), [](QTreeWidgetItem* row) {
+        QByteArray text;
+        appendWholeCellText(&text, row, 0);
+        return text;
+      });
     }
     if (item->childCount() > 0) {
-      addEntry(QObject::tr("Copy all children"), [writer](QTreeWidgetItem* row) {
-        QStringList lines;
-        collectChildrenText(row, &lines, QString(), writer);
-        return lines.join('\n');
-      });
+      addEntry(QObject::tr("Copy all children"),
+               [writer](QTreeWidgetItem* row) { return childrenText(row, writer); });
     }
   } else if (column == 1) {
     if (!item->text(1).isEmpty()) {
-      addEntry(QObject::tr("Copy value"), [](QTreeWidgetItem* row) { return row->text(1); });
+      addEntry(QObject::tr("Copy value"), [](QTreeWidgetItem* row) {
+        QByteArray text;
+        appendWholeCellText(&text, row, 1);
+        return text;
+      });
     }
   }
 }
 
 void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QString& indent,
                          const ChildrenTextWriter& writer) {
-  if (writer && writer(item, lines, indent)) {
-    return;
-  }
-  if (!item->text(1).isEmpty()) {
-    lines->append(QStringLiteral("%1%2: %3").arg(indent, item->text(0), item->text(1)));
-  } else {
-    lines->append(indent + item->text(0));
-  }
-  const QString childIndent = indent + QStringLiteral("  ");
-  for (int i = 0; i < item->childCount(); ++i) {
-    collectChildrenText(item->child(i), lines, childIndent, writer);
-  }
+  walkChildrenText(
+      item, indent, writer,
+      [lines](const QString& rowIndent, QTreeWidgetItem* row) {
+        QString line = rowIndent + wholeCellText(row, 0);
+        if (!row->text(1).isEmpty()) {
+          line += QStringLiteral(": ") + wholeCellText(row, 1);
+        }
+        lines->append(line);
+      },
+      [lines](const QStringList& written) { lines->append(written); });
 }
 
 QString boolCellText(Some<bool> value) {

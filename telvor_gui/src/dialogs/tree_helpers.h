@@ -50,13 +50,15 @@ using ChildrenTextWriter =
 // field=value" (name and value both non-empty) and "Copy field name" (name
 // non-empty), then "Copy all children" when the row has children; on
 // column 1 "Copy value" when the value is non-empty; nothing elsewhere.
+// Texts a cell shows cut (cell_text.h) are copied whole.
 // `writer`, when given, writes the rows it knows for "Copy all children".
 void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
                     const ChildrenTextWriter& writer = {});
 
 // Appends a line for `item` ("indent name: value", or "indent name" for a
 // group row) and, depth first, for each descendant with two more spaces of
-// indent per level; rows that `writer` writes are left to it.
+// indent per level; rows that `writer` writes are left to it. Texts a cell
+// shows cut (cell_text.h) are written whole.
 void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QString& indent,
                          const ChildrenTextWriter& writer = {});
 

@@ -15,6 +15,9 @@
 // note is dropped. GUI thread only.
 
 #include <QString>
+#include <vector>
+
+#include "core/shown_part.h"
 
 class QLabel;
 class QMainWindow;
@@ -39,3 +42,12 @@ void showFilesWrittenNotice(QWidget* from, const QString& first, const QString& 
 
 // The window's note label; null before the first note.
 QLabel* statusNoticeLabel(const QMainWindow* window);
+
+// What the views of the window show only in part, each view's parts under
+// a key of its own (none for nothing left out): the note lists every
+// view's parts in key order ("/path: first 262144 of 43600000 shown; ..."),
+// and is shown again whenever they change; with none left, a note of parts
+// goes while a note of something else stays. Where the whole list is wider
+// than the label may be, the label reads "Shown in part: /path 262144 of
+// 43600000, ..." (the words first, cut at its end), the tool tip whole.
+void showShownParts(QWidget* from, const QString& key, const std::vector<ShownPart>& parts);

@@ -4,6 +4,7 @@
 #include <QTreeWidgetItem>
 #include <cmath>
 
+#include "dialogs/cell_text.h"
 #include "dialogs/tree_helpers.h"
 #include "messages/detected_rack_family.h"
 #include "messages/detected_rack_layouts.h"
@@ -96,7 +97,7 @@ void RackV2NewFieldSection::build(QTreeWidgetItem* sectionItem) {
   stamp = addRow(section, QStringLiteral("stamp"));
 }
 
-void RackV2NewFieldSection::update(const telvor_gui::DetectedRackMsg* rack,
+void RackV2NewFieldSection::update(const boost::shared_ptr<const telvor_gui::DetectedRackMsg>& rack,
                                    const ros::Time& receiveStamp,
                                    telvor_gui::MessageFormat format) {
   using namespace telvor_gui;
@@ -109,13 +110,15 @@ void RackV2NewFieldSection::update(const telvor_gui::DetectedRackMsg* rack,
   actionId->setText(
       1, detectedRackHasActionId(format) ? QString::number(rack->action_id) : notAvailable());
   setBoolCell(rackDetected, rack->rack_detected);
-  rackId->setText(
-      1, detectedRackHasRackId(format) ? QString::fromStdString(rack->rack_id) : notAvailable());
+  if (detectedRackHasRackId(format))
+    setCellText(rackId, 1, sharedText(rack, rack->rack_id));
+  else
+    setCellText(rackId, 1, notAvailable());
   width->setText(1, general6(rack->rack.width));
   height->setText(1, general6(rack->rack.height));
   alignedWidth->setText(1, general6(rack->aligned_rack.width));
   alignedHeight->setText(1, general6(rack->aligned_rack.height));
-  frameId->setText(1, QString::fromStdString(rack->header.frame_id));
+  setCellText(frameId, 1, sharedText(rack, rack->header.frame_id));
   setPoseCell(pose, planarPose(rack->rack.pose));
   setRackLegsCell(legs, rack->rack);
   setBoolCell(shouldAvoidRack, rack->should_avoid_rack);
@@ -131,8 +134,10 @@ void RackV2NewFieldSection::update(const telvor_gui::DetectedRackMsg* rack,
                             general6(rack->rack_margin[2]), general6(rack->rack_margin[3]))
                  : notAvailable());
   const bool hasAlignment = detectedRackHasRackAlignment(format);
-  rackAlignment->setText(
-      1, hasAlignment ? QString::fromStdString(rack->rack_alignment) : notAvailable());
+  if (hasAlignment)
+    setCellText(rackAlignment, 1, sharedText(rack, rack->rack_alignment));
+  else
+    setCellText(rackAlignment, 1, notAvailable());
   rackAlignmentMarginBack->setText(
       1, hasAlignment ? general6(rack->rack_alignment_margin_back) : notAvailable());
   cargoToJackFrontEdgeMinDistance->setText(
@@ -160,23 +165,23 @@ void PalletFieldSection::build(QTreeWidgetItem* sectionItem) {
   stamp = addRow(section, QStringLiteral("stamp"));
 }
 
-void PalletFieldSection::update(const quor_msgs::DetectedPalletMsg* pallet,
+void PalletFieldSection::update(const quor_msgs::DetectedPalletMsgConstPtr& pallet,
                                 const ros::Time& receiveStamp) {
   stamp->setText(1, receiveStamp.isZero() ? notAvailable() : quor::formatStamp(receiveStamp));
   QTreeWidgetItem* const sizeRows[] = {width,       depth,        height,
                                        pocketWidth, pocketHeight, pocketSpacing};
   if (!pallet) {
     setBoolCell(detected, Some<bool>());
-    palletId->setText(1, notAvailable());
-    frameId->setText(1, notAvailable());
+    setCellText(palletId, 1, notAvailable());
+    setCellText(frameId, 1, notAvailable());
     setPoseCell(pose, Some<kivo::Pose2>());
     for (QTreeWidgetItem* row : sizeRows)
       row->setText(1, notAvailable());
     return;
   }
   setBoolCell(detected, pallet->detected);
-  palletId->setText(1, QString::fromStdString(pallet->pallet_id));
-  frameId->setText(1, QString::fromStdString(pallet->header.frame_id));
+  setCellText(palletId, 1, sharedText(pallet, pallet->pallet_id));
+  setCellText(frameId, 1, sharedText(pallet, pallet->header.frame_id));
   setPoseCell(pose, planarPose(pallet->pose));
   const float sizes[] = {pallet->size.width,         pallet->size.depth,
                          pallet->size.height,        pallet->size.pocket_width,

@@ -6,7 +6,8 @@
 // from none. The rows belong to the tree.
 //
 // The rack sections stay hidden while the frame has no rack of their kind
-// and keep their last texts meanwhile.
+// and keep their last texts meanwhile. Texts of the messages are shown cut
+// when long (dialogs/cell_text.h), the rows keeping the message.
 
 #include <ros/time.h>
 
@@ -43,8 +44,8 @@ struct RackV2OldFieldSection {
 struct RackV2NewFieldSection {
   void build(QTreeWidgetItem* sectionItem);
   // Without a rack only hides the section.
-  void update(const telvor_gui::DetectedRackMsg* rack, const ros::Time& stamp,
-              telvor_gui::MessageFormat format);
+  void update(const boost::shared_ptr<const telvor_gui::DetectedRackMsg>& rack,
+              const ros::Time& stamp, telvor_gui::MessageFormat format);
 
   QTreeWidgetItem* section = nullptr;
   QTreeWidgetItem* actionId = nullptr;
@@ -74,7 +75,7 @@ struct RackV2NewFieldSection {
 struct PalletFieldSection {
   void build(QTreeWidgetItem* sectionItem);
   // `stamp` is the receive time of the last pallet record (zero for none).
-  void update(const quor_msgs::DetectedPalletMsg* pallet, const ros::Time& stamp);
+  void update(const quor_msgs::DetectedPalletMsgConstPtr& pallet, const ros::Time& stamp);
 
   QTreeWidgetItem* section = nullptr;
   QTreeWidgetItem* detected = nullptr;

@@ -11,6 +11,7 @@
 
 #include "core/polyline_pick_index.h"
 #include "core/route_utilities.h"
+#include "dialogs/cell_text.h"
 #include "dialogs/tree_helpers.h"
 #include "graphics/route_result_item.h"
 #include "pages/field_tree_rows.h"
@@ -50,8 +51,8 @@ double markerLength(const std::vector<geometry_msgs::Point>& points) {
 
 }  // namespace
 
-void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool messageChanged,
-                            const ros::Time& frameStamp, const TfFinder* tf,
+void DwaPathSection::update(const boost::shared_ptr<const visualization_msgs::MarkerArray>& message,
+                            bool messageChanged, const ros::Time& frameStamp, const TfFinder* tf,
                             QGraphicsItemGroup* group, PolylinePickIndex* pickIndex) {
   bool lookedUp = false;
   Transform3f transform;
@@ -66,9 +67,9 @@ void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool
     const visualization_msgs::Marker& first = message->markers.front();
     lookedUp =
         tf && tf->lookupTransform3f(first.header.stamp, first.header.frame_id, "map", transform);
-    text = QStringLiteral("count=%1%2, TF lookup %3")
+    text = leftOutPrefix(shown, total) +
+           QStringLiteral("count=%1, TF lookup %2")
                .arg(total)
-               .arg(leftOutText(shown, total))
                .arg(lookedUp ? QStringLiteral("OK") : QStringLiteral("Failed"));
     const int64_t ageNanoseconds = static_cast<int64_t>(frameStamp.toNSec()) -
                                    static_cast<int64_t>(first.header.stamp.toNSec());
@@ -90,18 +91,18 @@ void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool
   for (size_t i = 0; i < shown; ++i) {
     const visualization_msgs::Marker& marker = message->markers[i];
     const QColor color = markerColor(marker.color);
-    auto* markerRow = new QTreeWidgetItem(
-        row, QStringList{QStringLiteral("[%1]").arg(i), QString::fromStdString(marker.text)});
+    auto* markerRow = new QTreeWidgetItem(row, QStringList{QStringLiteral("[%1]").arg(i)});
+    setCellText(markerRow, 1, sharedText(message, marker.text));
     markerRow->setForeground(0, QBrush(color));
     markerRow->setToolTip(0, QString::number(color.lightness()));
     markerRow->setToolTip(1, markerRow->text(1));
     const bool drawn = lookedUp && group;
     const size_t drawnPoints = std::min(marker.points.size(), kMaxPathPoints);
     addRow(markerRow, QStringLiteral("points"),
-           QStringLiteral("%1m, %2pts")
+           (drawn ? leftOutPrefix(drawnPoints, marker.points.size()) : QString()) +
+               QStringLiteral("%1m, %2pts")
                    .arg(general6(markerLength(marker.points)))
-                   .arg(marker.points.size()) +
-               (drawn ? leftOutText(drawnPoints, marker.points.size()) : QString()));
+                   .arg(marker.points.size()));
     if (!drawn)
       continue;
 
@@ -116,7 +117,7 @@ void DwaPathSection::update(const visualization_msgs::MarkerArray* message, bool
     }
     std::vector<kivo::Pose2> poses;
     posesFromPoints(poses, points);
-    auto* item = new RouteResultItem(poses, QString::fromStdString(marker.ns), color);
+    auto* item = new RouteResultItem(poses, cellText(sharedText(message, marker.ns)), color);
     group->addToGroup(item);
     pathItems.push_back(item);
     markerRow->setCheckState(0, Qt::Checked);

@@ -11,7 +11,8 @@
 // when the markers' frame can be transformed into "map" at their stamp.
 // Each marker row links its drawn path under Qt::UserRole + 1 and is
 // checked; the path items join the DWA group and belong to the scene, but
-// this section deletes them when it replaces them.
+// this section deletes them when it replaces them. A marker's text is
+// shown cut when long (dialogs/cell_text.h), the row keeping the message.
 
 #include <cstddef>
 #include <vector>
@@ -42,9 +43,9 @@ struct DwaPathSection {
 
   // `tf` may be null (no bag: the lookup fails); without `group` nothing
   // is drawn, without `pickIndex` nothing is registered.
-  void update(const visualization_msgs::MarkerArray* message, bool messageChanged,
-              const ros::Time& frameStamp, const TfFinder* tf, QGraphicsItemGroup* group,
-              PolylinePickIndex* pickIndex);
+  void update(const boost::shared_ptr<const visualization_msgs::MarkerArray>& message,
+              bool messageChanged, const ros::Time& frameStamp, const TfFinder* tf,
+              QGraphicsItemGroup* group, PolylinePickIndex* pickIndex);
 
   QTreeWidgetItem* row = nullptr;
   // 0 for the filtered paths, 1 for all candidate paths.

@@ -44,8 +44,8 @@ QTreeWidgetItem* addRow(QTreeWidgetItem* parent, const QString& label, const QSt
   return new QTreeWidgetItem(parent, QStringList{label, value});
 }
 
-QString leftOutText(size_t shown, size_t total) {
-  return shown < total ? QStringLiteral(", ") + firstShownText(shown, total) : QString();
+QString leftOutPrefix(size_t shown, size_t total) {
+  return shown < total ? firstShownText(shown, total) + QStringLiteral(": ") : QString();
 }
 
 }  // namespace field_tree

@@ -34,8 +34,10 @@ Some<bool> boolIf(bool present, bool value);
 // A new last child of `parent` with the label and value texts.
 QTreeWidgetItem* addRow(QTreeWidgetItem* parent, const QString& label,
                         const QString& value = notAvailable());
-// What a row that lists only the first `shown` of `total` elements adds to
-// its value: ", first 1024 of 5000 shown"; empty when every one is listed.
-QString leftOutText(size_t shown, size_t total);
+// What a row that lists only the first `shown` of `total` elements puts
+// before its value: "first 1024 of 5000 shown: "; empty when every one is
+// listed. The words come first: a value column of a tool-box page is
+// about 260 pixels wide, and a value runs past it.
+QString leftOutPrefix(size_t shown, size_t total);
 
 }  // namespace field_tree

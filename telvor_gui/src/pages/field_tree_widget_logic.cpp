@@ -25,6 +25,7 @@
 #include "core/data_center.h"
 #include "core/router_atlas.h"
 #include "core/shown_part.h"
+#include "dialogs/cell_text.h"
 #include "dialogs/label_column_fitter.h"
 #include "dialogs/tree_helpers.h"
 #include "dialogs/value_tool_tips.h"
@@ -306,29 +307,27 @@ void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::B
     if (f.racksV2Old != l.racksV2Old)
       _rackV2OldSection.update(f.racksV2Old.get(), f.racksV2OldStamp, f.racksV2Format);
     if (f.racksV2 != l.racksV2)
-      _rackV2NewSection.update(f.racksV2.get(), f.racksV2Stamp, f.racksV2Format);
+      _rackV2NewSection.update(f.racksV2, f.racksV2Stamp, f.racksV2Format);
     if (f.pallets != l.pallets)
-      _palletSection.update(f.pallets.get(), f.palletsStamp);
+      _palletSection.update(f.pallets, f.palletsStamp);
     if (f.v2xRobots != l.v2xRobots)
       _updateV2xRobotRows(f, bag);
     if (f.moveTo != l.moveTo)
       _updateMoveToRows(f);
     if (f.planningIntent != l.planningIntent)
-      _planningIntentSection.update(f.planningIntent.get(), f.planningIntentFormat);
+      _planningIntentSection.update(f.planningIntent, f.planningIntentFormat);
     if (f.planningState != l.planningState || f.planningStateFormat != l.planningStateFormat)
-      _planningStateSection.update(f.planningState.get(), f.planningStateFormat);
+      _planningStateSection.update(f.planningState, f.planningStateFormat);
     if (f.internalPlanningState != l.internalPlanningState ||
         f.internalPlanningStateFormat != l.internalPlanningStateFormat) {
-      _internalPlanningStateSection.update(f.internalPlanningState.get(),
-                                           f.internalPlanningStateFormat);
+      _internalPlanningStateSection.update(f.internalPlanningState, f.internalPlanningStateFormat);
     }
     const TfFinder* tf = bag ? &bag->tfFinder : nullptr;
-    _filteredPaths.update(f.dwaCandidateFilteredPaths.load().get(),
+    _filteredPaths.update(f.dwaCandidateFilteredPaths.load(),
                           f.dwaCandidateFilteredPaths != l.dwaCandidateFilteredPaths, f.stamp, tf,
                           _dwaPathsGroup, _pickIndex);
-    _candidatePaths.update(f.dwaCandidatePaths.load().get(),
-                           f.dwaCandidatePaths != l.dwaCandidatePaths, f.stamp, tf, _dwaPathsGroup,
-                           _pickIndex);
+    _candidatePaths.update(f.dwaCandidatePaths.load(), f.dwaCandidatePaths != l.dwaCandidatePaths,
+                           f.stamp, tf, _dwaPathsGroup, _pickIndex);
     if (f.wheelState != l.wheelState || f.wheelStateFormat != l.wheelStateFormat)
       _updateWheelStateRows(f);
     // The section shows /odom_state when the frame has one, else
@@ -447,7 +446,7 @@ void FieldTreeWidgetLogic::_updateWheelStateRows(const quor::NaviFrame& frame) {
   if (!state) {
     _controlEnabledItem->setText(1, kNotAvailable);
     setBoolCell(_selfControlledItem, Some<bool>());
-    _controlModeItem->setText(1, kNotAvailable);
+    setCellText(_controlModeItem, 1, kNotAvailable);
     setBoolCell(_emergencyStopItem, Some<bool>());
     setBoolCell(_wheelsReleasedItem, Some<bool>());
     return;
@@ -455,7 +454,7 @@ void FieldTreeWidgetLogic::_updateWheelStateRows(const quor::NaviFrame& frame) {
   _controlEnabledItem->setText(1, QString::number(state->control_enabled));
   setBoolCell(_selfControlledItem,
               boolIf(wheelStateHasSelfControlled(format), state->self_controlled));
-  _controlModeItem->setText(1, QString::fromStdString(state->control_mode));
+  setCellText(_controlModeItem, 1, sharedText(frame.wheelState, state->control_mode));
   setBoolCell(_emergencyStopItem, state->emergency_stop_pressed);
   setBoolCell(_wheelsReleasedItem,
               boolIf(wheelStateHasWheelsReleased(format), state->wheels_released));
@@ -593,12 +592,15 @@ void FieldTreeWidgetLogic::_updateAlertRows(const quor::NaviFrame& frame) {
     alertItem->setExpanded(true);
     addRow(alertItem, QStringLiteral("code"), QString::number(alert.code));
     addRow(alertItem, QStringLiteral("level"), QString::number(alert.level));
-    addRow(alertItem, QStringLiteral("msg"), QString::fromStdString(alert.msg));
+    setCellText(addRow(alertItem, QStringLiteral("msg"), QString()), 1,
+                sharedText(frame.alerts, alert.msg));
     if (format == kAlertsFormatLatest)
       addRow(alertItem, QStringLiteral("app_only"), QString::number(alert.app_only ? 1 : 0));
   }
+  // The words on what is left out come first: the codes run past any
+  // column.
   const QString list =
-      codes.isEmpty() ? QStringLiteral("No alert.") : codes.join(',') + leftOutText(shown, total);
+      codes.isEmpty() ? QStringLiteral("No alert.") : leftOutPrefix(shown, total) + codes.join(',');
   _alertsItem->setText(1,
                        QStringLiteral("%1 (%2 format)").arg(list, utf8(alertsFormatText(format))));
 }
@@ -658,7 +660,7 @@ void FieldTreeWidgetLogic::_updateMoveToRows(const quor::NaviFrame& frame) {
          {_moveActionIdItem, _moveTypeItem, _movePosItem, _moveOriItem, _moveRackAreaIdItem,
           _moveTargetAccuracyItem, _moveDetourToleranceItem, _givenRouteItem,
           _targetNoDetourRadiusItem})
-      row->setText(1, kNotAvailable);
+      setCellText(row, 1, kNotAvailable);
     _movePosItem->setData(1, PoseRole, QVariant());
     _givenRouteItem->setData(1, GivenRouteCodeRole, false);
     setBoolCell(_disableGlobalRerouteItem, Some<bool>());
@@ -683,8 +685,10 @@ void FieldTreeWidgetLogic::_updateMoveToRows(const quor::NaviFrame& frame) {
   }
   _moveOriItem->setText(1,
                         moveTo->ori_valid ? general6(moveTo->ori) : QStringLiteral("Not in use."));
-  _moveRackAreaIdItem->setText(
-      1, format >= kMoveToFormatV6 ? QString::fromStdString(moveTo->rack_area_id) : kNotAvailable);
+  if (format >= kMoveToFormatV6)
+    setCellText(_moveRackAreaIdItem, 1, sharedText(frame.moveTo, moveTo->rack_area_id));
+  else
+    setCellText(_moveRackAreaIdItem, 1, kNotAvailable);
   _moveTargetAccuracyItem->setText(1, general6(moveTo->target_accuracy));
   _moveDetourToleranceItem->setText(1, general6(moveTo->detour_tolerance));
 
@@ -866,8 +870,8 @@ void setPointListRows(QTreeWidgetItem* item, const std::vector<kivo::Point2>& po
   for (size_t i = 1; i < points.size(); ++i)
     length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
   const size_t shown = std::min(points.size(), kMaxPointListRows);
-  item->setText(1, QStringLiteral("%1m, %2 pts").arg(general6(length)).arg(points.size()) +
-                       leftOutText(shown, points.size()));
+  item->setText(1, leftOutPrefix(shown, points.size()) +
+                       QStringLiteral("%1m, %2 pts").arg(general6(length)).arg(points.size()));
   for (size_t j = 0; j < shown; ++j) {
     addRow(item, QStringLiteral("[%1]").arg(j),
            QStringLiteral("(%1, %2)").arg(fixed(points[j].x, 3), fixed(points[j].y, 3)));
@@ -884,7 +888,7 @@ void FieldTreeWidgetLogic::_updateV2xRobotRows(const quor::NaviFrame& frame,
   const std::vector<quor::V2xNearbyRobotRecord>& records = *frame.v2xRobots;
   const size_t shown = std::min(records.size(), kMaxV2xRobotRows);
   _v2xRobotsItem->setText(
-      1, QStringLiteral("count=%1").arg(records.size()) + leftOutText(shown, records.size()));
+      1, leftOutPrefix(shown, records.size()) + QStringLiteral("count=%1").arg(records.size()));
   const int64_t begin = bag ? static_cast<int64_t>(bag->beginTime.toNSec()) : 0;
   sp<quor::MapInfo> mapInfo =
       _dataCenter->routerAtlas ? _dataCenter->routerAtlas->mapInfo() : sp<quor::MapInfo>();
@@ -899,9 +903,10 @@ void FieldTreeWidgetLogic::_updateV2xRobotRows(const quor::NaviFrame& frame,
       continue;
     const quor::RobotTrend& trend = *record.trend;
     setBoolCell(addRow(robotItem, QStringLiteral("idle")), trend.idle);
-    addRow(robotItem, QStringLiteral("uid"), QString::fromStdString(trend.uid));
-    QTreeWidgetItem* mapUid =
-        addRow(robotItem, QStringLiteral("map uid"), QString::fromStdString(trend.map_uid));
+    setCellText(addRow(robotItem, QStringLiteral("uid"), QString()), 1,
+                sharedText(record.trend, trend.uid));
+    QTreeWidgetItem* mapUid = addRow(robotItem, QStringLiteral("map uid"), QString());
+    setCellText(mapUid, 1, sharedText(record.trend, trend.map_uid));
     if (!trend.isOnMap(mapInfo.get()))
       mapUid->setForeground(1, QBrush(Qt::lightGray));
     addRow(robotItem, QStringLiteral("radius"), general6(trend.radius));
@@ -912,7 +917,7 @@ void FieldTreeWidgetLogic::_updateV2xRobotRows(const quor::NaviFrame& frame,
                                                     trend.heading}));
     setPointListRows(addRow(robotItem, QStringLiteral("trend")), trend.trend);
     setPointListRows(addRow(robotItem, QStringLiteral("path")), trend.path);
-    addRow(robotItem, QStringLiteral("footprint digest"),
-           QString::fromStdString(trend.footprint_digest));
+    setCellText(addRow(robotItem, QStringLiteral("footprint digest"), QString()), 1,
+                sharedText(record.trend, trend.footprint_digest));
   }
 }

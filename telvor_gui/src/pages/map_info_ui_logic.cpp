@@ -24,7 +24,9 @@
 
 #include "core/data_center.h"
 #include "core/prompter.h"
+#include "core/shown_part.h"
 #include "costmap/costmap_2d.h"
+#include "dialogs/cell_text.h"
 #include "dialogs/label_column_fitter.h"
 #include "dialogs/list_select_dialog.h"
 #include "dialogs/tree_helpers.h"
@@ -33,6 +35,8 @@
 #include "geometry/polygon.h"
 #include "graphics/graphics_view.h"
 #include "graphics/plan_point_item.h"
+#include "graphics/status_notice.h"
+#include "map_info/feature_prefix.h"
 #include "map_info/map_enums.h"
 #include "map_info/map_info.h"
 #include "messages/map_info_family.h"
@@ -41,6 +45,10 @@
 #include "tools/time_text.h"
 
 namespace {
+
+// The key of the map's features among the parts the window's note lists
+// (after the frame's).
+const QString kShownPartsKey = QStringLiteral("2 map features");
 
 // Costs from this value up block a region (inscribed and lethal cells).
 constexpr uint8_t kBlockingCost = 253;
@@ -65,6 +73,28 @@ QString typeText(const QString& name, int32_t value) {
 
 QString fixed(double value, int decimals) {
   return QString::number(value, 'f', decimals);
+}
+
+// "reachable ratio": the reachable cells against every cell of the costmap
+// they were counted on. The map info gives a width and height of its own,
+// which may describe another grid (a later "/map" of another size, a map of
+// another resolution): the ratio then says which grid it speaks of, rather
+// than set the count of one grid against the size of the other.
+QString reachableRatioText(int64_t reachable, const quor::Costmap2D& costmap, uint32_t width,
+                           uint32_t height) {
+  const int64_t cells = int64_t(costmap.sizeX()) * int64_t(costmap.sizeY());
+  // An empty grid, the message's or the costmap's, has no ratio.
+  if (cells <= 0 || uint64_t(width) * uint64_t(height) == 0) {
+    return QStringLiteral("N/A");
+  }
+  const QString ratio =
+      QStringLiteral("%1%").arg(fixed(double(reachable) * 100.0 / double(cells), 2));
+  if (int64_t(costmap.sizeX()) == int64_t(width) && int64_t(costmap.sizeY()) == int64_t(height)) {
+    return ratio;
+  }
+  return MapInfoUiLogic::tr("%1 of the costmap's %2*%3 cells, not %4*%5")
+      .arg(ratio, QString::number(costmap.sizeX()), QString::number(costmap.sizeY()),
+           QString::number(width), QString::number(height));
 }
 
 }  // namespace
@@ -109,15 +139,25 @@ void MapInfoUiLogic::_buildSections() {
   // Rows are made checked; their items are shown as they are made.
   const QSignalBlocker blocker(treeWidget);
   buildBasicPropertiesSection();
-  if (mapInfoMessage->overlays.empty()) {
+  const std::string& overlays = mapInfoMessage->overlays;
+  if (overlays.empty()) {
     return;
   }
-  const sp<quor::MapInfo> mapInfo =
-      quor::MapInfo::makeWithStringSlice(StringSlice(mapInfoMessage->overlays));
+  // Only the first features are parsed: the whole of a document as long
+  // as a message can be would take gigabytes in JSON values alone.
+  const quor::MapFeaturePrefix prefix =
+      quor::mapFeaturePrefix(overlays.data(), overlays.size(), kMaxMapFeatures);
+  const std::string& parsed = prefix.text.empty() ? overlays : prefix.text;
+  const sp<quor::MapInfo> mapInfo = quor::MapInfo::makeWithStringSlice(
+      StringSlice::makeUnowned(parsed.data(), int32_t(parsed.size()), true));
   if (!mapInfo) {
     return;
   }
+  _shownMapInfo = mapInfo;
   buildMapInfoSection(*mapInfo);
+  if (prefix.kept < prefix.features) {
+    _noteLeftOutFeatures(prefix.kept, prefix.features);
+  }
   buildChargersSection(*mapInfo);
   buildElevatorsSection(*mapInfo);
   buildIotAreasSection(*mapInfo);
@@ -129,6 +169,9 @@ void MapInfoUiLogic::_buildSections() {
 
 void MapInfoUiLogic::clear() {
   treeWidget->clear();
+  showShownParts(treeWidget, kShownPartsKey, {});
+  _shownMapInfo = nullptr;
+  _mapInfoSection = nullptr;
   polylinesItem = nullptr;
   polygonsItem = nullptr;
   pointsItem = nullptr;
@@ -237,11 +280,15 @@ void MapInfoUiLogic::buildBasicPropertiesSection() {
   addRow(section, QStringLiteral("message format"),
          utf8(telvor_gui::mapInfoFormatText(mapInfoFormat)));
   addRow(section, QStringLiteral("map_load_time"), quor::formatStamp(message.map_load_time));
-  addRow(section, QStringLiteral("name"), QString::fromStdString(message.name));
+  setCellText(addRow(section, QStringLiteral("name")), 1, sharedText(mapInfoMessage, message.name));
   const bool hasUid = telvor_gui::mapInfoHasUid(mapInfoFormat);
   const bool hasVersions = telvor_gui::mapInfoHasVersions(mapInfoFormat);
   const QString na = QStringLiteral("N/A");
-  addRow(section, QStringLiteral("uid"), hasUid ? QString::fromStdString(message.uid) : na);
+  if (hasUid) {
+    setCellText(addRow(section, QStringLiteral("uid")), 1, sharedText(mapInfoMessage, message.uid));
+  } else {
+    addRow(section, QStringLiteral("uid"), na);
+  }
   addRow(section, QStringLiteral("map_version"),
          hasVersions ? QString::number(message.map_version) : na);
   addRow(section, QStringLiteral("overlays_version"),
@@ -271,23 +318,34 @@ void MapInfoUiLogic::buildBasicPropertiesSection() {
          reachable
              ? QStringLiteral("%1 m²").arg(fixed(double(reachable.value) * cellSide * cellSide, 2))
              : na);
-  // An empty grid has no ratio.
   addRow(section, QStringLiteral("reachable ratio"),
-         reachable && totalPixels > 0
-             ? QStringLiteral("%1%").arg(
-                   fixed(double(reachable.value) * 100.0 / double(totalPixels), 2))
-             : na);
-  addRow(section, QStringLiteral("overlays"), QString::fromStdString(message.overlays));
+         reachable ? reachableRatioText(reachable.value, *costmap, message.width, message.height)
+                   : na);
+  setCellText(addRow(section, QStringLiteral("overlays")), 1,
+              sharedText(mapInfoMessage, message.overlays));
   section->setExpanded(true);
 }
 
 void MapInfoUiLogic::buildMapInfoSection(const quor::MapInfo& mapInfo) {
   auto* section = new QTreeWidgetItem(treeWidget);
   section->setText(0, tr("Map Info"));
-  addRow(section, QStringLiteral("name"), utf8(mapInfo.name));
-  addRow(section, QStringLiteral("uid"), utf8(mapInfo.uid));
-  addRow(section, QStringLiteral("uid md5"), utf8(mapInfo.uidMd5));
+  _addTextRow(section, QStringLiteral("name"), mapInfo.name);
+  _addTextRow(section, QStringLiteral("uid"), mapInfo.uid);
+  _addTextRow(section, QStringLiteral("uid md5"), mapInfo.uidMd5);
   section->setExpanded(true);
+  _mapInfoSection = section;
+}
+
+void MapInfoUiLogic::_noteLeftOutFeatures(size_t shown, size_t total) {
+  _mapInfoSection->setText(1, tr("first %1 of %2 features shown").arg(shown).arg(total));
+  showShownParts(treeWidget, kShownPartsKey, {ShownPart{tr("Map features"), shown, total}});
+}
+
+QTreeWidgetItem* MapInfoUiLogic::_addTextRow(QTreeWidgetItem* parent, const QString& field,
+                                             const StringSlice& text) {
+  QTreeWidgetItem* row = addRow(parent, field);
+  setCellText(row, 1, sharedText(_shownMapInfo, text.data(), size_t(text.length())));
+  return row;
 }
 
 void MapInfoUiLogic::buildChargersSection(const quor::MapInfo& mapInfo) {
@@ -298,7 +356,7 @@ void MapInfoUiLogic::buildChargersSection(const quor::MapInfo& mapInfo) {
     QGraphicsItemGroup* group = _newGroup(sectionGroup);
     QTreeWidgetItem* row = addRow(section, QStringLiteral("Charger[%1]").arg(i));
     linkTreeItem(row, 0, group);
-    addRow(row, QStringLiteral("name"), utf8(charger.name));
+    _addTextRow(row, QStringLiteral("name"), charger.name);
     addPoseItem(addRow(row, QStringLiteral("pose")), charger.pose.x, charger.pose.y,
                 charger.pose.theta, group);
     addShapeItem(addRow(row, QStringLiteral("area")), charger.area, Qt::darkRed, group);
@@ -306,6 +364,7 @@ void MapInfoUiLogic::buildChargersSection(const quor::MapInfo& mapInfo) {
     row->setExpanded(true);
   }
   section->setExpanded(true);
+  _showSection(sectionGroup);
 }
 
 void MapInfoUiLogic::buildElevatorsSection(const quor::MapInfo& mapInfo) {
@@ -319,12 +378,13 @@ void MapInfoUiLogic::buildElevatorsSection(const quor::MapInfo& mapInfo) {
     addShapeItem(addRow(row, QStringLiteral("shape")), elevator.area, Qt::darkYellow, group);
     addPoseItem(addRow(row, QStringLiteral("standPoint")), elevator.standPoint.x,
                 elevator.standPoint.y, NAN, group);
-    addRow(row, QStringLiteral("deviceId"), utf8(elevator.deviceId));
+    _addTextRow(row, QStringLiteral("deviceId"), elevator.deviceId);
     setBoolCell(addRow(row, QStringLiteral("detectionEnabled")),
                 Some<bool>(elevator.detectionEnabled));
     row->setExpanded(true);
   }
   section->setExpanded(true);
+  _showSection(sectionGroup);
 }
 
 void MapInfoUiLogic::buildIotAreasSection(const quor::MapInfo& mapInfo) {
@@ -336,12 +396,13 @@ void MapInfoUiLogic::buildIotAreasSection(const quor::MapInfo& mapInfo) {
     QTreeWidgetItem* row = addRow(section, QStringLiteral("IOT area[%1]").arg(i));
     linkTreeItem(row, 0, group);
     addShapeItem(addRow(row, QStringLiteral("shape")), area.area, Qt::darkMagenta, group);
-    addRow(row, QStringLiteral("deviceId"), utf8(area.deviceId));
+    _addTextRow(row, QStringLiteral("deviceId"), area.deviceId);
     addRow(row, QStringLiteral("subtype"),
            typeText(QString::fromUtf8(iotAreaSubtypeName(area.subtype)), area.subtype));
     row->setExpanded(true);
   }
   section->setExpanded(true);
+  _showSection(sectionGroup);
 }
 
 void MapInfoUiLogic::buildRackAreasSection(const quor::MapInfo& mapInfo) {
@@ -352,14 +413,14 @@ void MapInfoUiLogic::buildRackAreasSection(const quor::MapInfo& mapInfo) {
     QGraphicsItemGroup* group = _newGroup(sectionGroup);
     QTreeWidgetItem* row = addRow(section, QStringLiteral("Rack area[%1]").arg(i));
     linkTreeItem(row, 0, group);
-    addRow(row, QStringLiteral("id"), utf8(area.id));
+    _addTextRow(row, QStringLiteral("id"), area.id);
     addShapeItem(addRow(row, QStringLiteral("area")), area.area, Qt::darkYellow, group);
     addShapeItem(addRow(row, QStringLiteral("patrolPath")), area.path, Qt::darkYellow, group);
     QTreeWidgetItem* racks = addRow(row, QStringLiteral("racks"));
     for (size_t r = 0; r < area.rackPoints.size(); ++r) {
       const quor::RackPointFeatureGeo& rack = area.rackPoints[r];
       QTreeWidgetItem* rackRow = addRow(racks, QStringLiteral("Rack[%1]").arg(r));
-      addRow(rackRow, QStringLiteral("id"), utf8(rack.id));
+      _addTextRow(rackRow, QStringLiteral("id"), rack.id);
       addPoseItem(addRow(rackRow, QStringLiteral("pose")), rack.pose.x, rack.pose.y,
                   rack.pose.theta, group);
       rackRow->setExpanded(true);
@@ -367,6 +428,7 @@ void MapInfoUiLogic::buildRackAreasSection(const quor::MapInfo& mapInfo) {
     row->setExpanded(true);
   }
   section->setExpanded(true);
+  _showSection(sectionGroup);
 }
 
 void MapInfoUiLogic::buildPolylinesSection(const quor::MapInfo& mapInfo) {
@@ -382,6 +444,7 @@ void MapInfoUiLogic::buildPolylinesSection(const quor::MapInfo& mapInfo) {
     row->setExpanded(true);
   }
   polylinesItem->setExpanded(true);
+  _showSection(sectionGroup);
 }
 
 void MapInfoUiLogic::buildPolygonsSection(const quor::MapInfo& mapInfo) {
@@ -399,6 +462,7 @@ void MapInfoUiLogic::buildPolygonsSection(const quor::MapInfo& mapInfo) {
     row->setExpanded(true);
   }
   polygonsItem->setExpanded(true);
+  _showSection(sectionGroup);
 }
 
 void MapInfoUiLogic::buildPointsSection(const quor::MapInfo& mapInfo) {
@@ -417,18 +481,19 @@ void MapInfoUiLogic::buildPointsSection(const quor::MapInfo& mapInfo) {
              distance ? QString::number(distance.value, 'g', 6) : QStringLiteral("N/A"));
     }
     if (!poi.barcodeId.isEmpty()) {
-      addRow(row, QStringLiteral("barcodeId"), utf8(poi.barcodeId));
+      _addTextRow(row, QStringLiteral("barcodeId"), poi.barcodeId);
     }
     if (!poi.matchPoints.empty()) {
       addRow(row, QStringLiteral("matchPoints"),
              QStringLiteral("count: %1").arg(poi.matchPoints.size()));
     }
     if (!poi.rollerMac.isEmpty()) {
-      addRow(row, QStringLiteral("rollerMac"), utf8(poi.rollerMac));
+      _addTextRow(row, QStringLiteral("rollerMac"), poi.rollerMac);
     }
     row->setExpanded(true);
   }
   pointsItem->setExpanded(true);
+  _showSection(sectionGroup);
 }
 
 void MapInfoUiLogic::linkTreeItem(QTreeWidgetItem* row, int column, QGraphicsItem* item) {
@@ -512,10 +577,17 @@ void MapInfoUiLogic::addShapeItem(QTreeWidgetItem* row, const sp<KivoPolyline>& 
 QTreeWidgetItem* MapInfoUiLogic::_addSectionRow(const QString& title, QGraphicsItemGroup** group) {
   auto* section = new QTreeWidgetItem(treeWidget);
   section->setText(0, title);
-  *group = _newGroup(mapInfoGroup);
+  // Filled outside the scene: a group in a scene looks at every child it
+  // has whenever one more is added, so a section of many features would
+  // take time growing with the square of their number.
+  *group = new QGraphicsItemGroup();
   sectionGroups.insert(*group);
   linkTreeItem(section, 0, *group);
   return section;
+}
+
+void MapInfoUiLogic::_showSection(QGraphicsItemGroup* sectionGroup) {
+  mapInfoGroup->addToGroup(sectionGroup);
 }
 
 QGraphicsItemGroup* MapInfoUiLogic::_newGroup(QGraphicsItemGroup* parent) {

@@ -15,11 +15,19 @@
 //
 // The reachable rows of "Basic Properties" measure the largest free region
 // of the inflated static costmap; the count is kept per costmap object, so
-// a new message over the same costmap does not measure again.
+// a new message over the same costmap does not measure again. The ratio is
+// taken over the cells of that costmap and says so when the message
+// describes a grid of another size.
+//
+// At most kMaxMapFeatures features are parsed, listed and drawn, the first
+// of the document; a map with more says so in the "Map Info" row and in
+// the window's status bar. Texts are shown cut when long
+// (dialogs/cell_text.h), copied whole.
 //
 // Positions are map metres; the scene is the map view's. GUI thread only.
 
 #include <QObject>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -44,6 +52,7 @@ class QMenu;
 class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
+class StringSlice;
 
 namespace quor {
 class Costmap2D;
@@ -59,6 +68,12 @@ class MapInfoUiLogic : public QObject {
   Q_OBJECT
 
  public:
+  // A feature costs a rebuild about 35 us and 6 KB, most of it in its rows
+  // and its drawn item (80,000 virtual walls: 2.9 s, 500 MB; 4.7M did not
+  // fit in 6 GB): this many keep the page answering within about 0.6 s.
+  // A site's map holds some hundreds to a few thousand features.
+  static constexpr size_t kMaxMapFeatures = 16384;
+
   MapInfoUiLogic(QObject* parent, DataCenter* dataCenter, QTreeWidget* treeWidget,
                  QGraphicsItemGroup* mapInfoGroup, GraphicsView* view);
   ~MapInfoUiLogic() override;
@@ -117,8 +132,16 @@ class MapInfoUiLogic : public QObject {
   void addShapeItem(QTreeWidgetItem* row, const sp<KivoPolyline>& polyline, const QColor& colour,
                     QGraphicsItemGroup* group);
 
-  // A section row linked to a new group inside the map-feature group.
+  // A section row linked to a new group, which _showSection then adds to
+  // the map-feature group once the section's features are in it.
   QTreeWidgetItem* _addSectionRow(const QString& title, QGraphicsItemGroup** group);
+  void _showSection(QGraphicsItemGroup* sectionGroup);
+  // A row whose value is a text of the parsed map.
+  QTreeWidgetItem* _addTextRow(QTreeWidgetItem* parent, const QString& field,
+                               const StringSlice& text);
+  // Says in the "Map Info" row and the status bar that only the first
+  // `shown` of `total` features are shown.
+  void _noteLeftOutFeatures(size_t shown, size_t total);
   QGraphicsItemGroup* _newGroup(QGraphicsItemGroup* parent);
   static QGraphicsItem* _linkedItem(const QTreeWidgetItem* row, int column);
   void _zoomTo(QGraphicsItem* item);
@@ -135,6 +158,10 @@ class MapInfoUiLogic : public QObject {
   QTreeWidgetItem* polylinesItem = nullptr;
   QTreeWidgetItem* polygonsItem = nullptr;
   QTreeWidgetItem* pointsItem = nullptr;
+  // The parsed map the rows show, kept for the texts they hold, and its
+  // "Map Info" row.
+  sp<quor::MapInfo> _shownMapInfo;
+  QTreeWidgetItem* _mapInfoSection = nullptr;
   LabelColumnFitter* labelColumnFitter = nullptr;  // a child of the tree
   // The measured costmap and its count, kept while the object stays.
   std::shared_ptr<quor::Costmap2D> _measuredCostmap;

@@ -3,6 +3,7 @@
 #include <QTreeWidgetItem>
 #include <algorithm>
 
+#include "dialogs/cell_text.h"
 #include "dialogs/tree_helpers.h"
 #include "messages/message_value_texts.h"
 #include "messages/planning_intent_family.h"
@@ -29,14 +30,15 @@ void PlanningIntentFieldSection::build(QTreeWidgetItem* sectionItem) {
   underPallet = addRow(section, QStringLiteral("under_pallet"));
 }
 
-void PlanningIntentFieldSection::update(const quor_msgs::PlanningIntent* intent,
-                                        telvor_gui::MessageFormat format) {
+void PlanningIntentFieldSection::update(
+    const boost::shared_ptr<const quor_msgs::PlanningIntent>& intent,
+    telvor_gui::MessageFormat format) {
   using namespace telvor_gui;
   section->setText(1, sectionFormatText(format, planningIntentFormatText(format)));
   if (!intent) {
     for (QTreeWidgetItem* row : {actionId, type, state, targetId, targetRackViaDirection,
                                  currentRackViaDirection, rackAreaId})
-      row->setText(1, notAvailable());
+      setCellText(row, 1, notAvailable());
     setPoseCell(targetPose, Some<kivo::Pose2>());
     for (QTreeWidgetItem* row : {startDetector, docking, underPallet})
       setBoolCell(row, Some<bool>());
@@ -45,8 +47,10 @@ void PlanningIntentFieldSection::update(const quor_msgs::PlanningIntent* intent,
   actionId->setText(1, QString::number(intent->action_id));
   type->setText(1, enumText(moveActionTypeText(intent->type), intent->type));
   state->setText(1, enumText(moveStateText(intent->state), intent->state));
-  targetId->setText(1, planningIntentHasTargetId(format) ? QString::fromStdString(intent->target_id)
-                                                         : notAvailable());
+  if (planningIntentHasTargetId(format))
+    setCellText(targetId, 1, sharedText(intent, intent->target_id));
+  else
+    setCellText(targetId, 1, notAvailable());
   setPoseCell(targetPose, poseToPose2(intent->target_pose));
   if (planningIntentHasRackViaDirections(format)) {
     targetRackViaDirection->setText(
@@ -68,7 +72,7 @@ void PlanningIntentFieldSection::update(const quor_msgs::PlanningIntent* intent,
       setBoolCell(docking, Some<bool>());
     }
   }
-  rackAreaId->setText(1, QString::fromStdString(intent->rack_area_id));
+  setCellText(rackAreaId, 1, sharedText(intent, intent->rack_area_id));
   setBoolCell(startDetector,
               boolIf(planningIntentHasStartDetector(format), intent->start_detector));
   setBoolCell(underPallet, boolIf(planningIntentHasUnderPallet(format), intent->under_pallet));
@@ -102,8 +106,9 @@ void PlanningStateFieldSection::build(QTreeWidgetItem* sectionItem) {
   goingBackToCharger = addRow(flags, QStringLiteral("going_back_to_charger"));
 }
 
-void PlanningStateFieldSection::update(const telvor_gui::PlanningState* planningState,
-                                       telvor_gui::MessageFormat format) {
+void PlanningStateFieldSection::update(
+    const boost::shared_ptr<const telvor_gui::PlanningState>& planningState,
+    telvor_gui::MessageFormat format) {
   using namespace telvor_gui;
   section->setText(1, sectionFormatText(format, planningStateFormatText(format)));
   QTreeWidgetItem* const flagRows[] = {inElevator,           inSlopeArea,       viewportBlocked,
@@ -114,7 +119,7 @@ void PlanningStateFieldSection::update(const telvor_gui::PlanningState* planning
     for (QTreeWidgetItem* row :
          {actionId, actionType, moveState, failReason, failReasons, remainingDistance, targetPoses,
           stuckState, progressStuckReason, mapUid})
-      row->setText(1, notAvailable());
+      setCellText(row, 1, notAvailable());
     clearTreeWidgetItemChildren(failReasons);
     setPoseCell(firstTargetPose, Some<kivo::Pose2>());
     for (QTreeWidgetItem* row : flagRows)
@@ -130,8 +135,8 @@ void PlanningStateFieldSection::update(const telvor_gui::PlanningState* planning
   if (planningStateHasFailReasons(format)) {
     const size_t total = s.fail_reasons.size();
     const int count = static_cast<int>(std::min(total, kMaxFailReasonRows));
-    failReasons->setText(1,
-                         QStringLiteral("size=%1").arg(total) + leftOutText(size_t(count), total));
+    failReasons->setText(
+        1, leftOutPrefix(size_t(count), total) + QStringLiteral("size=%1").arg(total));
     for (int i = 0; i < count; ++i) {
       QTreeWidgetItem* child =
           i < failReasons->childCount() ? failReasons->child(i) : addRow(failReasons, QString());
@@ -156,8 +161,10 @@ void PlanningStateFieldSection::update(const telvor_gui::PlanningState* planning
       1, planningStateHasProgressStuckReason(format)
              ? enumText(progressStuckReasonText(s.progress_stuck_reason), s.progress_stuck_reason)
              : notAvailable());
-  mapUid->setText(
-      1, planningStateHasMapUid(format) ? QString::fromStdString(s.map_uid) : notAvailable());
+  if (planningStateHasMapUid(format))
+    setCellText(mapUid, 1, sharedText(planningState, s.map_uid));
+  else
+    setCellText(mapUid, 1, notAvailable());
 
   const Some<bool> flagValues[] = {
       boolIf(planningStateHasMapUid(format), s.in_elevator),

@@ -3,7 +3,8 @@
 // ("/planning_state" and "/internal/planning_state" each have one). Plain
 // records of row pointers: build() makes the rows under the item the field
 // tree gives, update() writes them from a message of any layout, or from
-// none. The rows belong to the tree.
+// none. The rows belong to the tree. Texts of the messages are shown cut
+// when long (dialogs/cell_text.h), the rows keeping the message.
 
 #include <cstddef>
 
@@ -14,7 +15,8 @@ class QTreeWidgetItem;
 
 struct PlanningIntentFieldSection {
   void build(QTreeWidgetItem* sectionItem);
-  void update(const quor_msgs::PlanningIntent* intent, telvor_gui::MessageFormat format);
+  void update(const boost::shared_ptr<const quor_msgs::PlanningIntent>& intent,
+              telvor_gui::MessageFormat format);
 
   QTreeWidgetItem* section = nullptr;
   QTreeWidgetItem* actionId = nullptr;
@@ -40,7 +42,8 @@ struct PlanningStateFieldSection {
   static constexpr size_t kMaxFailReasonRows = 1024;
 
   void build(QTreeWidgetItem* sectionItem);
-  void update(const telvor_gui::PlanningState* planningState, telvor_gui::MessageFormat format);
+  void update(const boost::shared_ptr<const telvor_gui::PlanningState>& planningState,
+              telvor_gui::MessageFormat format);
 
   QTreeWidgetItem* section = nullptr;
   QTreeWidgetItem* actionId = nullptr;

@@ -18,6 +18,7 @@
 #include "core/prompter.h"
 #include "core/route_utilities.h"
 #include "core/shown_part.h"
+#include "dialogs/cell_text.h"
 #include "graphics/obstacle_map_item.h"
 #include "graphics/route_result_item.h"
 #include "graphics/status_notice.h"
@@ -39,6 +40,12 @@ quint64 addressOf(const DisplayRoute* route) {
   return quint64(reinterpret_cast<quintptr>(route));
 }
 
+// The text of a route's entry: what is left out first, where the entry is
+// not cut by the list's edge, then `label` (cut when long).
+QString entryText(const QString& label, size_t shown, size_t total) {
+  return shown < total ? firstShownText(shown, total) + QStringLiteral(": ") + cellText(label)
+                       : cellText(label);
+}
 }  // namespace
 
 RoutePage::RoutePage(QWidget* parent, DataCenter* dataCenter, QGraphicsScene* scene,
@@ -102,10 +109,7 @@ void RoutePage::onRouteAdded(sp<DisplayRoute> route) {
 
   // Filled before it joins the list, so that no itemChanged reaches the
   // page for an entry that is not in the map yet.
-  QString label = item->label();
-  if (shown < total)
-    label += QStringLiteral(", ") + firstShownText(shown, total);
-  auto* listItem = new QListWidgetItem(label);
+  auto* listItem = new QListWidgetItem(entryText(item->label(), shown, total));
   listItem->setCheckState(Qt::Checked);
   listItem->setData(kRouteAddressRole, addressOf(route.get()));
   listItem->setIcon(colorIcon(route->colour));
@@ -328,5 +332,6 @@ void RoutePage::_changeTitle(RouteListEntry& entry) {
   if (!Prompter::instance().text(this, tr("Route title"), tr("Change title to:"), title))
     return;
   entry.item->setTitle(title);
-  entry.listItem->setText(title);
+  entry.listItem->setText(
+      entryText(title, entry.item->poses().size(), entry.route ? entry.route->points.size() : 0));
 }

@@ -19,6 +19,7 @@
 #include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/shown_part.h"
+#include "dialogs/cell_text.h"
 #include "dialogs/dialog_fit.h"
 #include "dialogs/tree_helpers.h"
 #include "tools/bag_maps.h"
@@ -79,8 +80,18 @@ QString enumText(const QString& text, int32_t value) {
   return QStringLiteral("%1 (%2)").arg(text).arg(value);
 }
 
+// Values are shown cut when long, copied whole (dialogs/cell_text.h).
 QTreeWidgetItem* addRow(QTreeWidgetItem* parent, const char* name, const QString& value) {
-  return new QTreeWidgetItem(parent, {translated(name), value});
+  auto* row = new QTreeWidgetItem(parent, {translated(name)});
+  setCellText(row, 1, value);
+  return row;
+}
+
+// A text of a decoded payload, which the row keeps.
+QTreeWidgetItem* addRow(QTreeWidgetItem* parent, const char* name, const SharedText& value) {
+  auto* row = new QTreeWidgetItem(parent, {translated(name)});
+  setCellText(row, 1, value);
+  return row;
 }
 
 void addTimeRow(QTreeWidgetItem* parent, const char* name, const ros::Time& stamp) {
@@ -110,22 +121,24 @@ QString intentStateText(uint8_t state) {
   }
 }
 
-void addTrendRows(QTreeWidgetItem* item, const quor::RobotTrend& trend) {
+void addTrendRows(QTreeWidgetItem* item, const sp<quor::RobotTrend>& decoded) {
+  const quor::RobotTrend& trend = *decoded;
   setBoolCell(addRow(item, "active", QString()), trend.active);
   setBoolCell(addRow(item, "idle", QString()), trend.idle);
-  addRow(item, "uid", fromStd(trend.uid));
-  addRow(item, "map uid", fromStd(trend.map_uid));
+  addRow(item, "uid", sharedText(decoded, trend.uid));
+  addRow(item, "map uid", sharedText(decoded, trend.map_uid));
   addRow(item, "radius", general(double(trend.radius)));
   kivo::Pose2 pose;
   pose.x = trend.trend.empty() ? std::numeric_limits<float>::quiet_NaN() : trend.trend[0].x;
   pose.y = trend.trend.empty() ? std::numeric_limits<float>::quiet_NaN() : trend.trend[0].y;
   pose.theta = trend.heading;
   setPoseCell(addRow(item, "pose", QString()), pose);
-  addRow(item, "footprint digest", fromStd(trend.footprint_digest));
+  addRow(item, "footprint digest", sharedText(decoded, trend.footprint_digest));
 }
 
-void addIntentRows(QTreeWidgetItem* item, const quor::RobotIntent& intent) {
-  addRow(item, "uid", fromStd(intent.uid));
+void addIntentRows(QTreeWidgetItem* item, const sp<quor::RobotIntent>& decoded) {
+  const quor::RobotIntent& intent = *decoded;
+  addRow(item, "uid", sharedText(decoded, intent.uid));
   addRow(item, "state", intentStateText(intent.state));
   if (intent.state == uint8_t(RobotIntentState::waitingForOccupiedDestination) ||
       intent.state == uint8_t(RobotIntentState::movingToUnoccupiedDestination)) {
@@ -142,7 +155,7 @@ void addIntentRows(QTreeWidgetItem* item, const quor::RobotIntent& intent) {
 // when no decoder accepts the bytes.
 QString addDecodedRows(QTreeWidgetItem* item, const uint8_t* bytes, int32_t length) {
   if (sp<quor::RobotTrend> trend = quor::RobotTrend::makeWithBytes(bytes, length)) {
-    addTrendRows(item, *trend);
+    addTrendRows(item, trend);
     return QStringLiteral("RobotTrend");
   }
   DoorState doorState;
@@ -161,14 +174,15 @@ QString addDecodedRows(QTreeWidgetItem* item, const uint8_t* bytes, int32_t leng
     return QStringLiteral("DoorControl");
   }
   if (sp<quor::RobotIntent> intent = quor::RobotIntent::makeWithBytes(bytes, length)) {
-    addIntentRows(item, *intent);
+    addIntentRows(item, intent);
     return QStringLiteral("RobotIntent");
   }
   FootprintQuery query;
   if (query.decode(bytes, length)) {
     QTreeWidgetItem* digests = addRow(item, "digests", QString());
     for (size_t i = 0; i < query.digests.size(); ++i) {
-      new QTreeWidgetItem(digests, {QStringLiteral("[%1]").arg(i), fromStd(query.digests[i])});
+      auto* row = new QTreeWidgetItem(digests, {QStringLiteral("[%1]").arg(i)});
+      setCellText(row, 1, fromStd(query.digests[i]));
     }
     return QStringLiteral("FootprintQuery");
   }
@@ -189,9 +203,10 @@ QTreeWidgetItem* makeMessageItem(int index, const CollectedMessage& entry) {
   const size_t shown = std::min(payload.size(), V2xMessageListDialog::kMaxShownPayloadBytes);
   const QByteArray raw =
       QByteArray::fromRawData(reinterpret_cast<const char*>(payload.data()), int(shown));
+  // What is left out comes first, where the row is not cut by the column.
   QString bytes = QString::fromLatin1(raw.toHex(' '));
   if (shown < payload.size())
-    bytes += QStringLiteral(" (%1)").arg(firstShownText(shown, payload.size()));
+    bytes = firstShownText(shown, payload.size()) + QStringLiteral(": ") + bytes;
   addRow(item, "bytes", bytes);
   // The decoders take a 32-bit length; nothing that long is a V2X payload.
   const QString type = payload.size() <= size_t(std::numeric_limits<int32_t>::max())

@@ -19,6 +19,7 @@
 #include "core/prompter.h"
 #include "core/router_atlas.h"
 #include "core/shown_part.h"
+#include "dialogs/cell_text.h"
 #include "dialogs/collision_detector_result_dialog.h"
 #include "dialogs/keep_side_costmap_params_dialog.h"
 #include "dialogs/pose_edit_dialog.h"
@@ -44,19 +45,22 @@ quint64 addressOf(const DisplayRobot* robot) {
 
 QString rowText(const DisplayRobot& robot) {
   const kivo::Pose2& pose = robot.pose();
-  QString text = QString("%1 (%2,%3), ori=%4, uid=%5")
-                     .arg(robot.name(), QString::number(double(pose.x), 'f', 3),
-                          QString::number(double(pose.y), 'f', 3),
-                          QString::number(double(pose.theta), 'f', 3), robot.uid());
-  // The center cut a footprint of too many points to its first ones.
+  const QString text = QString("%1 (%2,%3), ori=%4, uid=%5")
+                           .arg(cellText(robot.name()), QString::number(double(pose.x), 'f', 3),
+                                QString::number(double(pose.y), 'f', 3),
+                                QString::number(double(pose.theta), 'f', 3), cellText(robot.uid()));
+  // What is left out comes first, where the row is not cut by the list's
+  // edge. The center cut a footprint of too many points to its first ones.
+  QStringList leftOut;
   const size_t shown = robot.footprint().size();
   const size_t total = robot.announcedFootprintPointCount();
   if (shown < total)
-    text += QStringLiteral(", footprint ") + firstShownText(shown, total);
+    leftOut << QStringLiteral("footprint ") + firstShownText(shown, total);
   const size_t pathPoints = robot.trend() ? robot.trend()->path.size() : 0;
   if (pathPoints > V2xPage::kMaxDrawnPathPoints)
-    text += QStringLiteral(", path ") + firstShownText(V2xPage::kMaxDrawnPathPoints, pathPoints);
-  return text;
+    leftOut << QStringLiteral("path ") + firstShownText(V2xPage::kMaxDrawnPathPoints, pathPoints);
+  return leftOut.isEmpty() ? text
+                           : leftOut.join(QStringLiteral(", ")) + QStringLiteral(": ") + text;
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ TEST(Dashboard, EachItemsValueText) {
   upperAuto.wheelState = wheelState("AUTO", false);
   quor::NaviFrame redCodes;
   redCodes.alerts = alerts({1002, 7002, 7003});
+  quor::NaviFrame longMode;
+  longMode.wheelState = wheelState(std::string(5000, 'm'), false);
   const quor::NaviFrame empty;
   struct Case {
     const char* why;
@@ -87,6 +89,9 @@ TEST(Dashboard, EachItemsValueText) {
       {"bag markup escaped", &full, 3, "<font color='red'>&lt;b&gt;manual&lt;/b&gt;</font>"},
       {"auto plain", &autoMode, 3, "auto"},
       {"AUTO is not auto", &upperAuto, 3, "<font color='red'>AUTO</font>"},
+      {"a mode as long as a message, cut", &longMode, 3,
+       QStringLiteral("<font color='red'>first 4096 of 5000 characters shown: %1\u2026</font>")
+           .arg(QString(4096, QLatin1Char('m')))},
       {"move task", &full, 4, "action_id=7, MOVING (2)"},
       {"battery", &full, 5, "DISCHARGING (2), 86%, 24.3V, -1.3A"},
       {"red then plain code", &full, 6, "<font color='red'>2001</font>, 42"},
@@ -112,12 +117,13 @@ TEST(Dashboard, AlertsLineStopsAtTheBoundAndSaysSo) {
   struct Case {
     const char* why;
     size_t alerts;
-    QString tail;
+    QString head;
   };
+  // The words come first: the line runs past the map view's edge.
   const Case cases[] = {
-      {"at the bound: every code", bound, QString::number(1000 + bound - 1)},
+      {"at the bound: every code", bound, QStringLiteral("1000")},
       {"one past it: the first ones", bound + 1,
-       QStringLiteral("%1 (first %2 of %3 shown)").arg(1000 + bound - 1).arg(bound).arg(bound + 1)},
+       QStringLiteral("first %1 of %2 shown: 1000").arg(bound).arg(bound + 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -129,8 +135,8 @@ TEST(Dashboard, AlertsLineStopsAtTheBoundAndSaysSo) {
     const QString text = itemText(6, frame);
     const QStringList listed = text.split(QStringLiteral(", "));
     ASSERT_EQ(size_t(listed.size()), bound);
-    EXPECT_EQ(listed.front(), "1000");
-    EXPECT_EQ(listed.back(), c.tail);
+    EXPECT_EQ(listed.front(), c.head);
+    EXPECT_EQ(listed.back(), QString::number(1000 + bound - 1));
   }
 }
 

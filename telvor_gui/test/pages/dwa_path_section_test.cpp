@@ -19,12 +19,15 @@
 #include "core/polyline_pick_index.h"
 #include "graphics/route_result_item.h"
 #include "pages/field_tree_widget_logic.h"
+#include "support/qt/navi_frames.h"
 #include "support/raw_message.h"
 #include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "tools/tf_finder.h"
 
 namespace {
+
+using telvor_test::share;
 
 visualization_msgs::Marker marker(const char* ns, const char* text, float r, float g, float b,
                                   std::vector<std::pair<double, double>> points,
@@ -79,7 +82,7 @@ class DwaPathSectionTest : public ::testing::Test {
 };
 
 TEST_F(DwaPathSectionTest, ListsDrawsAndRegistersEachPath) {
-  section.update(&paths, true, frameStamp, &tf, group, &index);
+  section.update(share(paths), true, frameStamp, &tf, group, &index);
   EXPECT_EQ(section.row->text(1), "count=3, TF lookup OK, 2.5000s (0m02.50s) ago.");
   ASSERT_EQ(section.row->childCount(), 3);
   QTreeWidgetItem* first = section.row->child(0);
@@ -112,7 +115,7 @@ TEST_F(DwaPathSectionTest, ListsDrawsAndRegistersEachPath) {
   EXPECT_EQ(index.query({1.5f, 2.0f}, 0.1f), QList<QTreeWidgetItem*>{first});
 
   // The same message again: only the text is written.
-  section.update(&paths, false, ros::Time(1700000003, 0), &tf, group, &index);
+  section.update(share(paths), false, ros::Time(1700000003, 0), &tf, group, &index);
   EXPECT_EQ(section.row->text(1), "count=3, TF lookup OK, 3.0000s (0m03.00s) ago.");
   EXPECT_EQ(section.pathItems[0], drawn);
 
@@ -128,18 +131,18 @@ TEST_F(DwaPathSectionTest, ListsDrawsAndRegistersEachPath) {
 TEST_F(DwaPathSectionTest, AFailedLookupListsRowsWithoutDrawing) {
   for (auto& m : paths.markers)
     m.header.frame_id = "nowhere";
-  section.update(&paths, true, frameStamp, &tf, group, &index);
+  section.update(share(paths), true, frameStamp, &tf, group, &index);
   EXPECT_EQ(section.row->text(1), "count=3, TF lookup Failed, 2.5000s (0m02.50s) ago.");
   ASSERT_EQ(section.row->childCount(), 3);
   EXPECT_FALSE(section.row->child(0)->data(0, Qt::CheckStateRole).isValid());
   EXPECT_TRUE(section.pathItems.empty());
   EXPECT_TRUE(index.list(1).entries.empty());
 
-  section.update(&paths, true, frameStamp, nullptr, group, &index);  // no bag
+  section.update(share(paths), true, frameStamp, nullptr, group, &index);  // no bag
   EXPECT_EQ(section.row->text(1), "count=3, TF lookup Failed, 2.5000s (0m02.50s) ago.");
 
   visualization_msgs::MarkerArray none;
-  section.update(&none, true, frameStamp, &tf, group, &index);
+  section.update(share(none), true, frameStamp, &tf, group, &index);
   EXPECT_EQ(section.row->text(1), "count=0");
   EXPECT_EQ(section.row->childCount(), 0);
 }
@@ -161,7 +164,7 @@ TEST_F(DwaPathSectionTest, AVeryLargeArrayListsDrawsAndRegistersItsFirstPaths) {
     QString text;
   };
   const Case cases[] = {
-      {bound + 1, QStringLiteral("count=%1, first %2 of %1 shown, TF lookup OK, 2.5000s (0m02.50s) "
+      {bound + 1, QStringLiteral("first %2 of %1 shown: count=%1, TF lookup OK, 2.5000s (0m02.50s) "
                                  "ago.")
                       .arg(bound + 1)
                       .arg(bound)},
@@ -170,7 +173,7 @@ TEST_F(DwaPathSectionTest, AVeryLargeArrayListsDrawsAndRegistersItsFirstPaths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markers);
     paths.markers = parallelMarkers(c.markers);
-    section.update(&paths, true, frameStamp, &tf, group, &index);
+    section.update(share(paths), true, frameStamp, &tf, group, &index);
     EXPECT_EQ(section.row->text(1), c.text);
     ASSERT_EQ(section.row->childCount(), int(bound));
     EXPECT_EQ(section.row->child(int(bound) - 1)->text(0), QStringLiteral("[%1]").arg(bound - 1));
@@ -203,7 +206,7 @@ TEST_F(DwaPathSectionTest, AVeryLongPathIsDrawnAndRegisteredThroughItsFirstPoint
     size_t drawn;
   };
   const Case cases[] = {
-      {bound + 1, "odom", "10.24m, 1025pts, first 1024 of 1025 shown", bound},
+      {bound + 1, "odom", "first 1024 of 1025 shown: 10.24m, 1025pts", bound},
       {bound, "odom", "10.23m, 1024pts", bound},
       {bound + 1, "nowhere", "10.24m, 1025pts", 0},  // nothing drawn, nothing left out
   };
@@ -212,7 +215,7 @@ TEST_F(DwaPathSectionTest, AVeryLongPathIsDrawnAndRegisteredThroughItsFirstPoint
     SCOPED_TRACE(std::to_string(c.points) + " points in " + c.frame);
     paths.markers = {longMarker(c.points)};
     paths.markers[0].header.frame_id = c.frame;
-    section.update(&paths, true, frameStamp, &tf, group, &index);
+    section.update(share(paths), true, frameStamp, &tf, group, &index);
     EXPECT_EQ(section.row->child(0)->child(0)->text(1), c.pointsText);
     if (c.drawn == 0) {
       EXPECT_TRUE(section.pathItems.empty());

@@ -21,6 +21,7 @@
 #include "pages/planning_field_sections.h"
 #include "quor_msgs/detected_pallet_msg.h"
 #include "quor_msgs/planning_intent.h"
+#include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 using telvor_test::childLabels;
 using telvor_test::findTreeRow;
+using telvor_test::share;
 
 class SectionTest : public ::testing::Test {
  protected:
@@ -87,7 +89,7 @@ TEST_F(SectionTest, NewRackRowsFollowTheLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.section);
-    section.update(&rack, kStamp, c.format);
+    section.update(share(rack), kStamp, c.format);
     EXPECT_FALSE(item->isHidden());
     EXPECT_EQ(item->text(1), c.section);
     EXPECT_EQ(value({"Rack V2 (new)", "action_id"}), c.actionId);
@@ -144,7 +146,7 @@ TEST_F(SectionTest, NewRackRowsOfEveryLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.section);
-    section.update(&rack, kStamp, c.format);
+    section.update(share(rack), kStamp, c.format);
     const auto shown = [&c](int column, const char* text) {
       return QString(c.filled[column] == 'v' ? text : "N/A");
     };
@@ -201,7 +203,7 @@ TEST_F(SectionTest, PalletRows) {
   pallet.pose = {3.0f, 4.0f, 0.0f};
   pallet.size.width = 1.2f;
   pallet.size.pocket_spacing = 0.5f;
-  section.update(&pallet, kStamp);
+  section.update(share(pallet), kStamp);
   EXPECT_EQ(value({"Pallet", "detected"}), "TRUE");
   EXPECT_EQ(value({"Pallet", "pallet_id"}), "P1");
   EXPECT_EQ(value({"Pallet", "frame_id"}), "map");
@@ -242,7 +244,7 @@ TEST_F(SectionTest, PlanningIntentRowsFollowTheLayout) {
   for (telvor_gui::MessageFormat format = telvor_gui::kPlanningIntentFormatV1;
        format <= telvor_gui::kPlanningIntentFormatLatest; ++format) {
     SCOPED_TRACE(format);
-    section.update(&intent, format);
+    section.update(share(intent), format);
     EXPECT_EQ(item->text(1),
               QStringLiteral("(%1 format)")
                   .arg(QString::fromUtf8(telvor_gui::planningIntentFormatText(format).data(),
@@ -269,7 +271,7 @@ TEST_F(SectionTest, PlanningIntentRowsFollowTheLayout) {
       EXPECT_EQ(item->child(9)->text(1), "N/A");
     }
   }
-  section.update(&intent, telvor_gui::kPlanningIntentFormatV2);
+  section.update(share(intent), telvor_gui::kPlanningIntentFormatV2);
   EXPECT_EQ(item->child(9)->text(0), "aligning_with_rack");
 
   section.update(nullptr, telvor_gui::kMessageFormatNone);
@@ -295,12 +297,12 @@ TEST_F(SectionTest, PlanningStateFailReasonsGrowAndShrink) {
   state.moving_relatively = true;
   state.in_slope_area = true;
   state.aligning_with_rack = true;
-  section.update(&state, telvor_gui::kPlanningStateFormatLatest);
+  section.update(share(state), telvor_gui::kPlanningStateFormatLatest);
   EXPECT_EQ(item->text(1), "(latest format)");
   EXPECT_EQ(reasons->text(1), "size=5");
   EXPECT_EQ(reasons->childCount(), 5);
   state.fail_reasons = {7, 8, 9};
-  section.update(&state, telvor_gui::kPlanningStateFormatLatest);
+  section.update(share(state), telvor_gui::kPlanningStateFormatLatest);
   EXPECT_EQ(reasons->text(1), "size=3");
   ASSERT_EQ(reasons->childCount(), 3);
   EXPECT_EQ(reasons->child(2)->text(0), "fail_reasons[2]");
@@ -312,7 +314,7 @@ TEST_F(SectionTest, PlanningStateFailReasonsGrowAndShrink) {
   EXPECT_EQ(value({"/planning_state", "flags"}), "");
 
   // Layout "old v6": the flags it lacks read N/A.
-  section.update(&state, telvor_gui::kPlanningStateFormatV6);
+  section.update(share(state), telvor_gui::kPlanningStateFormatV6);
   EXPECT_EQ(value({"/planning_state", "flags", "moving_relatively"}),
             telvor_gui::planningStateHasMovingRelatively(telvor_gui::kPlanningStateFormatV6)
                 ? "TRUE"
@@ -345,7 +347,7 @@ TEST_F(SectionTest, PlanningStateListsTheFirstReasonsOfAVeryLongList) {
   };
   const Case cases[] = {
       {bound, QStringLiteral("size=%1").arg(bound), bound},
-      {bound + 1, QStringLiteral("size=%1, first %2 of %1 shown").arg(bound + 1).arg(bound), bound},
+      {bound + 1, QStringLiteral("first %2 of %1 shown: size=%1").arg(bound + 1).arg(bound), bound},
       {2, QStringLiteral("size=2"), 2},
   };
   telvor_gui::PlanningState state;
@@ -353,7 +355,7 @@ TEST_F(SectionTest, PlanningStateListsTheFirstReasonsOfAVeryLongList) {
     SCOPED_TRACE(c.reasons);
     state.fail_reasons.assign(c.reasons, 0);
     state.fail_reasons[c.rows - 1] = 11;
-    section.update(&state, telvor_gui::kPlanningStateFormatLatest);
+    section.update(share(state), telvor_gui::kPlanningStateFormatLatest);
     EXPECT_EQ(reasons->text(1), c.text);
     ASSERT_EQ(reasons->childCount(), int(c.rows));
     QTreeWidgetItem* last = reasons->child(int(c.rows) - 1);
@@ -403,7 +405,7 @@ TEST_F(SectionTest, PlanningStateRowsOfEveryLayout) {
                               ? QStringLiteral("latest")
                               : QStringLiteral("old v%1").arg(c.format - 1);
     SCOPED_TRACE(label.toStdString());
-    section.update(&state, c.format);
+    section.update(share(state), c.format);
     EXPECT_EQ(item->text(1), QStringLiteral("(%1 format)").arg(label));
     EXPECT_EQ(value({"/internal/planning_state", "action_id"}), "11");
     EXPECT_EQ(value({"/internal/planning_state", "action_type"}), "NONE (0)");

@@ -33,16 +33,22 @@
 #include <QImage>
 #include "core/data_center.h"
 #include "core/polyline_pick_index.h"
+#include "dialogs/cell_text.h"
 #include "dialogs/tree_helpers.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
 #include "graphics/plan_point_item.h"
 #include "messages/alerts_family.h"
 #include "messages/baseboard_state_family.h"
+#include "messages/detected_rack_family.h"
+#include "messages/detected_rack_msg.h"
 #include "messages/move_to_family.h"
 #include "messages/odom_state.h"
 #include "messages/odom_state_family.h"
 #include "messages/path_family.h"
+#include "messages/planning_intent_family.h"
+#include "messages/planning_state.h"
+#include "messages/planning_state_family.h"
 #include "messages/slam_state_family.h"
 #include "messages/twist_with_acc_family.h"
 #include "messages/wheel_state_family.h"
@@ -51,9 +57,11 @@
 #include "quor_msgs/alerts.h"
 #include "quor_msgs/baseboard_state.h"
 #include "quor_msgs/detected_features_msg.h"
+#include "quor_msgs/detected_pallet_msg.h"
 #include "quor_msgs/elevator_occupancy_status.h"
 #include "quor_msgs/fused_sensor_state.h"
 #include "quor_msgs/gate_features.h"
+#include "quor_msgs/planning_intent.h"
 #include "quor_msgs/slam_state.h"
 #include "quor_msgs/twist_with_acc.h"
 #include "quor_msgs/wheel_state.h"
@@ -507,10 +515,10 @@ TEST_F(FieldTreeTest, AVeryLongAlertListListsItsFirstAlerts) {
   };
   const Case cases[] = {
       {bound, listedCodes.join(',') + " (latest format)"},
-      {bound + 1, QStringLiteral("%1, first %2 of %3 shown (latest format)")
-                      .arg(listedCodes.join(','))
+      {bound + 1, QStringLiteral("first %1 of %2 shown: %3 (latest format)")
                       .arg(bound)
-                      .arg(bound + 1)},
+                      .arg(bound + 1)
+                      .arg(listedCodes.join(','))},
   };
   quor::NaviFrame frame = frameAt(1);
   frame.alertsFormat = telvor_gui::kAlertsFormatLatest;
@@ -1112,6 +1120,85 @@ TEST_F(FieldTreeTest, V2xRobotRowsListEachRobot) {
   EXPECT_EQ(findTreeRow(tree, {"V2X Robots"})->childCount(), 0);
 }
 
+// A text of a message may be as long as the message: every row that shows
+// one shows its first characters after the words that say so, and keeps
+// it whole for the copies.
+TEST_F(FieldTreeTest, EveryTextOfAMessageIsShownCutAndKeptWholeForTheCopies) {
+  const std::string text(5000, 'x');
+  quor::NaviFrame frame = frameAt(1);
+  quor_msgs::Alerts alerts;
+  alerts.alerts.resize(1);
+  alerts.alerts[0].msg = text;
+  frame.alerts = share(alerts);
+  frame.alertsFormat = telvor_gui::kAlertsFormatLatest;
+  quor_msgs::WheelState wheel;
+  wheel.control_mode = text;
+  frame.wheelState = share(wheel);
+  frame.wheelStateFormat = telvor_gui::kWheelStateFormatLatest;
+  planning_ros::MoveTo moveTo;
+  moveTo.rack_area_id = text;
+  frame.moveTo = share(moveTo);
+  frame.moveToFormat = telvor_gui::kMoveToFormatLatest;
+  quor_msgs::PlanningIntent intent;
+  intent.target_id = text;
+  intent.rack_area_id = text;
+  frame.planningIntent = share(intent);
+  frame.planningIntentFormat = telvor_gui::kPlanningIntentFormatLatest;
+  telvor_gui::PlanningState state;
+  state.map_uid = text;
+  frame.planningState = share(state);
+  frame.planningStateFormat = telvor_gui::kPlanningStateFormatLatest;
+  telvor_gui::DetectedRackMsg rack;
+  rack.rack_id = text;
+  rack.header.frame_id = text;
+  rack.rack_alignment = text;
+  frame.racksV2 = share(rack);
+  frame.racksV2Format = telvor_gui::kDetectedRackFormatLatest;
+  quor_msgs::DetectedPalletMsg pallet;
+  pallet.pallet_id = text;
+  pallet.header.frame_id = text;
+  frame.pallets = share(pallet);
+  visualization_msgs::MarkerArray paths;
+  paths.markers.resize(1);
+  paths.markers[0].text = text;
+  frame.dwaCandidatePaths = share(paths);
+  sp<quor::RobotTrend> trend = quor::RobotTrend::make();
+  trend->uid = text;
+  trend->map_uid = text;
+  trend->footprint_digest = text;
+  frame.v2xRobots = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>(
+      std::vector<quor::V2xNearbyRobotRecord>{{ros::Time(1700000001, 0), trend}});
+  logic->showFrame(&frame, nullptr);
+
+  const QString whole = QString::fromStdString(text);
+  const QString shown = QStringLiteral("first 4096 of 5000 characters shown: %1\u2026")
+                            .arg(QString(4096, QLatin1Char('x')));
+  const QStringList rows[] = {
+      {"/alerts", "[0]", "msg"},
+      {"/wheel_control/wheel_state", "control_mode"},
+      {"/planning/move_to", "rack_area_id"},
+      {"/planning_intent", "target_id"},
+      {"/planning_intent", "rack_area_id"},
+      {"/planning_state", "map_uid"},
+      {"Detectors", "Rack V2 (new)", "rack_id"},
+      {"Detectors", "Rack V2 (new)", "frame_id"},
+      {"Detectors", "Rack V2 (new)", "spec", "rack_alignment"},
+      {"Detectors", "Pallet", "pallet_id"},
+      {"Detectors", "Pallet", "frame_id"},
+      {"/planning/dwa_candidate_paths", "[0]"},
+      {"V2X Robots", "[0]", "uid"},
+      {"V2X Robots", "[0]", "map uid"},
+      {"V2X Robots", "[0]", "footprint digest"},
+  };
+  for (const QStringList& labels : rows) {
+    SCOPED_TRACE(labels.join(" > ").toStdString());
+    const QTreeWidgetItem* row = findTreeRow(tree, labels);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(1), shown);
+    EXPECT_EQ(wholeCellText(row, 1), whole);
+  }
+}
+
 TEST_F(FieldTreeTest, V2xRobotRowsListTheFirstRobotsAndPoints) {
   const size_t robots = FieldTreeWidgetLogic::kMaxV2xRobotRows;
   const size_t points = kMaxPointListRows;
@@ -1131,8 +1218,8 @@ TEST_F(FieldTreeTest, V2xRobotRowsListTheFirstRobotsAndPoints) {
   };
   const Case cases[] = {
       {robots + 1, points + 1,
-       QStringLiteral("count=%1, first %2 of %1 shown").arg(robots + 1).arg(robots),
-       QStringLiteral("%1m, %2 pts, first %3 of %2 shown").arg(points).arg(points + 1).arg(points)},
+       QStringLiteral("first %2 of %1 shown: count=%1").arg(robots + 1).arg(robots),
+       QStringLiteral("first %3 of %2 shown: %1m, %2 pts").arg(points).arg(points + 1).arg(points)},
       {robots, points, QStringLiteral("count=%1").arg(robots),
        QStringLiteral("%1m, %2 pts").arg(points - 1).arg(points)},
   };

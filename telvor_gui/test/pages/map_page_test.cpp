@@ -28,11 +28,13 @@
 #include "core/data_center.h"
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
+#include "dialogs/cell_text.h"
 #include "graphics/graphics_view.h"
 #include "graphics/plan_point_item.h"
 #include "map_info/map_info.h"
 #include "messages/map_info_family.h"
 #include "pages/map_info_ui_logic.h"
+#include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/static_map_files.h"
@@ -561,6 +563,72 @@ TEST(MapInfoUiLogic, DistanceToExclusiveZone) {
   EXPECT_FLOAT_EQ(MapInfoUiLogic::distanceToExclusiveZone(*withZone, {5, 1}).valueOr(-1), 3.0f);
   EXPECT_FLOAT_EQ(MapInfoUiLogic::distanceToExclusiveZone(*withZone, {-1, 1}).valueOr(-1), 1.0f);
   EXPECT_FALSE(bool(MapInfoUiLogic::distanceToExclusiveZone(*withoutZone, {1, 1})));
+}
+
+// The reachable cells are counted on the inflated static costmap: the
+// ratio sets them against that costmap's cells, and says so when the
+// message describes a grid of another size (a later "/map" of another
+// size under the same "/map/info").
+TEST_F(MapPageTest, ReachableRatioSetsTheCountAgainstTheGridItWasCountedOn) {
+  // 5 x 4 cells, all free: the 3 x 2 inside count, the border never does.
+  const std::shared_ptr<quor::Costmap2D> costmap = costmapOf({".....", ".....", ".....", "....."});
+  struct Case {
+    const char* why;
+    int32_t width;
+    int32_t height;
+    const char* ratio;
+  };
+  const Case cases[] = {
+      {"the costmap's own grid", 5, 4, "30.00%"},
+      {"a larger grid", 16000, 16000, "30.00% of the costmap's 5*4 cells, not 16000*16000"},
+      {"as many cells in another shape", 4, 5, "30.00% of the costmap's 5*4 cells, not 4*5"},
+      {"an empty grid", 0, 4, "N/A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    page.logic()->rebuild(telvor_test::mapInfoMsg("m", "u", 0.05f, c.width, c.height, 0, 0),
+                          telvor_gui::kMapInfoFormatLatest, costmap);
+    EXPECT_EQ(value("Basic Properties", "reachable pixels"), "6");
+    EXPECT_EQ(value("Basic Properties", "reachable ratio"), c.ratio);
+  }
+}
+
+// A map of more features than the page takes: the first ones are parsed,
+// listed and drawn, and the "Map Info" row says how many of all; a long
+// overlays text is shown cut and copied whole.
+TEST_F(MapPageTest, AMapOfMoreFeaturesThanTheBoundListsAndDrawsItsFirst) {
+  const size_t bound = MapInfoUiLogic::kMaxMapFeatures;
+  struct Case {
+    size_t features;
+    QString leftOut;
+  };
+  const Case cases[] = {
+      {bound, QString()},
+      {bound + 1, QStringLiteral("first %1 of %2 features shown").arg(bound).arg(bound + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.features);
+    std::string features;
+    for (size_t i = 0; i < c.features; ++i) {
+      features += (i ? "," : "") + point("p" + std::to_string(i), R"({"type":"25"})",
+                                         ("[" + std::to_string(i) + ",1]").c_str());
+    }
+    const std::string document = R"({"name":"site","overlays":{"features":[)" + features + "]}}";
+    page.logic()->rebuild(telvor_test::mapInfoMsg("m", "u", 0.05f, 4, 4, 0, 0, document),
+                          telvor_gui::kMapInfoFormatLatest, nullptr);
+    EXPECT_EQ(section("Map Info")->text(1), c.leftOut);
+    QTreeWidgetItem* points = section("Points");
+    ASSERT_EQ(size_t(points->childCount()), bound);
+    EXPECT_EQ(childNamed(points->child(int(bound) - 1), "pose")->text(1),
+              QStringLiteral("(%1.000, 1.000, 0.000)").arg(bound - 1));
+    EXPECT_EQ(size_t(linkedItem(points)->childItems().size()), bound);
+
+    const QTreeWidgetItem* overlaysRow = childNamed(section("Basic Properties"), "overlays");
+    EXPECT_TRUE(overlaysRow->text(1).startsWith(
+        QStringLiteral("first 4096 of %1 characters shown: {\"name\":\"site\"")
+            .arg(document.size())));
+    EXPECT_EQ(wholeCellText(overlaysRow, 1), QString::fromStdString(document));
+  }
 }
 
 }  // namespace

@@ -320,8 +320,8 @@ TEST_F(RoutePageTest, ARouteAboveTheBoundDrawsItsFirstPosesAndItsEntrySaysSo) {
     EXPECT_EQ(item->poses().back().x, float(bound - 1));
   }
   const QString drawn = QStringLiteral(", %1.00m, %2pts").arg(bound - 1).arg(bound);
-  const QString leftOut = QStringLiteral(", first %1 of %2 shown").arg(bound).arg(bound + 1);
-  EXPECT_EQ(entryTexts(), QStringList({"at" + drawn, "past" + drawn + leftOut}));
+  const QString leftOut = QStringLiteral("first %1 of %2 shown: ").arg(bound).arg(bound + 1);
+  EXPECT_EQ(entryTexts(), QStringList({"at" + drawn, leftOut + "past" + drawn}));
   EXPECT_EQ(model.routes.back()->points.size(), bound + 1);
 }
 

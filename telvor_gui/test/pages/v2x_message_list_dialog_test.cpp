@@ -20,6 +20,7 @@
 
 #include "core/data_center.h"
 #include "data/kivo_data.h"
+#include "dialogs/cell_text.h"
 #include "dialogs/tree_helpers.h"
 #include "support/qt/dialog_checks.h"
 #include "support/qt/menus.h"
@@ -395,13 +396,19 @@ TEST_F(V2xMessageListDialogTest, BytesOfAPayloadAboveTheBoundAreShownInPart) {
   };
   const Case cases[] = {
       {0, bound, hex},
-      {1, bound + 1, hex + QStringLiteral(" (first %1 of %2 shown)").arg(bound).arg(bound + 1)},
+      {1, bound + 1, QStringLiteral("first %1 of %2 shown: ").arg(bound).arg(bound + 1) + hex},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     QTreeWidgetItem* message = root->child(c.row);
     EXPECT_EQ(findTreeRow(*message, {"byte count"})->text(1), QString::number(c.bytes));
-    EXPECT_EQ(findTreeRow(*message, {"bytes"})->text(1), c.text);
+    // The cell shows the first characters of the text; its copy holds it whole.
+    const QTreeWidgetItem* bytes = findTreeRow(*message, {"bytes"});
+    EXPECT_EQ(wholeCellText(bytes, 1), c.text);
+    EXPECT_TRUE(bytes->text(1).startsWith(QStringLiteral("first 4096 of %1 characters shown: %2")
+                                              .arg(c.text.size())
+                                              .arg(c.text.left(16))))
+        << bytes->text(1).left(80).toStdString();
   }
 }
 

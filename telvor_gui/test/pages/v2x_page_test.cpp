@@ -358,9 +358,9 @@ TEST_F(V2xPageTest, AFootprintAboveTheBoundIsCutAndTheRowSaysSo) {
   const Case cases[] = {
       {"at the bound: every point", bound, bound, row},
       {"one past it: the first ones", bound + 1, bound,
-       row + QStringLiteral(", footprint first %1 of %2 shown").arg(bound).arg(bound + 1)},
+       QStringLiteral("footprint first %1 of %2 shown: ").arg(bound).arg(bound + 1) + row},
       {"the same first points of more", bound + 2, bound,
-       row + QStringLiteral(", footprint first %1 of %2 shown").arg(bound).arg(bound + 2)},
+       QStringLiteral("footprint first %1 of %2 shown: ").arg(bound).arg(bound + 2) + row},
       {"at the bound again", bound, bound, row},
   };
   for (const Case& c : cases) {
@@ -496,7 +496,7 @@ TEST_F(V2xPageTest, APathPastTheDrawnBoundIsCutAndTheRowSaysSo) {
   const Case cases[] = {
       {"at the bound: every point", bound, bound, row},
       {"one past it: the first ones", bound + 1, bound,
-       row + QStringLiteral(", path first %1 of %2 shown").arg(bound).arg(bound + 1)},
+       QStringLiteral("path first %1 of %2 shown: ").arg(bound).arg(bound + 1) + row},
       {"an ordinary path", 300, 300, row},
   };
   for (const Case& c : cases) {
