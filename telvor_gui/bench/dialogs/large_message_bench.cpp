@@ -67,6 +67,7 @@
 #include <quor_msgs/detected_features_msg.h>
 #include <quor_msgs/gate_features.h>
 #include <quor_msgs/map_image_msg_v2.h>
+#include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
 #include <quor_msgs/nearby_robot_footprints.h>
 #include <quor_msgs/path2d.h>
@@ -1159,6 +1160,33 @@ ViewStepCase planningCase(int side) {
   return c;
 }
 
+// quor_msgs/MapMsg of `side` x `side` free cells of 0.05 m centred on the
+// map.
+Bytes freeMapBody(int side) {
+  WireWriter w;
+  w.header(0, uint32_t(kStart), 0, "map");
+  w.time(uint32_t(kStart), 0).f32(0.05f).i32(side).i32(side).boolean(false);
+  w.pose(-0.025 * side, -0.025 * side, 0, 0, 0, 0, 1);
+  w.f32(0.65f).f32(0.196f);
+  return withCells(w, Bytes(size_t(side) * size_t(side), 254));
+}
+
+// A later "/map" of `side` x `side` free cells with its "/map/info".
+ViewStepCase freeMapCase(int side, const QString& page) {
+  const auto map = telvor_test::layoutIdOf<quor_msgs::MapMsg>();
+  const auto info = telvor_test::layoutIdOf<quor_msgs::MapInfo>();
+  return map_views::frameStepCase(
+      "grid-map-free-" + std::to_string(side) + "-info" +
+          (page == "Bag" ? "" : "-" + page.toLower().toStdString()),
+      qPrintable(page + " page, /map of " + QString::number(side) + " x " + QString::number(side) +
+                 " free cells with its /map/info"),
+      page, {},
+      {{"/map", map, [side] { return freeMapBody(side); }}, {"/map/info", info, [side] {
+                                                               return telvor_test::mapInfoBody(
+                                                                   side, side, uint32_t(kStart));
+                                                             }}});
+}
+
 std::vector<ViewStepCase> gridCases() {
   std::vector<ViewStepCase> cases;
   for (const GridTopic& topic : kGridTopics) {
@@ -1180,6 +1208,10 @@ std::vector<ViewStepCase> gridCases() {
       cases.push_back(gridCase(topic, sides.front(), page));
       cases.push_back(gridCase(topic, sides[2], page));
     }
+  }
+  for (const QString page : {"Bag", "Map"}) {
+    cases.push_back(freeMapCase(3240, page));
+    cases.push_back(freeMapCase(16000, page));
   }
   cases.push_back(mapLoadCase(3240));
   cases.push_back(mapLoadCase(16000));
