@@ -42,7 +42,8 @@
 //   an ordinary grid to one of SIDE x SIDE cells on each grid topic the
 //   frame builder reads, with the Bag (or Map or Plan) page in front;
 //   load-map-SIDE, loading a bag whose only "/map" has SIDE x SIDE cells
-//   after an ordinary one; plan-map-SIDE, planning on such a bag.
+//   after an ordinary one; plan-map-SIDE, planning on such a bag;
+//   tool-TOOL-CASE, a tool of the "Tools" menu run on the bag of CASE.
 
 #include <cmath>
 #include <cstring>
@@ -55,6 +56,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QToolButton>
@@ -1187,6 +1189,77 @@ ViewStepCase freeMapCase(int side, const QString& page) {
                                                              }}});
 }
 
+// Answers every question yes and accepts every dialog once it has been
+// painted, as a user running a tool does.
+class AgreeingPrompter final : public Prompter {
+ public:
+  // The map kind a narrow-passage search takes (its box's data value).
+  int mapKind = 1;
+
+  int messageBox(QWidget*, BoxKind, const QString&, const QString&, int, int) override {
+    return prompter_buttons::kYes;
+  }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
+  bool text(QWidget*, const QString&, const QString&, QString&) override { return false; }
+  int exec(QDialog& dialog) override {
+    telvor_test::PaintWatch watch(&dialog);
+    dialog.show();
+    while (!watch.painted())
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (auto* kinds = dialog.findChild<QComboBox*>("mapKindComboBox"))
+      kinds->setCurrentIndex(kinds->findData(mapKind));
+    dialog.accept();
+    dialog.hide();
+    return QDialog::Accepted;
+  }
+};
+
+// A tool of the main window's "Tools" menu (`action`) run on the bag of
+// `bagCase`, the step being the tool's run until the view has painted
+// after it; a narrow-passage search on the map of kind `mapKind`.
+ViewStepCase toolCase(const std::string& tool, const char* action, ViewStepCase bagCase,
+                      int mapKind = 1) {
+  ViewStepCase c = std::move(bagCase);
+  c.label = tool + " on the bag of " + c.name;
+  c.name = "tool-" + tool + "-" + c.name;
+  c.page = "Bag";
+  c.step = [action, mapKind](MainWindow& window) {
+    static AgreeingPrompter prompter;
+    prompter.mapKind = mapKind;
+    Prompter::install(&prompter);
+    auto* run = window.findChild<QAction*>(action);
+    if (run == nullptr)
+      return false;
+    run->trigger();
+    telvor_test::mapViewport(window)->update();
+    return true;
+  };
+  return c;
+}
+
+// The tools on obstacle costmaps of about 10 MiB and the largest, and on
+// maps of about 10 MiB and 256 MB (the bags of those cases, which the
+// tools' cases read too).
+std::vector<ViewStepCase> toolCases() {
+  std::vector<ViewStepCase> cases;
+  const GridTopic& obstacles = kGridTopics[1];
+  for (int side : {2290, 16190}) {
+    const ViewStepCase bag = gridCase(obstacles, side, "Bag");
+    cases.push_back(toolCase("collision", "collisionDetectorAction", bag));
+    cases.push_back(toolCase("waiting", "dynamicWaitingPoseFinderAction", bag));
+    cases.push_back(toolCase("passages", "narrowPassageFinderAction", bag, 2));
+  }
+  for (int side : {3240, 16000})
+    cases.push_back(toolCase("passages", "narrowPassageFinderAction", planningCase(side), 1));
+  return cases;
+}
+
 std::vector<ViewStepCase> gridCases() {
   std::vector<ViewStepCase> cases;
   for (const GridTopic& topic : kGridTopics) {
@@ -1217,6 +1290,8 @@ std::vector<ViewStepCase> gridCases() {
   cases.push_back(mapLoadCase(16000));
   cases.push_back(planningCase(3240));
   cases.push_back(planningCase(16000));
+  const std::vector<ViewStepCase> tools = toolCases();
+  cases.insert(cases.end(), tools.begin(), tools.end());
   return cases;
 }
 
