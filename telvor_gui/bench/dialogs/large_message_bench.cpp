@@ -38,6 +38,12 @@
 //       gates-N: detected gates (8 bytes a gate).
 //   The "V2X" page (v2xPageCases, named "v2xpage-RxP"): the v2x-RxP steps
 //   with that page in front, which lists and draws the robots heard.
+//   The grids (grid_views below): grid-TOPIC-SIDE[-map|-plan], a step from
+//   an ordinary grid to one of SIDE x SIDE cells on each grid topic the
+//   frame builder reads, with the Bag (or Map or Plan) page in front;
+//   load-map-SIDE, loading a bag whose only "/map" has SIDE x SIDE cells
+//   after an ordinary one; plan-map-SIDE, planning on such a bag;
+//   tool-TOOL-CASE, a tool of the "Tools" menu run on the bag of CASE.
 
 #include <cmath>
 #include <cstring>
@@ -49,17 +55,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <geometry_msgs/PoseStamped.h>
+#include <nav_msgs/OccupancyGrid.h>
 #include <planning_ros/move_to.h>
 #include <quor_msgs/alerts.h>
 #include <quor_msgs/costmap_msg.h>
 #include <quor_msgs/detected_features_msg.h>
 #include <quor_msgs/gate_features.h>
+#include <quor_msgs/map_image_msg_v2.h>
 #include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
 #include <quor_msgs/nearby_robot_footprints.h>
@@ -79,6 +89,7 @@
 #include "data/kivo_data.h"
 #include "dialogs/dashboard.h"
 #include "dialogs/tree_helpers.h"
+#include "image/png_codec.h"
 #include "pages/field_tree_widget_logic.h"
 #include "pages/route_page.h"
 #include "support/lidar_clouds.h"
@@ -1058,6 +1069,343 @@ std::vector<ViewStepCase> cases() {
 }
 
 }  // namespace long_texts
+// The grids of the map view: each grid topic the frame builder reads, a
+// step from an ordinary grid to one of about 10 MiB, 100 MiB and the
+// largest the program takes, with the Bag, Map or Plan page in front.
+namespace grid_views {
+
+using map_views::Bytes;
+using map_views::Message;
+using telvor_test::WireWriter;
+
+enum class GridKind { costmap, occupancy, mapImage, map };
+
+struct GridTopic {
+  const char* name;  // in the case name
+  const char* topic;
+  GridKind kind;
+  float resolution;
+};
+
+const GridTopic kGridTopics[] = {
+    {"costmap-high", "/costmap/high_res", GridKind::costmap, 0.02f},
+    {"costmap-low", "/costmap/low_res", GridKind::costmap, 0.05f},
+    {"maps-1cm", "/maps/1cm", GridKind::occupancy, 0.01f},
+    {"maps-5cm", "/maps/5cm", GridKind::occupancy, 0.05f},
+    {"maps-1cm-1hz", "/maps/1cm/1hz", GridKind::mapImage, 0.01f},
+    {"maps-5cm-1hz", "/maps/5cm/1hz", GridKind::mapImage, 0.05f},
+    {"maps-5cm-1hz-grid", "/maps/5cm/1hz", GridKind::occupancy, 0.05f},
+    {"map", "/map", GridKind::map, 0.05f},
+    {"map-raw", "/map/static/raw", GridKind::map, 0.05f},
+    {"map-image", "/map_image", GridKind::mapImage, 0.05f},
+};
+
+// The cell at (x, y) of a `side` x `side` site: an unknown border 8 cells
+// wide round rooms of free space walled every 64 cells.
+enum class Cell { unknown, wall, free };
+Cell siteCell(int side, int x, int y) {
+  if (x < 8 || y < 8 || x >= side - 8 || y >= side - 8)
+    return Cell::unknown;
+  return (x % 64 == 0 || y % 64 == 0) ? Cell::wall : Cell::free;
+}
+
+// nav_msgs/MapMetaData of a `side` x `side` grid centred on the map.
+void centredGridInfo(WireWriter& w, float resolution, int side) {
+  w.time(uint32_t(kStart), 0).f32(resolution).u32(uint32_t(side)).u32(uint32_t(side));
+  w.pose(-0.5 * side * resolution, -0.5 * side * resolution, 0, 0, 0, 0, 1);
+}
+
+// The site's cells, one byte each, `unknown`, `wall` and `free` as given;
+// with `topRowFirst` the last grid row comes first, as an image holds it.
+Bytes siteCells(int side, uint8_t unknown, uint8_t wall, uint8_t free, bool topRowFirst) {
+  Bytes cells(size_t(side) * size_t(side));
+  for (int y = 0; y < side; ++y) {
+    uint8_t* row = &cells[size_t(topRowFirst ? side - 1 - y : y) * size_t(side)];
+    for (int x = 0; x < side; ++x) {
+      const Cell cell = siteCell(side, x, y);
+      row[x] = cell == Cell::unknown ? unknown : cell == Cell::wall ? wall : free;
+    }
+  }
+  return cells;
+}
+
+Bytes withCells(WireWriter& head, const Bytes& cells) {
+  head.count(uint32_t(cells.size()));
+  Bytes body = head.data();
+  body.insert(body.end(), cells.begin(), cells.end());
+  return body;
+}
+
+Bytes occupancyGridBody(int side, float resolution) {
+  WireWriter w;
+  w.header(1, uint32_t(kStart), 0, "map");
+  centredGridInfo(w, resolution, side);
+  return withCells(w, siteCells(side, uint8_t(-1), 100, 0, false));
+}
+
+// A map image holds grey levels on "/map_image" and costs on the one-hertz
+// obstacle maps.
+Bytes mapImageBody(int side, float resolution, bool costs) {
+  const Bytes pixels =
+      costs ? siteCells(side, 255, 254, 0, true) : siteCells(side, 128, 0, 254, true);
+  Bytes png;
+  kivo::writeGrayPng(side, side, pixels.data(), &png, false);
+  WireWriter w;
+  w.header(1, uint32_t(kStart), 0, "map").boolean(false);
+  centredGridInfo(w, resolution, side);
+  w.u32(quor_msgs::MapImageMsgV2::kEncodingPng);
+  return withCells(w, png);
+}
+
+Bytes gridBody(const GridTopic& topic, int side, uint32_t seq) {
+  switch (topic.kind) {
+    case GridKind::costmap:
+      return telvor_test::costmapBody(side, topic.resolution, seq, uint32_t(kStart), 0);
+    case GridKind::occupancy:
+      return occupancyGridBody(side, topic.resolution);
+    case GridKind::mapImage:
+      return mapImageBody(side, topic.resolution, std::string(topic.topic) != "/map_image");
+    case GridKind::map:
+      return telvor_test::mapMsgBody(side, side, uint32_t(kStart));
+  }
+  return {};
+}
+
+telvor_test::LayoutId gridLayout(GridKind kind) {
+  switch (kind) {
+    case GridKind::costmap:
+      return telvor_test::layoutIdOf<quor_msgs::CostmapMsg>();
+    case GridKind::occupancy:
+      return telvor_test::layoutIdOf<nav_msgs::OccupancyGrid>();
+    case GridKind::mapImage:
+      return telvor_test::layoutIdOf<quor_msgs::MapImageMsgV2>();
+    case GridKind::map:
+      break;
+  }
+  return telvor_test::layoutIdOf<quor_msgs::MapMsg>();
+}
+
+// The page in front: "Bag", "Map" or "Plan"; named by a suffix but for the
+// Bag page.
+ViewStepCase gridCase(const GridTopic& topic, int side, const QString& page) {
+  const auto layout = gridLayout(topic.kind);
+  const std::string cells = map_views::sizeName(size_t(side) * size_t(side));
+  // "/map" has its ordinary map in every bag.
+  std::vector<Message> first;
+  if (topic.kind != GridKind::map) {
+    first.push_back({topic.topic, layout, [topic] { return gridBody(topic, 200, 1); }});
+  }
+  ViewStepCase c = map_views::frameStepCase(
+      "grid-" + std::string(topic.name) + "-" + std::to_string(side) +
+          (page == "Bag" ? "" : "-" + page.toLower().toStdString()),
+      qPrintable(page + " page, " + topic.topic + " of " + QString::number(side) + " x " +
+                 QString::number(side) + " cells (" + QString::fromStdString(cells) + ")"),
+      page, first, {{topic.topic, layout, [topic, side] { return gridBody(topic, side, 2); }}});
+  return c;
+}
+
+// The bag's one map, of `side` x `side` cells, and transforms: what a
+// static map recorded into a bag looks like.
+void writeOnlyMapBag(const std::string& path, int side) {
+  telvor_test::TestBagWriter writer(path);
+  writer.writeAt(ros::Time(kStart - 1.0), "/map", telvor_test::layoutIdOf<quor_msgs::MapMsg>(),
+                 telvor_test::mapMsgBody(side, side, uint32_t(kStart - 1.0)));
+  geometry_msgs::PoseStamped pose;
+  pose.header.frame_id = "map";
+  pose.pose.position.x = 1.0;
+  pose.pose.position.y = 1.0;
+  pose.pose.orientation.w = 1.0;
+  for (int i = 0; i < 2; ++i) {
+    writer.writeAt(ros::Time(kStart + i), "/tracked_pose",
+                   telvor_test::layoutIdOf<geometry_msgs::PoseStamped>(),
+                   telvor_test::serializedBody(pose));
+  }
+}
+
+// The large bag beside the case's bag `path` (which may still carry the
+// driver's ".partial").
+std::string largeBagPath(std::string path) {
+  const std::string partial = ".partial";
+  if (path.size() > partial.size() &&
+      path.compare(path.size() - partial.size(), partial.size(), partial) == 0)
+    path.resize(path.size() - partial.size());
+  return path + ".large.bag";
+}
+
+// Loading a bag whose only "/map" has `side` x `side` cells, after an
+// ordinary bag, until the view has painted it.
+ViewStepCase mapLoadCase(int side) {
+  ViewStepCase c = gridCase(kGridTopics[7], 400, "Bag");
+  c.name = "load-map-" + std::to_string(side);
+  c.label = "load of a bag whose only /map has " + std::to_string(side) + " x " +
+            std::to_string(side) + " cells";
+  c.writeBag = [side](const std::string& path) {
+    writeOnlyMapBag(largeBagPath(path), side);
+    map_views::writeTwoFrames(path, {}, {});
+  };
+  c.step = [](MainWindow& window) {
+    // The window's title names the open bag: "<application> - <path>".
+    const QString open = window.windowTitle().section(" - ", 1);
+    window.loadFile(QString::fromStdString(largeBagPath(open.toStdString())));
+    telvor_test::mapViewport(window)->repaint();
+    return true;
+  };
+  return c;
+}
+
+// Planning from (1, 1) to (2.5, 2.5) in one room of a bag whose only
+// "/map" has `side` x `side` cells ("Paste Plan" with the two poses).
+ViewStepCase planningCase(int side) {
+  ViewStepCase c = gridCase(kGridTopics[7], 400, "Plan");
+  c.name = "plan-map-" + std::to_string(side);
+  c.label = "Plan page, planning on a bag whose only /map has " + std::to_string(side) + " x " +
+            std::to_string(side) + " cells";
+  c.writeBag = [side](const std::string& path) { writeOnlyMapBag(path, side); };
+  c.step = [](MainWindow& window) {
+    QApplication::clipboard()->setText("(1.0,1.0,0)(2.5,2.5,0)");
+    auto* paste = window.findChild<QAction*>("pastePlanAction");
+    if (paste == nullptr)
+      return false;
+    paste->trigger();
+    return true;
+  };
+  return c;
+}
+
+// quor_msgs/MapMsg of `side` x `side` free cells of 0.05 m centred on the
+// map.
+Bytes freeMapBody(int side) {
+  WireWriter w;
+  w.header(0, uint32_t(kStart), 0, "map");
+  w.time(uint32_t(kStart), 0).f32(0.05f).i32(side).i32(side).boolean(false);
+  w.pose(-0.025 * side, -0.025 * side, 0, 0, 0, 0, 1);
+  w.f32(0.65f).f32(0.196f);
+  return withCells(w, Bytes(size_t(side) * size_t(side), 254));
+}
+
+// A later "/map" of `side` x `side` free cells with its "/map/info".
+ViewStepCase freeMapCase(int side, const QString& page) {
+  const auto map = telvor_test::layoutIdOf<quor_msgs::MapMsg>();
+  const auto info = telvor_test::layoutIdOf<quor_msgs::MapInfo>();
+  return map_views::frameStepCase(
+      "grid-map-free-" + std::to_string(side) + "-info" +
+          (page == "Bag" ? "" : "-" + page.toLower().toStdString()),
+      qPrintable(page + " page, /map of " + QString::number(side) + " x " + QString::number(side) +
+                 " free cells with its /map/info"),
+      page, {},
+      {{"/map", map, [side] { return freeMapBody(side); }}, {"/map/info", info, [side] {
+                                                               return telvor_test::mapInfoBody(
+                                                                   side, side, uint32_t(kStart));
+                                                             }}});
+}
+
+// Answers every question yes and accepts every dialog once it has been
+// painted, as a user running a tool does.
+class AgreeingPrompter final : public Prompter {
+ public:
+  // The map kind a narrow-passage search takes (its box's data value).
+  int mapKind = 1;
+
+  int messageBox(QWidget*, BoxKind, const QString&, const QString&, int, int) override {
+    return prompter_buttons::kYes;
+  }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
+  bool text(QWidget*, const QString&, const QString&, QString&) override { return false; }
+  int exec(QDialog& dialog) override {
+    telvor_test::PaintWatch watch(&dialog);
+    dialog.show();
+    while (!watch.painted())
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (auto* kinds = dialog.findChild<QComboBox*>("mapKindComboBox"))
+      kinds->setCurrentIndex(kinds->findData(mapKind));
+    dialog.accept();
+    dialog.hide();
+    return QDialog::Accepted;
+  }
+};
+
+// A tool of the main window's "Tools" menu (`action`) run on the bag of
+// `bagCase`, the step being the tool's run until the view has painted
+// after it; a narrow-passage search on the map of kind `mapKind`.
+ViewStepCase toolCase(const std::string& tool, const char* action, ViewStepCase bagCase,
+                      int mapKind = 1) {
+  ViewStepCase c = std::move(bagCase);
+  c.label = tool + " on the bag of " + c.name;
+  c.name = "tool-" + tool + "-" + c.name;
+  c.page = "Bag";
+  c.step = [action, mapKind](MainWindow& window) {
+    static AgreeingPrompter prompter;
+    prompter.mapKind = mapKind;
+    Prompter::install(&prompter);
+    auto* run = window.findChild<QAction*>(action);
+    if (run == nullptr)
+      return false;
+    run->trigger();
+    telvor_test::mapViewport(window)->update();
+    return true;
+  };
+  return c;
+}
+
+// The tools on obstacle costmaps of about 10 MiB and the largest, and on
+// maps of about 10 MiB and 256 MB (the bags of those cases, which the
+// tools' cases read too).
+std::vector<ViewStepCase> toolCases() {
+  std::vector<ViewStepCase> cases;
+  const GridTopic& obstacles = kGridTopics[1];
+  for (int side : {2290, 16190}) {
+    const ViewStepCase bag = gridCase(obstacles, side, "Bag");
+    cases.push_back(toolCase("collision", "collisionDetectorAction", bag));
+    cases.push_back(toolCase("waiting", "dynamicWaitingPoseFinderAction", bag));
+    cases.push_back(toolCase("passages", "narrowPassageFinderAction", bag, 2));
+  }
+  for (int side : {3240, 16000})
+    cases.push_back(toolCase("passages", "narrowPassageFinderAction", planningCase(side), 1));
+  return cases;
+}
+
+std::vector<ViewStepCase> gridCases() {
+  std::vector<ViewStepCase> cases;
+  for (const GridTopic& topic : kGridTopics) {
+    // About 10 MiB and 100 MiB of message (of cells at 2 bytes a cell for
+    // an image), and the largest: a body of about 500 MiB, or the most
+    // cells a grid may have (2^28), and for grids of one byte a cell also
+    // a body of 500 MiB beyond that.
+    const bool twoBytes = topic.kind == GridKind::costmap || topic.kind == GridKind::mapImage;
+    std::vector<int> sides =
+        twoBytes ? std::vector<int>{2290, 7240} : std::vector<int>{3240, 10240};
+    sides.push_back(topic.kind == GridKind::costmap ? 16190 : 16384);
+    if (topic.kind == GridKind::map)
+      sides.push_back(20000);
+    if (!twoBytes)
+      sides.push_back(22900);
+    for (int side : sides)
+      cases.push_back(gridCase(topic, side, "Bag"));
+    for (const QString page : {"Map", "Plan"}) {
+      cases.push_back(gridCase(topic, sides.front(), page));
+      cases.push_back(gridCase(topic, sides[2], page));
+    }
+  }
+  for (const QString page : {"Bag", "Map"}) {
+    cases.push_back(freeMapCase(3240, page));
+    cases.push_back(freeMapCase(16000, page));
+  }
+  cases.push_back(mapLoadCase(3240));
+  cases.push_back(mapLoadCase(16000));
+  cases.push_back(planningCase(3240));
+  cases.push_back(planningCase(16000));
+  const std::vector<ViewStepCase> tools = toolCases();
+  cases.insert(cases.end(), tools.begin(), tools.end());
+  return cases;
+}
+
+}  // namespace grid_views
 
 int main(int argc, char** argv) {
   std::vector<ViewStepCase> cases = {
@@ -1066,6 +1414,8 @@ int main(int argc, char** argv) {
   };
   const std::vector<ViewStepCase> mapViews = map_views::mapViewCases();
   cases.insert(cases.end(), mapViews.begin(), mapViews.end());
+  const std::vector<ViewStepCase> grids = grid_views::gridCases();
+  cases.insert(cases.end(), grids.begin(), grids.end());
   // The map views have cases of the same topics and sizes.
   for (ViewStepCase c : fieldTreeCases()) {
     c.name = "tree-" + c.name;

@@ -38,6 +38,13 @@ bool sameInputs(const quor::MapCenter::CustomData& a, const quor::MapCenter::Cus
          a.mapInfo == b.mapInfo && a.pathways == b.pathways && a.inflateParams == b.inflateParams;
 }
 
+// Why the static map gave no costmap to plan on (a map too large for a
+// planning map, or broken); empty when it gave one or there is none.
+QString staticMapRefusal(RouterAtlas& atlas) {
+  atlas.staticCostmap();
+  return QString::fromStdString(atlas.refusal(RouterAtlas::Product::staticCostmap));
+}
+
 }  // namespace
 
 std::shared_ptr<quor::MapCenter::CustomData> DataCenter::_planningInputs() {
@@ -63,6 +70,8 @@ bool DataCenter::planRoute() {
   QString refusal;
   if (!routerAtlas->inflatedStaticCostmap())
     refusal = tr("No static map loaded.");
+  else if (const QString why = staticMapRefusal(*routerAtlas); !why.isEmpty())
+    refusal = why;
   else if (!startPose.hasValue)
     refusal = tr("No start pose set.");
   else if (!endPose.hasValue)

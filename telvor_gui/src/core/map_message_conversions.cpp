@@ -194,6 +194,18 @@ std::shared_ptr<quor::Costmap2D> emptyCostmapWithoutAux() {
   return costmap;
 }
 
+// A costmap of unknown cells without aux layer, made without one from the
+// start: a grid of hundreds of millions of cells must not take a second
+// byte a cell, not even for a moment.
+std::shared_ptr<quor::Costmap2D> unknownCostmapWithoutAux(int width, int height, float resolution,
+                                                          double originX, double originY) {
+  auto costmap = std::make_shared<quor::Costmap2D>(0, 0, resolution, float(originX), float(originY),
+                                                   quor::kUnknownCost);
+  costmap->setHasAuxLayer(false);
+  costmap->resizeMap(width, height, resolution, float(originX), float(originY));
+  return costmap;
+}
+
 }  // namespace
 
 const std::array<uint8_t, 256>& greyLevelCostTable(bool dynamicMap) {
@@ -217,10 +229,8 @@ std::shared_ptr<quor::Costmap2D> costmapFromMapMsg(const quor_msgs::MapMsgConstP
   }
 
   auto costmap =
-      std::make_shared<quor::Costmap2D>(resampling.width, resampling.height, kPlanningCellSize,
-                                        float(map->metadata.origin.position.x),
-                                        float(map->metadata.origin.position.y), quor::kUnknownCost);
-  costmap->setHasAuxLayer(false);
+      unknownCostmapWithoutAux(resampling.width, resampling.height, kPlanningCellSize,
+                               map->metadata.origin.position.x, map->metadata.origin.position.y);
   const std::array<uint8_t, 256>& table = greyLevelCostTable(map->metadata.is_dynamic);
   const uint8_t* source = map->data.data();
   uint8_t* costs = costmap->costs();
@@ -351,9 +361,11 @@ std::shared_ptr<quor::Costmap2D> costmapFromOccupancyGrid(
       !checkResolution(grid->info.resolution, "Occupancy grid", error)) {
     return std::make_shared<quor::Costmap2D>();
   }
-  auto costmap = std::make_shared<quor::Costmap2D>(
-      int(width), int(height), grid->info.resolution, float(grid->info.origin.position.x),
-      float(grid->info.origin.position.y), quor::kUnknownCost);
+  // An occupancy grid has nothing for an aux layer, which would only hold
+  // zeros: aux values read as 0 without one.
+  auto costmap =
+      unknownCostmapWithoutAux(int(width), int(height), grid->info.resolution,
+                               grid->info.origin.position.x, grid->info.origin.position.y);
   // Occupancy values are taken as costs byte for byte: -1 (unknown) is 255.
   std::memcpy(costmap->costs(), grid->data.data(), size_t(width) * size_t(height));
   return costmap;

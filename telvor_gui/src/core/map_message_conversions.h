@@ -75,8 +75,9 @@ quor_msgs::MapMsgConstPtr mapMsgFromMapImage(const quor_msgs::MapImageMsgV2Const
 std::shared_ptr<quor::Costmap2D> costmapFromCostmapMsg(const quor_msgs::CostmapMsgConstPtr& msg,
                                                        std::string* error = nullptr);
 
-// The grid's signed bytes as costs (-1 becomes 255), aux layer all 0;
-// resolution and origin from the grid. Null for a null grid; a costmap
+// The grid's signed bytes as costs (-1 becomes 255), without aux layer
+// (an occupancy grid has no aux values: they read as 0); resolution and
+// origin from the grid. Null for a null grid; a costmap
 // without cells for a resolution that is not a positive finite number, a
 // short grid or a refused size.
 std::shared_ptr<quor::Costmap2D> costmapFromOccupancyGrid(

@@ -161,7 +161,9 @@ quor_msgs::MapMsgConstPtr RouterAtlas::rawStaticMap() {
   if (_rawStaticMap.dirty) {
     _rawStaticMap.dirty = false;
     _countBuild(Product::rawStaticMap);
-    _rawStaticMap.value = _rawStaticMapMsg ? _rawStaticMapMsg : mapMsgFromMapImage(_mapImageMsg);
+    _rawStaticMap.value = _rawStaticMapMsg
+                              ? _rawStaticMapMsg
+                              : mapMsgFromMapImage(_mapImageMsg, _refusal(Product::rawStaticMap));
   }
   return _rawStaticMap.value;
 }
@@ -199,7 +201,19 @@ quor_msgs::MapMsgConstPtr RouterAtlas::staticMap() {
   return _staticMap.value;
 }
 
+const std::string& RouterAtlas::refusal(Product product) const {
+  static const std::string none;
+  const Slot<CostmapPtr>* slot = _costmapSlot(product);
+  const bool dirty = product == Product::rawStaticMap ? _rawStaticMap.dirty : slot && slot->dirty;
+  return dirty ? none : _refusals[size_t(product)];
+}
+
 RouterAtlas::CostmapPtr RouterAtlas::builtCostmap(Product product) const {
+  const Slot<CostmapPtr>* slot = _costmapSlot(product);
+  return slot == nullptr || slot->dirty ? nullptr : slot->value;
+}
+
+const RouterAtlas::Slot<RouterAtlas::CostmapPtr>* RouterAtlas::_costmapSlot(Product product) const {
   const Slot<CostmapPtr>* slot = nullptr;
   switch (product) {
     case Product::lowResObstacleCostmap:
@@ -224,17 +238,19 @@ RouterAtlas::CostmapPtr RouterAtlas::builtCostmap(Product product) const {
       slot = &_alignedObstacleCostmap;
       break;
     default:
-      return nullptr;
+      break;
   }
-  return slot->dirty ? nullptr : slot->value;
+  return slot;
 }
 
 RouterAtlas::CostmapPtr RouterAtlas::lowResObstacleCostmap() {
   if (_lowResObstacleCostmap.dirty) {
     _lowResObstacleCostmap.dirty = false;
     _countBuild(Product::lowResObstacleCostmap);
-    _lowResObstacleCostmap.value = _lowResCostmapMsg ? costmapFromCostmapMsg(_lowResCostmapMsg)
-                                                     : costmapFromOccupancyGrid(_lowResGrid);
+    std::string* refusal = _refusal(Product::lowResObstacleCostmap);
+    _lowResObstacleCostmap.value = _lowResCostmapMsg
+                                       ? costmapFromCostmapMsg(_lowResCostmapMsg, refusal)
+                                       : costmapFromOccupancyGrid(_lowResGrid, refusal);
   }
   return _lowResObstacleCostmap.value;
 }
@@ -243,8 +259,10 @@ RouterAtlas::CostmapPtr RouterAtlas::highResObstacleCostmap() {
   if (_highResObstacleCostmap.dirty) {
     _highResObstacleCostmap.dirty = false;
     _countBuild(Product::highResObstacleCostmap);
-    _highResObstacleCostmap.value = _highResCostmapMsg ? costmapFromCostmapMsg(_highResCostmapMsg)
-                                                       : costmapFromOccupancyGrid(_highResGrid);
+    std::string* refusal = _refusal(Product::highResObstacleCostmap);
+    _highResObstacleCostmap.value = _highResCostmapMsg
+                                        ? costmapFromCostmapMsg(_highResCostmapMsg, refusal)
+                                        : costmapFromOccupancyGrid(_highResGrid, refusal);
   }
   return _highResObstacleCostmap.value;
 }
@@ -253,7 +271,8 @@ RouterAtlas::CostmapPtr RouterAtlas::staticCostmap() {
   if (_staticCostmap.dirty) {
     _staticCostmap.dirty = false;
     _countBuild(Product::staticCostmap);
-    _staticCostmap.value = costmapFromMapMsg(staticMap());
+    const quor_msgs::MapMsgConstPtr map = staticMap();
+    _staticCostmap.value = costmapFromMapMsg(map, _refusal(Product::staticCostmap));
   }
   return _staticCostmap.value;
 }
@@ -262,14 +281,13 @@ RouterAtlas::CostmapPtr RouterAtlas::inflatedStaticCostmap() {
   if (_inflatedStaticCostmap.dirty) {
     _inflatedStaticCostmap.dirty = false;
     _countBuild(Product::inflatedStaticCostmap);
-    const CostmapPtr plain = staticCostmap();
-    if (hasCells(plain)) {
-      auto inflated = std::make_shared<quor::Costmap2D>(*plain);
-      inflateCostmapInPlace(inflated.get(), _params);
-      _inflatedStaticCostmap.value = inflated;
-    } else {
-      _inflatedStaticCostmap.value = std::make_shared<quor::Costmap2D>();
-    }
+    // Made from the map itself, as the static costmap is, not from a copy of
+    // that: the view needs only this one, and a site's map is hundreds of
+    // megabytes a costmap. The cells are the same.
+    const CostmapPtr inflated =
+        makeInflatedCostmap(staticMap(), _refusal(Product::inflatedStaticCostmap));
+    _inflatedStaticCostmap.value =
+        hasCells(inflated) ? inflated : std::make_shared<quor::Costmap2D>();
   }
   return _inflatedStaticCostmap.value;
 }
@@ -300,7 +318,9 @@ RouterAtlas::CostmapPtr RouterAtlas::inflatedRawStaticCostmap() {
   if (_inflatedRawStaticCostmap.dirty) {
     _inflatedRawStaticCostmap.dirty = false;
     _countBuild(Product::inflatedRawStaticCostmap);
-    _inflatedRawStaticCostmap.value = makeInflatedCostmap(rawStaticMap());
+    const quor_msgs::MapMsgConstPtr raw = rawStaticMap();
+    _inflatedRawStaticCostmap.value =
+        makeInflatedCostmap(raw, _refusal(Product::inflatedRawStaticCostmap));
   }
   return _inflatedRawStaticCostmap.value;
 }
@@ -329,11 +349,17 @@ RouterAtlas::CostmapPtr RouterAtlas::alignedObstacleCostmap() {
   return _alignedObstacleCostmap.value;
 }
 
-RouterAtlas::CostmapPtr RouterAtlas::makeInflatedCostmap(
-    const quor_msgs::MapMsgConstPtr& map) const {
-  CostmapPtr costmap = costmapFromMapMsg(map);
+RouterAtlas::CostmapPtr RouterAtlas::makeInflatedCostmap(const quor_msgs::MapMsgConstPtr& map,
+                                                         std::string* refusal) const {
+  CostmapPtr costmap = costmapFromMapMsg(map, refusal);
   inflateCostmapInPlace(costmap.get(), _params);
   return costmap;
+}
+
+std::string* RouterAtlas::_refusal(Product product) {
+  std::string& refusal = _refusals[size_t(product)];
+  refusal.clear();
+  return &refusal;
 }
 
 void RouterAtlas::_markStaticChain() {

@@ -33,6 +33,7 @@
 #include <array>
 #include <boost/shared_ptr.hpp>
 #include <memory>
+#include <string>
 
 #include "inflation/costmap_inflator_params.h"
 #include "messages/map_grid_conversions.h"
@@ -101,7 +102,9 @@ class RouterAtlas : public KivoObject {
   // From the costmap message, else the occupancy grid; null without either.
   CostmapPtr lowResObstacleCostmap();
   CostmapPtr highResObstacleCostmap();
-  // Never null once built: empty without a static map.
+  // Never null once built: empty without a static map. The inflated one is
+  // made from the static map, not from the static costmap, which is built
+  // only when asked for (planning).
   CostmapPtr staticCostmap();
   CostmapPtr inflatedStaticCostmap();
   // A copy of the inflated static costmap with the low-resolution obstacles
@@ -120,6 +123,15 @@ class RouterAtlas : public KivoObject {
   // changed since), was never built, or is not a costmap. For readers that
   // must stay cheap, such as the map view's status line on every mouse move.
   CostmapPtr builtCostmap(Product product) const;
+  // Why the last build of a product made no map of the input it had (a
+  // grid larger than the planning maps may be, one shorter than its size
+  // says, a resolution that is no positive number): the conversion's text
+  // (map_message_conversions.h). Empty when it made one or had no input to
+  // convert. Only the products converted from messages have one:
+  // rawStaticMap, the three static costmaps and the two obstacle costmaps.
+  // Like builtCostmap(), it builds nothing: empty while the product waits
+  // for a rebuild.
+  const std::string& refusal(Product product) const;
   // The overlays of the map-info message; null without one, for an empty
   // text or a text that does not parse.
   sp<quor::MapInfo> mapInfo();
@@ -128,8 +140,9 @@ class RouterAtlas : public KivoObject {
   const quor_msgs::MapInfoConstPtr& mapInfoMessage() const { return _mapInfoMsg; }
 
   // The map as a costmap inflated with these parameters (an empty costmap
-  // stays empty).
-  CostmapPtr makeInflatedCostmap(const quor_msgs::MapMsgConstPtr& map) const;
+  // stays empty); why it is empty in `refusal`, when given (see refusal()).
+  CostmapPtr makeInflatedCostmap(const quor_msgs::MapMsgConstPtr& map,
+                                 std::string* refusal = nullptr) const;
 
   // How many times a product has been rebuilt since creation: what the
   // tests and the benchmark watch to see that only what changed is redone.
@@ -149,6 +162,10 @@ class RouterAtlas : public KivoObject {
   void _markStaticChain();
   void _markLowResProducts();
   void _countBuild(Product product) { ++_buildCounts[size_t(product)]; }
+  // The slot of a costmap product; null for the others.
+  const Slot<CostmapPtr>* _costmapSlot(Product product) const;
+  // The product's refusal text, cleared, for a conversion to fill.
+  std::string* _refusal(Product product);
 
   quor::CostmapInflatorParams _params;
 
@@ -173,4 +190,5 @@ class RouterAtlas : public KivoObject {
   Slot<sp<quor::MapInfo>> _mapInfo;
 
   std::array<int, 10> _buildCounts{};
+  std::array<std::string, 10> _refusals;
 };

@@ -106,6 +106,35 @@ void addShownPathPart(std::vector<ShownPart>& parts, const QString& title,
   addShownPart(parts, title, std::min(total, RouteResultItem::kMaxShownPoses), total);
 }
 
+// "<topic>: <why>" for each map of the frame that the planning-map cache
+// could not turn into a costmap (a grid larger than any planning map may
+// be, or shorter than its size says): the view shows nothing of it, or, for
+// the static map, shows it but plans on nothing.
+void addGridRefusalParts(QStringList& parts, const quor::NaviFrame& frame,
+                         const RouterAtlas& atlas) {
+  using Product = RouterAtlas::Product;
+  const auto add = [&parts, &atlas](Product product, const char* topic) {
+    QString refusal = QString::fromStdString(atlas.refusal(product));
+    if (refusal.endsWith(QLatin1Char('.')))
+      refusal.chop(1);
+    if (!refusal.isEmpty())
+      parts << QStringLiteral("%1: %2").arg(QLatin1String(topic), refusal);
+  };
+  const auto gridTopic = [&frame](quor::NaviTopic oneHertz, const char* plain) {
+    return frame.topicStamps.get(oneHertz) ? naviTopicName(oneHertz).c_str() : plain;
+  };
+  add(Product::highResObstacleCostmap, frame.highResCostmap
+                                           ? "/costmap/high_res"
+                                           : gridTopic(quor::NaviTopic::Maps1cm1Hz, "/maps/1cm"));
+  add(Product::lowResObstacleCostmap, frame.lowResCostmap
+                                          ? "/costmap/low_res"
+                                          : gridTopic(quor::NaviTopic::Maps5cm1Hz, "/maps/5cm"));
+  add(Product::inflatedStaticCostmap, frame.staticMap      ? "/map"
+                                      : frame.rawStaticMap ? "/map/static/raw"
+                                                           : "/map_image");
+  add(Product::rawStaticMap, "/map_image");
+}
+
 std::vector<kivo::Point2> rackRectangle(float width, float height) {
   const float w = width / 2;
   const float h = height / 2;
@@ -254,6 +283,7 @@ void MainWindow::_noteShownParts(const quor::NaviFrame* frame) {
     const size_t coarse = lowResVoxelGridItem->occupiedColumnCount();
     addShownPart(parts, QStringLiteral("/voxel_grid/5cm/1hz"),
                  std::min(coarse, VoxelGridItem::kMaxShownColumns), coarse);
+    addGridRefusalParts(parts, *frame, *dataCenter->routerAtlas);
     if (frame->robotModel && dataCenter->displayOptions.useFootprintFromRobotModelTopic) {
       const size_t corners = frame->robotModel->footprint.size() / 2;
       addShownPart(parts, QStringLiteral("/robot_model footprint"),

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "messages/message_fwd.h"
+
 namespace quor {
 class Costmap2D;
 }  // namespace quor
@@ -22,6 +24,9 @@ struct GridGeometry {
 
   // The costmap's cell counts, origin and resolution; all 0 for null.
   static GridGeometry of(const quor::Costmap2D* costmap);
+  // The map message's cell counts, resolution and origin x and y narrowed
+  // to float, as every map item places a map.
+  static GridGeometry of(const quor_msgs::MapMsg& map);
 
   // A positive finite resolution and a finite origin.
   bool isValid() const {

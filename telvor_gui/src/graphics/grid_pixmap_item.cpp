@@ -13,13 +13,13 @@ GridPixmapItem::GridPixmapItem(QGraphicsItem* parent) : QGraphicsPixmapItem(pare
 }
 
 QRectF GridPixmapItem::boundingRect() const {
-  if (_tiles.empty())
+  if (_gridSize.isEmpty())
     return QGraphicsPixmapItem::boundingRect();
-  return QRectF(QPointF(0, 0), QSizeF(_tiledSize));
+  return QRectF(QPointF(0, 0), QSizeF(_gridSize));
 }
 
 QPainterPath GridPixmapItem::shape() const {
-  if (_tiles.empty())
+  if (_gridSize.isEmpty())
     return QGraphicsPixmapItem::shape();
   QPainterPath path;
   path.addRect(boundingRect());
@@ -34,20 +34,29 @@ void GridPixmapItem::setMaxTileSide(int cells) {
   _maxTileSide = std::max(cells, 1);
 }
 
+void GridPixmapItem::setMaxPixmapCells(int64_t cells) {
+  _maxPixmapCells = std::max<int64_t>(cells, 0);
+}
+
 void GridPixmapItem::clearGrid() {
-  if (!_tiles.empty()) {
+  if (!_gridSize.isEmpty()) {
     prepareGeometryChange();
     _tiles.clear();
-    _tiledSize = QSize();
+    _pixels = GridPixels();
+    _gridSize = QSize();
   }
   setPixmap(QPixmap());
 }
 
-void GridPixmapItem::showGrid(int width, int height, const TileMaker& makeTile) {
+void GridPixmapItem::showGrid(int width, int height, TileMaker makeTile, RowColors rowColors) {
   clearGrid();
   if (width <= 0 || height <= 0)
     return;
   ++_conversionCount;
+  if (rowColors && int64_t(width) * int64_t(height) > _maxPixmapCells) {
+    _showPixels(GridPixels{width, height, std::move(makeTile), std::move(rowColors)});
+    return;
+  }
   if (width <= _maxTileSide && height <= _maxTileSide &&
       GridImageConverter::fitsOneImage(width, height)) {
     setPixmap(QPixmap::fromImage(makeTile(QRect(0, 0, width, height))));
@@ -68,13 +77,32 @@ void GridPixmapItem::showGrid(int width, int height, const TileMaker& makeTile) 
     return;
   prepareGeometryChange();
   _tiles = std::move(tiles);
-  _tiledSize = QSize(width, height);
+  _gridSize = QSize(width, height);
+}
+
+void GridPixmapItem::_showPixels(GridPixels pixels) {
+  prepareGeometryChange();
+  _gridSize = QSize(pixels.width, pixels.height);
+  _pixels = std::move(pixels);
+  update();
 }
 
 void GridPixmapItem::showCells(const uint8_t* data, size_t size, int width, int height,
-                               int32_t kind) {
+                               int32_t kind, std::shared_ptr<const void> owner) {
   if (data == nullptr || !GridImageConverter::holdsGrid(size, width, height)) {
     clearGrid();
+    return;
+  }
+  if (int64_t(width) * int64_t(height) > _maxPixmapCells) {
+    clearGrid();
+    ++_conversionCount;
+    if (!owner) {
+      auto copy =
+          std::make_shared<std::vector<uint8_t>>(data, data + size_t(width) * size_t(height));
+      data = copy->data();
+      owner = std::move(copy);
+    }
+    _showPixels(bytePixels(std::move(owner), data, width, height, kind));
     return;
   }
   const GridImageConverter converter(kind);
@@ -83,7 +111,8 @@ void GridPixmapItem::showCells(const uint8_t* data, size_t size, int width, int 
   });
 }
 
-void GridPixmapItem::showCostmap(const quor::Costmap2D* costmap, int32_t kind) {
+void GridPixmapItem::showCostmap(const quor::Costmap2D* costmap, int32_t kind,
+                                 std::shared_ptr<const void> owner) {
   if (costmap == nullptr) {
     clearGrid();
     return;
@@ -93,10 +122,14 @@ void GridPixmapItem::showCostmap(const quor::Costmap2D* costmap, int32_t kind) {
     setScale(costmap->resolution());
   }
   showCells(costmap->costs(), costmap->costs() ? size_t(costmap->cellCount()) : 0, costmap->sizeX(),
-            costmap->sizeY(), kind);
+            costmap->sizeY(), kind, std::move(owner));
 }
 
 void GridPixmapItem::paintGrid(QPainter* painter) const {
+  if (!_pixels.isEmpty()) {
+    paintGridPixels(painter, _pixels);
+    return;
+  }
   if (_tiles.empty()) {
     const QPixmap& whole = pixmap();
     if (!whole.isNull())

@@ -30,7 +30,7 @@ void ObstacleMapItem::_show(const quor::Costmap2D* costmap) {
     _outline = QRectF();
     return;
   }
-  showCostmap(costmap, kImageKindObstacleOverlay);
+  showCostmap(costmap, kImageKindObstacleOverlay, _shown);
   _overlay.setFromCostmap(costmap);
   _outline = QRectF(0, 0, costmap->sizeX(), costmap->sizeY());
   update();

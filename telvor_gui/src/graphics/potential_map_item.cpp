@@ -74,20 +74,32 @@ void PotentialMapItem::setPotentials(Values values, const GridGeometry& geometry
   _maximum = maximum;
   setPos(geometry.originX, geometry.originY);
   setScale(geometry.resolution);
-  showGrid(_width, _height, [this, &shown](const QRect& window) {
-    QImage image(window.size(), QImage::Format_ARGB32);
-    if (image.isNull())
-      return image;
-    for (int row = 0; row < window.height(); ++row) {
-      QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-      const int64_t first = (int64_t(window.y()) + row) * _width + window.x();
-      for (int column = 0; column < window.width(); ++column) {
-        const float value = shown[size_t(first + column)];
-        line[column] = reached(value) ? colorOf(value, _minimum, _maximum) : qRgba(0, 0, 0, 0);
-      }
-    }
-    return image;
-  });
+  // Both are called again when a field larger than a pixmap is painted:
+  // they hold what they read.
+  const Values shownValues = _values;
+  const int64_t width = _width;
+  const auto colorAt = [shownValues, width, minimum, maximum](int64_t row, int64_t column) {
+    const float value = (*shownValues)[size_t(row * width + column)];
+    return reached(value) ? colorOf(value, minimum, maximum) : qRgba(0, 0, 0, 0);
+  };
+  showGrid(
+      _width, _height,
+      [colorAt](const QRect& window) {
+        QImage image(window.size(), QImage::Format_ARGB32);
+        if (image.isNull())
+          return image;
+        for (int row = 0; row < window.height(); ++row) {
+          QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+          for (int column = 0; column < window.width(); ++column)
+            line[column] = colorAt(window.y() + row, window.x() + column);
+        }
+        return image;
+      },
+      [colorAt](int32_t row, const int32_t* columns, int count, QRgb* out) {
+        // Every colour is opaque or clear: premultiplied as it is.
+        for (int i = 0; i < count; ++i)
+          out[i] = colorAt(row, columns[i]);
+      });
 }
 
 void PotentialMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

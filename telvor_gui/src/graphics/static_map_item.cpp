@@ -43,25 +43,30 @@ void StaticMapItem::updatePixmap() {
     _showNothing();
     return;
   }
-  const quor_msgs::MapMsgConstPtr staticMap = _routerAtlas->staticMap();
-  const quor_msgs::MapMsgConstPtr rawStaticMap = _routerAtlas->rawStaticMap();
   const bool sameStyle = _style == _drawnStyle;
   switch (StaticMapStyle(_style)) {
     case StaticMapStyle::grayscale:
-    case StaticMapStyle::webColor:
+    case StaticMapStyle::webColor: {
+      const quor_msgs::MapMsgConstPtr staticMap = _routerAtlas->staticMap();
       if (sameStyle && staticMap == _drawnStaticMap)
         return;
       _showMap(staticMap,
                _style == int32_t(StaticMapStyle::grayscale) ? kImageKindGrey : kImageKindMapColors);
       _drawnStaticMap = staticMap;
       break;
-    case StaticMapStyle::webColorRaw:
+    }
+    case StaticMapStyle::webColorRaw: {
+      // Only this style asks for the raw map: making it from a map image
+      // decodes the image.
+      const quor_msgs::MapMsgConstPtr staticMap = _routerAtlas->staticMap();
+      const quor_msgs::MapMsgConstPtr rawStaticMap = _routerAtlas->rawStaticMap();
       if (sameStyle && staticMap == _drawnStaticMap && rawStaticMap == _drawnRawStaticMap)
         return;
       _showMap(rawStaticMap ? rawStaticMap : staticMap, kImageKindMapColors);
       _drawnStaticMap = staticMap;
       _drawnRawStaticMap = rawStaticMap;
       break;
+    }
     case StaticMapStyle::inflated: {
       const CostmapPtr costmap = _routerAtlas->inflatedStaticCostmap();
       if (sameStyle && costmap == _drawnInflatedStaticCostmap)
@@ -112,19 +117,20 @@ void StaticMapItem::_showMap(const quor_msgs::MapMsgConstPtr& map, int32_t kind)
     _overlay.setGeometry(nullptr);
     return;
   }
-  const GridGeometry geometry{width, height, float(map->metadata.origin.position.x),
-                              float(map->metadata.origin.position.y), map->metadata.resolution};
+  const GridGeometry geometry = GridGeometry::of(*map);
   if (geometry.isValid()) {
     setPos(geometry.originX, geometry.originY);
     setScale(geometry.resolution);
   }
   _overlay.setGeometry(&geometry);
-  showCells(map->data.data(), map->data.size(), width, height, kind);
+  // A map drawn from its cells is kept by the drawing.
+  showCells(map->data.data(), map->data.size(), width, height, kind,
+            std::shared_ptr<const void>(map.get(), [map](const void*) {}));
 }
 
 void StaticMapItem::_showCostmap(const CostmapPtr& costmap) {
   _forgetSources();
-  showCostmap(costmap.get(), kImageKindCostmap);
+  showCostmap(costmap.get(), kImageKindCostmap, costmap);
   _overlay.setFromCostmap(costmap.get());
 }
 

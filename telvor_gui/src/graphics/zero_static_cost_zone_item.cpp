@@ -11,7 +11,7 @@ void ZeroStaticCostZoneItem::setCostmap(const std::shared_ptr<const quor::Costma
   if (costmap == _costmap)
     return;
   _costmap = costmap;
-  showCostmap(costmap.get(), kImageKindZoneMask);
+  showCostmap(costmap.get(), kImageKindZoneMask, costmap);
 }
 
 void ZeroStaticCostZoneItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

@@ -1,15 +1,16 @@
 #include "messages/map_grid_conversions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <nav_msgs/OccupancyGrid.h>
 #include <quor_msgs/map_image_msg_v2.h>
 #include <quor_msgs/map_msg.h>
 
-#include "image/kivo_image_u8.h"
 #include "image/png_codec.h"
 #include "log/logger.h"
 
@@ -81,13 +82,26 @@ void convertMapImageMsgV2ToOccupancyGrid(nav_msgs::OccupancyGrid& out,
       uint32_t(pngWidth) != width || uint32_t(pngHeight) != height) {
     return;
   }
-  sp<KivoImageU8> image = KivoImageU8::makeWithPngData(in.data.data(), int(in.data.size()));
-  if (!image || uint32_t(image->width()) != width || uint32_t(image->height()) != height) {
+  // Decoded straight into the grid, then turned upside down in place: a
+  // grid of hundreds of millions of cells is never held twice.
+  int decodedWidth = 0;
+  int decodedHeight = 0;
+  void* decoded = kivo::readPng(nullptr, in.data.data(), in.data.size(), kivo::kPngGray,
+                                &decodedWidth, &decodedHeight, [&out](size_t bytes) -> void* {
+                                  return bytes == out.data.size() ? out.data.data() : nullptr;
+                                });
+  if (decoded == nullptr || uint32_t(decodedWidth) != width || uint32_t(decodedHeight) != height) {
+    std::fill(out.data.begin(), out.data.end(), 0);
     return;
   }
   // The image's top row is the grid's last: grid rows run from the origin up.
-  for (uint32_t row = 0; row < height; ++row) {
-    std::memcpy(&out.data[size_t(height - 1 - row) * width], image->row(int32_t(row)), width);
+  std::vector<int8_t> swap(width);
+  for (uint32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    int8_t* upper = &out.data[size_t(top) * width];
+    int8_t* lower = &out.data[size_t(bottom) * width];
+    std::memcpy(swap.data(), upper, width);
+    std::memcpy(upper, lower, width);
+    std::memcpy(lower, swap.data(), width);
   }
 }
 

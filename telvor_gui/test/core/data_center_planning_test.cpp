@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/map_msg.h>
 #include <boost/make_shared.hpp>
 
 #include "core/router_atlas.h"
@@ -164,6 +165,29 @@ TEST(DataCenterPlanning, ChecksComeFirstAndKeepTheEarlierResults) {
   EXPECT_EQ(log.take(), QStringList({"routePlanningEnded:No end pose set."}));
   ASSERT_EQ(model.routeResults.size(), 1u);
   EXPECT_EQ(model.routeResults[0], earlier);
+}
+
+// A map larger than a planning map may be gives no costmap to plan on: the
+// run says why, as for a missing map, and plans nothing.
+TEST(DataCenterPlanning, AMapTooLargeToPlanOnIsRefusedWithTheReason) {
+  ScriptedPrompter prompter;
+  DataCenter model(kLibraryPath);
+  // 2 x 2 cells of 1638.4 m would be 65536 x 65536 planning cells of 5 cm.
+  auto huge = boost::make_shared<quor_msgs::MapMsg>();
+  huge->metadata.resolution = 1638.4f;
+  huge->metadata.width = 2;
+  huge->metadata.height = 2;
+  huge->data.assign(4, 254);
+  model.setStaticMap(huge, nullptr, nullptr);
+  model.setStartPose(pose(2, 8));
+  model.setEndPose(pose(8, 2));
+  RunLog log(model);
+  EXPECT_FALSE(model.planRoute());
+  const QString refusal =
+      "Map of 2 x 2 cells of 1638.4 m would need 65536 x 65536 cells of 0.05 m, more than "
+      "268435456; it is not converted.";
+  EXPECT_EQ(log.take(), QStringList({"routePlanningEnded:" + refusal}));
+  EXPECT_TRUE(model.routeResults.empty());
 }
 
 TEST(DataCenterPlanning, WithoutThePlannerLibraryThereIsNoMapCenter) {

@@ -273,7 +273,8 @@ TEST(CostmapFromOccupancyGrid, CopiesOccupancyBytesAsCosts) {
   grid->data = {-1, 0, 100};
   const auto costmap = costmapFromOccupancyGrid(grid);
   ASSERT_TRUE(costmap);
-  ASSERT_TRUE(costmap->hasAuxLayer());
+  // No aux layer: it would only hold zeros, a byte a cell.
+  EXPECT_FALSE(costmap->hasAuxLayer());
   EXPECT_EQ(costRows(*costmap), (Rows{{255, 0, 100}}));
   EXPECT_EQ(costmap->getAuxValue(0, 0), 0);
   EXPECT_EQ(costmap->originX(), 2.0f);

@@ -394,6 +394,33 @@ TEST(RouterAtlas, ComparesInputsByIdentityAndKeepsThem) {
   EXPECT_EQ(atlas->buildCount(Product::staticCostmap), builds + 2);
 }
 
+// Why a map made no costmap stays with the product built of it, and goes
+// when the product waits for a rebuild of another input.
+TEST(RouterAtlas, ARefusalSaysWhyAMapMadeNoCostmapUntilTheProductIsRebuilt) {
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  // 2 x 2 cells of 1638.4 m would be 65536 x 65536 planning cells of 5 cm.
+  auto huge = boost::make_shared<quor_msgs::MapMsg>(*roomMap());
+  huge->metadata.resolution = 1638.4f;
+  huge->metadata.width = 2;
+  huge->metadata.height = 2;
+  huge->data.resize(4);
+  const std::string refusal =
+      "Map of 2 x 2 cells of 1638.4 m would need 65536 x 65536 cells of 0.05 m, more than "
+      "268435456; it is not converted.";
+  atlas->setStaticMap(huge);
+  EXPECT_EQ(atlas->refusal(Product::staticCostmap), "") << "not built yet";
+  EXPECT_EQ(atlas->inflatedStaticCostmap()->cellCount(), 0);
+  EXPECT_EQ(atlas->refusal(Product::inflatedStaticCostmap), refusal);
+  EXPECT_EQ(atlas->staticCostmap()->cellCount(), 0);
+  EXPECT_EQ(atlas->refusal(Product::staticCostmap), refusal);
+
+  atlas->setStaticMap(roomMap());
+  EXPECT_EQ(atlas->refusal(Product::staticCostmap), "");
+  EXPECT_EQ(atlas->refusal(Product::inflatedStaticCostmap), "");
+  EXPECT_GT(atlas->inflatedStaticCostmap()->cellCount(), 0);
+  EXPECT_EQ(atlas->refusal(Product::inflatedStaticCostmap), "");
+}
+
 TEST(RouterAtlas, InflatesAMapWithItsParameters) {
   sp<RouterAtlas> atlas = RouterAtlas::create();
   const RouterAtlas::CostmapPtr empty = atlas->makeInflatedCostmap(nullptr);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <geometry_msgs/Pose.h>
+#include <nav_msgs/OccupancyGrid.h>
 #include <planning_ros/move_to.h>
 #include <quor_msgs/detected_features_msg.h>
 #include <quor_msgs/detected_pallet_msg.h>
@@ -36,6 +37,7 @@
 #include "graphics/voxel_grid_item.h"
 #include "messages/detected_rack_layouts.h"
 #include "messages/detected_rack_msg.h"
+#include "support/map_grids.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
@@ -504,6 +506,47 @@ TEST_F(MainWindowFrames, EachPartPastItsBoundIsNamedByItself) {
     model.setCurrentNaviFrameIndex(1);
     EXPECT_EQ(notice(), "");
   }
+}
+
+// Maps the planning-map cache cannot turn into costmaps (a grid larger than
+// a planning map may be, one shorter than its size, a resolution that is
+// no number of metres): the view shows none of them, and while the frame
+// holds them the status bar names each with the reason.
+TEST_F(MainWindowFrames, MapsTooLargeOrBrokenToShowAreNamedInTheStatusBar) {
+  // 2 x 2 cells of 1638.4 m would be 65536 x 65536 planning cells of 5 cm.
+  quor_msgs::MapMsg huge;
+  huge.metadata.resolution = 1638.4f;
+  huge.metadata.width = 2;
+  huge.metadata.height = 2;
+  huge.data.assign(4, 254);
+  auto shortGrid = *telvor_test::occupancyGridMsg({{0, 100}, {0, 0}}, 0.05f, 0, 0);
+  shortGrid.data.pop_back();
+  NaviFrameSequence frames;
+  frames.frameAt(0.0)
+      .put(&quor::NaviFrame::staticMap, "/map", share(huge))
+      .put(&quor::NaviFrame::highResCostmap, "/costmap/high_res",
+           telvor_test::costmapMsg({{0, 254}}, -1.0f, 0, 0))
+      .put(&quor::NaviFrame::lowResObstacleGrid, "/maps/5cm/1hz", share(shortGrid));
+  frames.frameAt(1.0)
+      .put(&quor::NaviFrame::staticMap, "/map",
+           share(*telvor_test::greyMapMsg({{254, 254}, {254, 254}}, 0.05f)))
+      .put(&quor::NaviFrame::highResCostmap, "/costmap/high_res",
+           telvor_test::costmapMsg({{0, 254}}, 0.05f, 0, 0))
+      .put(&quor::NaviFrame::lowResObstacleGrid, "/maps/5cm/1hz",
+           telvor_test::occupancyGridMsg({{0, 100}, {0, 0}}, 0.05f, 0, 0));
+  load(frames);
+  const auto notice = [this] {
+    const QLabel* label = statusNoticeLabel(window.get());
+    return label != nullptr ? label->toolTip() : QString();
+  };
+  EXPECT_EQ(notice(),
+            "/costmap/high_res: Costmap resolution -1 is not a positive number; it is not "
+            "converted; /maps/5cm/1hz: Occupancy grid of 2 x 2 cells holds only 3 cell values; "
+            "it is taken as empty; /map: Map of 2 x 2 cells of 1638.4 m would need 65536 x 65536 "
+            "cells of 0.05 m, more than 268435456; it is not converted");
+
+  model.setCurrentNaviFrameIndex(1);
+  EXPECT_EQ(notice(), "");
 }
 
 TEST_F(MainWindowFrames, BaseLinkDetectionsFollowTheRobotAndMapOnesStayPut) {
