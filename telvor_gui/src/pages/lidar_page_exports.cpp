@@ -6,10 +6,9 @@
 #include <QSaveFile>
 #include <QTextStream>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
-#include <cstring>
-
-#include <sensor_msgs/PointCloud2.h>
+#include <vector>
 
 #include "core/busy_scope.h"
 #include "core/data_center.h"
@@ -17,6 +16,7 @@
 #include "graphics/status_notice.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_frame_list.h"
+#include "tools/lidar_message_points.h"
 #include "tools/output_path_guard.h"
 #include "ui_lidar_page.h"
 
@@ -93,15 +93,13 @@ void LidarPage::exportCsv(int kind) {
   }
   // The clouds of the current frame's group, or every frame of the bag:
   // those are loaded one at a time while the file is written.
-  std::vector<sensor_msgs::PointCloud2ConstPtr> clouds;
+  LidarCloudGroup group;
   const bool everyFrame = kind == 2;
   QString fileName;
   if (kind == 1) {
-    LidarCloudGroup group;
     if (!bag->lidarFrames.cloudsAt(dataCenter->currentLidarFrameIndex, group)) {
       return;
     }
-    clouds = std::move(group.clouds);
     fileName = QStringLiteral("frame_%1.csv").arg(dataCenter->currentLidarFrameIndex + 1);
   } else if (everyFrame) {
     fileName = QFileInfo(localFilePath(bag->bagPath)).completeBaseName() + QStringLiteral(".csv");
@@ -142,15 +140,25 @@ void LidarPage::exportCsv(int kind) {
     QTextStream stream(&file);
     stream << "seq,index,distance,intensity,is_fog\n";
     std::vector<bool> marks;
-    const auto writeCloud = [&](const sensor_msgs::PointCloud2& cloud) {
-      const uint32_t seq = cloud.header.seq;
-      const size_t n = readableLidarPointCount(cloud);
-      data.fogMarks(int(seq), marks);
+    constexpr size_t kBlock = 4096;
+    std::vector<float> block(kBlock * LidarMessagePoints::kValuesPerPoint);
+    // A message whose seq it shares with another has no fog marks of its own
+    // unless the bag keeps that seq's marks for it.
+    const auto writeCloud = [&](const LidarMessagePoints& cloud, int frame) {
+      const uint32_t seq = cloud.seq();
+      const size_t n = cloud.count();
+      marks.clear();
+      if (data.keepsMarksOf(int(seq), frame)) {
+        data.fogMarks(int(seq), marks);
+      }
       marks.resize(n, false);
       bool wroteFog = false;
-      float values[5];
       for (size_t i = 0; i < n; ++i) {
-        std::memcpy(values, cloud.data.data() + i * kLidarPointBytes, kLidarPointBytes);
+        // A scan is converted a block of beams at a time.
+        if (i % kBlock == 0) {
+          cloud.read(i, std::min(kBlock, n - i), block.data());
+        }
+        const float* values = block.data() + (i % kBlock) * LidarMessagePoints::kValuesPerPoint;
         if (values[4] == 0.0f) {
           continue;
         }
@@ -173,16 +181,17 @@ void LidarPage::exportCsv(int kind) {
       return data.msgMarkingState(int(seq)) == LidarAuxiliaryData::Ready;
     };
     if (everyFrame) {
-      // Only the frames marked ready are read (and a scan converted).
-      for (const LidarFrame& frame : bag->lidarFrames.frames()) {
-        if (isReady(frame.seq)) {
-          writeCloud(*frame.cloud.load());
+      // Only the frames marked ready are read.
+      const std::vector<LidarFrame>& frames = bag->lidarFrames.frames();
+      for (size_t i = 0; i < frames.size(); ++i) {
+        if (isReady(frames[i].seq)) {
+          writeCloud(bag->lidarFrames.pointsAt(int(i)), int(i));
         }
       }
     } else {
-      for (const sensor_msgs::PointCloud2ConstPtr& cloud : clouds) {
-        if (isReady(cloud->header.seq)) {
-          writeCloud(*cloud);
+      for (size_t i = 0; i < group.clouds.size(); ++i) {
+        if (isReady(group.clouds[i].seq())) {
+          writeCloud(group.clouds[i], group.frames[i]);
         }
       }
     }

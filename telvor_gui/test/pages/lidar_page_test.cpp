@@ -415,7 +415,9 @@ TEST_F(LidarPageTest, ACloudAboveTheBoundShowsItsFirstPointsAndSaysSo) {
     const char* pointCount;
   } cases[] = {
       {"as many points as the page shows", 0, 20, kBound, "131072 Point(s)", "", "131072"},
-      {"beside them", 1, 23, 0, "100 Point(s)", "first 0 of 100 shown", "131172"},
+      {"the frame's own cloud whole", 1, 23, 100, "100 Point(s)", "", "131172"},
+      {"the earlier one beside it", 1, 20, kBound - 100, "131072 Point(s)",
+       "first 130972 of 131072 shown", "131172"},
       {"one more", 2, 21, kBound, "131073 Point(s)", "first 131072 of 131073 shown", "131073"},
   };
   for (const auto& c : cases) {
@@ -523,14 +525,17 @@ TEST_F(LidarPageTest, ACopyEntryWhoseRowWasDroppedCopiesNothingFromARowAtItsAddr
   EXPECT_EQ(telvor_test::clipboardText(), "[10]") << "the row is still shown";
 
   {
-    // The next step drops [11] and [10]; the first row it makes ("[12]")
-    // gets the memory of [10]'s row.
+    // The next step drops [11] and [10], whose rows go once its own are
+    // made; the first row the step after makes ("[13]") gets the memory
+    // of [10]'s row.
     telvor_test::ReusedAddress reuse(message, sizeof(QTreeWidgetItem));
+    click("goToNextButton");
+    ASSERT_EQ(messages(), QStringList({"[12]"}));
     click("goToNextButton");
     ASSERT_TRUE(reuse.reused());
   }
-  ASSERT_EQ(messages(), QStringList({"[12]"}));
-  ASSERT_EQ(row({"Messages", "[12]"}), message) << "a new row at the dropped row's address";
+  ASSERT_EQ(messages(), QStringList({"[13]", "[12]"}));
+  ASSERT_EQ(row({"Messages", "[13]"}), message) << "a new row at the dropped row's address";
   QGuiApplication::clipboard()->setText("before");
   copy->trigger();
   EXPECT_EQ(telvor_test::clipboardText(), "before");

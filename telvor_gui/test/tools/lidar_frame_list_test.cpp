@@ -268,20 +268,25 @@ TEST_F(LidarFrameListTest, GroupsNearTimeZeroDoNotThrow) {
 TEST_F(LidarFrameListTest, CloudsAtCollectsTheEarlierCloudsWithinATenthOfASecond) {
   fillWithCloudStamps({0, 20000000, 50000000, 150000000, 160000000});
   LidarCloudGroup group;
-  group.clouds.push_back(nullptr);
+  group.frames.push_back(7);
+  group.clouds.emplace_back();
   ASSERT_TRUE(list.cloudsAt(3, group));
   EXPECT_EQ(group.stamp, ros::Time(4, 0));
-  ASSERT_EQ(group.clouds.size(), 2u);  // 100.05 is exactly 0.1 s older; 100.02 is older
-  EXPECT_EQ(group.clouds[0], list.cloudAt(3));
-  EXPECT_EQ(group.clouds[1], list.cloudAt(2));
+  // 100.05 is exactly 0.1 s older; 100.02 is older
+  EXPECT_EQ(group.frames, (std::vector<int>{3, 2}));
+  ASSERT_EQ(group.clouds.size(), 2u);
+  EXPECT_EQ(group.clouds[0].seq(), 3u);
+  EXPECT_EQ(group.clouds[1].seq(), 2u);
 
   ASSERT_TRUE(list.cloudsAt(4, group));
+  EXPECT_EQ(group.frames, (std::vector<int>{4, 3}));
   ASSERT_EQ(group.clouds.size(), 2u);
-  EXPECT_EQ(group.clouds[1], list.cloudAt(3));
+  EXPECT_EQ(group.clouds[1].seq(), 3u);
 
   ASSERT_TRUE(list.cloudsAt(2, group));
+  EXPECT_EQ(group.frames, (std::vector<int>{2, 1, 0}));
   ASSERT_EQ(group.clouds.size(), 3u);
-  EXPECT_EQ(group.clouds[2], list.cloudAt(0));
+  EXPECT_EQ(group.clouds[2].seq(), 0u);
   EXPECT_FALSE(list.cloudsAt(5, group));
   EXPECT_EQ(group.clouds.size(), 3u);
 }
