@@ -34,6 +34,10 @@ LidarMessageGroup::LidarMessageGroup() {
   // ignores it: marking all the points of a large message as fog would
   // take minutes.
   setFlag(QGraphicsItem::ItemDoesntPropagateOpacityToChildren, true);
+  // The bounds hold every square and line, so the scene need not index
+  // them one by one: it finds them through the group. Adding, moving and
+  // dropping a hundred thousand squares then leaves its index alone.
+  setFlag(QGraphicsItem::ItemContainsChildrenInShape, true);
 }
 
 LidarMessageGroup::~LidarMessageGroup() = default;

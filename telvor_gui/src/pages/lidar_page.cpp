@@ -433,7 +433,8 @@ void LidarPage::onCurrentLidarFrameIndexChanged(int index) {
       ui->frameSlider->setValue(index + 1);
     }
     LidarCloudGroup group;
-    if (dataCenter->bagMaps->lidarFrames.cloudsAt(index, group)) {
+    // Of a long scan only what is shown is decoded.
+    if (dataCenter->bagMaps->lidarFrames.cloudsAt(index, group, kMostShownPoints)) {
       showCloudGroup(group, dataCenter->bagMaps->lidarFrames.auxiliaryData());
     }
   }
@@ -465,6 +466,9 @@ void LidarPage::_dropMessage(const MessageItemRecord& record, QList<QTreeWidgetI
 }
 
 namespace {
+
+static_assert(LidarPage::kMostShownPoints <= LidarFrameList::kHeadBeams,
+              "every point shown of a long scan is in its head");
 
 // What each message of the group shows: the bound given out in the group's
 // order, the frame's own cloud first.

@@ -10,7 +10,10 @@
 #include <boost/weak_ptr.hpp>
 
 #include <quor_msgs/bounded_sensor_layouts.h>
+#include <quor_msgs/layout_md5.h>
+#include <quor_msgs/layout_traits.h>
 #include <quor_msgs/quor_laser_scan.h>
+#include <quor_msgs/wire_reader.h>
 
 #include "messages/laser_scan.h"
 #include "messages/public_layout_decode.h"
@@ -30,6 +33,55 @@ constexpr uint32_t kScanPointStep = uint32_t(kLidarPointBytes);
 
 int64_t toNs(const ros::Time& time) {
   return int64_t(time.sec) * 1000000000 + time.nsec;
+}
+
+// The beginning of a compact scan: its header and the first
+// LidarFrameList::kHeadBeams elements of each list, the rest of each list
+// stepped over (its length checked against the record all the same).
+struct QuorLaserScanHead : quor_msgs::QuorLaserScan {};
+
+template <class Stream, class T>
+void readListHead(Stream& stream, std::vector<T>& elements) {
+  uint32_t count = 0;
+  quor_msgs::wire::readField(stream, count);
+  if (uint64_t(count) * sizeof(T) > stream.getLength()) {
+    ros::serialization::throwStreamOverrun();
+  }
+  const size_t kept = std::min<size_t>(count, LidarFrameList::kHeadBeams);
+  const uint8_t* bytes = quor_msgs::wire::take(stream, uint64_t(count) * sizeof(T));
+  elements.resize(kept);
+  if (kept > 0) {
+    std::memcpy(elements.data(), bytes, kept * sizeof(T));
+  }
+}
+
+}  // namespace
+
+QUOR_MSGS_LAYOUT_TRAITS(QuorLaserScanHead, "quor_msgs/QuorLaserScan",
+                        quor_msgs::layout_md5::kQuorLaserScan)
+
+namespace ros {
+namespace serialization {
+template <>
+struct Serializer<QuorLaserScanHead> {
+  template <class Stream>
+  static void read(Stream& stream, QuorLaserScanHead& head) {
+    quor_msgs::wire::readField(stream, head.header);
+    readListHead(stream, head.ranges);
+    readListHead(stream, head.angles);
+    readListHead(stream, head.time_offsets);
+    readListHead(stream, head.intensities);
+    quor_msgs::wire::readField(stream, head.carried_word_1);
+  }
+};
+}  // namespace serialization
+}  // namespace ros
+
+namespace {
+
+// A scan record's head, as a scan.
+boost::shared_ptr<quor_msgs::QuorLaserScan> scanHeadOfRecord(const quor::BagMessageRecord& record) {
+  return record.instantiate<QuorLaserScanHead>();
 }
 
 // The whole cloud of a scan frame, converted from the scan when loaded; the
@@ -98,6 +150,12 @@ void LidarFrameList::addMessage(const rosbag::MessageInstance& message) {
           std::move(scan), message, _source.get());
       frame.cloud = quor::LazyMessage<sensor_msgs::PointCloud2>(
           std::make_shared<ScanCloudRecord>(frame.scan));
+      // A scan longer than what is shown of it keeps its head as well, read
+      // without decoding the rest.
+      if (frame.pointCount > kHeadBeams && _source) {
+        frame.scanHead =
+            quor::recordedMessage<quor_msgs::QuorLaserScan, &scanHeadOfRecord>(*_source, message);
+      }
     } else {
       return;
     }
@@ -173,7 +231,7 @@ int LidarFrameList::previousIndex(int index) const {
   return 0;
 }
 
-bool LidarFrameList::cloudsAt(int index, LidarCloudGroup& group) const {
+bool LidarFrameList::cloudsAt(int index, LidarCloudGroup& group, size_t readable) const {
   if (!_valid(index)) {
     return false;
   }
@@ -186,7 +244,7 @@ bool LidarFrameList::cloudsAt(int index, LidarCloudGroup& group) const {
       break;
     }
     group.frames.push_back(j);
-    group.clouds.push_back(pointsAt(j));
+    group.clouds.push_back(pointsAt(j, readable));
   }
   return true;
 }
@@ -195,11 +253,14 @@ sensor_msgs::PointCloud2ConstPtr LidarFrameList::cloudAt(int index) const {
   return _valid(index) ? _frames[size_t(index)].cloud.load() : nullptr;
 }
 
-LidarMessagePoints LidarFrameList::pointsAt(int index) const {
+LidarMessagePoints LidarFrameList::pointsAt(int index, size_t readable) const {
   if (!_valid(index)) {
     return {};
   }
   const LidarFrame& frame = _frames[size_t(index)];
+  if (frame.scanHead && readable <= kHeadBeams) {
+    return LidarMessagePoints(frame.scanHead.load(), frame.pointCount);
+  }
   return frame.scan ? LidarMessagePoints(frame.scan.load())
                     : LidarMessagePoints(frame.cloud.load());
 }

@@ -66,6 +66,10 @@ struct LidarFrame {
   quor::LazyMessage<sensor_msgs::PointCloud2> cloud;
   // The compact scan of a scan frame; empty for a cloud.
   quor::LazyMessage<quor_msgs::QuorLaserScan> scan;
+  // Of a scan of more than LidarFrameList::kHeadBeams beams read from the
+  // bag, its first kHeadBeams beams of each list (header as the scan's);
+  // empty otherwise.
+  quor::LazyMessage<quor_msgs::QuorLaserScan> scanHead;
 };
 
 // The clouds shown together for one frame.
@@ -80,6 +84,10 @@ struct LidarCloudGroup {
 
 class LidarFrameList {
  public:
+  // The beams of a long scan that can be read without decoding the whole
+  // scan: as many as the Lidar page shows.
+  static constexpr size_t kHeadBeams = 131072;
+
   LidarFrameList();
   ~LidarFrameList();
   LidarFrameList(const LidarFrameList&) = delete;
@@ -121,10 +129,12 @@ class LidarFrameList {
   // invalid index.
   sensor_msgs::PointCloud2ConstPtr cloudAt(int index) const;
   // The points of frame `index`, loaded (a scan as it is); empty for an
-  // invalid index.
-  LidarMessagePoints pointsAt(int index) const;
-  // False for an invalid index, leaving `group` untouched.
-  bool cloudsAt(int index, LidarCloudGroup& group) const;
+  // invalid index. At least the first `readable` points (or all it has) can
+  // be read: of a long scan no more than that may be decoded.
+  LidarMessagePoints pointsAt(int index, size_t readable = SIZE_MAX) const;
+  // False for an invalid index, leaving `group` untouched. Of each message
+  // at least the first `readable` points (or all it has) can be read.
+  bool cloudsAt(int index, LidarCloudGroup& group, size_t readable = SIZE_MAX) const;
   // Replaces `clouds` with every frame's cloud, in list order: every cloud
   // of the bag in memory at once. Walking the frames with cloudAt holds one.
   void allClouds(std::vector<sensor_msgs::PointCloud2ConstPtr>& clouds) const;

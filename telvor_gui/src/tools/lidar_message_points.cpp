@@ -18,10 +18,21 @@ const std::string kNoFrame;
 }  // namespace
 
 LidarMessagePoints::LidarMessagePoints(sensor_msgs::PointCloud2ConstPtr cloud)
-    : _cloud(std::move(cloud)), _count(_cloud ? readableLidarPointCount(*_cloud) : 0) {}
+    : _cloud(std::move(cloud)), _count(_cloud ? readableLidarPointCount(*_cloud) : 0) {
+  _readable = _count;
+}
 
 LidarMessagePoints::LidarMessagePoints(boost::shared_ptr<const quor_msgs::QuorLaserScan> scan)
-    : _scan(std::move(scan)), _count(_scan ? telvor_gui::laserScanPointCount(*_scan) : 0) {}
+    : _scan(std::move(scan)), _count(_scan ? telvor_gui::laserScanPointCount(*_scan) : 0) {
+  _readable = _count;
+}
+
+LidarMessagePoints::LidarMessagePoints(boost::shared_ptr<const quor_msgs::QuorLaserScan> scanHead,
+                                       size_t count)
+    : LidarMessagePoints(std::move(scanHead)) {
+  // A head that did not decode again holds nothing: no point then.
+  _count = _readable == 0 ? 0 : std::max(count, _readable);
+}
 
 uint32_t LidarMessagePoints::seq() const {
   return _cloud ? _cloud->header.seq : _scan ? _scan->header.seq : 0;
@@ -37,10 +48,6 @@ const std::string& LidarMessagePoints::frameId() const {
 
 uint64_t LidarMessagePoints::claimedCount() const {
   return _cloud ? uint64_t(_cloud->width) * _cloud->height : uint64_t(_count);
-}
-
-size_t LidarMessagePoints::count() const {
-  return _count;
 }
 
 void LidarMessagePoints::read(size_t first, size_t n, float* out) const {

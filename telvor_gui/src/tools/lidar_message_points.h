@@ -40,6 +40,9 @@ class LidarMessagePoints {
   LidarMessagePoints() = default;
   explicit LidarMessagePoints(sensor_msgs::PointCloud2ConstPtr cloud);
   explicit LidarMessagePoints(boost::shared_ptr<const quor_msgs::QuorLaserScan> scan);
+  // The first beams of a scan of `count` beams: points past the scan's lists
+  // count but cannot be read.
+  LidarMessagePoints(boost::shared_ptr<const quor_msgs::QuorLaserScan> scanHead, size_t count);
 
   // False for an empty value.
   explicit operator bool() const { return _cloud || _scan; }
@@ -51,11 +54,15 @@ class LidarMessagePoints {
   // The points the message claims: a cloud's width x height, a scan's beams
   // (the shortest of its four lists).
   uint64_t claimedCount() const;
-  // The points that can be read: whole 20-byte points of a cloud, at most
-  // width x height; every beam of a scan.
-  size_t count() const;
+  // The points of the message that are read: whole 20-byte points of a
+  // cloud, at most width x height; every beam of a scan.
+  size_t count() const { return _count; }
+  // The first of them that can be read here: count(), or fewer for the head
+  // of a scan.
+  size_t readableCount() const { return _readable; }
   // Writes the five floats of points `first` to `first + n - 1`, point by
-  // point, to `out` (5 x n floats). `first + n` must not pass count().
+  // point, to `out` (5 x n floats). `first + n` must not pass
+  // readableCount().
   void read(size_t first, size_t n, float* out) const;
 
   // The cloud, when the message is one; null for a scan.
@@ -65,6 +72,7 @@ class LidarMessagePoints {
   sensor_msgs::PointCloud2ConstPtr _cloud;
   boost::shared_ptr<const quor_msgs::QuorLaserScan> _scan;
   size_t _count = 0;
+  size_t _readable = 0;
 };
 
 // The five floats of beams `first` to `first + n - 1` of a compact scan,
