@@ -33,22 +33,12 @@
 
 #include "tools/lazy_message.h"
 #include "tools/lidar_auxiliary_data.h"
+// Also declares the cloud and scan messages.
 #include "tools/lidar_message_points.h"
 
 namespace rosbag {
 class MessageInstance;
 }  // namespace rosbag
-
-namespace sensor_msgs {
-template <class ContainerAllocator>
-struct PointCloud2_;
-using PointCloud2 = PointCloud2_<std::allocator<void>>;
-using PointCloud2ConstPtr = boost::shared_ptr<const PointCloud2>;
-}  // namespace sensor_msgs
-
-namespace quor_msgs {
-struct QuorLaserScan;
-}  // namespace quor_msgs
 
 namespace quor {
 class BagRecordSource;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "scene_image.h"
+#include "support/qt/paint_count.h"
 
 namespace {
 
@@ -166,20 +167,6 @@ TEST(LidarMessageGroup, SquaresAreFoundUnderThePointWithTheirData) {
   EXPECT_TRUE(f.group->boundingRect().contains(QPointF(0, -1))) << "the line's start";
 }
 
-// Counts the paints of a widget.
-class PaintCount : public QObject {
- public:
-  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
-      ++paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
-
 // A square turned hollow (a fog mark) shows so in the view at once: the
 // view repaints where the group was told the square changed.
 TEST(LidarMessageGroup, AViewRepaintsASquareWhoseLookChanged) {
@@ -190,14 +177,14 @@ TEST(LidarMessageGroup, AViewRepaintsASquareWhoseLookChanged) {
   view.centerOn(1.5, 0);
   view.show();
   QApplication::processEvents();
-  PaintCount count(view.viewport());
+  telvor_test::PaintCount count(view.viewport());
 
   QBrush brush = f.red->brush();
   brush.setStyle(Qt::NoBrush);
   f.red->setBrush(brush);
   f.group->updateItem(f.red);
   QApplication::processEvents();
-  EXPECT_GT(count.paints, 0);
+  EXPECT_GT(count.count, 0);
 }
 
 }  // namespace

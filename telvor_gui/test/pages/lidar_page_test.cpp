@@ -50,6 +50,7 @@
 #include "support/lidar_clouds.h"
 #include "support/qt/menus.h"
 #include "support/qt/mouse_events.h"
+#include "support/qt/paint_count.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
@@ -530,21 +531,6 @@ TEST_F(LidarPageTest, AFramesOwnCloudIsShownWholeWhicheverWayItIsReached) {
   }
 }
 
-// Counts the paint events of a widget.
-class PaintCount : public QObject {
- public:
-  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      ++count;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
-
 // Marking a point as fog repaints its square in the map view at once: the
 // square turns hollow.
 TEST_F(LidarPageTest, AFogMarkTurnsItsSquareHollowInTheView) {
@@ -563,7 +549,7 @@ TEST_F(LidarPageTest, AFogMarkTurnsItsSquareHollowInTheView) {
   ASSERT_EQ(pixel(centre), QColor(Qt::green));
   const QColor background = pixel(QPoint(2, 2));
 
-  PaintCount paints(view.viewport());
+  telvor_test::PaintCount paints(view.viewport());
   aux().setFogMark(10, 0, true);
   QApplication::processEvents();
   EXPECT_GT(paints.count, 0) << "the view repaints by itself";
