@@ -509,10 +509,9 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
 
   // Messages that left the group go first, and the points of those that
   // now show another part, so that no more than the bound is ever shown.
-  // Their rows are deleted once the new ones are made: the map view's menu
-  // may still name a dropped row by its address, which a new row must not
-  // take over.
-  // Their squares are kept to be moved to the new points.
+  // Their squares are kept to be moved to the new points. Their rows are
+  // deleted once the new ones are made: the map view's menu may still name
+  // a dropped row by its address, which a new row must not take over.
   QList<QTreeWidgetItem*> retired;
   std::vector<LidarMessageGroup*> spares;
   for (auto it = _messages.begin(); it != _messages.end();) {
@@ -630,9 +629,9 @@ void LidarPage::_buildPoints(MessageItemRecord& record, const LidarMessagePoints
                              size_t shown, LidarAuxiliaryData& fogMarkData,
                              std::vector<LidarMessageGroup*>* spares) {
   const uint32_t seq = record.seq;
-  // The group, its squares and lines and the point rows are built detached
-  // and put in place at once: one scene insertion and one row insertion per
-  // message instead of one per item.
+  // A new group and the point rows are built detached and put in place at
+  // once: one scene insertion and one row insertion per message instead of
+  // one per item. A spare group stays in the scene, its squares moved.
   const bool reused = spares != nullptr && !spares->empty();
   if (reused) {
     record.group = spares->back();

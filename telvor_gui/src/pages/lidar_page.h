@@ -190,17 +190,17 @@ class LidarPage : public QWidget {
   // The shown message whose points the fog marks of `seq` are; null when
   // none.
   std::shared_ptr<MessageItemRecord> _findMarksHolder(uint32_t seq) const;
-  // Deletes the message's squares and lines, and its rows too when
-  // `retired` is null; else they leave the tree and join `retired`.
-  // The same for its group, which joins `spares` when that is not null.
+  // Drops a shown message: its group of squares and lines joins `spares`
+  // (deleted when that is null), its rows leave the tree and join `retired`
+  // (deleted when that is null).
   void _dropMessage(const MessageItemRecord& record, QList<QTreeWidgetItem*>* retired,
                     std::vector<LidarMessageGroup*>* spares);
   // A new record with its message row, inserted in the shown list and
   // under "Messages"; its points are not built yet.
   std::shared_ptr<MessageItemRecord> _addMessage(const LidarMessagePoints& cloud, int frame,
                                                  LidarAuxiliaryData& fogMarkData);
-  // Deletes the message's squares and lines; its point rows leave the
-  // tree and join `retired`.
+  // Takes a message's points away: its group joins `spares` (deleted when
+  // that is null), its point rows leave the tree and join `retired`.
   void _releasePoints(MessageItemRecord& record, QList<QTreeWidgetItem*>* retired,
                       std::vector<LidarMessageGroup*>* spares);
   static void _spareOrDelete(LidarMessageGroup* group, std::vector<LidarMessageGroup*>* spares);

@@ -100,7 +100,7 @@ class ScanCloudRecord final : public quor::LazyRecord {
     return cloud;
   }
   const void* identity() const override { return this; }
-  bool isLoaded() const override { return _scan.isLoaded(); }
+  bool isLoaded() const override { return !_converted.expired() || _scan.isLoaded(); }
 
  private:
   quor::LazyMessage<quor_msgs::QuorLaserScan> _scan;
