@@ -47,6 +47,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -58,6 +59,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -76,6 +78,7 @@
 #include <quor_msgs/path2d.h>
 #include <quor_msgs/planning_intent.h>
 #include <quor_msgs/planning_state.h>
+#include <quor_msgs/quor_laser_scan.h>
 #include <quor_msgs/robot_model.h>
 #include <quor_msgs/uint8_array.h>
 #include <quor_msgs/voxel_grid_msg.h>
@@ -165,6 +168,213 @@ ViewStepCase lidarCase(const std::string& name, size_t points) {
     return telvor_test::clickPageButton(window, "Lidar", "goToNextButton");
   };
   return c;
+}
+
+// ---- The "Lidar" page on 3-D lidars, scans, and their actions ----
+
+// A 10 Hz 3-D lidar: `clouds` clouds of `points` points exactly 0.1 s apart
+// (so each frame shows its own cloud and the one before), with or without
+// transforms for the cloud's frame.
+ViewStepCase lidarSweepCase(const std::string& name, size_t points, bool transforms) {
+  ViewStepCase c;
+  c.name = "lidar-10hz-" + name + (transforms ? "" : "-notf");
+  c.label =
+      "Lidar page, 10 Hz clouds of " + name + " points" + (transforms ? "" : ", no transforms");
+  c.page = "Lidar";
+  c.writeBag = [points, transforms](const std::string& path) {
+    telvor_test::TestBagWriter writer(path);
+    if (transforms)
+      writeMapAndTransforms(writer);
+    else
+      writer.writeAt(ros::Time(kStart - 1.0), "/map", telvor_test::layoutIdOf<quor_msgs::MapMsg>(),
+                     telvor_test::mapMsgBody(400, 400, uint32_t(kStart - 1.0)));
+    const auto layout = telvor_test::layoutIdOf<sensor_msgs::PointCloud2>();
+    for (uint32_t k = 0; k < 4; ++k) {
+      // Whole nanoseconds, so that the clouds lie exactly 0.1 s apart.
+      const ros::Time stamp(uint32_t(kStart), k * 100000000);
+      writer.writeAt(stamp + ros::Duration(0.001), "/horizontal_laser_2d/points2", layout,
+                     cloudBody(k + 1, stamp.toSec(), points));
+    }
+  };
+  c.step = [](MainWindow& window) {
+    return telvor_test::clickPageButton(window, "Lidar", "goToNextButton");
+  };
+  return c;
+}
+
+// The lidarCase step on a bag without transforms for the cloud's frame.
+ViewStepCase lidarWithoutTransformsCase(const std::string& name, size_t points) {
+  ViewStepCase c = lidarCase(name, points);
+  c.name += "-notf";
+  c.label += ", no transforms";
+  c.writeBag = [points](const std::string& path) {
+    telvor_test::TestBagWriter writer(path);
+    writer.writeAt(ros::Time(kStart - 1.0), "/map", telvor_test::layoutIdOf<quor_msgs::MapMsg>(),
+                   telvor_test::mapMsgBody(400, 400, uint32_t(kStart - 1.0)));
+    const auto layout = telvor_test::layoutIdOf<sensor_msgs::PointCloud2>();
+    const std::string topic = "/horizontal_laser_2d/points2";
+    writer.writeAt(ros::Time(kStart + 0.001), topic, layout, cloudBody(1, kStart, 1000));
+    writer.writeAt(ros::Time(kStart + 1.001), topic, layout, cloudBody(2, kStart + 1.0, points));
+  };
+  return c;
+}
+
+// Bytes of one beam of the compact scan: range, angle, time, intensity.
+constexpr size_t kScanBeamBytes = 7;
+
+template <class T>
+void appendList(std::vector<uint8_t>& body, const std::vector<T>& values) {
+  const uint32_t count = uint32_t(values.size());
+  const size_t at = body.size();
+  body.resize(at + 4 + values.size() * sizeof(T));
+  std::memcpy(body.data() + at, &count, 4);
+  if (!values.empty())
+    std::memcpy(body.data() + at + 4, values.data(), values.size() * sizeof(T));
+}
+
+// A compact scan of `beams` beams turning once round the sensor over 0.1 s,
+// ranges 0.3 m to 8 m (some on the robot's body), written list by list.
+std::vector<uint8_t> scanBody(uint32_t seq, double stamp, size_t beams) {
+  std::mt19937 random(seq);
+  std::uniform_int_distribution<int> range(300, 8000);
+  std::uniform_int_distribution<int> intensity(0, 255);
+  std::vector<uint16_t> ranges(beams);
+  std::vector<int16_t> angles(beams);
+  std::vector<uint16_t> times(beams);
+  std::vector<uint8_t> intensities(beams);
+  for (size_t i = 0; i < beams; ++i) {
+    ranges[i] = uint16_t(range(random));
+    angles[i] = int16_t(int64_t(-32768 + 65536.0 * double(i) / double(beams)));
+    times[i] = uint16_t(1000.0 * double(i) / double(beams));
+    intensities[i] = uint8_t(intensity(random));
+  }
+  const ros::Time time(stamp);
+  std::vector<uint8_t> body =
+      telvor_test::WireWriter().header(seq, time.sec, time.nsec, "laser").data();
+  body.reserve(body.size() + 20 + beams * kScanBeamBytes);
+  appendList(body, ranges);
+  appendList(body, angles);
+  appendList(body, times);
+  appendList(body, intensities);
+  const uint32_t carried = 0;
+  body.insert(body.end(), reinterpret_cast<const uint8_t*>(&carried),
+              reinterpret_cast<const uint8_t*>(&carried) + 4);
+  return body;
+}
+
+// A scan of 1,000 beams, then one of `beams` one second later.
+void writeScanBag(const std::string& path, size_t beams) {
+  telvor_test::TestBagWriter writer(path);
+  writeMapAndTransforms(writer);
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::QuorLaserScan>();
+  const std::string topic = "/horizontal_laser_2d/scan";
+  writer.writeAt(ros::Time(kStart + 0.001), topic, layout, scanBody(1, kStart, 1000));
+  writer.writeAt(ros::Time(kStart + 1.001), topic, layout, scanBody(2, kStart + 1.0, beams));
+}
+
+// "/horizontal_laser_2d/scan": the Lidar page's step from a scan of 1,000
+// beams to one of `bytes` bytes of beams.
+ViewStepCase lidarScanCase(const std::string& name, size_t bytes) {
+  const size_t beams = bytes / kScanBeamBytes;
+  ViewStepCase c;
+  c.name = "lidarscan-" + name;
+  c.label = "Lidar page, scan of " + std::to_string(beams) + " beams";
+  c.page = "Lidar";
+  c.writeBag = [beams](const std::string& path) { writeScanBag(path, beams); };
+  c.step = [](MainWindow& window) {
+    return telvor_test::clickPageButton(window, "Lidar", "goToNextButton");
+  };
+  return c;
+}
+
+// Answers every file dialog with one path and every box with its first
+// button, as a user who picks the file and reads the result.
+class FileAnsweringPrompter final : public Prompter {
+ public:
+  QString path;
+  int messageBox(QWidget*, BoxKind, const QString&, const QString&, int, int) override { return 0; }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return path;
+  }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return path;
+  }
+  QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
+  bool text(QWidget*, const QString&, const QString&, QString&) override { return false; }
+  int exec(QDialog&) override { return QDialog::Rejected; }
+};
+
+// A file written beside the bag by an action, removed once it is done.
+QString actionOutput(const char* suffix) {
+  return QString("%1/lidar_action_%2%3")
+      .arg(QString::fromStdString(std::filesystem::temp_directory_path().string()))
+      .arg(getpid())
+      .arg(suffix);
+}
+
+// An action on the lidar topics with the Lidar page in front of a bag whose
+// lidar frames are two scans, the second of `bytes` bytes of beams: the
+// step goes to it and runs the action there.
+ViewStepCase lidarScanActionCase(const std::string& name, const std::string& label, size_t bytes,
+                                 std::function<bool(MainWindow&)> action) {
+  ViewStepCase c = lidarScanCase(name, bytes);
+  c.name = "lidarscan-" + name;
+  c.label += ", then " + label;
+  c.step = [action](MainWindow& window) {
+    return telvor_test::clickPageButton(window, "Lidar", "goToNextButton") && action(window);
+  };
+  return c;
+}
+
+bool clickLidarButton(MainWindow& window, const char* button) {
+  return telvor_test::clickPageButton(window, "Lidar", button);
+}
+
+std::vector<ViewStepCase> lidarScanActionCases(size_t bytes, const std::string& size) {
+  return {
+      lidarScanActionCase(
+          "ready-" + size, "\"Set all displayed messages ready\"", bytes,
+          [](MainWindow& window) { return clickLidarButton(window, "setDisplayedReadyButton"); }),
+      lidarScanActionCase("savemarks-" + size, "ready and \"Save fog mark data\"", bytes,
+                          [](MainWindow& window) {
+                            const bool clicked =
+                                clickLidarButton(window, "setDisplayedReadyButton") &&
+                                clickLidarButton(window, "saveMarksButton");
+                            // The next run starts without marks again: the
+                            // side file is named after the bag, which the
+                            // window's title names.
+                            QString bag = window.windowTitle().section(" - ", -1);
+                            bag.chop(4);
+                            const bool saved = QFile::remove(bag + ".lidar_aux");
+                            return clicked && saved;
+                          }),
+      lidarScanActionCase(
+          "exportall-" + size, "ready and \"Export all ready messages\" as CSV", bytes,
+          [](MainWindow& window) {
+            static FileAnsweringPrompter prompter;
+            prompter.path = actionOutput(".csv");
+            Prompter::install(&prompter);
+            const bool clicked = clickLidarButton(window, "setDisplayedReadyButton") &&
+                                 clickLidarButton(window, "exportAllButton");
+            const bool written = QFile::exists(prompter.path);
+            QFile::remove(prompter.path);
+            return clicked && written;
+          }),
+      lidarScanActionCase("baselink-" + size, "\"Export base_link lidar points...\"", bytes,
+                          [](MainWindow& window) {
+                            static FileAnsweringPrompter prompter;
+                            prompter.path = actionOutput(".csv");
+                            Prompter::install(&prompter);
+                            auto* action =
+                                window.findChild<QAction*>("exportBaseLinkLidarPointsAction");
+                            if (action == nullptr)
+                              return false;
+                            action->trigger();
+                            const bool written = QFile::exists(prompter.path);
+                            QFile::remove(prompter.path);
+                            return written;
+                          }),
+  };
 }
 
 // ---- The "Bag" page's field tree ----
@@ -1409,9 +1619,21 @@ std::vector<ViewStepCase> gridCases() {
 
 int main(int argc, char** argv) {
   std::vector<ViewStepCase> cases = {
-      lidarCase("3000", 3000),    lidarCase("131072", 131072),  lidarCase("524288", 524288),
-      lidarCase("5.2M", 5242880), lidarCase("26.2M", 26214400),
+      lidarCase("3000", 3000),
+      lidarCase("131072", 131072),
+      lidarCase("524288", 524288),
+      lidarCase("5.2M", 5242880),
+      lidarCase("26.2M", 26214400),
+      lidarWithoutTransformsCase("131072", 131072),
+      lidarWithoutTransformsCase("524288", 524288),
+      lidarSweepCase("131072", 131072, true),
+      lidarSweepCase("131072", 131072, false),
+      lidarScanCase("10MiB", size_t(10) << 20),
+      lidarScanCase("100MiB", size_t(100) << 20),
+      lidarScanCase("largest", map_views::kLargestBody),
   };
+  for (const ViewStepCase& c : lidarScanActionCases(map_views::kLargestBody, "largest"))
+    cases.push_back(c);
   const std::vector<ViewStepCase> mapViews = map_views::mapViewCases();
   cases.insert(cases.end(), mapViews.begin(), mapViews.end());
   const std::vector<ViewStepCase> grids = grid_views::gridCases();

@@ -12,6 +12,12 @@
 // steps of a run ("median_ms"); lines:0 with the sensor-to-point lines
 // switched off (the default), lines:1 with them drawn.
 //
+// BM_LidarPageStep10Hz: a 3-D lidar at 10 Hz, clouds of 131,072 points
+// exactly 0.1 s apart, so each frame shows its own cloud and the one before;
+// steps forward through the recording and back again, each step reported
+// (manual time, median as "median_ms"); transforms:1 with the cloud's frame
+// in the bag's transforms, transforms:0 without.
+//
 // BM_MarkEveryShownPointAsFog: a cloud of as many points as the page shows,
 // every point marked as fog and cleared again through the bag's fog marks,
 // as "Mark all N points as fog" of the map view's rubber band does, with
@@ -182,6 +188,79 @@ BENCHMARK(BM_LidarPageStep)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kSteps)
+    ->Repetitions(3);
+
+constexpr int kSweepClouds = 6;
+constexpr size_t kSweepPoints = 131072;
+
+// kSweepClouds clouds of kSweepPoints points on a rotating sensor, 0.1 s
+// apart, with a static transform of the sensor in "map" when asked.
+std::string writeSweepBag(bool transforms) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("lidar_page_bench_sweep_" + std::to_string(getpid()) + ".bag"))
+                               .string();
+  telvor_test::TestBagWriter writer(path);
+  if (transforms) {
+    writer.writeAt(
+        ros::Time(kStart - 1.0), "/tf_static", telvor_test::layoutIdOf<tf2_msgs::TFMessage>(),
+        telvor_test::serializedBody(telvor_test::planarTransform("map", "laser", 1.0, 2.0, 0.3)));
+  }
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> range(0.3f, 30.0f);
+  std::uniform_real_distribution<float> intensity(0.0f, 1.0f);
+  std::vector<telvor_test::CloudPoint> cloudPoints(kSweepPoints);
+  for (int k = 0; k < kSweepClouds; ++k) {
+    for (size_t j = 0; j < kSweepPoints; ++j) {
+      const float angle = float(2.0 * M_PI * double(j % 1024) / 1024.0);
+      const float r = range(random);
+      const float z = -1.0f + 2.0f * float(j / 1024) / 128.0f;
+      cloudPoints[j] = {r * std::cos(angle), r * std::sin(angle), z,
+                        float(0.1 * double(j) / double(kSweepPoints)), intensity(random)};
+    }
+    // Whole nanoseconds: the clouds lie exactly 0.1 s apart.
+    const ros::Time stamp(uint32_t(kStart), uint32_t(k) * 100000000u);
+    writer.writeAt(stamp + ros::Duration(0.001), "/horizontal_laser_2d/points2",
+                   telvor_test::layoutIdOf<sensor_msgs::PointCloud2>(),
+                   telvor_test::serializedBody(
+                       telvor_test::fiveFloatCloud(uint32_t(k + 1), stamp, "laser", cloudPoints)));
+  }
+  writer.close();
+  return path;
+}
+
+void BM_LidarPageStep10Hz(benchmark::State& state) {
+  const sp<quor::BagMaps> bag = loadBag(state, writeSweepBag(state.range(0) != 0), kSweepClouds);
+  if (!bag)
+    return;
+  ShownPage shown(false);
+  shown.model.setBagMaps(bag);
+  QApplication::processEvents();
+  std::vector<double> stepMs;
+  // 0, 1, ..., 5, 4, ..., 0, 1, ...
+  int index = 0;
+  int direction = 1;
+  for (auto _ : state) {
+    if (index + direction < 0 || index + direction >= kSweepClouds)
+      direction = -direction;
+    index += direction;
+    const auto start = std::chrono::steady_clock::now();
+    shown.model.setCurrentLidarFrameIndex(index);
+    QApplication::processEvents();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    stepMs.push_back(elapsed.count() * 1e3);
+  }
+  std::nth_element(stepMs.begin(), stepMs.begin() + std::ptrdiff_t(stepMs.size() / 2),
+                   stepMs.end());
+  state.counters["median_ms"] = stepMs[stepMs.size() / 2];
+}
+BENCHMARK(BM_LidarPageStep10Hz)
+    ->ArgName("transforms")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20)
     ->Repetitions(3);
 
 // One cloud of as many points as the page shows, all at the sensor's

@@ -34,19 +34,51 @@ LidarMessageGroup::LidarMessageGroup() {
   // ignores it: marking all the points of a large message as fog would
   // take minutes.
   setFlag(QGraphicsItem::ItemDoesntPropagateOpacityToChildren, true);
+  // The bounds hold every square and line, so the scene need not index
+  // them one by one: it finds them through the group. Adding, moving and
+  // dropping a hundred thousand squares then leaves its index alone.
+  setFlag(QGraphicsItem::ItemContainsChildrenInShape, true);
 }
 
 LidarMessageGroup::~LidarMessageGroup() = default;
 
 QGraphicsRectItem* LidarMessageGroup::makeSquare(const QRectF& rect) {
+  _include(rect);
+  if (_usedSquares < _squares.size()) {
+    QGraphicsRectItem* square = _squares[_usedSquares++];
+    square->setRect(rect);
+    return square;
+  }
   auto* square = new QGraphicsRectItem(rect);
   // Set first: a change of look of an item with contents costs more, and
   // the caller gives it its pen and brush next.
   square->setFlag(QGraphicsItem::ItemHasNoContents, true);
   square->setParentItem(this);
   _squares.push_back(square);
-  _include(rect);
+  ++_usedSquares;
   return square;
+}
+
+void LidarMessageGroup::restart() {
+  for (QGraphicsLineItem* line : _lines) {
+    delete line;
+  }
+  _lines.clear();
+  // Once for all the squares moved before the scene looks again, not once
+  // each time the bounds grow.
+  prepareGeometryChange();
+  _growing = true;
+  _bounds = QRectF();
+  _usedSquares = 0;
+}
+
+void LidarMessageGroup::dropUnusedSquares() {
+  // From the last: each leaves the end of the group's children.
+  while (_squares.size() > _usedSquares) {
+    delete _squares.back();
+    _squares.pop_back();
+  }
+  _growing = false;
 }
 
 QGraphicsLineItem* LidarMessageGroup::makeLine(const QLineF& segment) {
@@ -61,7 +93,9 @@ QGraphicsLineItem* LidarMessageGroup::makeLine(const QLineF& segment) {
 void LidarMessageGroup::_include(const QRectF& rect) {
   const QRectF grown = _bounds.isNull() ? rect : _bounds.united(rect);
   if (grown != _bounds) {
-    prepareGeometryChange();
+    if (!_growing) {
+      prepareGeometryChange();
+    }
     _bounds = grown;
   }
 }

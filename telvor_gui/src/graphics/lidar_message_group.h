@@ -31,9 +31,17 @@ class LidarMessageGroup : public QGraphicsItemGroup {
   LidarMessageGroup();
   ~LidarMessageGroup() override;
 
-  // A new square child that the group paints, in point order; its pen and
-  // brush are the caller's to set.
+  // A square child that the group paints, in point order: after restart()
+  // one of the group's squares moved to `rect`, else a new one. Its pen,
+  // brush and data are the caller's to set.
   QGraphicsRectItem* makeSquare(const QRectF& rect);
+  // Starts the group over for another message's points: its lines go, and
+  // its squares are handed out again by makeSquare, in order, before any
+  // new one is made. Moving a square costs a fraction of deleting it and
+  // making another in the scene.
+  void restart();
+  // Deletes the squares that makeSquare did not hand out since restart().
+  void dropUnusedSquares();
   // A new line child that the group paints, after the squares; its pen is
   // the caller's to set.
   QGraphicsLineItem* makeLine(const QLineF& line);
@@ -57,8 +65,13 @@ class LidarMessageGroup : public QGraphicsItemGroup {
   Look& _lookOf(const QPen& outline, const QBrush& fill);
 
   std::vector<QGraphicsRectItem*> _squares;
+  // Squares handed out since restart(); those past it wait to be reused.
+  size_t _usedSquares = 0;
   std::vector<QGraphicsLineItem*> _lines;
   QRectF _bounds;
+  // Between restart() and dropUnusedSquares(): the scene was told once
+  // that the bounds change.
+  bool _growing = false;
   // Paint scratch, kept so that repaints allocate little.
   std::vector<Look> _looks;
   std::vector<QLineF> _lineBatch;

@@ -21,8 +21,6 @@
 #include <cmath>
 #include <cstring>
 
-#include <sensor_msgs/PointCloud2.h>
-
 #include "core/data_center.h"
 #include "core/frame_player.h"
 #include "core/shown_part.h"
@@ -34,6 +32,8 @@
 #include "graphics/lidar_message_group.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_frame_list.h"
+#include "tools/lidar_message_points.h"
+#include "tools/tf_finder.h"
 #include "tools/time_text.h"
 #include "ui_lidar_page.h"
 
@@ -112,8 +112,12 @@ QString fogLabel(uint32_t seq, int pointIndex, bool marked) {
 // no texts of their own.
 class PointRow final : public QTreeWidgetItem {
  public:
-  PointRow(uint32_t seq, int index, bool marked)
-      : QTreeWidgetItem(QTreeWidgetItem::UserType), _seq(seq), _index(index), _marked(marked) {
+  PointRow(uint32_t seq, int frame, int index, bool marked)
+      : QTreeWidgetItem(QTreeWidgetItem::UserType),
+        _seq(seq),
+        _frame(frame),
+        _index(index),
+        _marked(marked) {
     setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   }
 
@@ -133,11 +137,12 @@ class PointRow final : public QTreeWidgetItem {
   // announced, which would make the tree look the row up among all its
   // siblings, for each of thousands of points marked at once.
   void setMarked(bool marked) { _marked = marked; }
-  uint32_t seq() const { return _seq; }
+  int frame() const { return _frame; }
   int index() const { return _index; }
 
  private:
   uint32_t _seq;
+  int _frame;  // the message's lidar frame
   int _index;
   bool _marked;
 };
@@ -295,7 +300,7 @@ void LidarPage::setShowConnectingLines(bool show) {
   }
   showConnectingLines = show;
   for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
-    if (show && record->lines.empty()) {
+    if (show && record->lines.empty() && record->group != nullptr) {
       _makeLines(*record);
     }
     for (QGraphicsLineItem* line : record->lines) {
@@ -428,7 +433,8 @@ void LidarPage::onCurrentLidarFrameIndexChanged(int index) {
       ui->frameSlider->setValue(index + 1);
     }
     LidarCloudGroup group;
-    if (dataCenter->bagMaps->lidarFrames.cloudsAt(index, group)) {
+    // Of a long scan only what is shown is decoded.
+    if (dataCenter->bagMaps->lidarFrames.cloudsAt(index, group, kMostShownPoints)) {
       showCloudGroup(group, dataCenter->bagMaps->lidarFrames.auxiliaryData());
     }
   }
@@ -442,40 +448,89 @@ void LidarPage::clearMessages() {
   pointCountRow->setText(1, notAvailable);
   ui->treeWidget->setUpdatesEnabled(false);
   for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
-    _dropMessage(*record);
+    _dropMessage(*record, nullptr, nullptr);
   }
   _messages.clear();
   ui->treeWidget->setUpdatesEnabled(true);
 }
 
-void LidarPage::_dropMessage(const MessageItemRecord& record) {
-  delete record.messageRow;
-  delete record.group;
+void LidarPage::_dropMessage(const MessageItemRecord& record, QList<QTreeWidgetItem*>* retired,
+                             std::vector<LidarMessageGroup*>* spares) {
+  _spareOrDelete(record.group, spares);
+  if (retired == nullptr) {
+    delete record.messageRow;
+    return;
+  }
+  messagesRow->removeChild(record.messageRow);
+  retired->append(record.messageRow);
 }
+
+namespace {
+
+static_assert(LidarPage::kMostShownPoints <= LidarFrameList::kHeadBeams,
+              "every point shown of a long scan is in its head");
+
+// What each message of the group shows: the bound given out in the group's
+// order, the frame's own cloud first.
+std::vector<size_t> shownCounts(const LidarCloudGroup& group) {
+  std::vector<size_t> shown;
+  size_t left = LidarPage::kMostShownPoints;
+  for (const LidarMessagePoints& cloud : group.clouds) {
+    shown.push_back(std::min(cloud.count(), left));
+    left -= shown.back();
+  }
+  return shown;
+}
+
+// The note on a message whose seq other messages of the bag carry too.
+QString sharedSeqNote(uint32_t seq, int messages, bool keepsMarks) {
+  return keepsMarks ? LidarPage::tr(
+                          "Seq %1 shared by %2 messages: fog marks are this one's, "
+                          "the marking state is theirs together")
+                          .arg(seq)
+                          .arg(messages)
+                    : LidarPage::tr(
+                          "No fog marks: seq %1 shared by %2 messages, whose marks "
+                          "are kept for the last of them only")
+                          .arg(seq)
+                          .arg(messages);
+}
+
+}  // namespace
 
 void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData& fogMarkData) {
   QTreeWidget* tree = ui->treeWidget;
   tree->setUpdatesEnabled(false);
   const QSignalBlocker treeBlocker(tree);
 
-  // Messages that left the group go first.
-  auto inGroup = [&group](uint32_t seq) {
-    return std::any_of(
-        group.clouds.begin(), group.clouds.end(),
-        [seq](const sensor_msgs::PointCloud2ConstPtr& cloud) { return cloud->header.seq == seq; });
-  };
+  // The same points of a frame whichever way it was reached: what a message
+  // shows depends on the group alone.
+  const std::vector<size_t> shown = shownCounts(group);
+
+  // Messages that left the group go first, and the points of those that
+  // now show another part, so that no more than the bound is ever shown.
+  // Their squares are kept to be moved to the new points. Their rows are
+  // deleted once the new ones are made: the map view's menu may still name
+  // a dropped row by its address, which a new row must not take over.
+  QList<QTreeWidgetItem*> retired;
+  std::vector<LidarMessageGroup*> spares;
   for (auto it = _messages.begin(); it != _messages.end();) {
-    if (!inGroup((*it)->seq)) {
-      _dropMessage(**it);
+    const auto at = std::find(group.frames.begin(), group.frames.end(), (*it)->frame);
+    if (at == group.frames.end()) {
+      _dropMessage(**it, &retired, &spares);
       it = _messages.erase(it);
-    } else {
-      ++it;
+      continue;
     }
+    if ((*it)->group != nullptr &&
+        (*it)->squares.size() != shown[size_t(at - group.frames.begin())]) {
+      _releasePoints(**it, &retired, &spares);
+    }
+    ++it;
   }
 
   uint64_t pointCount = 0;
-  for (const sensor_msgs::PointCloud2ConstPtr& cloud : group.clouds) {
-    pointCount += uint64_t(cloud->width) * cloud->height;
+  for (const LidarMessagePoints& cloud : group.clouds) {
+    pointCount += cloud.claimedCount();
   }
   absStampRow->setText(1, quor::formatStamp(group.stamp));
   const int64_t sinceBegin = int64_t(group.stamp.toNSec()) -
@@ -483,65 +538,20 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
   relStampRow->setText(1, quor::formatDurationSeconds(double(sinceBegin) * 1e-9));
   pointCountRow->setText(1, QString::number(pointCount));
 
-  // What the messages kept from the last step show counts against the
-  // bound first.
-  size_t shownPoints = 0;
-  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
-    shownPoints += record->squares.size();
-  }
-  const QBrush blue(Qt::blue);
   bool built = false;
-  for (const sensor_msgs::PointCloud2ConstPtr& cloudPtr : group.clouds) {
-    const sensor_msgs::PointCloud2& cloud = *cloudPtr;
-    const uint32_t seq = cloud.header.seq;
-    size_t place = 0;
-    while (place < _messages.size() && seq < _messages[place]->seq) {
-      ++place;
-    }
-    if (place < _messages.size() && _messages[place]->seq == seq) {
+  for (size_t i = 0; i < group.clouds.size(); ++i) {
+    std::shared_ptr<MessageItemRecord> record = _findFrame(group.frames[i]);
+    if (record && record->group != nullptr) {
       continue;
     }
-    auto record = std::make_shared<MessageItemRecord>();
-    record->seq = seq;
-    _messages.insert(_messages.begin() + std::ptrdiff_t(place), record);
-
-    // The group, its squares and lines and the rows are built detached and
-    // put in place at once: one scene insertion and one row insertion per
-    // message instead of one per item.
-    record->group = new LidarMessageGroup();
-    QTreeWidgetItem* messageRow = makeRow(QStringLiteral("[%1]").arg(seq));
-    record->messageRow = messageRow;
-    messageRow->setFlags(messageRow->flags() | Qt::ItemIsUserCheckable);
-    messageRow->setCheckState(0, Qt::Checked);
-    messageRow->setData(0, kGroupRole, qulonglong(quintptr(record->group)));
-
-    QTreeWidgetItem* stateRow = makeRow(tr("Marking state"));
-    stateRow->setForeground(0, blue);
-    setMarkingStateCell(stateRow, fogMarkData.msgMarkingState(int(seq)));
-    stateRow->setData(1, kMarkingStateRole, uint(seq));
-    record->pointCount = readableLidarPointCount(cloud);
-    const size_t shown = std::min(record->pointCount, kMostShownPoints - shownPoints);
-    shownPoints += shown;
-    QTreeWidgetItem* pointsRow = makeRow(tr("%1 Point(s)").arg(record->pointCount));
-    if (shown < record->pointCount) {
-      pointsRow->setText(1, firstShownText(shown, record->pointCount));
+    if (!record) {
+      record = _addMessage(group.clouds[i], group.frames[i], fogMarkData);
     }
-    messageRow->addChildren(
-        {stateRow, makeRow(tr("Header stamp"), quor::formatStamp(cloud.header.stamp)), pointsRow});
-
-    _buildPoints(*record, cloud, shown, pointsRow, fogMarkData);
-    if (showConnectingLines) {
-      _makeLines(*record);
-    }
-
-    if (laserPointsGroup != nullptr) {
-      record->group->setParentItem(laserPointsGroup);
-    } else if (scene != nullptr) {
-      scene->addItem(record->group);
-    }
-    messagesRow->insertChild(int(place), messageRow);
-    messageRow->setExpanded(true);
+    _buildPoints(*record, group.clouds[i], shown[i], fogMarkData, &spares);
     built = true;
+  }
+  for (LidarMessageGroup* spare : spares) {
+    delete spare;
   }
   // The scene polishes new items later, and an item deleted before that
   // looks itself up among all of them: a message dropped again before the
@@ -550,15 +560,95 @@ void LidarPage::showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData&
   if (built && holder != nullptr) {
     QCoreApplication::sendPostedEvents(holder, QEvent::MetaCall);
   }
+  qDeleteAll(retired);
   tree->setUpdatesEnabled(true);
 }
 
-void LidarPage::_buildPoints(MessageItemRecord& record, const sensor_msgs::PointCloud2& cloud,
-                             size_t shown, QTreeWidgetItem* pointsRow,
-                             LidarAuxiliaryData& fogMarkData) {
+std::shared_ptr<LidarPage::MessageItemRecord> LidarPage::_addMessage(
+    const LidarMessagePoints& cloud, int frame, LidarAuxiliaryData& fogMarkData) {
+  const uint32_t seq = cloud.seq();
+  // Descending seq; messages sharing a seq, later frames first.
+  size_t place = 0;
+  while (place < _messages.size() &&
+         (seq < _messages[place]->seq ||
+          (seq == _messages[place]->seq && frame < _messages[place]->frame))) {
+    ++place;
+  }
+  auto record = std::make_shared<MessageItemRecord>();
+  record->seq = seq;
+  record->frame = frame;
+  record->keepsMarks = fogMarkData.keepsMarksOf(int(seq), frame);
+  _messages.insert(_messages.begin() + std::ptrdiff_t(place), record);
+
+  // The rows are built detached and put in place at once.
+  QTreeWidgetItem* messageRow = makeRow(QStringLiteral("[%1]").arg(seq));
+  record->messageRow = messageRow;
+  messageRow->setFlags(messageRow->flags() | Qt::ItemIsUserCheckable);
+  messageRow->setCheckState(0, Qt::Checked);
+  const int sharing = fogMarkData.messagesWithSeq(int(seq));
+  if (sharing > 1) {
+    messageRow->setText(1, sharedSeqNote(seq, sharing, record->keepsMarks));
+    if (!record->keepsMarks) {
+      messageRow->setForeground(1, QBrush(Qt::red));
+    }
+  }
+
+  QTreeWidgetItem* stateRow = makeRow(tr("Marking state"));
+  stateRow->setForeground(0, QBrush(Qt::blue));
+  setMarkingStateCell(stateRow, fogMarkData.msgMarkingState(int(seq)));
+  stateRow->setData(1, kMarkingStateRole, uint(seq));
+  record->pointCount = cloud.count();
+  record->pointsRow = makeRow(tr("%1 Point(s)").arg(record->pointCount));
+  messageRow->addChildren(
+      {stateRow, makeRow(tr("Header stamp"), quor::formatStamp(cloud.stamp())), record->pointsRow});
+  messagesRow->insertChild(int(place), messageRow);
+  messageRow->setExpanded(true);
+  return record;
+}
+
+void LidarPage::_spareOrDelete(LidarMessageGroup* group, std::vector<LidarMessageGroup*>* spares) {
+  if (spares != nullptr) {
+    spares->push_back(group);
+  } else {
+    delete group;
+  }
+}
+
+void LidarPage::_releasePoints(MessageItemRecord& record, QList<QTreeWidgetItem*>* retired,
+                               std::vector<LidarMessageGroup*>* spares) {
+  retired->append(record.pointsRow->takeChildren());
+  _spareOrDelete(record.group, spares);
+  record.group = nullptr;
+  record.pointRows.clear();
+  record.squares.clear();
+  record.lines.clear();
+  record.points.clear();
+}
+
+void LidarPage::_buildPoints(MessageItemRecord& record, const LidarMessagePoints& cloud,
+                             size_t shown, LidarAuxiliaryData& fogMarkData,
+                             std::vector<LidarMessageGroup*>* spares) {
   const uint32_t seq = record.seq;
+  // A new group and the point rows are built detached and put in place at
+  // once: one scene insertion and one row insertion per message instead of
+  // one per item. A spare group stays in the scene, its squares moved.
+  const bool reused = spares != nullptr && !spares->empty();
+  if (reused) {
+    record.group = spares->back();
+    spares->pop_back();
+    record.group->restart();
+  } else {
+    record.group = new LidarMessageGroup();
+  }
+  record.messageRow->setData(0, kGroupRole, qulonglong(quintptr(record.group)));
+  record.group->setVisible(record.messageRow->checkState(0) == Qt::Checked);
+  record.pointsRow->setText(
+      1, shown < record.pointCount ? firstShownText(shown, record.pointCount) : QString());
+
   std::vector<bool> marks;
-  fogMarkData.fogMarks(int(seq), marks);
+  if (record.keepsMarks) {
+    fogMarkData.fogMarks(int(seq), marks);
+  }
   marks.resize(shown, false);
 
   record.pointRows.reserve(shown);
@@ -567,15 +657,18 @@ void LidarPage::_buildPoints(MessageItemRecord& record, const sensor_msgs::Point
   QList<QTreeWidgetItem*> pointRows;
   pointRows.reserve(int(shown));
 
-  const TfFinder& tfFinder = dataCenter->bagMaps->tfFinder;
-  const std::string mapFrame = "map";
-  const double headerSeconds = cloud.header.stamp.toSec();
+  FrameTransformLookup transforms(dataCenter->bagMaps->tfFinder, cloud.frameId(), "map");
+  const double headerSeconds = cloud.stamp().toSec();
   double lookupTime = 0.0;
   Transform3f transform;
   bool transformFound = false;
-  float values[5];
+  constexpr size_t kBlock = 1024;
+  float block[kBlock * LidarMessagePoints::kValuesPerPoint];
   for (size_t j = 0; j < shown; ++j) {
-    std::memcpy(values, cloud.data.data() + j * kLidarPointBytes, kLidarPointBytes);
+    if (j % kBlock == 0) {
+      cloud.read(j, std::min(kBlock, shown - j), block);
+    }
+    const float* values = block + (j % kBlock) * LidarMessagePoints::kValuesPerPoint;
     LidarPointRecord point;
     point.seq = int32_t(seq);
     point.values = values;
@@ -590,8 +683,7 @@ void LidarPage::_buildPoints(MessageItemRecord& record, const sensor_msgs::Point
         lookupTime = t;
         transform = Transform3f();
         transformFound =
-            t >= 0.0 && t <= kMaxRosSeconds &&
-            tfFinder.lookupTransform3f(ros::Time(t), cloud.header.frame_id, mapFrame, transform);
+            t >= 0.0 && t <= kMaxRosSeconds && transforms.lookup(ros::Time(t), transform);
         if (!transformFound) {
           transform = Transform3f();
         }
@@ -620,7 +712,7 @@ void LidarPage::_buildPoints(MessageItemRecord& record, const sensor_msgs::Point
     // The point's own rows are made when it is first opened (or its
     // row is needed): a message of 3,000 points would otherwise add
     // 24,000 rows per frame step, nearly all of them never looked at.
-    QTreeWidgetItem* pointRow = new PointRow(seq, int(j), marked);
+    QTreeWidgetItem* pointRow = new PointRow(seq, record.frame, int(j), marked);
     record.points.push_back({{values[0], values[1], values[2], values[3], values[4]},
                              point.worldX,
                              point.worldY,
@@ -632,9 +724,23 @@ void LidarPage::_buildPoints(MessageItemRecord& record, const sensor_msgs::Point
     record.pointRows.push_back(pointRow);
 
     square->setData(kRowAddressKey, qulonglong(quintptr(pointRow)));
-    square->setData(kPointKey, QPoint(int(seq), int(j)));
+    // Only points whose marks the bag keeps can be marked from the view.
+    if (record.keepsMarks) {
+      square->setData(kPointKey, QPoint(int(seq), int(j)));
+    } else if (reused) {
+      square->setData(kPointKey, QVariant());
+    }
   }
-  pointsRow->addChildren(pointRows);
+  record.group->dropUnusedSquares();
+  record.pointsRow->addChildren(pointRows);
+  if (showConnectingLines) {
+    _makeLines(record);
+  }
+  if (laserPointsGroup != nullptr) {
+    record.group->setParentItem(laserPointsGroup);
+  } else if (scene != nullptr) {
+    scene->addItem(record.group);
+  }
 }
 
 void LidarPage::_fillPointRow(const MessageItemRecord& record, size_t index) {
@@ -643,13 +749,16 @@ void LidarPage::_fillPointRow(const MessageItemRecord& record, size_t index) {
     return;
   }
   const PointRowValues& point = record.points[index];
-  const bool marked = _fogMark(record.seq, index);
+  const bool marked = _fogMark(record, index);
   QList<QTreeWidgetItem*> rows;
   for (const PointField& field : pointFields(point, marked)) {
     rows.append(makeRow(field.label, field.value));
   }
   rows[kFogMarkField]->setForeground(0, QBrush(Qt::blue));
-  rows[kFogMarkField]->setData(1, kFogMarkRole, QPoint(int(record.seq), int(index)));
+  // Only points whose marks the bag keeps can be toggled.
+  if (record.keepsMarks) {
+    rows[kFogMarkField]->setData(1, kFogMarkRole, QPoint(int(record.seq), int(index)));
+  }
   setBoolCell(rows[kFogMarkField], Some<bool>(marked));
   setBoolCell(rows[kTfOkField], Some<bool>(point.transformFound));
   const QPointF worldPosition(point.worldX, point.worldY);
@@ -658,9 +767,9 @@ void LidarPage::_fillPointRow(const MessageItemRecord& record, size_t index) {
   pointRow->addChildren(rows);
 }
 
-bool LidarPage::_fogMark(uint32_t seq, size_t index) const {
+bool LidarPage::_fogMark(const MessageItemRecord& record, size_t index) const {
   const LidarAuxiliaryData* data = _auxiliaryData();
-  return data != nullptr && data->fogMark(int(seq), int(index));
+  return record.keepsMarks && data != nullptr && data->fogMark(int(record.seq), int(index));
 }
 
 bool LidarPage::_writePointRowText(QTreeWidgetItem* row, QStringList* lines,
@@ -670,14 +779,14 @@ bool LidarPage::_writePointRowText(QTreeWidgetItem* row, QStringList* lines,
     return false;
   }
   const auto* pointRow = static_cast<const PointRow*>(row);
-  const std::shared_ptr<MessageItemRecord> record = _findMessage(pointRow->seq());
+  const std::shared_ptr<MessageItemRecord> record = _findFrame(pointRow->frame());
   const size_t index = size_t(pointRow->index());
   if (!record || index >= record->points.size()) {
     return false;
   }
   lines->append(indent + row->text(0));
   const QString childIndent = indent + QStringLiteral("  ");
-  for (const PointField& field : pointFields(record->points[index], _fogMark(record->seq, index))) {
+  for (const PointField& field : pointFields(record->points[index], _fogMark(*record, index))) {
     lines->append(QStringLiteral("%1%2: %3").arg(childIndent, field.label, field.value));
   }
   return true;
@@ -688,7 +797,7 @@ void LidarPage::_openPointRow(QTreeWidgetItem* row) {
     return;
   }
   const auto* pointRow = static_cast<const PointRow*>(row);
-  const std::shared_ptr<MessageItemRecord> record = _findMessage(pointRow->seq());
+  const std::shared_ptr<MessageItemRecord> record = _findFrame(pointRow->frame());
   const size_t index = size_t(pointRow->index());
   if (record && index < record->pointRows.size() && record->pointRows[index] == row) {
     _fillPointRow(*record, index);
@@ -697,9 +806,18 @@ void LidarPage::_openPointRow(QTreeWidgetItem* row) {
 
 // --- Fog marks and marking states ---
 
-std::shared_ptr<LidarPage::MessageItemRecord> LidarPage::_findMessage(uint32_t seq) const {
+std::shared_ptr<LidarPage::MessageItemRecord> LidarPage::_findFrame(int frame) const {
   for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
-    if (record->seq == seq) {
+    if (record->frame == frame) {
+      return record;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<LidarPage::MessageItemRecord> LidarPage::_findMarksHolder(uint32_t seq) const {
+  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    if (record->seq == seq && record->keepsMarks) {
       return record;
     }
   }
@@ -707,7 +825,7 @@ std::shared_ptr<LidarPage::MessageItemRecord> LidarPage::_findMessage(uint32_t s
 }
 
 void LidarPage::updatePointFogMark(uint32_t seq, int pointIndex, bool marked) {
-  const std::shared_ptr<MessageItemRecord> record = _findMessage(seq);
+  const std::shared_ptr<MessageItemRecord> record = _findMarksHolder(seq);
   if (!record || pointIndex < 0) {
     return;
   }
@@ -752,12 +870,14 @@ void LidarPage::setMsgMarkingState(uint32_t seq, LidarAuxiliaryData::MsgMarkingS
 
 void LidarPage::onAuxMsgMarkingStateChanged(int seq, LidarAuxiliaryData::MsgMarkingState state) {
   updateMessageCountLabel();
-  const std::shared_ptr<MessageItemRecord> record = _findMessage(uint32_t(seq));
-  if (!record) {
-    return;
-  }
-  if (QTreeWidgetItem* stateRow = childWithRole(record->messageRow, kMarkingStateRole)) {
-    setMarkingStateCell(stateRow, state);
+  // Messages sharing a seq share its state.
+  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
+    if (record->seq != uint32_t(seq)) {
+      continue;
+    }
+    if (QTreeWidgetItem* stateRow = childWithRole(record->messageRow, kMarkingStateRole)) {
+      setMarkingStateCell(stateRow, state);
+    }
   }
 }
 
@@ -815,7 +935,9 @@ void LidarPage::onTreeWidgetItemChanged(QTreeWidgetItem* item, int column) {
   }
   for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
     if (record->messageRow == item) {
-      record->group->setVisible(item->checkState(column) == Qt::Checked);
+      if (record->group != nullptr) {
+        record->group->setVisible(item->checkState(column) == Qt::Checked);
+      }
       return;
     }
   }

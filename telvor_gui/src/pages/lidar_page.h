@@ -21,8 +21,17 @@
 // inserted at once, the squares are made as children of their group), and
 // drops the messages that left the group. At most kMostShownPoints points
 // of the shown messages are listed and drawn, the first of each message,
-// and the "N Point(s)" row of a message shown in part says how many of
-// them are; fog marks, exports and the side file still cover every point.
+// given out in the group's order (the frame's own cloud first), so a frame
+// shows the same points whichever way it was reached; a message kept from
+// the last step that now shows another part has its points built again.
+// The "N Point(s)" row of a message shown in part says how many of them
+// are; fog marks, exports and the side file still cover every point. A
+// compact scan is read only as far as it is shown.
+//
+// Messages are told apart by their lidar frame: two may share a header
+// seq. Fog marks and marking states are kept by seq (the side file's key),
+// so messages sharing a seq share one marking state and only the last of
+// them keeps fog marks; the others take none, and their rows say so.
 // A point row gets its own rows ("Fog mark", "TF OK", positions, ...) when
 // it is first opened, selected from the map view or copied, so replay
 // never builds rows nobody reads; the group paints its squares in batches
@@ -36,7 +45,6 @@
 #include <vector>
 
 #include "core/frame_adaptor.h"
-#include "messages/message_fwd.h"
 #include "tools/lidar_auxiliary_data.h"
 #include "tools/piecewise_linear_curve.h"
 
@@ -44,11 +52,14 @@ class DataCenter;
 class GraphicsView;
 class LabelColumnFitter;
 class LidarMessageGroup;
+class LidarMessagePoints;
 class QAbstractGraphicsShapeItem;
 class QGraphicsItemGroup;
 class QGraphicsLineItem;
 class QGraphicsScene;
 class QMenu;
+template <typename T>
+class QList;
 class QPoint;
 class QPointF;
 class QString;
@@ -87,10 +98,18 @@ class LidarPage : public QWidget {
   // tree, the group with its squares and lines to the scene.
   struct MessageItemRecord {
     uint32_t seq = 0;
+    // The message's lidar frame: what tells apart messages sharing a seq.
+    int frame = -1;
+    // Whether the bag's fog marks of `seq` are this message's points (the
+    // seq is its own, or it is the last of the messages sharing it).
+    bool keepsMarks = true;
     QTreeWidgetItem* messageRow = nullptr;
+    // The "N Point(s)" row, parent of the point rows.
+    QTreeWidgetItem* pointsRow = nullptr;
     // By point index, for the first points only when the message holds
     // more than the page shows.
     std::vector<QTreeWidgetItem*> pointRows;
+    // Null while the points are not built.
     LidarMessageGroup* group = nullptr;
     std::vector<QAbstractGraphicsShapeItem*> squares;
     // Made when the lines are first shown.
@@ -166,18 +185,37 @@ class LidarPage : public QWidget {
   // 1: the clouds of the current frame; 2: every cloud of the bag.
   void exportCsv(int kind);
 
-  std::shared_ptr<MessageItemRecord> _findMessage(uint32_t seq) const;
-  void _dropMessage(const MessageItemRecord& record);
+  // The shown message of lidar frame `frame`; null when none.
+  std::shared_ptr<MessageItemRecord> _findFrame(int frame) const;
+  // The shown message whose points the fog marks of `seq` are; null when
+  // none.
+  std::shared_ptr<MessageItemRecord> _findMarksHolder(uint32_t seq) const;
+  // Drops a shown message: its group of squares and lines joins `spares`
+  // (deleted when that is null), its rows leave the tree and join `retired`
+  // (deleted when that is null).
+  void _dropMessage(const MessageItemRecord& record, QList<QTreeWidgetItem*>* retired,
+                    std::vector<LidarMessageGroup*>* spares);
+  // A new record with its message row, inserted in the shown list and
+  // under "Messages"; its points are not built yet.
+  std::shared_ptr<MessageItemRecord> _addMessage(const LidarMessagePoints& cloud, int frame,
+                                                 LidarAuxiliaryData& fogMarkData);
+  // Takes a message's points away: its group joins `spares` (deleted when
+  // that is null), its point rows leave the tree and join `retired`.
+  void _releasePoints(MessageItemRecord& record, QList<QTreeWidgetItem*>* retired,
+                      std::vector<LidarMessageGroup*>* spares);
+  static void _spareOrDelete(LidarMessageGroup* group, std::vector<LidarMessageGroup*>* spares);
   // Builds the rows, squares and look-ups of the first `shown` points.
-  void _buildPoints(MessageItemRecord& record, const sensor_msgs::PointCloud2& cloud, size_t shown,
-                    QTreeWidgetItem* pointsRow, LidarAuxiliaryData& fogMarkData);
+  // The group of squares is one of `spares` when there is one, its
+  // squares moved to the new points.
+  void _buildPoints(MessageItemRecord& record, const LidarMessagePoints& cloud, size_t shown,
+                    LidarAuxiliaryData& fogMarkData, std::vector<LidarMessageGroup*>* spares);
   // Makes the message's lines from the sensor to its points.
   void _makeLines(MessageItemRecord& record);
   // Gives point row `index` of the message its children, once.
   void _fillPointRow(const MessageItemRecord& record, size_t index);
   // Gives `row` its children when it is a point row of a shown message.
   void _openPointRow(QTreeWidgetItem* row);
-  bool _fogMark(uint32_t seq, size_t index) const;
+  bool _fogMark(const MessageItemRecord& record, size_t index) const;
   // The copy text of a point row not opened yet, with its rows' lines as
   // they would read; false for any other row.
   bool _writePointRowText(QTreeWidgetItem* row, QStringList* lines, const QString& indent) const;

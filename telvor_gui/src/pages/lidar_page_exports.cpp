@@ -3,21 +3,24 @@
 #include "pages/lidar_page.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTextStream>
 #include <QToolButton>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstring>
-
-#include <sensor_msgs/PointCloud2.h>
+#include <string>
+#include <vector>
 
 #include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/prompter.h"
 #include "graphics/status_notice.h"
 #include "tools/bag_maps.h"
+#include "tools/bag_record_source.h"
+#include "tools/block_file_output.h"
 #include "tools/lidar_frame_list.h"
+#include "tools/lidar_message_points.h"
 #include "tools/output_path_guard.h"
+#include "tools/stream_float_text.h"
 #include "ui_lidar_page.h"
 
 namespace {
@@ -93,15 +96,13 @@ void LidarPage::exportCsv(int kind) {
   }
   // The clouds of the current frame's group, or every frame of the bag:
   // those are loaded one at a time while the file is written.
-  std::vector<sensor_msgs::PointCloud2ConstPtr> clouds;
+  LidarCloudGroup group;
   const bool everyFrame = kind == 2;
   QString fileName;
   if (kind == 1) {
-    LidarCloudGroup group;
     if (!bag->lidarFrames.cloudsAt(dataCenter->currentLidarFrameIndex, group)) {
       return;
     }
-    clouds = std::move(group.clouds);
     fileName = QStringLiteral("frame_%1.csv").arg(dataCenter->currentLidarFrameIndex + 1);
   } else if (everyFrame) {
     fileName = QFileInfo(localFilePath(bag->bagPath)).completeBaseName() + QStringLiteral(".csv");
@@ -127,8 +128,8 @@ void LidarPage::exportCsv(int kind) {
     return;
   }
   // Written beside the target and renamed over it only when complete.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  BlockFileOutput output(path);
+  if (!output.open()) {
     prompter.warning(this, title, tr("Fail to create file: %1").arg(path));
     return;
   }
@@ -138,65 +139,87 @@ void LidarPage::exportCsv(int kind) {
   uint64_t fogLineCount = 0;
   uint64_t messageCount = 0;
   uint64_t fogMessageCount = 0;
-  {
-    QTextStream stream(&file);
-    stream << "seq,index,distance,intensity,is_fog\n";
-    std::vector<bool> marks;
-    const auto writeCloud = [&](const sensor_msgs::PointCloud2& cloud) {
-      const uint32_t seq = cloud.header.seq;
-      const size_t n = readableLidarPointCount(cloud);
+  output.append(std::string("seq,index,distance,intensity,is_fog\n"));
+  std::vector<bool> marks;
+  constexpr size_t kBlock = 4096;
+  std::vector<float> block(kBlock * LidarMessagePoints::kValuesPerPoint);
+  // A message whose seq it shares with another has no fog marks of its own
+  // unless the bag keeps that seq's marks for it.
+  const auto writeCloud = [&](const LidarMessagePoints& cloud, int frame) {
+    const uint32_t seq = cloud.seq();
+    const size_t n = cloud.count();
+    marks.clear();
+    if (data.keepsMarksOf(int(seq), frame)) {
       data.fogMarks(int(seq), marks);
-      marks.resize(n, false);
-      bool wroteFog = false;
-      float values[5];
-      for (size_t i = 0; i < n; ++i) {
-        std::memcpy(values, cloud.data.data() + i * kLidarPointBytes, kLidarPointBytes);
-        if (values[4] == 0.0f) {
-          continue;
-        }
-        const float distance =
-            std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
-        stream << seq << ',' << uint64_t(i) << ',' << distance << ',' << values[4] << ','
-               << (marks[i] ? '1' : '0') << '\n';
-        ++lineCount;
-        if (marks[i]) {
-          ++fogLineCount;
-          wroteFog = true;
-        }
+    }
+    marks.resize(n, false);
+    char seqText[16];
+    const size_t seqLength = size_t(std::to_chars(seqText, seqText + 16, seq).ptr - seqText);
+    bool wroteFog = false;
+    for (size_t i = 0; i < n; ++i) {
+      // A scan is converted a block of beams at a time.
+      if (i % kBlock == 0) {
+        cloud.read(i, std::min(kBlock, n - i), block.data());
       }
-      ++messageCount;
-      if (wroteFog) {
-        ++fogMessageCount;
+      const float* values = block.data() + (i % kBlock) * LidarMessagePoints::kValuesPerPoint;
+      if (values[4] == 0.0f) {
+        continue;
       }
-    };
-    const auto isReady = [&data](uint32_t seq) {
-      return data.msgMarkingState(int(seq)) == LidarAuxiliaryData::Ready;
-    };
-    if (everyFrame) {
-      // Only the frames marked ready are read (and a scan converted).
-      for (const LidarFrame& frame : bag->lidarFrames.frames()) {
-        if (isReady(frame.seq)) {
-          writeCloud(*frame.cloud.load());
-        }
-      }
-    } else {
-      for (const sensor_msgs::PointCloud2ConstPtr& cloud : clouds) {
-        if (isReady(cloud->header.seq)) {
-          writeCloud(*cloud);
-        }
+      const float distance =
+          std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
+      // The numbers as a text stream writes them, made without one.
+      std::string& line = output.block();
+      line.append(seqText, seqLength);
+      line += ',';
+      char indexText[24];
+      line.append(indexText, std::to_chars(indexText, indexText + 24, uint64_t(i)).ptr);
+      line += ',';
+      appendStreamFloat(line, distance);
+      line += ',';
+      appendStreamFloat(line, values[4]);
+      line += marks[i] ? ",1\n" : ",0\n";
+      output.flushFull();
+      ++lineCount;
+      if (marks[i]) {
+        ++fogLineCount;
+        wroteFog = true;
       }
     }
-    stream.flush();
-    if (stream.status() != QTextStream::Ok) {
-      file.cancelWriting();
+    ++messageCount;
+    if (wroteFog) {
+      ++fogMessageCount;
+    }
+  };
+  const auto isReady = [&data](uint32_t seq) {
+    return data.msgMarkingState(int(seq)) == LidarAuxiliaryData::Ready;
+  };
+  if (everyFrame) {
+    // Only the frames marked ready are read.
+    const std::vector<LidarFrame>& frames = bag->lidarFrames.frames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (isReady(frames[i].seq)) {
+        writeCloud(bag->lidarFrames.pointsAt(int(i)), int(i));
+      }
+    }
+    // A message past the bag's budget of decoded messages stays decoded
+    // only while it is the newest: an export of a long scan gives it back.
+    if (bag->recentBytes() > quor::BagRecordSource::kDefaultRecentBudget) {
+      bag->releaseCaches();
+    }
+  } else {
+    for (size_t i = 0; i < group.clouds.size(); ++i) {
+      if (isReady(group.clouds[i].seq())) {
+        writeCloud(group.clouds[i], group.frames[i]);
+      }
     }
   }
+  output.flush();
   if (!bag->fileUnchanged(&changed)) {
     // Not committed: the target stays as it was.
     prompter.warning(this, title, QString::fromStdString(changed));
     return;
   }
-  if (!file.commit()) {
+  if (!output.commit()) {
     prompter.warning(this, title, tr("Fail to write file: %1").arg(path));
     return;
   }

@@ -111,12 +111,15 @@ void LidarAuxiliaryData::reset(const LidarFrameList& frames) {
   // Bit offsets are int32; a bag with more points than that (over a day of
   // scans) gets empty ranges for the messages past the limit.
   int64_t offset = 0;
+  int32_t index = 0;
   for (const LidarFrame& frame : frames.frames()) {
     const int64_t count =
         std::min(int64_t(frame.pointCount), int64_t(std::numeric_limits<int32_t>::max()) - offset);
     const int32_t seq = int32_t(frame.seq);
-    entries[seq] = {seq, int32_t(offset), int32_t(offset + count), None};
+    MsgMarkEntry& entry = entries[seq];
+    entry = {seq, int32_t(offset), int32_t(offset + count), None, index, entry.messages + 1};
     offset += count;
+    ++index;
   }
   fogBits.resize(size_t(offset), false);
   stateCounts[None] = frames.frames().size();
@@ -174,6 +177,16 @@ bool LidarAuxiliaryData::toggleFogMark(int seq, int pointIndex, bool* newValue) 
   _setModified(true);
   emit fogMarkChanged(seq, pointIndex, value);
   return true;
+}
+
+int LidarAuxiliaryData::messagesWithSeq(int seq) const {
+  auto found = entries.find(seq);
+  return found == entries.end() ? 0 : found->second.messages;
+}
+
+bool LidarAuxiliaryData::keepsMarksOf(int seq, int frame) const {
+  auto found = entries.find(seq);
+  return found != entries.end() && found->second.frame == frame;
 }
 
 LidarAuxiliaryData::MsgMarkingState LidarAuxiliaryData::msgMarkingState(int seq) const {

@@ -49,6 +49,10 @@ class LidarAuxiliaryData : public QObject {
     int32_t firstBit = 0;  // index in the bit vector of the message's point 0
     int32_t endBit = 0;    // one past the message's last point
     MsgMarkingState state = None;
+    // The lidar frame whose points the bits are (the last with this seq),
+    // and how many frames of the bag carry this seq.
+    int32_t frame = -1;
+    int32_t messages = 0;
   };
 
   LidarAuxiliaryData();
@@ -83,6 +87,14 @@ class LidarAuxiliaryData : public QObject {
   // Inverts the point's bit and writes the new value through `newValue` when
   // given; false when the point does not exist.
   bool toggleFogMark(int seq, int pointIndex, bool* newValue = nullptr);
+
+  // How many lidar messages of the bag carry `seq` (0 for a seq without
+  // entry). Marks and states are kept by seq, as the side file keeps them:
+  // messages sharing a seq share one marking state, and only the last of
+  // them (keepsMarksOf) has fog bits.
+  int messagesWithSeq(int seq) const;
+  // Whether the fog bits of `seq` are the points of lidar frame `frame`.
+  bool keepsMarksOf(int seq, int frame) const;
 
   // None for a seq without entry.
   MsgMarkingState msgMarkingState(int seq) const;

@@ -7,14 +7,17 @@
 #include <sensor_msgs/PointCloud2.h>
 #include <sensor_msgs/PointField.h>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <quor_msgs/bounded_sensor_layouts.h>
+#include <quor_msgs/layout_md5.h>
+#include <quor_msgs/layout_traits.h>
 #include <quor_msgs/quor_laser_scan.h>
+#include <quor_msgs/wire_reader.h>
 
 #include "messages/laser_scan.h"
 #include "messages/public_layout_decode.h"
 #include "tools/bag_record_decoders.h"
-#include "tools/scan_beam.h"
 
 namespace {
 
@@ -32,12 +35,77 @@ int64_t toNs(const ros::Time& time) {
   return int64_t(time.sec) * 1000000000 + time.nsec;
 }
 
-// The cloud of a scan record, converted as the pass would have.
-sensor_msgs::PointCloud2ConstPtr scanCloudOfRecord(const quor::BagMessageRecord& message) {
-  boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
-      message.instantiate<quor_msgs::QuorLaserScan>();
-  return scan ? scanToPointCloud(*scan) : nullptr;
+// The beginning of a compact scan: its header and the first
+// LidarFrameList::kHeadBeams elements of each list, the rest of each list
+// stepped over (its length checked against the record all the same).
+struct QuorLaserScanHead : quor_msgs::QuorLaserScan {};
+
+template <class Stream, class T>
+void readListHead(Stream& stream, std::vector<T>& elements) {
+  uint32_t count = 0;
+  quor_msgs::wire::readField(stream, count);
+  if (uint64_t(count) * sizeof(T) > stream.getLength()) {
+    ros::serialization::throwStreamOverrun();
+  }
+  const size_t kept = std::min<size_t>(count, LidarFrameList::kHeadBeams);
+  const uint8_t* bytes = quor_msgs::wire::take(stream, uint64_t(count) * sizeof(T));
+  elements.resize(kept);
+  if (kept > 0) {
+    std::memcpy(elements.data(), bytes, kept * sizeof(T));
+  }
 }
+
+}  // namespace
+
+QUOR_MSGS_LAYOUT_TRAITS(QuorLaserScanHead, "quor_msgs/QuorLaserScan",
+                        quor_msgs::layout_md5::kQuorLaserScan)
+
+namespace ros {
+namespace serialization {
+template <>
+struct Serializer<QuorLaserScanHead> {
+  template <class Stream>
+  static void read(Stream& stream, QuorLaserScanHead& head) {
+    quor_msgs::wire::readField(stream, head.header);
+    readListHead(stream, head.ranges);
+    readListHead(stream, head.angles);
+    readListHead(stream, head.time_offsets);
+    readListHead(stream, head.intensities);
+    quor_msgs::wire::readField(stream, head.carried_word_1);
+  }
+};
+}  // namespace serialization
+}  // namespace ros
+
+namespace {
+
+// A scan record's head, as a scan.
+boost::shared_ptr<quor_msgs::QuorLaserScan> scanHeadOfRecord(const quor::BagMessageRecord& record) {
+  return record.instantiate<QuorLaserScanHead>();
+}
+
+// The whole cloud of a scan frame, converted from the scan when loaded; the
+// same object while anyone holds it. Loading it reads what the scan reads.
+class ScanCloudRecord final : public quor::LazyRecord {
+ public:
+  explicit ScanCloudRecord(quor::LazyMessage<quor_msgs::QuorLaserScan> scan)
+      : _scan(std::move(scan)) {}
+
+  boost::shared_ptr<const void> load() const override {
+    if (boost::shared_ptr<const void> held = _converted.lock()) {
+      return held;
+    }
+    sensor_msgs::PointCloud2ConstPtr cloud = scanToPointCloud(*_scan.load());
+    _converted = cloud;
+    return cloud;
+  }
+  const void* identity() const override { return this; }
+  bool isLoaded() const override { return !_converted.expired() || _scan.isLoaded(); }
+
+ private:
+  quor::LazyMessage<quor_msgs::QuorLaserScan> _scan;
+  mutable boost::weak_ptr<const void> _converted;
+};
 
 }  // namespace
 
@@ -76,14 +144,17 @@ void LidarFrameList::addMessage(const rosbag::MessageInstance& message) {
       frame.cloudStamp = scan->header.stamp;
       frame.seq = scan->header.seq;
       frame.pointCount = telvor_gui::laserScanPointCount(*scan);
-      // The conversion waits for the first use: a scan takes 7 bytes a
-      // point, its cloud 20.
-      if (_source) {
-        frame.cloud =
-            quor::recordedMessage<sensor_msgs::PointCloud2, &scanCloudOfRecord>(*_source, message);
-      }
-      if (!frame.cloud) {
-        frame.cloud = scanToPointCloud(*scan);
+      // Kept as the scan: 7 bytes a beam, its cloud 20.
+      frame.scan = quor::keepLarge<quor_msgs::QuorLaserScan,
+                                   &quor::instantiateRecord<quor_msgs::QuorLaserScan>>(
+          std::move(scan), message, _source.get());
+      frame.cloud = quor::LazyMessage<sensor_msgs::PointCloud2>(
+          std::make_shared<ScanCloudRecord>(frame.scan));
+      // A scan longer than what is shown of it keeps its head as well, read
+      // without decoding the rest.
+      if (frame.pointCount > kHeadBeams && _source) {
+        frame.scanHead =
+            quor::recordedMessage<quor_msgs::QuorLaserScan, &scanHeadOfRecord>(*_source, message);
       }
     } else {
       return;
@@ -160,25 +231,38 @@ int LidarFrameList::previousIndex(int index) const {
   return 0;
 }
 
-bool LidarFrameList::cloudsAt(int index, LidarCloudGroup& group) const {
+bool LidarFrameList::cloudsAt(int index, LidarCloudGroup& group, size_t readable) const {
   if (!_valid(index)) {
     return false;
   }
+  group.frames.clear();
   group.clouds.clear();
   group.stamp = _frames[size_t(index)].stamp;
-  group.clouds.push_back(_frames[size_t(index)].cloud.load());
   const int64_t own = _cloudStampNs(index);
-  for (int j = index - 1; j >= 0; --j) {
+  for (int j = index; j >= 0; --j) {
     if (_cloudStampNs(j) + kGroupWindowNs < own) {
       break;
     }
-    group.clouds.push_back(_frames[size_t(j)].cloud.load());
+    group.frames.push_back(j);
+    group.clouds.push_back(pointsAt(j, readable));
   }
   return true;
 }
 
 sensor_msgs::PointCloud2ConstPtr LidarFrameList::cloudAt(int index) const {
   return _valid(index) ? _frames[size_t(index)].cloud.load() : nullptr;
+}
+
+LidarMessagePoints LidarFrameList::pointsAt(int index, size_t readable) const {
+  if (!_valid(index)) {
+    return {};
+  }
+  const LidarFrame& frame = _frames[size_t(index)];
+  if (frame.scanHead && readable <= kHeadBeams) {
+    return LidarMessagePoints(frame.scanHead.load(), frame.pointCount);
+  }
+  return frame.scan ? LidarMessagePoints(frame.scan.load())
+                    : LidarMessagePoints(frame.cloud.load());
 }
 
 void LidarFrameList::allClouds(std::vector<sensor_msgs::PointCloud2ConstPtr>& clouds) const {
@@ -223,12 +307,15 @@ sensor_msgs::PointCloud2ConstPtr scanToPointCloud(const quor_msgs::QuorLaserScan
   cloud->row_step = kScanPointStep * count;
   cloud->data.resize(size_t(cloud->row_step));
   cloud->is_dense = true;
-  uint8_t* out = cloud->data.data();
-  for (uint32_t i = 0; i < count; ++i) {
-    const ScanBeamPoint point = scanBeamPoint(scan.ranges[i], scan.angles[i]);
-    const float values[5] = {point.x, point.y, 0.0f, float(scan.time_offsets[i]) * 0.0001f,
-                             float(scan.intensities[i]) / 255.0f};
-    std::memcpy(out + size_t(i) * kScanPointStep, values, sizeof(values));
+  static_assert(LidarMessagePoints::kValuesPerPoint * sizeof(float) == kLidarPointBytes,
+                "a point is five floats");
+  // In native byte order, a block of points at a time.
+  constexpr size_t kBlock = 1024;
+  float values[kBlock * LidarMessagePoints::kValuesPerPoint];
+  for (size_t first = 0; first < count; first += kBlock) {
+    const size_t n = std::min<size_t>(kBlock, count - first);
+    readScanPoints(scan, first, n, values);
+    std::memcpy(cloud->data.data() + first * kLidarPointBytes, values, n * kLidarPointBytes);
   }
   return cloud;
 }

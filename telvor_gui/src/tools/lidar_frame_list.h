@@ -14,10 +14,13 @@
 // Clouds are immutable and shared with every user; nothing here copies point
 // data. With a record source (the loaded bag's open file) a frame keeps only
 // the place of its message: the pass decodes each message once for its
-// stamp, seq and point count and lets it go, and the cloud is read again -
-// and a scan converted - when it is first loaded; the source keeps the most
-// recent clouds. The loaded bag owns one list, clears it before its pass and
-// offers it every message. GUI thread only.
+// stamp, seq and point count and lets it go, and the message is read again
+// when it is first loaded; the source keeps the most recent ones. A scan is
+// kept as the scan: the page and the exports read its points through
+// pointsAt, converted beam by beam as far as they read them, and only a
+// caller of a frame's whole cloud has it converted whole. The loaded bag
+// owns one list, clears it before its pass and offers it every message.
+// GUI thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,21 +33,12 @@
 
 #include "tools/lazy_message.h"
 #include "tools/lidar_auxiliary_data.h"
+// Also declares the cloud and scan messages.
+#include "tools/lidar_message_points.h"
 
 namespace rosbag {
 class MessageInstance;
 }  // namespace rosbag
-
-namespace sensor_msgs {
-template <class ContainerAllocator>
-struct PointCloud2_;
-using PointCloud2 = PointCloud2_<std::allocator<void>>;
-using PointCloud2ConstPtr = boost::shared_ptr<const PointCloud2>;
-}  // namespace sensor_msgs
-
-namespace quor_msgs {
-struct QuorLaserScan;
-}  // namespace quor_msgs
 
 namespace quor {
 class BagRecordSource;
@@ -57,20 +51,33 @@ struct LidarFrame {
   // The points read of the cloud: whole 20-byte points, at most width x
   // height; for a scan, the shortest of its four lists.
   uint32_t pointCount = 0;
-  // The cloud; for a compact scan the cloud made from it (scanToPointCloud).
+  // The cloud; for a compact scan the cloud made from it (scanToPointCloud)
+  // whenever it is loaded.
   quor::LazyMessage<sensor_msgs::PointCloud2> cloud;
+  // The compact scan of a scan frame; empty for a cloud.
+  quor::LazyMessage<quor_msgs::QuorLaserScan> scan;
+  // Of a scan of more than LidarFrameList::kHeadBeams beams read from the
+  // bag, its first kHeadBeams beams of each list (header as the scan's);
+  // empty otherwise.
+  quor::LazyMessage<quor_msgs::QuorLaserScan> scanHead;
 };
 
 // The clouds shown together for one frame.
 struct LidarCloudGroup {
   ros::Time stamp;  // the frame's receive time
   // The frame's own cloud, then the directly preceding clouds whose cloud
-  // stamps lie at most 0.1 s before it, newest first.
-  std::vector<sensor_msgs::PointCloud2ConstPtr> clouds;
+  // stamps lie at most 0.1 s before it, newest first: their frame indexes
+  // and their points, in the same order.
+  std::vector<int> frames;
+  std::vector<LidarMessagePoints> clouds;
 };
 
 class LidarFrameList {
  public:
+  // The beams of a long scan that can be read without decoding the whole
+  // scan: as many as the Lidar page shows.
+  static constexpr size_t kHeadBeams = 131072;
+
   LidarFrameList();
   ~LidarFrameList();
   LidarFrameList(const LidarFrameList&) = delete;
@@ -108,10 +115,16 @@ class LidarFrameList {
   // cloud stamp at `index`, else 0; `index` itself when it is 0 or less or
   // invalid.
   int previousIndex(int index) const;
-  // The cloud of frame `index`, loaded; null for an invalid index.
+  // The cloud of frame `index`, loaded (a scan converted whole); null for an
+  // invalid index.
   sensor_msgs::PointCloud2ConstPtr cloudAt(int index) const;
-  // False for an invalid index, leaving `group` untouched.
-  bool cloudsAt(int index, LidarCloudGroup& group) const;
+  // The points of frame `index`, loaded (a scan as it is); empty for an
+  // invalid index. At least the first `readable` points (or all it has) can
+  // be read: of a long scan no more than that may be decoded.
+  LidarMessagePoints pointsAt(int index, size_t readable = SIZE_MAX) const;
+  // False for an invalid index, leaving `group` untouched. Of each message
+  // at least the first `readable` points (or all it has) can be read.
+  bool cloudsAt(int index, LidarCloudGroup& group, size_t readable = SIZE_MAX) const;
   // Replaces `clouds` with every frame's cloud, in list order: every cloud
   // of the bag in memory at once. Walking the frames with cloudAt holds one.
   void allClouds(std::vector<sensor_msgs::PointCloud2ConstPtr>& clouds) const;

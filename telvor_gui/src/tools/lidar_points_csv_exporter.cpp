@@ -9,13 +9,13 @@
 #include <rosbag/exceptions.h>
 #include <rosbag/query.h>
 #include <rosbag/view.h>
-#include <QSaveFile>
 #include <QString>
 #include <pluginlib/exceptions.hpp>
 
 #include <quor_msgs/quor_laser_scan.h>
 
 #include "messages/laser_scan.h"
+#include "tools/block_file_output.h"
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
 #include "tools/scan_beam.h"
@@ -26,37 +26,13 @@ constexpr const char* kScanTopic = "/horizontal_laser_2d/scan";
 constexpr const char* kQuorLaserScanMd5 = "39ddcf769f7e1dcbcc8c43f769851443";
 constexpr const char* kTargetFrame = "base_link";
 
-// Lines are gathered and written in blocks of about this size.
-constexpr size_t kWriteBlockBytes = 1 << 20;
+// A decoded beam: range, angle, time and intensity.
+constexpr uint64_t kBytesPerBeam = 7;
 
-// The CSV file being written: a temporary file beside the target, renamed
-// over it by commit(). Unbuffered, so a short write (a full disk) shows.
-class CsvOutput {
- public:
-  explicit CsvOutput(const QString& path) : _file(path) {}
-
-  bool open() { return _file.open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-  void append(const char* text, size_t length) {
-    _block.append(text, length);
-    if (_block.size() >= kWriteBlockBytes) {
-      flush();
-    }
-  }
-  void flush() {
-    if (_ok && !_block.empty()) {
-      _ok = _file.write(_block.data(), qint64(_block.size())) == qint64(_block.size());
-    }
-    _block.clear();
-  }
-  bool commit() {
-    flush();
-    return _ok && _file.commit();
-  }
-
- private:
-  QSaveFile _file;  // discarded unless committed
-  std::string _block;
-  bool _ok = true;
+// A scan of the bag, decoded or as its place in the bag.
+struct KeptScan {
+  boost::shared_ptr<quor_msgs::QuorLaserScan> decoded;
+  std::optional<rosbag::MessageInstance> place;
 };
 
 }  // namespace
@@ -77,9 +53,13 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
     quor::CheckedBag checked(readPath.empty() ? bagFile : readPath);
     rosbag::Bag& bag = checked.bag();
 
-    // One pass: every transform into the buffer, every scan kept decoded
-    // until the buffer holds the whole bag.
-    std::vector<boost::shared_ptr<quor_msgs::QuorLaserScan>> scans;
+    // One pass puts every transform into the buffer and keeps the scans
+    // decoded until the buffer holds the whole bag. Past heldScanBytes of
+    // decoded beams the later scans are kept as their places in the bag and
+    // decoded one at a time while the file is written: a bag of gigabytes
+    // of scans is never held whole.
+    std::vector<KeptScan> scans;
+    uint64_t heldBytes = 0;
     {
       rosbag::View view(bag, rosbag::TopicQuery({"/tf", "/tf_static", kScanTopic}), ros::TIME_MIN,
                         ros::TIME_MAX);
@@ -88,20 +68,22 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
         if (message.getTopic() != kScanTopic) {
           tfFinder.addMessage(message);
         } else if (message.getMD5Sum() == kQuorLaserScanMd5) {
-          if (boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
-                  message.instantiate<quor_msgs::QuorLaserScan>()) {
-            scans.push_back(std::move(scan));
+          if (heldBytes > heldScanBytes) {
+            scans.push_back({nullptr, message});
+          } else if (boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
+                         message.instantiate<quor_msgs::QuorLaserScan>()) {
+            heldBytes += kBytesPerBeam * telvor_gui::laserScanPointCount(*scan);
+            scans.push_back({std::move(scan), std::nullopt});
           }
         }
       }
     }
-    bag.close();
     if (scans.empty()) {
       errorText = "No `/horizontal_laser_2d/scan` message found.";
       return false;
     }
 
-    CsvOutput output(csvName);
+    BlockFileOutput output(csvName);
     if (!output.open()) {
       errorText = "Fail to open csv file for write: " + csvFile;
       return false;
@@ -114,7 +96,15 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
     std::map<std::string, std::optional<Transform3f>> transforms;
     // Three "%f" floats of any size fit: at most 48 characters each.
     char line[256];
-    for (const boost::shared_ptr<quor_msgs::QuorLaserScan>& scan : scans) {
+    for (KeptScan& kept : scans) {
+      boost::shared_ptr<quor_msgs::QuorLaserScan> scan = std::move(kept.decoded);
+      if (!scan) {
+        checked.checkBefore(*kept.place);
+        scan = kept.place->instantiate<quor_msgs::QuorLaserScan>();
+        if (!scan) {
+          continue;
+        }
+      }
       auto found = transforms.find(scan->header.frame_id);
       if (found == transforms.end()) {
         Transform3f transform;
@@ -144,6 +134,7 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
         output.append(line, size_t(length));
       }
     }
+    bag.close();
     if (!output.commit()) {
       errorText = "Fail to write csv file: " + csvFile;
       return false;

@@ -12,12 +12,14 @@
 // transform of its frame that the bag holds (all scans of one frame share
 // it); a scan whose frame cannot be transformed is skipped.
 //
-// The export reads the bag by itself, with its own transform buffer: first
-// the transforms, then the scans one at a time, so memory does not grow with
-// the bag. The file is written to a temporary file and renamed over the
-// target only when complete. Made by the caller for one export; runs
-// synchronously on the GUI thread.
+// The export reads the bag by itself, with its own transform buffer, in one
+// pass that keeps the scans decoded until every transform is known; past
+// heldScanBytes of decoded beams the later scans are read again one at a
+// time while the file is written, so memory does not grow with the bag. The file is written to a
+// temporary file and renamed over the target only when complete. Made by the caller for one export;
+// runs synchronously on the GUI thread.
 
+#include <cstdint>
 #include <string>
 
 #include "tools/tf_finder.h"
@@ -36,6 +38,9 @@ class LidarPointsCsvExporter {
   TfFinder tfFinder;
   // The rectangle in "base_link", metres; lower bounds inclusive, upper
   // bounds exclusive.
+  // Decoded beams (7 bytes each) kept at most while the bag is read,
+  // besides the scan that goes past it.
+  uint64_t heldScanBytes = uint64_t(256) << 20;
   float minX = -0.55f;
   float minY = -0.75f;
   float maxX = 0.55f;

@@ -74,3 +74,39 @@ bool TfFinder::lookupTransform3f(const ros::Time& time, const std::string& sourc
                   float(found.rotation.w)};
   return true;
 }
+
+bool TfFinder::hasFrame(const std::string& frame) const {
+  return buffer->_frameExists(frame);
+}
+
+bool TfFinder::canTransform(const ros::Time& time, const std::string& sourceFrame,
+                            const std::string& targetFrame) const {
+  // The core check takes no timeout and raises nothing; names it would warn
+  // about (empty, or with a leading "/") fail a look-up anyway.
+  if (sourceFrame != targetFrame && (!hasFrame(sourceFrame) || !hasFrame(targetFrame))) {
+    return false;
+  }
+  return buffer->tf2::BufferCore::canTransform(targetFrame, sourceFrame, time, nullptr);
+}
+
+FrameTransformLookup::FrameTransformLookup(const TfFinder& finder, std::string sourceFrame,
+                                           std::string targetFrame)
+    : _finder(finder), _source(std::move(sourceFrame)), _target(std::move(targetFrame)) {
+  // The buffer is filled once by the load: a frame it does not hold now it
+  // never will.
+  _framesHeld = _source == _target || (finder.hasFrame(_source) && finder.hasFrame(_target));
+}
+
+bool FrameTransformLookup::lookup(const ros::Time& time, Transform3f& out) {
+  if (!_framesHeld) {
+    return false;
+  }
+  if (_failedBefore && !_finder.canTransform(time, _source, _target)) {
+    return false;
+  }
+  if (_finder.lookupTransform3f(time, _source, _target, out)) {
+    return true;
+  }
+  _failedBefore = true;
+  return false;
+}

@@ -67,6 +67,36 @@ class TfFinder {
   bool lookupTransform3f(const ros::Time& time, const std::string& sourceFrame,
                          const std::string& targetFrame, Transform3f& out) const;
 
+  // Whether the buffer holds a frame of this name (the name as a look-up
+  // takes it: a name with a leading "/" is never held).
+  bool hasFrame(const std::string& frame) const;
+  // Whether a look-up would succeed, found without raising and catching a
+  // tf2 error: the cheap answer where failures are expected.
+  bool canTransform(const ros::Time& time, const std::string& sourceFrame,
+                    const std::string& targetFrame) const;
+
  private:
   std::unique_ptr<tf2_ros::Buffer> buffer;
+};
+
+// Look-ups of one frame into another at many times, as the points of a
+// lidar cloud ask for them, with the answers of TfFinder::lookupTransform3f.
+// A failed look-up answers for the points that share its cause: a frame the
+// buffer does not hold fails every time at once, and once one look-up has
+// failed each later one is first checked without an exception, so a cloud
+// with no transform costs no thrown error per point. The finder must
+// outlive the object.
+class FrameTransformLookup {
+ public:
+  FrameTransformLookup(const TfFinder& finder, std::string sourceFrame, std::string targetFrame);
+
+  // As TfFinder::lookupTransform3f: false leaves `out` untouched.
+  bool lookup(const ros::Time& time, Transform3f& out);
+
+ private:
+  const TfFinder& _finder;
+  std::string _source;
+  std::string _target;
+  bool _framesHeld = false;
+  bool _failedBefore = false;
 };

@@ -7,9 +7,14 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPainter>
 #include <QPen>
+#include <QStyleOptionGraphicsItem>
+#include <string>
+#include <vector>
 
 #include "scene_image.h"
+#include "support/qt/paint_count.h"
 
 namespace {
 
@@ -78,6 +83,80 @@ TEST(LidarMessageGroup, PaintsEverySquareInItsOwnLookAndTheShownLines) {
   EXPECT_EQ(f.render().inkIn(QRectF(-0.5, -1.5, 4.0, 3.0)), 0);
 }
 
+// Squares of one outline whose fills differ (marked and unmarked points of
+// one colour) are each painted with their own fill, whether the view's
+// transform lets them be drawn as pixel blocks (a scale) or not (a turn).
+TEST(LidarMessageGroup, SquaresOfOneOutlineKeepTheirOwnFills) {
+  const QBrush solid(Qt::green, Qt::SolidPattern);
+  const QBrush hollow(Qt::green, Qt::NoBrush);
+  const struct {
+    const char* why;
+    QTransform transform;
+  } cases[] = {
+      {"scaled", QTransform::fromTranslate(20, 100).scale(kPixels, -kPixels)},
+      {"turned", QTransform::fromTranslate(100, 20).rotate(90).scale(kPixels, -kPixels)},
+  };
+  const std::vector<std::vector<bool>> fills = {{true, false, true}, {false, true, false}};
+  for (const auto& c : cases) {
+    for (const std::vector<bool>& solidFills : fills) {
+      SCOPED_TRACE(std::string(c.why) + (solidFills[0] ? ", solid first" : ", hollow first"));
+      LidarMessageGroup group;
+      for (size_t i = 0; i < solidFills.size(); ++i) {
+        square(&group, qreal(i + 1), 0, Qt::darkGreen, solidFills[i] ? solid : hollow);
+      }
+      QImage image(200, 200, QImage::Format_ARGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.setTransform(c.transform);
+      QStyleOptionGraphicsItem option;
+      option.exposedRect = group.boundingRect();
+      group.paint(&painter, &option);
+      painter.end();
+      for (size_t i = 0; i < solidFills.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QPoint centre = c.transform.map(QPointF(qreal(i + 1), 0)).toPoint();
+        EXPECT_EQ(image.pixelColor(centre), solidFills[i] ? QColor(Qt::green) : QColor(Qt::white));
+        const QPoint edge = c.transform.map(QPointF(qreal(i + 1) - kSide / 2, 0)).toPoint();
+        const QRect around(edge - QPoint(1, 1), QSize(3, 3));
+        bool outlined = false;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+          for (int x = around.left(); x <= around.right(); ++x) {
+            outlined = outlined || image.pixelColor(x, y) == QColor(Qt::darkGreen);
+          }
+        }
+        EXPECT_TRUE(outlined) << "the outline at the square's edge";
+      }
+    }
+  }
+}
+
+// A group started over for another message moves its squares to the new
+// points, makes more when it needs more, drops those left over, and bounds
+// the new points only.
+TEST(LidarMessageGroup, StartedOverItMovesItsSquaresToTheNewPoints) {
+  Fixture f;
+  QGraphicsRectItem* first = f.red;
+  f.group->restart();
+  EXPECT_TRUE(f.group->childItems().contains(first));
+  QGraphicsRectItem* moved = f.group->makeSquare(QRectF(10, 10, kSide, kSide));
+  EXPECT_EQ(moved, first);
+  EXPECT_EQ(moved->rect(), QRectF(10, 10, kSide, kSide));
+  f.group->dropUnusedSquares();
+  EXPECT_EQ(f.group->childItems(), QList<QGraphicsItem*>({first}))
+      << "the lines and two squares go";
+  EXPECT_EQ(f.group->boundingRect(), QRectF(10, 10, kSide, kSide));
+  EXPECT_EQ(f.scene.items(QPointF(10.1, 10.1)), QList<QGraphicsItem*>({first, f.group}));
+  EXPECT_TRUE(f.scene.items(QPointF(1, 1)).isEmpty());
+
+  f.group->restart();
+  f.group->makeSquare(QRectF(20, 20, kSide, kSide));
+  QGraphicsRectItem* made = f.group->makeSquare(QRectF(21, 20, kSide, kSide));
+  f.group->dropUnusedSquares();
+  EXPECT_NE(made, first);
+  EXPECT_EQ(made->parentItem(), static_cast<QGraphicsItem*>(f.group));
+  EXPECT_EQ(f.group->boundingRect(), QRectF(20, 20, 1 + kSide, kSide));
+}
+
 TEST(LidarMessageGroup, SquaresAreFoundUnderThePointWithTheirData) {
   Fixture f;
   const QList<QGraphicsItem*> here = f.scene.items(QPointF(2, 1));
@@ -87,20 +166,6 @@ TEST(LidarMessageGroup, SquaresAreFoundUnderThePointWithTheirData) {
   EXPECT_TRUE(f.group->boundingRect().contains(f.yellow->rect()));
   EXPECT_TRUE(f.group->boundingRect().contains(QPointF(0, -1))) << "the line's start";
 }
-
-// Counts the paints of a widget.
-class PaintCount : public QObject {
- public:
-  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
-      ++paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 // A square turned hollow (a fog mark) shows so in the view at once: the
 // view repaints where the group was told the square changed.
@@ -112,14 +177,14 @@ TEST(LidarMessageGroup, AViewRepaintsASquareWhoseLookChanged) {
   view.centerOn(1.5, 0);
   view.show();
   QApplication::processEvents();
-  PaintCount count(view.viewport());
+  telvor_test::PaintCount count(view.viewport());
 
   QBrush brush = f.red->brush();
   brush.setStyle(Qt::NoBrush);
   f.red->setBrush(brush);
   f.group->updateItem(f.red);
   QApplication::processEvents();
-  EXPECT_GT(count.paints, 0);
+  EXPECT_GT(count.count, 0);
 }
 
 }  // namespace

@@ -31,7 +31,9 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,7 @@
 #include "support/lidar_clouds.h"
 #include "support/qt/menus.h"
 #include "support/qt/mouse_events.h"
+#include "support/qt/paint_count.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
@@ -415,8 +418,15 @@ TEST_F(LidarPageTest, ACloudAboveTheBoundShowsItsFirstPointsAndSaysSo) {
     const char* pointCount;
   } cases[] = {
       {"as many points as the page shows", 0, 20, kBound, "131072 Point(s)", "", "131072"},
-      {"beside them", 1, 23, 0, "100 Point(s)", "first 0 of 100 shown", "131172"},
+      {"the frame's own cloud whole", 1, 23, 100, "100 Point(s)", "", "131172"},
+      {"the earlier one beside it", 1, 20, kBound - 100, "131072 Point(s)",
+       "first 130972 of 131072 shown", "131172"},
       {"one more", 2, 21, kBound, "131073 Point(s)", "first 131072 of 131073 shown", "131073"},
+      // Back: both clouds of frame 1 are new in one step.
+      {"back, the frame's own cloud", 1, 23, 100, "100 Point(s)", "", "131172"},
+      {"back, the earlier one", 1, 20, kBound - 100, "131072 Point(s)",
+       "first 130972 of 131072 shown", "131172"},
+      {"back to the first frame", 0, 20, kBound, "131072 Point(s)", "", "131072"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -429,9 +439,15 @@ TEST_F(LidarPageTest, ACloudAboveTheBoundShowsItsFirstPointsAndSaysSo) {
     EXPECT_EQ(points->text(1), c.said);
     EXPECT_EQ(value({"Point count"}), c.pointCount);
     EXPECT_EQ(telvor_test::countSceneItems<QGraphicsRectItem>(scene), int(kBound));
+    size_t rows = 0;
+    for (const auto& shown : page.shownMessages()) {
+      rows += shown->pointRows.size();
+    }
+    EXPECT_EQ(rows, kBound);
   }
 
   // The point after the last one shown keeps its fog mark and is exported.
+  model.setCurrentLidarFrameIndex(2);
   aux().setFogMark(21, int(kBound), true);
   aux().setMsgMarkingState(21, LidarAuxiliaryData::Ready);
   ScriptedPrompter prompter;
@@ -441,6 +457,204 @@ TEST_F(LidarPageTest, ACloudAboveTheBoundShowsItsFirstPointsAndSaysSo) {
                                 .split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), int(kBound) + 2);
   EXPECT_EQ(lines.last(), "21,131072,1,0.5,1");
+}
+
+// A 10 Hz 3-D lidar whose clouds hold more than half the points the page
+// shows: five clouds of kSweepPoints points exactly 0.1 s apart (seq
+// 1 to 5), so frame k shows its own cloud and cloud k - 1.
+constexpr size_t kSweepPoints = 70000;
+
+void writeSweepBag(const std::string& path) {
+  telvor_test::TestBagWriter writer(path);
+  const auto points = telvor_test::layoutIdOf<sensor_msgs::PointCloud2>();
+  for (uint32_t k = 0; k < 5; ++k) {
+    std::vector<Point> cloudPoints(kSweepPoints);
+    for (size_t j = 0; j < kSweepPoints; ++j) {
+      cloudPoints[j] = {1.0f + float(k), 0.001f * float(j), 0.0f, 0.0f, 0.5f};
+    }
+    writer.write("/horizontal_laser_2d/points2", points,
+                 telvor_test::serializedBody(cloudOf(k + 1, 100, k * 100000000, cloudPoints)));
+  }
+}
+
+// Whichever way a frame is reached, its own cloud is listed and drawn whole
+// and the cloud before it takes what the bound leaves, the same rows and
+// squares each time.
+TEST_F(LidarPageTest, AFramesOwnCloudIsShownWholeWhicheverWayItIsReached) {
+  constexpr size_t kBound = LidarPage::kMostShownPoints;
+  const size_t earlierShown = kBound - kSweepPoints;
+  writeSweepBag("sweep.bag");
+  loadBag("sweep.bag");
+  const struct {
+    const char* how;
+    std::function<void()> go;
+    int frame;
+  } steps[] = {
+      {"next", [this] { click("goToNextButton"); }, 1},
+      {"next again", [this] { click("goToNextButton"); }, 2},
+      {"previous", [this] { click("goToPreviousButton"); }, 1},
+      {"a typed frame", [this] { goToFrameNumber("4"); }, 3},
+      {"the slider", [this] { child<QSlider>("frameSlider")->setValue(3); }, 2},
+      {"fast rewind", [this] { click("fastRewindButton"); }, 1},
+      {"the end", [this] { click("goToEndButton"); }, 4},
+      {"the navigation frames' time", [this] { model.seekLidarFrameToTime(ros::Time(4, 0)); }, 3},
+      {"the begin", [this] { click("goToBeginButton"); }, 0},
+  };
+  // What each frame showed the first time: its squares' rectangles.
+  std::map<int, std::vector<QRectF>> seen;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.how);
+    step.go();
+    ASSERT_EQ(model.currentLidarFrameIndex, step.frame);
+    const uint32_t own = uint32_t(step.frame + 1);
+    EXPECT_EQ(record(own).squares.size(), kSweepPoints);
+    EXPECT_EQ(record(own).pointRows.size(), kSweepPoints);
+    const QString ownLabel = QString("%1 Point(s)").arg(kSweepPoints);
+    EXPECT_EQ(value({"Messages", QString("[%1]").arg(own), ownLabel}), "");
+    std::vector<QRectF> rects;
+    for (const auto& shown : page.shownMessages()) {
+      for (QAbstractGraphicsShapeItem* square : shown->squares) {
+        rects.push_back(static_cast<QGraphicsRectItem*>(square)->rect());
+      }
+    }
+    if (step.frame > 0) {
+      EXPECT_EQ(messages(), QStringList({QString("[%1]").arg(own), QString("[%1]").arg(own - 1)}));
+      EXPECT_EQ(record(own - 1).squares.size(), earlierShown);
+      EXPECT_EQ(value({"Messages", QString("[%1]").arg(own - 1), ownLabel}),
+                QString("first %1 of %2 shown").arg(earlierShown).arg(kSweepPoints));
+    }
+    EXPECT_EQ(telvor_test::countSceneItems<QGraphicsRectItem>(scene), int(rects.size()));
+    const auto [first, inserted] = seen.emplace(step.frame, rects);
+    if (!inserted) {
+      EXPECT_TRUE(first->second == rects) << "frame " << step.frame << " shows other squares";
+    }
+  }
+}
+
+// Marking a point as fog repaints its square in the map view at once: the
+// square turns hollow.
+TEST_F(LidarPageTest, AFogMarkTurnsItsSquareHollowInTheView) {
+  writeLidarBag("lidar.bag");
+  loadBag();
+  // 2,000 px a metre around point 0 of seq 10 (green, at (1, 3)): its
+  // square is 40 px wide.
+  view.scale(100, 100);
+  view.centerOn(QPointF(1, 3));
+  QApplication::processEvents();
+  const QPoint centre = view.mapFromScene(QPointF(1, 3));
+  const QPoint edge = view.mapFromScene(QPointF(0.99, 3));
+  const auto pixel = [this](const QPoint& at) {
+    return view.viewport()->grab().toImage().pixelColor(at);
+  };
+  ASSERT_EQ(pixel(centre), QColor(Qt::green));
+  const QColor background = pixel(QPoint(2, 2));
+
+  telvor_test::PaintCount paints(view.viewport());
+  aux().setFogMark(10, 0, true);
+  QApplication::processEvents();
+  EXPECT_GT(paints.count, 0) << "the view repaints by itself";
+  EXPECT_EQ(pixel(centre), background);
+  bool outlined = false;
+  for (int dx = -2; dx <= 2; ++dx) {
+    outlined = outlined || pixel(edge + QPoint(dx, 0)) == QColor(Qt::darkGreen);
+  }
+  EXPECT_TRUE(outlined) << "the outline stays";
+}
+
+// Three clouds with header.seq 1 (a driver that leaves seq alone) and one
+// with seq 5: frames 0 (20.00 s, 10 points), 1 (21.00 s, 30 points), 2
+// (21.05 s, 10 points, shown with frame 1's) and 3 (23.00 s, seq 5), the
+// points of frame k at x = k + 1. Each
+// frame lists its own messages; the side file keeps seq 1's fog marks for
+// the last of them only, and the others say so and take none.
+TEST_F(LidarPageTest, MessagesSharingASeqShowTheirOwnRowsAndTakeNoOtherMarks) {
+  {
+    telvor_test::TestBagWriter writer("seq.bag");
+    const auto points = telvor_test::layoutIdOf<sensor_msgs::PointCloud2>();
+    const struct {
+      uint32_t seq;
+      uint32_t sec;
+      uint32_t nsec;
+      size_t count;
+    } clouds[] = {{1, 20, 0, 10}, {1, 21, 0, 30}, {1, 21, 50000000, 10}, {5, 23, 0, 4}};
+    float x = 1;
+    for (const auto& c : clouds) {
+      std::vector<Point> cloudPoints(c.count, Point{x++, 0, 0, 0, 0.5f});
+      writer.write("/horizontal_laser_2d/points2", points,
+                   telvor_test::serializedBody(cloudOf(c.seq, c.sec, c.nsec, cloudPoints)));
+    }
+  }
+  loadBag("seq.bag");
+  const QString kept =
+      "Seq 1 shared by 3 messages: fog marks are this one's, the marking state is theirs together";
+  const QString none =
+      "No fog marks: seq 1 shared by 3 messages, whose marks are kept for the last of them only";
+  const auto messageRow = [this](int index) { return row({"Messages"})->child(index); };
+  const auto childValue = [](QTreeWidgetItem* message, int child) {
+    return message->child(child)->text(0) + "=" + message->child(child)->text(1);
+  };
+
+  EXPECT_EQ(messages(), QStringList({"[1]"}));
+  EXPECT_EQ(value({"Point count"}), "10");
+  EXPECT_EQ(messageRow(0)->text(1), none);
+  EXPECT_EQ(messageRow(0)->foreground(1).color(), QColor(Qt::red));
+  EXPECT_EQ(childValue(messageRow(0), 1), "Header stamp=" + quor::formatStamp(ros::Time(20, 0)));
+  EXPECT_EQ(messageRow(0)->child(2)->text(0), "10 Point(s)");
+
+  click("goToNextButton");
+  EXPECT_EQ(messages(), QStringList({"[1]"}));
+  EXPECT_EQ(value({"Point count"}), "30");
+  EXPECT_EQ(childValue(messageRow(0), 1), "Header stamp=" + quor::formatStamp(ros::Time(21, 0)));
+  EXPECT_EQ(messageRow(0)->child(2)->text(0), "30 Point(s)");
+
+  click("goToNextButton");
+  ASSERT_EQ(messages(), QStringList({"[1]", "[1]"}));
+  EXPECT_EQ(value({"Point count"}), "40");
+  QTreeWidgetItem* last = messageRow(0);
+  QTreeWidgetItem* middle = messageRow(1);
+  EXPECT_EQ(childValue(last, 1), "Header stamp=" + quor::formatStamp(ros::Time(21, 50000000)));
+  EXPECT_EQ(last->child(2)->text(0), "10 Point(s)");
+  EXPECT_EQ(last->text(1), kept);
+  EXPECT_EQ(childValue(middle, 1), "Header stamp=" + quor::formatStamp(ros::Time(21, 0)));
+  EXPECT_EQ(middle->child(2)->text(0), "30 Point(s)");
+  EXPECT_EQ(middle->text(1), none);
+  const auto& shown = page.shownMessages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0]->squares.size(), 10u);
+  EXPECT_EQ(shown[1]->squares.size(), 30u);
+  // Only the last one's points can be marked, from the view or the tree.
+  EXPECT_EQ(shown[0]->squares[0]->data(3).toPoint(), QPoint(1, 0));
+  EXPECT_FALSE(shown[1]->squares[0]->data(3).isValid());
+  {
+    QTreeWidgetItem* point = middle->child(2)->child(0);
+    point->setExpanded(true);
+    ASSERT_EQ(point->child(0)->text(0), "Fog mark");
+    std::unique_ptr<QMenu> menu = menuAt(point->child(0), 1);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(findAction(*menu, "Toggle fog mark"), nullptr);
+  }
+  aux().setFogMark(1, 0, true);
+  EXPECT_EQ(shown[0]->squares[0]->brush().style(), Qt::NoBrush);
+  EXPECT_EQ(shown[1]->squares[0]->brush().style(), Qt::SolidPattern);
+  // One marking state for all three.
+  triggerMenuEntry(middle->child(0), 1, "Set to ready");
+  EXPECT_EQ(last->child(0)->text(1), "Ready");
+  EXPECT_EQ(middle->child(0)->text(1), "Ready");
+
+  // The current frame's export: each message with its own marks.
+  ScriptedPrompter prompter;
+  prompter.queueFileName(QFileInfo("frame.csv").absoluteFilePath());
+  triggerMenuEntry(row({"Messages"}), 0, "Export CSV...");
+  const QStringList lines = QString::fromStdString(telvor_test::readTextFile("frame.csv"))
+                                .split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1 + 10 + 30);
+  EXPECT_EQ(lines[1], "1,0,3,0.5,1");
+  EXPECT_EQ(lines[11], "1,0,2,0.5,0");
+
+  // Back at frame 0, its point 0 is not the marked one.
+  click("goToBeginButton");
+  EXPECT_EQ(page.shownMessages()[0]->squares[0]->brush().style(), Qt::SolidPattern);
+  EXPECT_EQ(value(pointRow(1, 10, 0) << "Fog mark"), "FALSE");
 }
 
 TEST_F(LidarPageTest, PointTimesThatAreNotFiniteCountAsFailedLookups) {
@@ -523,14 +737,17 @@ TEST_F(LidarPageTest, ACopyEntryWhoseRowWasDroppedCopiesNothingFromARowAtItsAddr
   EXPECT_EQ(telvor_test::clipboardText(), "[10]") << "the row is still shown";
 
   {
-    // The next step drops [11] and [10]; the first row it makes ("[12]")
-    // gets the memory of [10]'s row.
+    // The next step drops [11] and [10], whose rows go once its own are
+    // made; the first row the step after makes ("[13]") gets the memory
+    // of [10]'s row.
     telvor_test::ReusedAddress reuse(message, sizeof(QTreeWidgetItem));
+    click("goToNextButton");
+    ASSERT_EQ(messages(), QStringList({"[12]"}));
     click("goToNextButton");
     ASSERT_TRUE(reuse.reused());
   }
-  ASSERT_EQ(messages(), QStringList({"[12]"}));
-  ASSERT_EQ(row({"Messages", "[12]"}), message) << "a new row at the dropped row's address";
+  ASSERT_EQ(messages(), QStringList({"[13]", "[12]"}));
+  ASSERT_EQ(row({"Messages", "[13]"}), message) << "a new row at the dropped row's address";
   QGuiApplication::clipboard()->setText("before");
   copy->trigger();
   EXPECT_EQ(telvor_test::clipboardText(), "before");

@@ -1,12 +1,16 @@
 #include "tools/lidar_frame_list.h"
 
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <quor_msgs/quor_laser_scan.h>
 #include <sensor_msgs/PointCloud2.h>
 
 #include "support/test_bag.h"
+#include "tools/bag_maps.h"
 #include "tools/lidar_bag_records.h"
 
 namespace {
@@ -132,6 +136,69 @@ TEST(ScanToPointCloud, PointCountIsTheShortestList) {
     EXPECT_EQ(cloud->data.size(), 20 * c.width);
     EXPECT_EQ(cloud->fields.size(), 5u);
   }
+}
+
+// A scan's points are read beam by beam as the very floats of its cloud; a
+// scan of more beams than the page shows is read from its head (its first
+// beams, decoded without the rest), its whole count kept.
+TEST(LidarFramePoints, AScanReadsAsItsCloudAndALongOneFromItsHead) {
+  const uint32_t longCount = uint32_t(LidarFrameList::kHeadBeams) + 3;
+  ScanLists longLists;
+  std::mt19937 random(3);
+  for (uint32_t i = 0; i < longCount; ++i) {
+    longLists.ranges.push_back(uint16_t(random()));
+    longLists.angles.push_back(int16_t(random()));
+    longLists.times.push_back(uint16_t(random()));
+    longLists.intensities.push_back(uint8_t(random()));
+  }
+  {
+    TestBagWriter writer("scans.bag");
+    writer.write(kScanTopic, kScan,
+                 scanBody(1, 100, 0, "laser",
+                          {{1, 2, 3, 4, 5}, {1, 2, 3, 4}, {5, 6, 7, 8, 9}, {10, 20, 30, 40, 50}}));
+    writer.write(kScanTopic, kScan, scanBody(2, 101, 5, "laser2", longLists));
+  }
+  std::string error;
+  sp<quor::BagMaps> bag = quor::BagMaps::create("scans.bag", &error);
+  ASSERT_TRUE(bag) << error;
+  const LidarFrameList& list = bag->lidarFrames;
+  ASSERT_EQ(list.count(), 2);
+
+  const auto floatsOf = [](const LidarMessagePoints& points, size_t n) {
+    std::vector<float> values(n * LidarMessagePoints::kValuesPerPoint);
+    points.read(0, n, values.data());
+    return values;
+  };
+  const auto cloudFloats = [](const sensor_msgs::PointCloud2& cloud, size_t n) {
+    std::vector<float> values(n * LidarMessagePoints::kValuesPerPoint);
+    std::memcpy(values.data(), cloud.data.data(), n * kLidarPointBytes);
+    return values;
+  };
+  const uint32_t counts[] = {4, longCount};
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    const sensor_msgs::PointCloud2ConstPtr cloud = list.cloudAt(frame);
+    const LidarMessagePoints points = list.pointsAt(frame);
+    EXPECT_EQ(points.count(), counts[frame]);
+    EXPECT_EQ(points.readableCount(), counts[frame]);
+    EXPECT_EQ(points.claimedCount(), counts[frame]);
+    EXPECT_EQ(points.seq(), cloud->header.seq);
+    EXPECT_EQ(points.stamp(), cloud->header.stamp);
+    EXPECT_EQ(points.frameId(), cloud->header.frame_id);
+    EXPECT_EQ(floatsOf(points, counts[frame]), cloudFloats(*cloud, counts[frame]));
+  }
+
+  const LidarMessagePoints head = list.pointsAt(1, LidarFrameList::kHeadBeams);
+  EXPECT_EQ(head.count(), longCount);
+  EXPECT_EQ(head.claimedCount(), longCount);
+  EXPECT_EQ(head.readableCount(), LidarFrameList::kHeadBeams);
+  EXPECT_EQ(head.seq(), 2u);
+  EXPECT_EQ(head.stamp(), ros::Time(101, 5));
+  EXPECT_EQ(head.frameId(), "laser2");
+  EXPECT_EQ(floatsOf(head, LidarFrameList::kHeadBeams),
+            cloudFloats(*list.cloudAt(1), LidarFrameList::kHeadBeams));
+  // A scan within the head's size is read whole.
+  EXPECT_EQ(list.pointsAt(0, LidarFrameList::kHeadBeams).readableCount(), 4u);
 }
 
 TEST_F(LidarFrameListTest, TakesCloudsAndScansOfTheLidarTopicsOnly) {
@@ -268,20 +335,25 @@ TEST_F(LidarFrameListTest, GroupsNearTimeZeroDoNotThrow) {
 TEST_F(LidarFrameListTest, CloudsAtCollectsTheEarlierCloudsWithinATenthOfASecond) {
   fillWithCloudStamps({0, 20000000, 50000000, 150000000, 160000000});
   LidarCloudGroup group;
-  group.clouds.push_back(nullptr);
+  group.frames.push_back(7);
+  group.clouds.emplace_back();
   ASSERT_TRUE(list.cloudsAt(3, group));
   EXPECT_EQ(group.stamp, ros::Time(4, 0));
-  ASSERT_EQ(group.clouds.size(), 2u);  // 100.05 is exactly 0.1 s older; 100.02 is older
-  EXPECT_EQ(group.clouds[0], list.cloudAt(3));
-  EXPECT_EQ(group.clouds[1], list.cloudAt(2));
+  // 100.05 is exactly 0.1 s older; 100.02 is older
+  EXPECT_EQ(group.frames, (std::vector<int>{3, 2}));
+  ASSERT_EQ(group.clouds.size(), 2u);
+  EXPECT_EQ(group.clouds[0].seq(), 3u);
+  EXPECT_EQ(group.clouds[1].seq(), 2u);
 
   ASSERT_TRUE(list.cloudsAt(4, group));
+  EXPECT_EQ(group.frames, (std::vector<int>{4, 3}));
   ASSERT_EQ(group.clouds.size(), 2u);
-  EXPECT_EQ(group.clouds[1], list.cloudAt(3));
+  EXPECT_EQ(group.clouds[1].seq(), 3u);
 
   ASSERT_TRUE(list.cloudsAt(2, group));
+  EXPECT_EQ(group.frames, (std::vector<int>{2, 1, 0}));
   ASSERT_EQ(group.clouds.size(), 3u);
-  EXPECT_EQ(group.clouds[2], list.cloudAt(0));
+  EXPECT_EQ(group.clouds[2].seq(), 0u);
   EXPECT_FALSE(list.cloudsAt(5, group));
   EXPECT_EQ(group.clouds.size(), 3u);
 }

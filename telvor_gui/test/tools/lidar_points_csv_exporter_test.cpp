@@ -77,21 +77,32 @@ TEST(LidarPointsCsvExporter, WritesThePointsInsideTheRectangleInBaseLink) {
         kScanTopic, kScan,
         scanBody(6, 1, 0, "laser", ScanLists{{0, 0, 0}, {0, 0}, {0, 0, 0}, {255, 255, 255}}));
   }
-  LidarPointsCsvExporter exporter;
-  exporter.errorText = "stale";
-  ASSERT_TRUE(exporter.exportCsv("run.bag", "points.csv")) << exporter.errorText;
-  EXPECT_EQ(exporter.errorText, "No error.");
-  EXPECT_EQ(readText("points.csv"),
-            "x,y,intensity\n"
-            "-0.000000, 0.500000, 1.000000\n"
-            "-0.550000, 0.000000, 0.200000\n"
-            "0.000000, 0.000000, 0.501961\n"
-            "-0.000000, -0.250000, 0.078431\n"
-            "-0.000000, -0.750000, 1.000000\n"
-            "0.100000, 0.100000, 1.000000\n"
-            "0.000000, 0.000000, 1.000000\n"
-            "0.000000, 0.000000, 1.000000\n");
-  EXPECT_EQ(QDir(".").entryList(QDir::Files), (QStringList{"points.csv", "run.bag"}));
+  // The same file whether the scans are kept while the bag is read or,
+  // past the first, read again while the file is written.
+  const struct {
+    const char* why;
+    uint64_t heldScanBytes;
+  } cases[] = {{"scans kept", LidarPointsCsvExporter().heldScanBytes}, {"scans read again", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    LidarPointsCsvExporter exporter;
+    exporter.heldScanBytes = c.heldScanBytes;
+    exporter.errorText = "stale";
+    ASSERT_TRUE(exporter.exportCsv("run.bag", "points.csv")) << exporter.errorText;
+    EXPECT_EQ(exporter.errorText, "No error.");
+    EXPECT_EQ(readText("points.csv"),
+              "x,y,intensity\n"
+              "-0.000000, 0.500000, 1.000000\n"
+              "-0.550000, 0.000000, 0.200000\n"
+              "0.000000, 0.000000, 0.501961\n"
+              "-0.000000, -0.250000, 0.078431\n"
+              "-0.000000, -0.750000, 1.000000\n"
+              "0.100000, 0.100000, 1.000000\n"
+              "0.000000, 0.000000, 1.000000\n"
+              "0.000000, 0.000000, 1.000000\n");
+    EXPECT_EQ(QDir(".").entryList(QDir::Files), (QStringList{"points.csv", "run.bag"}));
+    QFile::remove("points.csv");
+  }
 }
 
 TEST(LidarPointsCsvExporter, ScansWithoutATransformLeaveOnlyTheHeader) {

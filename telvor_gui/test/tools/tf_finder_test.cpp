@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <ros/time.h>
 
+#include <vector>
+
 #include "support/test_bag.h"
 #include "tools/lidar_bag_records.h"
 
@@ -111,6 +113,51 @@ TEST_F(TfFinderTest, UnconnectedFramesFailAndLeaveTheOutput) {
   EXPECT_FALSE(finder.lookupTransform3f(ros::Time(1, 0), "", "map", out));
   EXPECT_EQ(out.translation, (kivo::Vec3T<float>{5, 6, 7}));
   EXPECT_EQ(out.rotation, kivo::QuaternionT<float>());
+}
+
+// Look-ups of one frame at many times (a cloud's points) answer as single
+// look-ups do: an unknown or unconnected frame fails at every time, and a
+// time with a transform is found after times that failed.
+TEST_F(TfFinderTest, LookupsOfOneFrameAtManyTimesAnswerAsSingleLookups) {
+  {
+    TestBagWriter writer("tf.bag");
+    writer.write("/tf_static", kTf,
+                 serializedBody(planarTransform("base_link", "laser", 0.2, 0.0, M_PI / 2)));
+    writer.write("/tf", kTf, serializedBody(planarTransform("map", "base_link", 1.0, 2.0, 0, 10)));
+    writer.write("/tf", kTf, serializedBody(planarTransform("map", "base_link", 3.0, 2.0, 0, 20)));
+    writer.write("/tf", kTf, serializedBody(planarTransform("odom", "wheel", 1.0, 0.0, 0, 10)));
+  }
+  fill("tf.bag");
+
+  const std::vector<ros::Time> times = {ros::Time(5, 0),  ros::Time(15, 0), ros::Time(25, 0),
+                                        ros::Time(12, 0), ros::Time(12, 0), ros::Time(30, 0),
+                                        ros::Time(20, 0)};
+  const struct {
+    const char* source;
+    const char* target;
+    int found;  // how many of the times have a transform
+  } cases[] = {
+      {"laser", "map", 4}, {"base_link", "map", 4}, {"map", "map", 7},
+      {"wheel", "map", 0}, {"nowhere", "map", 0},   {"/laser", "map", 0},
+      {"", "map", 0},      {"laser", "nowhere", 0}, {"station", "station", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " into " + c.target);
+    FrameTransformLookup lookup(finder, c.source, c.target);
+    int found = 0;
+    for (const ros::Time& time : times) {
+      SCOPED_TRACE(time.toSec());
+      Transform3f single;
+      single.translation = {5, 6, 7};
+      Transform3f series = single;
+      const bool expected = finder.lookupTransform3f(time, c.source, c.target, single);
+      EXPECT_EQ(lookup.lookup(time, series), expected);
+      EXPECT_EQ(series.translation, single.translation);
+      EXPECT_EQ(series.rotation, single.rotation);
+      found += expected ? 1 : 0;
+    }
+    EXPECT_EQ(found, c.found);
+  }
 }
 
 }  // namespace
