@@ -911,7 +911,7 @@ void FieldTreeWidgetLogic::_updateV2xRobotRows(const quor::NaviFrame& frame,
                     : Some<kivo::Pose2>(kivo::Pose2{trend.trend.front().x, trend.trend.front().y,
                                                     trend.heading}));
     setPointListRows(addRow(robotItem, QStringLiteral("trend")), trend.trend);
-    setPointListRows(addRow(robotItem, QStringLiteral("path")), trend.path);
+    setPointListRows(addRow(robotItem, QStringLiteral("path")), trend.pathPoints());
     addRow(robotItem, QStringLiteral("footprint digest"),
            QString::fromStdString(trend.footprint_digest));
   }
