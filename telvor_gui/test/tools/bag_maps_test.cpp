@@ -25,11 +25,13 @@
 
 #include "support/bag_file_records.h"
 #include "support/bag_v12.h"
+#include "support/bulk_bags.h"
 #include "support/log_capture.h"
 #include "support/robot_recording.h"
 #include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
+#include "tools/bag_pass_view.h"
 #include "tools/lidar_auxiliary_data.h"
 
 namespace quor {
@@ -527,6 +529,40 @@ TEST_P(BagMapsPass, FillsTransformsPosesAndLidarFramesInOnePass) {
   ASSERT_TRUE(maps->lidarFrames.stampAt(2, stamp));
   EXPECT_EQ(stamp, ros::Time(13, 0));
   EXPECT_EQ(maps->lidarFrames.cloudAt(2)->width, 6u);
+}
+
+TEST(BagMaps, BagOfManyTopicsLoadsWithEveryTopicListed) {
+  const uint32_t topics = uint32_t(BagPassView::kManyConnections) + 76;
+  const LayoutId pose = layoutIdOf<geometry_msgs::PoseStamped>();
+  {
+    TestBagWriter writer("R7_topics.bag", telvor_test::BagCompression::Bz2);
+    for (uint32_t i = 0; i < topics; ++i) {
+      writer.writeAt(ros::Time(50, 1000 * i), telvor_test::manyTopicsTopicName(i), kStringLayout,
+                     stringBody(std::to_string(i)));
+      // The robot's own topics among them still make their frames.
+      if (i % 500 == 0)
+        writer.writeAt(ros::Time(50, 1000 * i + 1), "/tracked_pose", pose,
+                       poseStampedBody(double(i), 0));
+    }
+  }
+  const sp<BagMaps> maps = BagMaps::create("R7_topics.bag");
+  ASSERT_TRUE(maps);
+  const BagInfo& info = maps->info;
+  EXPECT_EQ(info.messageCount, topics + 3);
+  EXPECT_EQ(info.begin, ros::Time(50, 0));
+  EXPECT_EQ(info.end, ros::Time(50, 1000 * (topics - 1)));
+  ASSERT_EQ(info.topics.size(), size_t(topics) + 1);
+  for (uint32_t i = 0; i < topics; ++i) {
+    const TopicInfo& topic = info.topics[i];
+    ASSERT_EQ(topic.topic.toStdString(), telvor_test::manyTopicsTopicName(i));
+    ASSERT_EQ(topic.messageCount, 1);
+  }
+  EXPECT_EQ(info.topics.back().topic.toStdString(), "/tracked_pose");
+  EXPECT_EQ(info.topics.back().messageCount, 3);
+  ASSERT_EQ(maps->trackedPoses.size(), 3u);
+  EXPECT_EQ(maps->trackedPoses[2].x, 1000);
+  ASSERT_EQ(maps->naviFrames.size(), 3u);
+  EXPECT_EQ(maps->naviFrames[1].stamp, ros::Time(50, 500001));
 }
 
 TEST(BagMapsFogMarks, LoadsTheSideFileAndSavesItBack) {
