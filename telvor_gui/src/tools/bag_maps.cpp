@@ -112,6 +112,14 @@ void logLoadError(const std::string& text) {
   }
 }
 
+// What the load left out, for whoever reads the log.
+void logLoadNotice(const std::string& text) {
+  if (kivo::gLogThreshold <= kivo::kLogWarning) {
+    kivo::logPrintf(kivo::kLogWarning, __FILE__, __LINE__, "quor::BagMaps::_readPass", "%s",
+                    text.c_str());
+  }
+}
+
 }  // namespace
 
 sp<BagMaps> BagMaps::create(const std::string& path, std::string* errorText,
@@ -176,6 +184,13 @@ void BagMaps::_readPass(CheckedBag& checked, BagLoadProgress* progress) {
     return true;
   });
   builder.finishBag(&naviFrames);
+  for (const char* topic : {"/tf", "/tf_static"}) {
+    const std::string leftOut = tfFinder.leftOutText(topic);
+    if (!leftOut.empty()) {
+      logLoadNotice(std::string(topic) + ": " + leftOut + " left out");
+      statistics.setLeftOut(topic, leftOut);
+    }
+  }
 
   info.path = StringSlice(bagPath);
   info.fileName = fileNameFromBagPath(info.path);

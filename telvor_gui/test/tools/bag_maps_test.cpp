@@ -531,6 +531,39 @@ TEST_P(BagMapsPass, FillsTransformsPosesAndLidarFramesInOnePass) {
   EXPECT_EQ(maps->lidarFrames.cloudAt(2)->width, 6u);
 }
 
+TEST(BagMaps, TransformsPastTheFrameBoundAreLeftOutAndSaidOnce) {
+  const LayoutId tf = layoutIdOf<tf2_msgs::TFMessage>();
+  const uint32_t bound = uint32_t(TfFinder::kMaxFrames);
+  {
+    TestBagWriter writer("R7_run.bag");
+    writer.writeAt(ros::Time(10, 0), "/tf", tf, telvor_test::tfTreeBody(0, bound + 2, 10));
+    writer.writeAt(ros::Time(11, 0), "/tf", tf, telvor_test::tfTreeBody(0, bound + 2, 11));
+    writer.writeAt(ros::Time(12, 0), "/tf_static", tf, telvor_test::tfTreeBody(bound + 5, 1, 12));
+    writer.writeAt(ros::Time(13, 0), "/chatter", kStringLayout, stringBody("hello"));
+  }
+  LogCapture log;
+  const sp<BagMaps> maps = BagMaps::create("R7_run.bag");
+  ASSERT_TRUE(maps);
+
+  const std::string tfText = "6 transforms to frames past the first 10000";
+  const std::string staticText = "1 transform to frames past the first 10000";
+  std::vector<std::string> leftOut;
+  for (const TopicInfo& topic : maps->info.topics)
+    leftOut.push_back(topic.topic.toStdString() + ": " + topic.leftOut.toStdString());
+  EXPECT_EQ(leftOut, (std::vector<std::string>{"/chatter: ", "/tf: " + tfText,
+                                               "/tf_static: " + staticText}));
+  EXPECT_EQ(leftOutSummary(maps->info),
+            "Left out of /tf: " + tfText + "; Left out of /tf_static: " + staticText);
+  // One line a topic, whatever the number of messages.
+  std::vector<std::string> warnings;
+  for (const std::string& line : log.lines()) {
+    if (line.find(": warning: ") != std::string::npos)
+      warnings.push_back(line.substr(line.find(": warning: ") + 11));
+  }
+  EXPECT_EQ(warnings, (std::vector<std::string>{"/tf: " + tfText + " left out\n",
+                                                "/tf_static: " + staticText + " left out\n"}));
+}
+
 TEST(BagMaps, BagOfManyTopicsLoadsWithEveryTopicListed) {
   const uint32_t topics = uint32_t(BagPassView::kManyConnections) + 76;
   const LayoutId pose = layoutIdOf<geometry_msgs::PoseStamped>();
