@@ -3,7 +3,7 @@
 // beside another build of this program when one is named.
 //
 //   bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--against OTHER]
-//                  [--memory-limit MB]
+//                  [--memory-limit MB] [--lock FILE]
 //   bag_load_bench topics BAG      messages and body bytes of each topic
 //   bag_load_bench cancel BAG OTHER  resident memory of the window after BAG
 //                                  is loaded, and after a load of OTHER is
@@ -54,7 +54,8 @@
 // what the loaded bag holds. --memory-limit MB (6144 unless given) stops a
 // measuring process whose resident memory passes it; its run counts with
 // the time and memory it had reached, and the table says how many runs
-// were stopped.
+// were stopped. --lock FILE runs each measuring process under flock on
+// FILE, so that measurements of programs sharing the machine take turns.
 //
 // --against OTHER names another build's bag_load_bench: its (c) load, (d)
 // window and replacement run in the same rounds, in turn with this build's,
@@ -465,8 +466,10 @@ bool runMeasurement(const std::vector<std::string>& arguments, Measurement* m) {
       std::sscanf(output.c_str() + at,
                   "result seconds=%lf peak=%llu payload=%llu painted=%d resident=%llu stopped=%d",
                   &m->seconds, &peak, &payload, &painted, &resident, &stopped) < 4) {
-    std::printf("%s %s failed (exit code %d):\n%s\n", arguments[0].c_str(), arguments[1].c_str(),
-                code, output.c_str());
+    std::string command;
+    for (const std::string& argument : arguments)
+      command += argument + " ";
+    std::printf("%sfailed (exit code %d):\n%s\n", command.c_str(), code, output.c_str());
     return false;
   }
   m->peakBytes = peak;
@@ -608,7 +611,7 @@ void printComparison(const std::vector<const BagKind*>& bags,
 int usage() {
   std::fprintf(stderr,
                "usage: bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--against "
-               "OTHER_BAG_LOAD_BENCH] [--memory-limit MB]\n"
+               "OTHER_BAG_LOAD_BENCH] [--memory-limit MB] [--lock FILE]\n"
                "       bag_load_bench topics BAG\n"
                "       bag_load_bench cancel BAG OTHER\n"
                "bags: none-10, lz4-10, bz2-10, lz4-60 (by default), bz2-60, tf-100k, tf-1M, "
@@ -617,19 +620,24 @@ int usage() {
   return 2;
 }
 
-// The arguments of the process measuring `column` on the bag.
+// The arguments of the process measuring `column` on the bag; with a
+// lock file, run under flock on it.
 std::vector<std::string> measuringCommand(Column column, const std::string& folder,
-                                          const BagKind& kind, const std::string& against) {
+                                          const BagKind& kind, const std::string& against,
+                                          const std::string& lock) {
   const ColumnKind& what = kColumnKinds[column];
-  std::vector<std::string> arguments = {what.other ? against : "/proc/self/exe", what.command,
-                                        bagPath(folder, kind)};
+  std::vector<std::string> arguments = {
+      what.other ? against : fs::read_symlink("/proc/self/exe").string(), what.command,
+      bagPath(folder, kind)};
   if (what.replacing)
     arguments.push_back(otherBagPath(folder, kind));
+  if (!lock.empty())
+    arguments.insert(arguments.begin(), {"/usr/bin/flock", lock});
   return arguments;
 }
 
 int drive(const std::string& folder, int runs, const std::vector<const BagKind*>& bags,
-          const std::string& against) {
+          const std::string& against, const std::string& lock) {
   for (const BagKind* kind : bags) {
     if (!writeBag(folder, *kind))
       return 1;
@@ -653,7 +661,7 @@ int drive(const std::string& folder, int runs, const std::vector<const BagKind*>
       for (size_t i = 0; i < columns.size(); ++i) {
         const Column column = columns[(size_t(round) + i) % columns.size()];
         Measurement m;
-        if (!runMeasurement(measuringCommand(column, folder, *kind, against), &m))
+        if (!runMeasurement(measuringCommand(column, folder, *kind, against, lock), &m))
           return 1;
         f.columns[column].add(m);
         if (column == kBare)
@@ -726,6 +734,7 @@ int main(int argc, char** argv) {
   std::vector<const BagKind*> bags;
   std::string against;
   std::string memoryLimit = "6144";
+  std::string lock;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--folder" && i + 1 < argc) {
@@ -742,6 +751,8 @@ int main(int argc, char** argv) {
       }
       if (bags.empty())
         return usage();
+    } else if (arg == "--lock" && i + 1 < argc) {
+      lock = argv[++i];
     } else if (arg == "--memory-limit" && i + 1 < argc) {
       memoryLimit = argv[++i];
       if (std::atoi(memoryLimit.c_str()) <= 0)
@@ -774,7 +785,7 @@ int main(int argc, char** argv) {
   setenv(kMemoryLimitVariable, memoryLimit.c_str(), 1);
   int result = 1;
   try {
-    result = drive(folder, runs, bags, against);
+    result = drive(folder, runs, bags, against, lock);
   } catch (const std::exception& e) {
     std::printf("bag_load_bench: %s\n", e.what());
   }
