@@ -69,6 +69,7 @@
 // the ROS master at a closed loopback port.
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -627,7 +628,8 @@ std::vector<std::string> measuringCommand(Column column, const std::string& fold
                                           const std::string& lock) {
   const ColumnKind& what = kColumnKinds[column];
   std::vector<std::string> arguments = {
-      what.other ? against : fs::read_symlink("/proc/self/exe").string(), what.command,
+      // This program as it was started, even when rebuilt since.
+      what.other ? against : "/proc/" + std::to_string(getpid()) + "/exe", what.command,
       bagPath(folder, kind)};
   if (what.replacing)
     arguments.push_back(otherBagPath(folder, kind));

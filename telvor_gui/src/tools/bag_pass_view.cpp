@@ -50,7 +50,7 @@ class BagPassView::Merge {
     const rosbag::ConnectionInfo* connection;
   };
 
-  explicit Merge(const rosbag::Bag& bag, std::vector<uint32_t> ids) : _maker(bag, &noConnection) {
+  Merge(const rosbag::Bag& bag, std::vector<uint32_t> ids) : _maker(bag, &noConnection) {
     std::sort(ids.begin(), ids.end());
     for (size_t first = 0; first < ids.size(); first += kConnectionsPerView) {
       const uint32_t low = ids[first];

@@ -2,7 +2,9 @@
 // Bags of sizes no robot records, written with rosbag_storage, for the
 // load's bounds and costs: transform trees of very many frames, long
 // streams of transforms and bags of very many topics. Times start at
-// kBulkBagStart (seconds).
+// kBulkBagStart (seconds). Each bag ends with a "/tracked_pose" a
+// millisecond after its last message, so that it makes a navigation frame
+// and the window shows it as it shows a recording.
 
 #include <cstdint>
 #include <string>
