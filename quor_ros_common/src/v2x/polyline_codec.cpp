@@ -44,6 +44,16 @@ bool readTrendPolyline(BitReader& reader, size_t count, std::vector<kivo::Point2
   return true;
 }
 
+bool skipTrendPolyline(BitReader& reader, size_t count) {
+  if (count == 0)
+    return true;
+  // The first point two 24-bit values, every further one two 16-bit steps.
+  const uint64_t bits = 48 + 32 * uint64_t(count - 1);
+  if (reader.bitsRemaining() < int64_t(bits))
+    return false;
+  return reader.skipBits(size_t(bits));
+}
+
 void writeTrendPolyline(BitWriter& writer, const std::vector<kivo::Point2>& points, size_t count) {
   if (count == 0 || points.empty())
     return;

@@ -15,6 +15,9 @@ namespace quor {
 
 // Reads count points into out (cleared first). False when one is missing.
 bool readTrendPolyline(BitReader& reader, size_t count, std::vector<kivo::Point2>* out);
+// Moves past count points without reading them; false, without moving,
+// when one is missing (where readTrendPolyline fails).
+bool skipTrendPolyline(BitReader& reader, size_t count);
 
 // Writes the first count points. Coordinates round half away from zero;
 // each step is taken from the running millimetre position already written,

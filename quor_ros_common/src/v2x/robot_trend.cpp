@@ -57,7 +57,20 @@ sp<RobotTrend> RobotTrend::makeWithData(const KivoData* data) {
   return makeWithBytes(static_cast<const uint8_t*>(data->bytes()), int32_t(data->length()));
 }
 
+sp<RobotTrend> RobotTrend::makeWithSharedBytes(std::shared_ptr<const uint8_t> bytes,
+                                               int32_t length) {
+  sp<RobotTrend> trend = make();
+  if (!trend->_decode(bytes.get(), length, &bytes))
+    return nullptr;
+  return trend;
+}
+
 bool RobotTrend::decode(const uint8_t* bytes, int32_t length) {
+  return _decode(bytes, length, nullptr);
+}
+
+bool RobotTrend::_decode(const uint8_t* bytes, int32_t length,
+                         const std::shared_ptr<const uint8_t>* sharedBytes) {
   if (!bytes || length < 0)
     return false;
   BitReader reader(bytes, size_t(length));
@@ -99,7 +112,22 @@ bool RobotTrend::decode(const uint8_t* bytes, int32_t length) {
     return true;
   // No writer sends more than kMaxPathPoints: a larger count is no path,
   // and what follows it cannot be found.
-  if (pathCount > kMaxPathPoints || !readTrendPolyline(reader, pathCount, &path)) {
+  if (pathCount > kMaxPathPoints) {
+    path.clear();
+    return true;
+  }
+  if (sharedBytes != nullptr) {
+    const uint64_t position = reader.bitPosition();
+    // A path cut short is no path, as when its points are read.
+    if (!skipTrendPolyline(reader, pathCount))
+      return true;
+    if (pathCount > 0) {
+      _pathBytes = *sharedBytes;
+      _pathBytesLength = size_t(length);
+      _pathBitPosition = position;
+      _pathCount = pathCount;
+    }
+  } else if (!readTrendPolyline(reader, pathCount, &path)) {
     path.clear();
     return true;
   }
@@ -134,13 +162,14 @@ sp<KivoData> RobotTrend::encode() const {
   writeTrendPolyline(writer, trend, trendCount);
 
   uint16_t code = headingCode(heading);
-  bool pathFollows = !path.empty() || !footprint_digest.empty();
+  const std::vector<kivo::Point2> points = pathPoints();
+  bool pathFollows = !points.empty() || !footprint_digest.empty();
   if (code != 0 || pathFollows)
     writer.writeUInt16(code);
   if (pathFollows) {
-    size_t pathCount = std::min<size_t>(path.size(), kMaxPathPoints);
+    size_t pathCount = std::min<size_t>(points.size(), kMaxPathPoints);
     writer.writeUInt16(uint16_t(pathCount));
-    writeTrendPolyline(writer, path, pathCount);
+    writeTrendPolyline(writer, points, pathCount);
   }
   if (!footprint_digest.empty()) {
     // The count names whole bytes; an odd last digit would not be counted.
@@ -186,6 +215,21 @@ bool RobotTrend::isOnMap(const MapInfo* map) const {
   if (!map)
     return false;
   return equalsSlice(map_uid, map->uid) || equalsSlice(map_uid, map->uidMd5);
+}
+
+size_t RobotTrend::pathCount() const {
+  return _pathBytes ? _pathCount : path.size();
+}
+
+std::vector<kivo::Point2> RobotTrend::pathPoints(size_t maxPoints) const {
+  if (!_pathBytes)
+    return {path.begin(), path.begin() + std::min(maxPoints, path.size())};
+  // The decode found every point there: the reads cannot fail.
+  BitReader reader(_pathBytes.get(), _pathBytesLength);
+  reader.skipBits(_pathBitPosition);
+  std::vector<kivo::Point2> points;
+  readTrendPolyline(reader, std::min(maxPoints, _pathCount), &points);
+  return points;
 }
 
 }  // namespace quor

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "data/kivo_data.h"
@@ -157,6 +160,58 @@ TEST(RobotTrend, PathCountAboveItsFieldRangeIsNoPath) {
       EXPECT_EQ(trend->path.back().y, 2.0f);
     }
     EXPECT_EQ(trend->footprint_digest, c.digest);
+  }
+}
+
+TEST(RobotTrend, PathLeftInSharedBytesReadsAsTheFullDecode) {
+  sp<quor::RobotTrend> hundred = quor::RobotTrend::make();
+  hundred->trend = {{1.0f, 2.0f}};
+  for (int i = 0; i < 100; ++i)
+    hundred->path.push_back({float(i) * 0.3337f, 5.0f - float(i) * 0.0111f});
+  ASSERT_TRUE(hundred->setFootprintDigest("ab12"));
+  sp<KivoData> hundredData = hundred->encode();
+  const auto* hundredBytes = static_cast<const uint8_t*>(hundredData->bytes());
+  struct Case {
+    std::string why;
+    Bytes bytes;
+  };
+  std::vector<Case> cases = {
+      {"100 points", Bytes(hundredBytes, hundredBytes + hundredData->length())},
+      {"32767 points", trendWithPath(32767)},
+      {"count past the field", trendWithPath(32768)},
+  };
+  for (size_t length = 0; length <= kFullTrend.size(); ++length)
+    cases.push_back({"cut at " + std::to_string(length),
+                     Bytes(kFullTrend.begin(), kFullTrend.begin() + length)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const sp<quor::RobotTrend> full = decode(c.bytes);
+    auto shared = std::make_shared<const Bytes>(c.bytes);
+    const sp<quor::RobotTrend> left = quor::RobotTrend::makeWithSharedBytes(
+        std::shared_ptr<const uint8_t>(shared, shared->data()), int32_t(shared->size()));
+    // The trend keeps the bytes it reads its path from.
+    shared.reset();
+    ASSERT_EQ(bool(left), bool(full));
+    if (!full)
+      continue;
+    EXPECT_TRUE(left->path.empty());
+    EXPECT_EQ(left->uid, full->uid);
+    EXPECT_EQ(left->map_uid, full->map_uid);
+    EXPECT_EQ(left->radius, full->radius);
+    EXPECT_EQ(left->trend, full->trend);
+    EXPECT_EQ(left->heading, full->heading);
+    EXPECT_EQ(left->footprint_digest, full->footprint_digest);
+    EXPECT_EQ(left->pathCount(), full->path.size());
+    EXPECT_EQ(left->pathPoints(), full->path);
+    const size_t some = std::min<size_t>(full->path.size(), 3);
+    EXPECT_EQ(left->pathPoints(3),
+              std::vector<kivo::Point2>(full->path.begin(), full->path.begin() + some));
+    const sp<KivoData> leftData = left->encode();
+    const sp<KivoData> fullData = full->encode();
+    const auto* leftBytes = static_cast<const uint8_t*>(leftData->bytes());
+    const auto* fullBytes = static_cast<const uint8_t*>(fullData->bytes());
+    EXPECT_EQ(Bytes(leftBytes, leftBytes + leftData->length()),
+              Bytes(fullBytes, fullBytes + fullData->length()));
   }
 }
 

@@ -3,6 +3,7 @@
 // beside another build of this program when one is named.
 //
 //   bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--against OTHER]
+//                  [--memory-limit MB] [--lock FILE]
 //   bag_load_bench topics BAG      messages and body bytes of each topic
 //   bag_load_bench cancel BAG OTHER  resident memory of the window after BAG
 //                                  is loaded, and after a load of OTHER is
@@ -11,10 +12,18 @@
 // The bags are sample recordings at a robot's usual rates (make_sample_data
 // --rates usual): "none-10" (10 minutes, uncompressed chunks), "lz4-10",
 // "bz2-10", "lz4-60" (60 minutes, LZ4) and, only when --bags names it,
-// "bz2-60" (60 minutes, BZ2). They are written into DIR/NAME/ when they are
-// not there yet and kept, so later runs reuse them (--runs 0 only writes
-// them); without --folder they go to a temporary folder that is removed at
-// the end.
+// "bz2-60" (60 minutes, BZ2). Only when --bags names them, bags of sizes no
+// robot records (bulk_bags.h), written by this program:
+//   "tf-N": one "/tf" message of N transforms from "map" to N child frames
+//     of their own (about 98 bytes a transform; 5M is 490 MB);
+//     "tfstatic-N" the same on "/tf_static";
+//   "tfstream-N": N one-transform "/tf" messages, one a millisecond;
+//   "v2x-RxP": R robots heard on "/v2x/inbound" within a second, each with
+//     a path of P points (about 4 bytes a point);
+//   "topics-N": N topics of one small message each.
+// They are written into DIR/NAME/ when they are not there yet and kept, so
+// later runs reuse them (--runs 0 only writes them); without --folder they
+// go to a temporary folder that is removed at the end.
 //
 // Every measurement runs in a process of its own (this program started
 // again), alternating: each round takes every bag in turn, and each bag
@@ -41,6 +50,13 @@
 // page cache between runs (memory allowing), as a bag just copied or opened
 // before does.
 //
+// The load (c) also reports the resident memory (VmRSS) once it returned:
+// what the loaded bag holds. --memory-limit MB (6144 unless given) stops a
+// measuring process whose resident memory passes it; its run counts with
+// the time and memory it had reached, and the table says how many runs
+// were stopped. --lock FILE runs each measuring process under flock on
+// FILE, so that measurements of programs sharing the machine take turns.
+//
 // --against OTHER names another build's bag_load_bench: its (c) load, (d)
 // window and replacement run in the same rounds, in turn with this build's,
 // through its own measuring commands ("load BAG", "window BAG [BAG]", which
@@ -53,6 +69,7 @@
 // the ROS master at a closed loopback port.
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -66,8 +83,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <quor_msgs/uint8_array.h>
 #include <ros/time.h>
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
@@ -77,8 +96,12 @@
 #include "dialogs/main_window.h"
 #include "support/bag_body_pass.h"
 #include "support/bench_process.h"
+#include "support/bulk_bags.h"
 #include "support/process_memory.h"
 #include "support/qt/window_bench.h"
+#include "support/raw_message.h"
+#include "support/robot_trend_records.h"
+#include "support/test_bag.h"
 #include "tools/bag_info.h"
 #include "tools/bag_maps.h"
 
@@ -96,21 +119,46 @@ using telvor_test::secondsSince;
 struct Measurement {
   double seconds = 0;
   uint64_t peakBytes = 0;
-  uint64_t payloadBytes = 0;   // the bare pass only
-  bool painted = true;         // the window only: the view painted by itself
-  uint64_t residentBytes = 0;  // the window only: once it settled; 0 when not told
-  double cpuSeconds = 0;       // the driver's, from the process's resource usage
+  uint64_t payloadBytes = 0;  // the bare pass only
+  bool painted = true;        // the window only: the view painted by itself
+  // The window once it settled, the load once it returned; 0 when not told.
+  uint64_t residentBytes = 0;
+  bool stopped = false;   // past the memory limit
+  double cpuSeconds = 0;  // the driver's, from the process's resource usage
 };
 
-// The resident memory comes last: a driver reads the line without it from a
-// build that does not tell it.
+// The resident memory comes last but for the stop: a driver reads the line
+// without them from a build that does not tell them.
 [[noreturn]] void reportAndExit(const Measurement& m) {
-  std::printf("result seconds=%.6f peak=%llu payload=%llu painted=%d resident=%llu\n", m.seconds,
-              (unsigned long long)m.peakBytes, (unsigned long long)m.payloadBytes,
-              m.painted ? 1 : 0, (unsigned long long)m.residentBytes);
+  std::printf("result seconds=%.6f peak=%llu payload=%llu painted=%d resident=%llu stopped=%d\n",
+              m.seconds, (unsigned long long)m.peakBytes, (unsigned long long)m.payloadBytes,
+              m.painted ? 1 : 0, (unsigned long long)m.residentBytes, m.stopped ? 1 : 0);
   std::fflush(stdout);
   // What the process holds is not freed: a user does not wait for that.
   std::_Exit(0);
+}
+
+constexpr const char* kMemoryLimitVariable = "TELVOR_BAG_LOAD_BENCH_LIMIT_MB";
+
+// Stops this measuring process, reporting what it reached, once its
+// resident memory passes the driver's limit.
+void watchMemory(Clock::time_point start) {
+  const char* limitText = std::getenv(kMemoryLimitVariable);
+  const uint64_t limit = limitText ? uint64_t(std::atoll(limitText)) << 20 : 0;
+  if (limit == 0)
+    return;
+  std::thread([start, limit] {
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (telvor_test::residentBytes() > limit) {
+        Measurement m;
+        m.seconds = secondsSince(start);
+        m.peakBytes = telvor_test::residentHighWaterBytes();
+        m.stopped = true;
+        reportAndExit(m);
+      }
+    }
+  }).detach();
 }
 
 // The load exactly as MainWindow::loadBag makes it.
@@ -126,6 +174,7 @@ sp<quor::BagMaps> loadLikeTheWindow(const std::string& path, std::string* error)
 int measurePass(const std::string& path, bool keep) {
   Measurement m;
   const Clock::time_point start = Clock::now();
+  watchMemory(start);
   rosbag::Bag bag;
   bag.open(path, rosbag::bagmode::Read);
   telvor_test::KeptBodies kept;
@@ -138,10 +187,12 @@ int measurePass(const std::string& path, bool keep) {
 int measureLoad(const std::string& path) {
   Measurement m;
   const Clock::time_point start = Clock::now();
+  watchMemory(start);
   std::string error;
   const sp<quor::BagMaps> maps = loadLikeTheWindow(path, &error);
   m.seconds = secondsSince(start);
   m.peakBytes = telvor_test::residentHighWaterBytes();
+  m.residentBytes = telvor_test::residentBytes();
   if (!maps) {
     std::printf("the load failed: %s\n", error.c_str());
     return 1;
@@ -154,6 +205,7 @@ int measureLoad(const std::string& path) {
 // the window settled afterwards.
 int measureWindow(int argc, char** argv, const std::vector<std::string>& paths) {
   Measurement m;
+  watchMemory(Clock::now());
   const int result =
       telvor_test::withBenchWindow(argc, argv, [&](MainWindow& window, DataCenter& model) {
         for (const std::string& path : paths) {
@@ -223,14 +275,62 @@ struct BagKind {
   const char* compression;  // the generator's option, or null
   bool byDefault;           // measured when --bags does not say
   bool replaced;            // its replacement by a copy in the window measured too
+  // Writes a bag of this program's own; null for the sample recordings.
+  void (*write)(const std::string& path) = nullptr;
 };
 
-const std::array<BagKind, 5> kBags = {{
+constexpr double kBulkStart = telvor_test::kBulkBagStart;
+
+// R robots heard within a second, each with a path of P points.
+template <int R, int P>
+void writeV2xRobotsBag(const std::string& path) {
+  telvor_test::TestBagWriter writer(path);
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::UInt8Array>();
+  for (int i = 0; i < R; ++i)
+    writer.writeAt(ros::Time(kBulkStart + 0.8 * double(i) / double(R)), "/v2x/inbound", layout,
+                   telvor_test::robotTrendBody("r" + std::to_string(i), P));
+}
+
+template <uint32_t N>
+void writeTfBag(const std::string& path) {
+  telvor_test::writeTfTreeBag(path, "/tf", N);
+}
+
+template <uint32_t N>
+void writeTfStaticBag(const std::string& path) {
+  telvor_test::writeTfTreeBag(path, "/tf_static", N);
+}
+
+template <uint32_t N>
+void writeTfStreamBag(const std::string& path) {
+  telvor_test::writeTfStreamBag(path, N);
+}
+
+template <uint32_t N>
+void writeTopicsBag(const std::string& path) {
+  telvor_test::writeManyTopicsBag(path, N);
+}
+
+const std::array<BagKind, 16> kBags = {{
     {"none-10", "10 min, uncompressed", "600", nullptr, true, false},
     {"lz4-10", "10 min, lz4", "600", "--lz4", true, false},
     {"bz2-10", "10 min, bz2", "600", "--bz2", true, false},
     {"lz4-60", "60 min, lz4", "3600", "--lz4", true, true},
     {"bz2-60", "60 min, bz2", "3600", "--bz2", false, true},
+    {"tf-100k", "/tf, 100,000 transforms", "", nullptr, false, false, writeTfBag<100000>},
+    {"tf-1M", "/tf, 1 M transforms", "", nullptr, false, false, writeTfBag<1000000>},
+    {"tf-5M", "/tf, 5 M transforms", "", nullptr, false, false, writeTfBag<5000000>},
+    {"tfstatic-5M", "/tf_static, 5 M transforms", "", nullptr, false, false,
+     writeTfStaticBag<5000000>},
+    {"tfstream-5M", "5 M /tf messages", "", nullptr, false, false, writeTfStreamBag<5000000>},
+    {"v2x-80x32767", "V2X, 80 robots x 32767", "", nullptr, false, false,
+     writeV2xRobotsBag<80, 32767>},
+    {"v2x-4001x32767", "V2X, 4001 robots x 32767", "", nullptr, false, false,
+     writeV2xRobotsBag<4001, 32767>},
+    {"topics-1000", "1,000 topics", "", nullptr, false, false, writeTopicsBag<1000>},
+    {"topics-5000", "5,000 topics", "", nullptr, false, false, writeTopicsBag<5000>},
+    {"topics-20000", "20,000 topics", "", nullptr, false, false, writeTopicsBag<20000>},
+    {"topics-100000", "100,000 topics", "", nullptr, false, false, writeTopicsBag<100000>},
 }};
 
 std::string bagPath(const std::string& folder, const BagKind& kind) {
@@ -249,14 +349,20 @@ bool writeBag(const std::string& folder, const BagKind& kind) {
     return true;
   const std::string partial = final + ".partial";
   fs::remove_all(partial);
-  std::vector<std::string> arguments = {
-      TELVOR_MAKE_SAMPLE_DATA_PATH, partial, "--seconds", kind.seconds, "--rates", "usual"};
-  if (kind.compression)
-    arguments.push_back(kind.compression);
   std::printf("writing %s ...\n", kind.name);
+  std::fflush(stdout);
   const Clock::time_point start = Clock::now();
-  if (telvor_test::runProgram(arguments) != 0)
-    return false;
+  if (kind.write) {
+    fs::create_directories(partial);
+    kind.write(partial + "/R1_sample.bag");
+  } else {
+    std::vector<std::string> arguments = {
+        TELVOR_MAKE_SAMPLE_DATA_PATH, partial, "--seconds", kind.seconds, "--rates", "usual"};
+    if (kind.compression)
+      arguments.push_back(kind.compression);
+    if (telvor_test::runProgram(arguments) != 0)
+      return false;
+  }
   fs::rename(partial, final);
   std::printf("  %.1f MB on disk in %.0f s\n", megabytes(fs::file_size(bagPath(folder, kind))),
               secondsSince(start));
@@ -308,6 +414,7 @@ struct Series {
   std::vector<double> peaks;
   std::vector<double> residents;  // those told
   int unpainted = 0;
+  int stopped = 0;
   void add(const Measurement& m) {
     seconds.push_back(m.seconds);
     cpuSeconds.push_back(m.cpuSeconds);
@@ -315,6 +422,7 @@ struct Series {
     if (m.residentBytes > 0)
       residents.push_back(double(m.residentBytes));
     unpainted += m.painted ? 0 : 1;
+    stopped += m.stopped ? 1 : 0;
   }
 };
 
@@ -354,18 +462,22 @@ bool runMeasurement(const std::vector<std::string>& arguments, Measurement* m) {
   unsigned long long payload = 0;
   unsigned long long resident = 0;
   int painted = 1;
+  int stopped = 0;
   if (code != 0 || at == std::string::npos ||
       std::sscanf(output.c_str() + at,
-                  "result seconds=%lf peak=%llu payload=%llu painted=%d resident=%llu", &m->seconds,
-                  &peak, &payload, &painted, &resident) < 4) {
-    std::printf("%s %s failed (exit code %d):\n%s\n", arguments[0].c_str(), arguments[1].c_str(),
-                code, output.c_str());
+                  "result seconds=%lf peak=%llu payload=%llu painted=%d resident=%llu stopped=%d",
+                  &m->seconds, &peak, &payload, &painted, &resident, &stopped) < 4) {
+    std::string command;
+    for (const std::string& argument : arguments)
+      command += argument + " ";
+    std::printf("%sfailed (exit code %d):\n%s\n", command.c_str(), code, output.c_str());
     return false;
   }
   m->peakBytes = peak;
   m->payloadBytes = payload;
   m->painted = painted != 0;
   m->residentBytes = resident;
+  m->stopped = stopped != 0;
   return true;
 }
 
@@ -426,14 +538,16 @@ void printTable(const std::vector<const BagKind*>& bags,
                 ratio(medians[kWindow], medians[kLoad]).c_str(),
                 ratio(loadPeak, double(f.payloadBytes)).c_str(), megabytes(uint64_t(loadPeak)));
   }
-  std::printf("\nPeak resident memory (VmHWM) of each process, MB:\n\n");
-  std::printf("| bag | (a) bare pass | (b) keeping pass | (c) load | (d) window |\n");
-  std::printf("|---|---|---|---|---|\n");
+  std::printf(
+      "\nPeak resident memory (VmHWM) of each process, MB, and the resident memory once "
+      "the load (c) returned:\n\n");
+  std::printf("| bag | (a) bare pass | (b) keeping pass | (c) load | (d) window | (c) held |\n");
+  std::printf("|---|---|---|---|---|---|\n");
   for (const BagKind* kind : bags) {
     const BagFigures& f = figures.at(kind->name);
     std::printf("| %s |", kind->label);
     printMeasurementCells(f, &Series::peaks, kPerMegabyte, kMegabytesFormat);
-    std::printf("\n");
+    std::printf(" %s |\n", megabytesSpread(f.columns[kLoad].residents).c_str());
   }
   std::printf("\nProcessor time (user + system) of each whole process, s:\n\n");
   std::printf("| bag | (a) bare pass | (b) keeping pass | (c) load | (d) window | c/b | c/a |\n");
@@ -456,6 +570,11 @@ void printTable(const std::vector<const BagKind*>& bags,
     if (unpainted > 0)
       std::printf("%s: the view did not paint by itself in %d runs; it was repainted at once\n",
                   kind->label, unpainted);
+    for (int c = 0; c < kColumns; ++c) {
+      if (f.columns[c].stopped > 0)
+        std::printf("%s, %s: %d runs stopped past the memory limit\n", kind->label,
+                    kColumnKinds[c].label, f.columns[c].stopped);
+    }
   }
 }
 
@@ -467,8 +586,9 @@ void printComparison(const std::vector<const BagKind*>& bags,
   std::printf("\nThis build beside %s, medians (smallest-largest):\n\n", other.c_str());
   std::printf(
       "| bag | measurement | time, this | time, other | this/other | CPU, this | CPU, other | "
-      "this/other | peak MB, this | peak MB, other | this/other |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "this/other | peak MB, this | peak MB, other | this/other | held MB, this | held MB, "
+      "other |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const BagKind* kind : bags) {
     const BagFigures& f = figures.at(kind->name);
     for (const auto& [ours, theirs] : pairs) {
@@ -476,14 +596,15 @@ void printComparison(const std::vector<const BagKind*>& bags,
       const Series& b = f.columns[theirs];
       if (a.seconds.empty())
         continue;
-      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", kind->label,
-                  kColumnKinds[ours].label, secondsSpread(a.seconds).c_str(),
+      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                  kind->label, kColumnKinds[ours].label, secondsSpread(a.seconds).c_str(),
                   secondsSpread(b.seconds).c_str(),
                   ratio(median(a.seconds), median(b.seconds)).c_str(),
                   secondsSpread(a.cpuSeconds).c_str(), secondsSpread(b.cpuSeconds).c_str(),
                   ratio(median(a.cpuSeconds), median(b.cpuSeconds)).c_str(),
                   megabytesSpread(a.peaks).c_str(), megabytesSpread(b.peaks).c_str(),
-                  ratio(median(a.peaks), median(b.peaks)).c_str());
+                  ratio(median(a.peaks), median(b.peaks)).c_str(),
+                  megabytesSpread(a.residents).c_str(), megabytesSpread(b.residents).c_str());
     }
   }
 }
@@ -491,26 +612,34 @@ void printComparison(const std::vector<const BagKind*>& bags,
 int usage() {
   std::fprintf(stderr,
                "usage: bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--against "
-               "OTHER_BAG_LOAD_BENCH]\n"
+               "OTHER_BAG_LOAD_BENCH] [--memory-limit MB] [--lock FILE]\n"
                "       bag_load_bench topics BAG\n"
                "       bag_load_bench cancel BAG OTHER\n"
-               "bags: none-10, lz4-10, bz2-10, lz4-60 (by default), bz2-60\n");
+               "bags: none-10, lz4-10, bz2-10, lz4-60 (by default), bz2-60, tf-100k, tf-1M, "
+               "tf-5M, tfstatic-5M, tfstream-5M, v2x-80x32767, v2x-4001x32767, topics-1000, "
+               "topics-5000, topics-20000, topics-100000\n");
   return 2;
 }
 
-// The arguments of the process measuring `column` on the bag.
+// The arguments of the process measuring `column` on the bag; with a
+// lock file, run under flock on it.
 std::vector<std::string> measuringCommand(Column column, const std::string& folder,
-                                          const BagKind& kind, const std::string& against) {
+                                          const BagKind& kind, const std::string& against,
+                                          const std::string& lock) {
   const ColumnKind& what = kColumnKinds[column];
-  std::vector<std::string> arguments = {what.other ? against : "/proc/self/exe", what.command,
-                                        bagPath(folder, kind)};
+  std::vector<std::string> arguments = {
+      // This program as it was started, even when rebuilt since.
+      what.other ? against : "/proc/" + std::to_string(getpid()) + "/exe", what.command,
+      bagPath(folder, kind)};
   if (what.replacing)
     arguments.push_back(otherBagPath(folder, kind));
+  if (!lock.empty())
+    arguments.insert(arguments.begin(), {"/usr/bin/flock", lock});
   return arguments;
 }
 
 int drive(const std::string& folder, int runs, const std::vector<const BagKind*>& bags,
-          const std::string& against) {
+          const std::string& against, const std::string& lock) {
   for (const BagKind* kind : bags) {
     if (!writeBag(folder, *kind))
       return 1;
@@ -534,7 +663,7 @@ int drive(const std::string& folder, int runs, const std::vector<const BagKind*>
       for (size_t i = 0; i < columns.size(); ++i) {
         const Column column = columns[(size_t(round) + i) % columns.size()];
         Measurement m;
-        if (!runMeasurement(measuringCommand(column, folder, *kind, against), &m))
+        if (!runMeasurement(measuringCommand(column, folder, *kind, against, lock), &m))
           return 1;
         f.columns[column].add(m);
         if (column == kBare)
@@ -606,6 +735,8 @@ int main(int argc, char** argv) {
   int runs = 5;
   std::vector<const BagKind*> bags;
   std::string against;
+  std::string memoryLimit = "6144";
+  std::string lock;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--folder" && i + 1 < argc) {
@@ -621,6 +752,12 @@ int main(int argc, char** argv) {
           bags.push_back(&kind);
       }
       if (bags.empty())
+        return usage();
+    } else if (arg == "--lock" && i + 1 < argc) {
+      lock = argv[++i];
+    } else if (arg == "--memory-limit" && i + 1 < argc) {
+      memoryLimit = argv[++i];
+      if (std::atoi(memoryLimit.c_str()) <= 0)
         return usage();
     } else if (arg == "--against" && i + 1 < argc) {
       against = fs::absolute(argv[++i]).string();
@@ -646,9 +783,11 @@ int main(int argc, char** argv) {
     folder = pattern;
   }
   fs::create_directories(folder);
+  // The measuring processes, this build's and the other's, find it there.
+  setenv(kMemoryLimitVariable, memoryLimit.c_str(), 1);
   int result = 1;
   try {
-    result = drive(folder, runs, bags, against);
+    result = drive(folder, runs, bags, against, lock);
   } catch (const std::exception& e) {
     std::printf("bag_load_bench: %s\n", e.what());
   }

@@ -379,6 +379,7 @@ std::vector<ViewStepCase> lidarScanActionCases(size_t bytes, const std::string& 
 
 // ---- The "Bag" page's field tree ----
 
+using telvor_test::robotTrendBody;
 using telvor_test::WireWriter;
 
 std::vector<uint8_t> trackedPoseBody(double stamp) {
@@ -522,20 +523,6 @@ ViewStepCase failReasonsCase(const std::string& name, uint32_t reasons) {
   return fieldTreeCase(name, "/planning_state, " + std::to_string(reasons) + " fail reasons",
                        "/planning_state", telvor_test::layoutIdOf<quor_msgs::PlanningState>(),
                        [reasons](bool large) { return planningStateBody(large ? reasons : 2); });
-}
-
-// A robot-trend payload of robot `uid` near the map's middle with a path
-// of `pathPoints` points, as "/v2x/inbound" carries it.
-std::vector<uint8_t> robotTrendBody(const std::string& uid, int pathPoints) {
-  sp<quor::RobotTrend> robot = quor::RobotTrend::make();
-  robot->setUid(uid);
-  robot->setMapUid("feed");
-  robot->radius = 0.4f;
-  robot->trend = {{1.0f, 2.0f}, {0.9f, 2.0f}, {0.8f, 2.0f}};
-  for (int i = 0; i < pathPoints; ++i)
-    robot->path.push_back({1.0f + 0.001f * float(i), 2.0f + 0.5f * std::sin(0.01f * float(i))});
-  robot->heading = 0.5f;
-  return telvor_test::robotTrendRecord(*robot);
 }
 
 ViewStepCase v2xCase(const std::string& name, int robots, int pathPoints) {

@@ -98,6 +98,8 @@ BagInfoDialog::BagInfoDialog(const quor::BagInfo& info, QWidget* parent)
     new QTreeWidgetItem(row, {tr("size"), byteSizeText(topic.dataSize)});
     new QTreeWidgetItem(
         row, {tr("parse state"), QString::fromLatin1(quor::topicParseStateText(topic.parseState))});
+    if (!topic.leftOut.isEmpty())
+      new QTreeWidgetItem(row, {tr("left out"), utf8(topic.leftOut)});
   }
 
   connect(_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -162,6 +162,10 @@ bool MainWindow::loadBag(const QString& path) {
   dataCenter->setBagMaps(bag);
   lowResObstacleMapItem->setCostmap(dataCenter->routerAtlas->lowResObstacleCostmap());
   highResObstacleMapItem->setCostmap(dataCenter->routerAtlas->highResObstacleCostmap());
+  // The bag info lists it too, under the topic.
+  const std::string leftOut = quor::leftOutSummary(bag->info);
+  if (!leftOut.empty())
+    showStatusNotice(this, QString::fromStdString(leftOut));
   return true;
 }
 

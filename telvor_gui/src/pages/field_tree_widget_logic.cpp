@@ -916,7 +916,7 @@ void FieldTreeWidgetLogic::_updateV2xRobotRows(const quor::NaviFrame& frame,
                     : Some<kivo::Pose2>(kivo::Pose2{trend.trend.front().x, trend.trend.front().y,
                                                     trend.heading}));
     setPointListRows(addRow(robotItem, QStringLiteral("trend")), trend.trend);
-    setPointListRows(addRow(robotItem, QStringLiteral("path")), trend.path);
+    setPointListRows(addRow(robotItem, QStringLiteral("path")), trend.pathPoints());
     setCellText(addRow(robotItem, QStringLiteral("footprint digest"), QString()), 1,
                 sharedText(record.trend, trend.footprint_digest));
   }

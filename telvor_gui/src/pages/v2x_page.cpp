@@ -56,7 +56,7 @@ QString rowText(const DisplayRobot& robot) {
   const size_t total = robot.announcedFootprintPointCount();
   if (shown < total)
     leftOut << QStringLiteral("footprint ") + firstShownText(shown, total);
-  const size_t pathPoints = robot.trend() ? robot.trend()->path.size() : 0;
+  const size_t pathPoints = robot.trend() ? robot.trend()->pathCount() : 0;
   if (pathPoints > V2xPage::kMaxDrawnPathPoints)
     leftOut << QStringLiteral("path ") + firstShownText(V2xPage::kMaxDrawnPathPoints, pathPoints);
   return leftOut.isEmpty() ? text
@@ -246,11 +246,7 @@ void V2xPage::updateRobotRow(RobotRow& row) {
   row.footprintItem->setFootprint(robot.footprint());
   if (const sp<quor::RobotTrend>& trend = robot.trend()) {
     row.footprintItem->setTrendPoints(trend->trend);
-    const std::vector<kivo::Point2>& path = trend->path;
-    if (path.size() <= kMaxDrawnPathPoints)
-      row.footprintItem->setPathPoints(path);
-    else
-      row.footprintItem->setPathPoints({path.begin(), path.begin() + kMaxDrawnPathPoints});
+    row.footprintItem->setPathPoints(trend->pathPoints(kMaxDrawnPathPoints));
     row.footprintItem->setRadius(trend->radius);
   }
   row.listItem->setText(rowText(robot));

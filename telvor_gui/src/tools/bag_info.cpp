@@ -30,6 +30,20 @@ StringSlice fileNameFromBagPath(const StringSlice& path) {
   return path.substringFrom(last + 1);
 }
 
+std::string leftOutSummary(const BagInfo& info) {
+  std::string summary;
+  for (const TopicInfo& topic : info.topics) {
+    if (topic.leftOut.isEmpty()) {
+      continue;
+    }
+    if (!summary.empty()) {
+      summary += "; ";
+    }
+    summary += "Left out of " + topic.topic.toStdString() + ": " + topic.leftOut.toStdString();
+  }
+  return summary;
+}
+
 ros::Duration bagDuration(const ros::Time& begin, const ros::Time& end) {
   constexpr int64_t kNanosPerSecond = 1000000000;
   const int64_t nanos = int64_t(end.toNSec()) - int64_t(begin.toNSec());
@@ -58,6 +72,13 @@ void TopicStatistics::add(const rosbag::MessageInstance& message, int32_t builde
   info.messageCount += 1;
   info.dataSize += message.size();
   info.parseState |= builderResult;
+}
+
+void TopicStatistics::setLeftOut(const std::string& topic, const std::string& text) {
+  const auto found = _topics.find(topic);
+  if (found != _topics.end() && !text.empty()) {
+    found->second.leftOut = StringSlice(text);
+  }
 }
 
 std::vector<TopicInfo> TopicStatistics::topics() const {

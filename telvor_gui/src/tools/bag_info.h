@@ -42,6 +42,10 @@ struct TopicInfo {
   int32_t messageCount = 0;
   uint64_t dataSize = 0;  // sum of the serialized sizes
   int32_t parseState = kTopicParseNone;
+  // For the user, what the load left out of the topic's messages because
+  // it passed a bound ("4990000 transforms to frames past the first
+  // 10000"); empty when it left out nothing.
+  StringSlice leftOut;
 };
 
 struct BagInfo {
@@ -65,6 +69,11 @@ struct BagInfo {
 // and its last '\'; the whole path when it has neither. Shares the bytes.
 StringSlice fileNameFromBagPath(const StringSlice& path);
 
+// One line for the user naming each topic the load left something out of,
+// "Left out of /tf: 4990000 transforms to frames past the first 10000",
+// joined by "; "; empty when the load left out nothing.
+std::string leftOutSummary(const BagInfo& info);
+
 // `end` minus `begin` without the throwing time operators: zero when the end
 // lies before the begin, and at most the largest duration a ros::Duration
 // holds.
@@ -76,6 +85,9 @@ class TopicStatistics {
  public:
   // Counts one message with the frame builder's result for it.
   void add(const rosbag::MessageInstance& message, int32_t builderResult);
+  // Notes what the load left out of `topic`'s messages; an empty text, or
+  // a topic without messages, notes nothing.
+  void setLeftOut(const std::string& topic, const std::string& text);
 
   // The entries in topic order.
   std::vector<TopicInfo> topics() const;

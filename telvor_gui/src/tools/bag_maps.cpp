@@ -17,6 +17,7 @@
 
 #include "log/logger.h"
 #include "tools/bag_chunk_records.h"
+#include "tools/bag_pass_view.h"
 #include "tools/bag_record_check.h"
 #include "tools/bag_record_source.h"
 #include "tools/checked_bag.h"
@@ -111,6 +112,14 @@ void logLoadError(const std::string& text) {
   }
 }
 
+// What the load left out, for whoever reads the log.
+void logLoadNotice(const std::string& text) {
+  if (kivo::gLogThreshold <= kivo::kLogWarning) {
+    kivo::logPrintf(kivo::kLogWarning, __FILE__, __LINE__, "quor::BagMaps::_readPass", "%s",
+                    text.c_str());
+  }
+}
+
 }  // namespace
 
 sp<BagMaps> BagMaps::create(const std::string& path, std::string* errorText,
@@ -139,13 +148,13 @@ void BagMaps::_reserve(rosbag::Bag& bag, const NaviFrameBuilder& builder) {
 
 void BagMaps::_readPass(CheckedBag& checked, BagLoadProgress* progress) {
   rosbag::Bag& bag = checked.bag();
-  rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
-  beginTime = view.getBeginTime();
+  BagPassView view(bag);
+  beginTime = view.beginTime();
 
   TopicStatistics statistics;
   NaviFrameBuilder builder;
   builder.reset();
-  builder.beginBag(view);
+  builder.beginBag(view.beginTime(), view.endTime(), view.topics());
   builder.setRecordSource(_recordSource);
   TrackedPoseCollector trackedPoseCollector;
   trackedPoseCollector.reset(&trackedPoses);
@@ -153,7 +162,7 @@ void BagMaps::_readPass(CheckedBag& checked, BagLoadProgress* progress) {
   lidarFrames.setRecordSource(_recordSource);
   tfFinder.clear();
   _reserve(bag, builder);
-  _recordSource->beginPass(checked.recordCheck(), view.getConnections());
+  _recordSource->beginPass(checked.recordCheck(), view.connections());
 
   const uint32_t messageCount = view.size();
   BagPassProgress passProgress(progress, checked.recordCheck(), messageCount);
@@ -163,7 +172,7 @@ void BagMaps::_readPass(CheckedBag& checked, BagLoadProgress* progress) {
   // While the pass waits for the record check (a chunk of hundreds of
   // megabytes takes seconds), the progress still shows and may stop it.
   const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
-  for (const rosbag::MessageInstance& message : view) {
+  view.forEach([&](const rosbag::MessageInstance& message) {
     if (!passProgress.next(message.getTime()) || !checked.checkBefore(message, poll)) {
       throw LoadCancelled();
     }
@@ -172,15 +181,23 @@ void BagMaps::_readPass(CheckedBag& checked, BagLoadProgress* progress) {
     trackedPoseCollector.addMessage(message);
     lidarFrames.addMessage(message);
     tfFinder.addMessage(message);
-  }
+    return true;
+  });
   builder.finishBag(&naviFrames);
+  for (const char* topic : {"/tf", "/tf_static"}) {
+    const std::string leftOut = tfFinder.leftOutText(topic);
+    if (!leftOut.empty()) {
+      logLoadNotice(std::string(topic) + ": " + leftOut + " left out");
+      statistics.setLeftOut(topic, leftOut);
+    }
+  }
 
   info.path = StringSlice(bagPath);
   info.fileName = fileNameFromBagPath(info.path);
   info.robotId = robotIdFromBagFileName(info.fileName);
   info.version = StringSlice::makeWithFormat("%u.%u", bag.getMajorVersion(), bag.getMinorVersion());
-  info.begin = view.getBeginTime();
-  info.end = view.getEndTime();
+  info.begin = view.beginTime();
+  info.end = view.endTime();
   info.duration = bagDuration(info.begin, info.end);
   info.fileSize = bag.getSize();
   info.messageCount = messageCount;

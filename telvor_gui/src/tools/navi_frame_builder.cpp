@@ -513,7 +513,7 @@ int NaviFrameBuilder::_readRow(NaviTopic topic, const rosbag::MessageInstance& m
         return kNaviMessageNoLayout;
       }
       _frame.v2xInbound = payload;
-      _frame.v2xRobots = _v2xTracker.update(t, payload.get());
+      _frame.v2xRobots = _v2xTracker.update(t, payload);
       return kNaviMessageDecoded;
     }
     case NaviTopic::V2xOutbound:

@@ -9,11 +9,24 @@
 // Every tf2 failure (unknown frame, frames not connected, a time outside the
 // buffered range) is a false result; nothing here throws.
 //
+// The tree is bounded: once it holds kMaxFrames frames, a transform that
+// would add another frame is left out (and counted), so that a recording
+// whose tree grows without end (a frame per object seen, a message of
+// millions of transforms) loads the first frames instead of taking all
+// memory. A robot's own tree has tens of frames, a fleet's recording a few
+// thousand.
+//
 // The loaded bag owns one and fills it during its pass; the lidar point
 // export fills its own. GUI thread only.
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "geometry/quaternion.h"
 #include "geometry/vec3.h"
@@ -44,20 +57,36 @@ struct Transform3f {
 
 class TfFinder {
  public:
+  // The most frames the buffer takes. tf2 holds about 1.5 kB a frame of one
+  // transform, so the tree stays within about 15 MB; frames past it are
+  // beyond any robot's tree.
+  static constexpr size_t kMaxFrames = 10000;
+
   TfFinder();
   TfFinder(const TfFinder&) = delete;
   TfFinder& operator=(const TfFinder&) = delete;
   virtual ~TfFinder();
 
-  // Forgets every transform.
+  // Forgets every transform, the frames counted and those left out.
   void clear();
 
   // Takes the transforms of a tf2_msgs/TFMessage on "/tf" (time-stamped) or
   // "/tf_static" (static), in list order, with the authority
   // "default_authority". Any other topic or MD5 sum is ignored without
   // decoding; a record too short for its layout adds nothing. Transforms the
-  // buffer rejects are reported by tf2's own logging.
+  // buffer rejects are reported by tf2's own logging. A transform that
+  // would take the tree past kMaxFrames frames (frame names as tf2 takes
+  // them, without a leading "/") is left out.
   void addMessage(const rosbag::MessageInstance& message);
+
+  // The frames named by the transforms taken, at most kMaxFrames.
+  size_t frameCount() const { return _frames.size(); }
+  // The transforms of "/tf" (false) or "/tf_static" (true) left out.
+  uint64_t leftOutTransforms(bool isStatic) const { return _leftOut[isStatic ? 1 : 0]; }
+  // For the user, what was left out of `topic` ("/tf" or "/tf_static"):
+  // "4990000 transforms to frames past the first 10000"; empty when
+  // nothing was.
+  std::string leftOutText(const std::string& topic) const;
 
   // The transform from `sourceFrame` into `targetFrame` at `time`; a zero
   // time asks for the latest time both frames are known. False leaves `out`
@@ -76,7 +105,16 @@ class TfFinder {
                     const std::string& targetFrame) const;
 
  private:
+  // Takes the transforms of a serialized TFMessage that fit the bound.
+  void _addTransforms(const std::vector<uint8_t>& bytes, bool isStatic);
+  // Whether a transform between the two frames fits; counts its new frames.
+  bool _admit(std::string_view parent, std::string_view child);
+
   std::unique_ptr<tf2_ros::Buffer> buffer;
+  // The frame names taken; the set's views point into the deque's texts.
+  std::deque<std::string> _frameNames;
+  std::unordered_set<std::string_view> _frames;
+  uint64_t _leftOut[2] = {0, 0};
 };
 
 // Look-ups of one frame into another at many times, as the points of a

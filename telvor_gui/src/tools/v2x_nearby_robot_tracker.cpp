@@ -3,11 +3,25 @@
 #include <climits>
 
 #include <quor_msgs/uint8_array.h>
+#include <boost/make_shared.hpp>
 
 namespace quor {
+namespace {
+
+// A copy the tracker's trends may share.
+quor_msgs::UInt8ArrayConstPtr sharedCopy(const quor_msgs::UInt8Array* payload) {
+  return payload ? boost::make_shared<const quor_msgs::UInt8Array>(*payload) : nullptr;
+}
+
+}  // namespace
 
 V2xNearbyRobotSnapshot V2xNearbyRobotTracker::update(ros::Time t,
                                                      const quor_msgs::UInt8Array* payload) {
+  return update(t, sharedCopy(payload));
+}
+
+V2xNearbyRobotSnapshot V2xNearbyRobotTracker::update(ros::Time t,
+                                                     const quor_msgs::UInt8ArrayConstPtr& payload) {
   bool changed = false;
   expire(t, &changed);
   if (payload) {
@@ -43,11 +57,19 @@ void V2xNearbyRobotTracker::expire(ros::Time t, bool* changed) {
 
 void V2xNearbyRobotTracker::applyPayload(ros::Time t, const quor_msgs::UInt8Array* payload,
                                          bool* changed) {
+  applyPayload(t, sharedCopy(payload), changed);
+}
+
+void V2xNearbyRobotTracker::applyPayload(ros::Time t, const quor_msgs::UInt8ArrayConstPtr& payload,
+                                         bool* changed) {
   if (!payload || payload->data.size() > size_t(INT32_MAX)) {
     return;
   }
-  sp<RobotTrend> trend =
-      RobotTrend::makeWithBytes(payload->data.data(), int32_t(payload->data.size()));
+  // The bytes, owned with the payload.
+  const std::shared_ptr<const quor_msgs::UInt8Array> owner(payload.get(),
+                                                           [payload](const void*) {});
+  sp<RobotTrend> trend = RobotTrend::makeWithSharedBytes(
+      std::shared_ptr<const uint8_t>(owner, payload->data.data()), int32_t(payload->data.size()));
   if (!trend || trend->trend.empty()) {
     return;
   }

@@ -13,6 +13,10 @@
 // record in byte-wise order of the robots' uids, made anew on every change
 // (an accepted payload counts as a change even when it repeats the last
 // one) and never changed after it was handed out.
+//
+// A record's trend leaves its path in the payload, which it shares
+// (RobotTrend::makeWithSharedBytes): a robot costs its payload once, and
+// the paths of robots nobody looks at are never decoded.
 
 #include <cstdint>
 #include <map>
@@ -36,6 +40,8 @@ class V2xNearbyRobotTracker {
   // Expires robots not heard for more than 10 s at `t`, then applies the
   // payload when there is one, and returns the current snapshot. Without a
   // change it returns the previous snapshot object, allocating nothing.
+  V2xNearbyRobotSnapshot update(ros::Time t, const quor_msgs::UInt8ArrayConstPtr& payload);
+  // The same with a payload the caller keeps: the trend shares a copy.
   V2xNearbyRobotSnapshot update(ros::Time t, const quor_msgs::UInt8Array* payload);
 
   // Forgets every robot; the snapshot becomes null.
@@ -48,6 +54,7 @@ class V2xNearbyRobotTracker {
   // points stores (or refreshes) its robot at t; an inactive one erases its
   // robot. Both set *changed, even when nothing was there to erase. A payload
   // that does not decode, or has no trend points, changes nothing.
+  void applyPayload(ros::Time t, const quor_msgs::UInt8ArrayConstPtr& payload, bool* changed);
   void applyPayload(ros::Time t, const quor_msgs::UInt8Array* payload, bool* changed);
   // A new snapshot of the records; null when there are none.
   V2xNearbyRobotSnapshot makeSnapshot() const;

@@ -8,31 +8,40 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include <tf2_msgs/TFMessage.h>
+
 #include "core/data_center.h"
 #include "core/router_atlas.h"
 #include "core/settings_file.h"
+#include "dialogs/bag_info_dialog.h"
 #include "dialogs/main_window.h"
 #include "graphics/graphics_view.h"
 #include "graphics/obstacle_map_item.h"
 #include "graphics/route_result_item.h"
+#include "graphics/status_notice.h"
 #include "support/bag_file_records.h"
+#include "support/bulk_bags.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/qt/temporary_working_folder.h"
+#include "support/raw_message.h"
 #include "support/robot_recording.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
+#include "tools/tf_finder.h"
 
 namespace {
 
@@ -310,6 +319,39 @@ TEST_F(MainWindowFiles, BagWithoutFramesOrWithUnknownLayoutsIsLoadedWithAWarning
             QStringList({"WARNING: Incompatible message format: Message in incompatible format "
                          "encountered in the following topics:\n/path"}));
   EXPECT_EQ(model.recentFiles, QStringList({"odd.bag", "plain.bag"}));
+}
+
+TEST_F(MainWindowFiles, TransformsLeftOutAreSaidInTheStatusBarAndTheBagInfo) {
+  {
+    telvor_test::TestBagWriter writer("tree.bag");
+    writer.writeAt(ros::Time(10, 0), "/tf", telvor_test::layoutIdOf<tf2_msgs::TFMessage>(),
+                   telvor_test::tfTreeBody(0, uint32_t(TfFinder::kMaxFrames) + 2, 10));
+  }
+  window->loadFile("tree.bag");
+  ASSERT_TRUE(model.bagMaps);
+  // No box of its own: only the one every bag without frames gives.
+  EXPECT_EQ(warnings(), QStringList({"Load Map: No navi or lidar frame data loaded from bag file: "
+                                     "tree.bag"}));
+  QLabel* notice = statusNoticeLabel(window.get());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->toolTip(), "Left out of /tf: 3 transforms to frames past the first 10000");
+
+  BagInfoDialog info(model.bagMaps->info, nullptr);
+  auto* tree = info.findChild<QTreeWidget*>("treeWidget");
+  QTreeWidgetItem* tf = tree->topLevelItem(10)->child(0);
+  ASSERT_EQ(tf->text(1), "/tf");
+  ASSERT_EQ(tf->childCount(), 6);
+  EXPECT_EQ(tf->child(5)->text(0), "left out");
+  EXPECT_EQ(tf->child(5)->text(1), "3 transforms to frames past the first 10000");
+
+  // A bag that left out nothing says nothing of it.
+  writeRecording("run.bag");
+  window->loadFile("run.bag");
+  EXPECT_EQ(statusNoticeLabel(window.get())->toolTip(), "");
+  BagInfoDialog runInfo(model.bagMaps->info, nullptr);
+  tree = runInfo.findChild<QTreeWidget*>("treeWidget");
+  for (int i = 0; i < tree->topLevelItem(10)->childCount(); ++i)
+    EXPECT_EQ(tree->topLevelItem(10)->child(i)->childCount(), 5);
 }
 
 // After a bag is handed over: the planning poses are cleared, then the title

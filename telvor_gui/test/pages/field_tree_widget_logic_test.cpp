@@ -68,6 +68,7 @@
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
+#include "support/qt/v2x_traffic_bag.h"
 #include "support/robot_records.h"
 #include "tools/bag_maps.h"
 #include "tools/v2x_nearby_robot_record.h"
@@ -1240,6 +1241,50 @@ TEST_F(FieldTreeTest, V2xRobotRowsListTheFirstRobotsAndPoints) {
     EXPECT_EQ(value({"V2X Robots", "[0]", "path", last}),
               QStringLiteral("(%1.000, 0.000)").arg(points - 1));
   }
+}
+
+// Every row under `item`, depth first, as "label: value".
+void collectRows(const QTreeWidgetItem* item, QStringList* rows) {
+  for (int i = 0; i < item->childCount(); ++i) {
+    rows->append(item->child(i)->text(0) + ": " + item->child(i)->text(1));
+    collectRows(item->child(i), rows);
+  }
+}
+
+TEST_F(FieldTreeTest, V2xRobotsOfALoadedBagListAsTheirWholeDecodedPayloadsDo) {
+  telvor_test::writeV2xPathsBag("R7_paths.bag");
+  const sp<quor::BagMaps> bag = quor::BagMaps::create("R7_paths.bag");
+  ASSERT_TRUE(bag);
+  const quor::NaviFrame loaded = bag->naviFrames.back();
+  ASSERT_TRUE(loaded.v2xRobots);
+  // The same frame with every payload decoded whole.
+  auto decoded = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>();
+  const std::vector<std::vector<uint8_t>> payloads = telvor_test::v2xPathPayloads();
+  ASSERT_EQ(loaded.v2xRobots->size(), payloads.size());
+  for (size_t i = 0; i < payloads.size(); ++i) {
+    decoded->push_back(
+        {(*loaded.v2xRobots)[i].stamp,
+         quor::RobotTrend::makeWithBytes(payloads[i].data(), int32_t(payloads[i].size()))});
+  }
+  quor::NaviFrame whole = loaded;
+  whole.v2xRobots = decoded;
+  const auto rows = [this] {
+    QStringList texts;
+    collectRows(findTreeRow(tree, {"V2X Robots"}), &texts);
+    return texts;
+  };
+  logic->showFrame(&whole, bag.get());
+  const QStringList wholeRows = rows();
+  logic->showFrame(nullptr, nullptr);
+  logic->showFrame(&loaded, bag.get());
+  EXPECT_EQ(rows(), wholeRows);
+  // The longest path a robot announces is listed to the tree's bound.
+  EXPECT_TRUE(
+      value({"V2X Robots", "[1]", "path"})
+          .endsWith(QStringLiteral(" 32767 pts, first %1 of 32767 shown").arg(kMaxPointListRows)));
+  EXPECT_EQ(value({"V2X Robots", "[2]", "uid"}), "short");
+  EXPECT_TRUE(value({"V2X Robots", "[2]", "path"}).endsWith(" 300 pts"));
+  EXPECT_EQ(value({"V2X Robots", "[0]", "path"}), "0m, 0 pts");
 }
 
 TEST(FieldTreeCode, CoordinatesAsCInitialisers) {

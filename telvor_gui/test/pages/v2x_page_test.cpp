@@ -511,6 +511,53 @@ TEST_F(V2xPageTest, APathPastTheDrawnBoundIsCutAndTheRowSaysSo) {
   }
 }
 
+TEST_F(V2xPageTest, RobotsOfALoadedBagShowAsTheirWholeDecodedPayloadsDo) {
+  telvor_test::writeV2xPathsBag("R7_paths.bag");
+  const sp<quor::BagMaps> bag = quor::BagMaps::create("R7_paths.bag");
+  ASSERT_TRUE(bag);
+  model.setBagMaps(bag);
+  model.setCurrentNaviFrameIndex(int(bag->naviFrames.size()) - 1);
+  const quor::V2xNearbyRobotSnapshot loaded = model.currentNaviFrame()->v2xRobots;
+  ASSERT_TRUE(loaded);
+  // The same robots with every payload decoded whole (in uid order, as the
+  // tracker keeps them).
+  auto decoded = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>();
+  for (const std::vector<uint8_t>& bytes : telvor_test::v2xPathPayloads())
+    decoded->push_back(
+        {ros::Time(1), quor::RobotTrend::makeWithBytes(bytes.data(), int32_t(bytes.size()))});
+  // What the page shows of each robot: its row, and its drawing's radius,
+  // trend and path.
+  const auto shown = [this] {
+    QStringList texts = rowTexts();
+    for (RobotFootprintItem* item : footprintItems()) {
+      QString drawn = QString::number(double(item->radius()));
+      for (const RouteResultItem* route : {item->trendItem(), item->pathItem()}) {
+        drawn += QStringLiteral(" |");
+        for (const kivo::Pose2& pose : route ? route->poses() : std::vector<kivo::Pose2>())
+          drawn += QStringLiteral(" %1,%2")
+                       .arg(double(pose.x), 0, 'g', 9)
+                       .arg(double(pose.y), 0, 'g', 9);
+      }
+      texts << drawn;
+    }
+    return texts;
+  };
+  center().setV2xRobots(decoded);
+  const QStringList whole = shown();
+  center().setV2xRobots(nullptr);
+  center().setV2xRobots(loaded);
+  EXPECT_EQ(shown(), whole);
+
+  // The longest path a robot announces is drawn to the page's bound.
+  const std::vector<RobotFootprintItem*> items = footprintItems();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_TRUE(rowTexts()[1].endsWith(
+      QStringLiteral(", path first %1 of 32767 shown").arg(V2xPage::kMaxDrawnPathPoints)));
+  EXPECT_EQ(items[1]->pathItem()->poses().size(), V2xPage::kMaxDrawnPathPoints);
+  EXPECT_EQ(items[2]->pathItem()->poses().size(), 300u);
+  EXPECT_TRUE(items[0]->pathItem() == nullptr || items[0]->pathItem()->poses().empty());
+}
+
 TEST_F(V2xPageTest, ARobotAnnouncedAgainKeepsOneRowAndOneDrawing) {
   sp<DisplayRobot> robot = center().addCustomRobot({1.0f, 2.0f, 0.0f}, Qt::red);
   emit center().robotAdded(robot);

@@ -25,11 +25,13 @@
 
 #include "support/bag_file_records.h"
 #include "support/bag_v12.h"
+#include "support/bulk_bags.h"
 #include "support/log_capture.h"
 #include "support/robot_recording.h"
 #include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
+#include "tools/bag_pass_view.h"
 #include "tools/lidar_auxiliary_data.h"
 
 namespace quor {
@@ -527,6 +529,73 @@ TEST_P(BagMapsPass, FillsTransformsPosesAndLidarFramesInOnePass) {
   ASSERT_TRUE(maps->lidarFrames.stampAt(2, stamp));
   EXPECT_EQ(stamp, ros::Time(13, 0));
   EXPECT_EQ(maps->lidarFrames.cloudAt(2)->width, 6u);
+}
+
+TEST(BagMaps, TransformsPastTheFrameBoundAreLeftOutAndSaidOnce) {
+  const LayoutId tf = layoutIdOf<tf2_msgs::TFMessage>();
+  const uint32_t bound = uint32_t(TfFinder::kMaxFrames);
+  {
+    TestBagWriter writer("R7_run.bag");
+    writer.writeAt(ros::Time(10, 0), "/tf", tf, telvor_test::tfTreeBody(0, bound + 2, 10));
+    writer.writeAt(ros::Time(11, 0), "/tf", tf, telvor_test::tfTreeBody(0, bound + 2, 11));
+    writer.writeAt(ros::Time(12, 0), "/tf_static", tf, telvor_test::tfTreeBody(bound + 5, 1, 12));
+    writer.writeAt(ros::Time(13, 0), "/chatter", kStringLayout, stringBody("hello"));
+  }
+  LogCapture log;
+  const sp<BagMaps> maps = BagMaps::create("R7_run.bag");
+  ASSERT_TRUE(maps);
+
+  const std::string tfText = "6 transforms to frames past the first 10000";
+  const std::string staticText = "1 transform to frames past the first 10000";
+  std::vector<std::string> leftOut;
+  for (const TopicInfo& topic : maps->info.topics)
+    leftOut.push_back(topic.topic.toStdString() + ": " + topic.leftOut.toStdString());
+  EXPECT_EQ(leftOut, (std::vector<std::string>{"/chatter: ", "/tf: " + tfText,
+                                               "/tf_static: " + staticText}));
+  EXPECT_EQ(leftOutSummary(maps->info),
+            "Left out of /tf: " + tfText + "; Left out of /tf_static: " + staticText);
+  // One line a topic, whatever the number of messages.
+  std::vector<std::string> warnings;
+  for (const std::string& line : log.lines()) {
+    if (line.find(": warning: ") != std::string::npos)
+      warnings.push_back(line.substr(line.find(": warning: ") + 11));
+  }
+  EXPECT_EQ(warnings, (std::vector<std::string>{"/tf: " + tfText + " left out\n",
+                                                "/tf_static: " + staticText + " left out\n"}));
+}
+
+TEST(BagMaps, BagOfManyTopicsLoadsWithEveryTopicListed) {
+  const uint32_t topics = uint32_t(BagPassView::kManyConnections) + 76;
+  const LayoutId pose = layoutIdOf<geometry_msgs::PoseStamped>();
+  {
+    TestBagWriter writer("R7_topics.bag", telvor_test::BagCompression::Bz2);
+    for (uint32_t i = 0; i < topics; ++i) {
+      writer.writeAt(ros::Time(50, 1000 * i), telvor_test::manyTopicsTopicName(i), kStringLayout,
+                     stringBody(std::to_string(i)));
+      // The robot's own topics among them still make their frames.
+      if (i % 500 == 0)
+        writer.writeAt(ros::Time(50, 1000 * i + 1), "/tracked_pose", pose,
+                       poseStampedBody(double(i), 0));
+    }
+  }
+  const sp<BagMaps> maps = BagMaps::create("R7_topics.bag");
+  ASSERT_TRUE(maps);
+  const BagInfo& info = maps->info;
+  EXPECT_EQ(info.messageCount, topics + 3);
+  EXPECT_EQ(info.begin, ros::Time(50, 0));
+  EXPECT_EQ(info.end, ros::Time(50, 1000 * (topics - 1)));
+  ASSERT_EQ(info.topics.size(), size_t(topics) + 1);
+  for (uint32_t i = 0; i < topics; ++i) {
+    const TopicInfo& topic = info.topics[i];
+    ASSERT_EQ(topic.topic.toStdString(), telvor_test::manyTopicsTopicName(i));
+    ASSERT_EQ(topic.messageCount, 1);
+  }
+  EXPECT_EQ(info.topics.back().topic.toStdString(), "/tracked_pose");
+  EXPECT_EQ(info.topics.back().messageCount, 3);
+  ASSERT_EQ(maps->trackedPoses.size(), 3u);
+  EXPECT_EQ(maps->trackedPoses[2].x, 1000);
+  ASSERT_EQ(maps->naviFrames.size(), 3u);
+  EXPECT_EQ(maps->naviFrames[1].stamp, ros::Time(50, 500001));
 }
 
 TEST(BagMapsFogMarks, LoadsTheSideFileAndSavesItBack) {

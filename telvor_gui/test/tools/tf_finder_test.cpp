@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "support/bulk_bags.h"
+#include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "tools/lidar_bag_records.h"
 
@@ -158,6 +160,67 @@ TEST_F(TfFinderTest, LookupsOfOneFrameAtManyTimesAnswerAsSingleLookups) {
     }
     EXPECT_EQ(found, c.found);
   }
+}
+
+TEST_F(TfFinderTest, TreeIsCutAtTheFrameBoundAndWhatIsLeftOutIsCounted) {
+  const uint32_t bound = uint32_t(TfFinder::kMaxFrames);
+  {
+    TestBagWriter writer("tf.bag");
+    // "map" and its first bound - 1 children fill the tree; three more
+    // children find no room.
+    writer.writeAt(ros::Time(10, 0), "/tf", kTf, telvor_test::tfTreeBody(0, bound + 2, 10));
+    // Between frames already known: taken, "/map" being "map" to tf2. To or
+    // from a frame not known: left out.
+    writer.writeAt(
+        ros::Time(20, 0), "/tf", kTf,
+        telvor_test::tfMessageBody({{"map", telvor_test::childFrameName(5), 5, 0, 0},
+                                    {"map", telvor_test::childFrameName(bound), 1, 0, 0},
+                                    {"/map", telvor_test::childFrameName(6), 6, 0, 0},
+                                    {"elsewhere", telvor_test::childFrameName(7), 0, 0, 0}},
+                                   20, 0));
+    writer.writeAt(
+        ros::Time(21, 0), "/tf_static", kTf,
+        telvor_test::tfMessageBody({{telvor_test::childFrameName(5), "laser", 0, 0, 0}}, 21, 0));
+  }
+  fill("tf.bag");
+
+  EXPECT_EQ(finder.frameCount(), TfFinder::kMaxFrames);
+  EXPECT_EQ(finder.leftOutTransforms(false), 5u);
+  EXPECT_EQ(finder.leftOutTransforms(true), 1u);
+  EXPECT_EQ(finder.leftOutText("/tf"), "5 transforms to frames past the first 10000");
+  EXPECT_EQ(finder.leftOutText("/tf_static"), "1 transform to frames past the first 10000");
+  EXPECT_EQ(finder.leftOutText("/other"), "");
+
+  struct Case {
+    uint32_t child;
+    ros::Time time;
+    bool found;
+    double x;
+  };
+  const Case cases[] = {
+      {bound - 2, ros::Time(10, 0), true, 0.001 * double((bound - 2) % 1000)},
+      {bound - 1, ros::Time(10, 0), false, 0},
+      {bound, ros::Time(20, 0), false, 0},
+      {5, ros::Time(20, 0), true, 5},
+      {6, ros::Time(20, 0), true, 6},
+      {7, ros::Time(20, 0), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.child);
+    geometry_msgs::Transform found;
+    ASSERT_EQ(finder.lookupTransform(c.time, telvor_test::childFrameName(c.child), "map", found),
+              c.found);
+    if (c.found)
+      EXPECT_DOUBLE_EQ(found.translation.x, c.x);
+  }
+  geometry_msgs::Transform found;
+  EXPECT_FALSE(finder.lookupTransform(ros::Time(21, 0), "laser", "map", found));
+
+  finder.clear();
+  EXPECT_EQ(finder.frameCount(), 0u);
+  EXPECT_EQ(finder.leftOutText("/tf"), "");
+  fill("tf.bag");
+  EXPECT_EQ(finder.leftOutTransforms(false), 5u);
 }
 
 }  // namespace

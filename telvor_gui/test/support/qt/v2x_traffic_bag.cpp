@@ -9,6 +9,7 @@
 
 #include "data/kivo_data.h"
 #include "support/robot_records.h"
+#include "support/robot_trend_records.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
 #include "v2x/robot_trend.h"
@@ -54,6 +55,24 @@ void writeV2xTrafficBag(const std::string& path) {
   writer.write("/v2x/inbound", payload, trendBody("a1b2", {{13.0f, -3.25f}}, kQuarterTurn));
   writer.write("/v2x/inbound", payload, trendBody("c3d4", {{1.0f, 2.0f}}, 0.0f, false));
   writer.writeAt(ros::Time(20.0), "/tracked_pose", pose, poseBody());
+}
+
+std::vector<std::vector<uint8_t>> v2xPathPayloads() {
+  // robotTrendBody gives a whole record body: a byte count, then the payload.
+  const auto payloadOf = [](const std::vector<uint8_t>& body) {
+    return std::vector<uint8_t>(body.begin() + 4, body.end());
+  };
+  std::vector<uint8_t> cut = payloadOf(robotTrendBody("cut", 300));
+  cut.resize(cut.size() - 500);
+  return {cut, payloadOf(robotTrendBody("long", 32767)), payloadOf(robotTrendBody("short", 300))};
+}
+
+void writeV2xPathsBag(const std::string& path) {
+  const LayoutId payload = layoutIdOf<quor_msgs::UInt8Array>();
+  TestBagWriter writer(path);
+  for (const std::vector<uint8_t>& bytes : v2xPathPayloads())
+    writer.write("/v2x/inbound", payload,
+                 WireWriter().count(uint32_t(bytes.size())).bytes(bytes).data());
 }
 
 }  // namespace telvor_test

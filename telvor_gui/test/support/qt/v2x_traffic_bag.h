@@ -9,10 +9,21 @@
 // frames 0 to 4 hear {a1b2}, {a1b2, c3d4}, {a1b2 moved, c3d4}, {a1b2 moved}
 // and nobody. Every trend has radius 0.4 m and a 3-point path.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace telvor_test {
 
 void writeV2xTrafficBag(const std::string& path);
+
+// The "/v2x/inbound" payloads (the robot-trend bytes) of robots "cut",
+// "long" and "short": "long" announces a path of 32,767 points, the most a
+// payload holds; "short" one of 300; "cut" one of 300 whose payload ends in
+// the middle of its path (which then holds no point).
+std::vector<std::vector<uint8_t>> v2xPathPayloads();
+// A bag of those payloads, received at 1 s, 2 s and 3 s: its last frame
+// hears all three.
+void writeV2xPathsBag(const std::string& path);
 
 }  // namespace telvor_test
