@@ -55,6 +55,7 @@
 
 #include <geometry_msgs/PoseStamped.h>
 #include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
 #include <quor_msgs/quor_laser_scan.h>
 #include <ros/time.h>
@@ -224,6 +225,8 @@ void writeMapBag(const std::string& path, int side) {
   TestBagWriter writer(path);
   writer.writeAt(ros::Time(kStart - 1.0), "/map", layoutIdOf<quor_msgs::MapMsg>(),
                  mapMsgBody(side, side, uint32_t(kStart - 1.0)));
+  writer.writeAt(ros::Time(kStart - 1.0), "/map/info", layoutIdOf<quor_msgs::MapInfo>(),
+                 mapInfoBody(side, side, uint32_t(kStart - 1.0)));
   writeMapAndTransforms(writer, false);
   completeFrame(writer);
 }
@@ -293,9 +296,10 @@ std::vector<Case> cases() {
       {"dump-line-500MiB", "line-500MiB", "Bag", logBag(1, 500 * mib), dump},
       {"snapshot-10MiB", "costmap-2290", "Bag", costmapBag(2290), snapshot},
       {"snapshot-524MB", "costmap-16190", "Bag", costmapBag(16190), snapshot},
-      {"narrow-10240", "map-10240", "Map", mapBag(10240), action("narrowPassageFinderAction")},
-      {"bw-10240", "map-10240", "Map", mapBag(10240), action("saveMapAsBlackWhiteImageAction")},
-      {"staticmap-10240", "map-10240", "Map", mapBag(10240), action("saveStaticMapAsAction")},
+      {"narrow-10240", "map-info-10240", "Map", mapBag(10240), action("narrowPassageFinderAction")},
+      {"bw-10240", "map-info-10240", "Map", mapBag(10240),
+       action("saveMapAsBlackWhiteImageAction")},
+      {"staticmap-10240", "map-info-10240", "Map", mapBag(10240), action("saveStaticMapAsAction")},
       {"collision-7240", "costmap-7240", "Map", costmapBag(7240),
        action("collisionDetectorAction")},
       {"waiting-7240", "costmap-7240", "Map", costmapBag(7240),
