@@ -265,7 +265,7 @@ RouterAtlas::CostmapPtr RouterAtlas::inflatedStaticCostmap() {
     const CostmapPtr plain = staticCostmap();
     if (hasCells(plain)) {
       auto inflated = std::make_shared<quor::Costmap2D>(*plain);
-      inflateCostmapInPlace(inflated.get(), _params);
+      inflateCostmapInPlace(inflated.get(), _params, _buildProgress);
       _inflatedStaticCostmap.value = inflated;
     } else {
       _inflatedStaticCostmap.value = std::make_shared<quor::Costmap2D>();
