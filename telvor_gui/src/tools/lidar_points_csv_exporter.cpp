@@ -1,6 +1,7 @@
 #include "tools/lidar_points_csv_exporter.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -16,6 +17,9 @@
 #include <quor_msgs/quor_laser_scan.h>
 
 #include "messages/laser_scan.h"
+#include "progress/progress_counter.h"
+#include "progress/progress_stage.h"
+#include "tools/bag_pass_progress.h"
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
 #include "tools/scan_beam.h"
@@ -25,6 +29,7 @@ namespace {
 constexpr const char* kScanTopic = "/horizontal_laser_2d/scan";
 constexpr const char* kQuorLaserScanMd5 = "39ddcf769f7e1dcbcc8c43f769851443";
 constexpr const char* kTargetFrame = "base_link";
+constexpr const char* kCancelled = "The export was cancelled.";
 
 // Lines are gathered and written in blocks of about this size.
 constexpr size_t kWriteBlockBytes = 1 << 20;
@@ -62,7 +67,7 @@ class CsvOutput {
 }  // namespace
 
 bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
-                                       const std::string& readPath) {
+                                       const std::string& readPath, kivo::WorkProgress* progress) {
   tfFinder.clear();
   errorText = "No error.";
   const std::string bagFile = bagPath ? bagPath : "";
@@ -80,11 +85,23 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
     // One pass: every transform into the buffer, every scan kept decoded
     // until the buffer holds the whole bag.
     std::vector<boost::shared_ptr<quor_msgs::QuorLaserScan>> scans;
+    // Reading the bag takes most of the time, writing the points the rest.
+    kivo::ProgressStage reading(progress, 0, 700, 1000);
+    kivo::ProgressStage writing(progress, 700, 1000, 1000);
     {
       rosbag::View view(bag, rosbag::TopicQuery({"/tf", "/tf_static", kScanTopic}), ros::TIME_MIN,
                         ros::TIME_MAX);
+      quor::BagPassProgress passProgress(reading.get(), checked.recordCheck(), view.size());
+      const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
+      if (!passProgress.begin()) {
+        errorText = kCancelled;
+        return false;
+      }
       for (const rosbag::MessageInstance& message : view) {
-        checked.checkBefore(message);
+        if (!passProgress.next(message.getTime()) || !checked.checkBefore(message, poll)) {
+          errorText = kCancelled;
+          return false;
+        }
         if (message.getTopic() != kScanTopic) {
           tfFinder.addMessage(message);
         } else if (message.getMD5Sum() == kQuorLaserScanMd5) {
@@ -114,7 +131,12 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
     std::map<std::string, std::optional<Transform3f>> transforms;
     // Three "%f" floats of any size fit: at most 48 characters each.
     char line[256];
+    kivo::ProgressCounter scansWritten(writing.get(), scans.size(), 64);
     for (const boost::shared_ptr<quor_msgs::QuorLaserScan>& scan : scans) {
+      if (!scansWritten.step()) {
+        errorText = kCancelled;
+        return false;
+      }
       auto found = transforms.find(scan->header.frame_id);
       if (found == transforms.end()) {
         Transform3f transform;
