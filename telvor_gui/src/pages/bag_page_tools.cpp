@@ -16,6 +16,7 @@
 
 #include "core/busy_scope.h"
 #include "core/data_center.h"
+#include "core/heap_release.h"
 #include "core/process_launcher.h"
 #include "core/prompter.h"
 #include "dialogs/bag_info_dialog.h"
@@ -93,15 +94,24 @@ void BagPage::onFrameSnapshotButtonClicked() {
     return;
   }
   // The messages are copied from the file the bag was loaded from.
+  // Cancelling leaves the target as it was.
+  const HeapReleaseScope releaseAtEnd;
+  LoadProgressDialog progress(this, title, tr("Writing %1...").arg(QFileInfo(target).fileName()),
+                              true);
   std::string changed;
   const bool extracted = whileBusy([&] {
     return bag->readLoadedFile(
         [&](const std::string& file) {
           quor::BagSubsetExtractor extractor;
-          return extractor.extract(bag->bagPath, dialog.topics(), encodedPath(target), file);
+          return extractor.extract(bag->bagPath, dialog.topics(), encodedPath(target), file,
+                                   &progress);
         },
         &changed);
   });
+  progress.finish();
+  if (progress.wasCancelled()) {
+    return;
+  }
   if (!extracted) {
     Prompter::instance().warning(
         this, title,
