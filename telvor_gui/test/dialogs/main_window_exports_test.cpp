@@ -443,4 +443,22 @@ TEST_F(MainWindowExportsTest, ACancelledExportLeavesTheTargetAsItWas) {
   }
 }
 
+// Closing the window while an export runs: the close waits for the export,
+// which is cancelled, and then closes the window.
+TEST_F(MainWindowExportsTest, ClosingTheWindowDuringAnExportCancelsItAndThenCloses) {
+  window->show();
+  model.setStaticMap(cornerMap(), siteInfo(), nullptr);
+  telvor_test::writeTextFile("bw.png", "an earlier export\n");
+  prompter.queueFileName("bw.png");
+  bool stillShown = false;
+  onProgressDialog([this, &stillShown](QProgressDialog*) {
+    window->close();
+    stillShown = window->isVisible();
+  });
+  action("saveMapAsBlackWhiteImageAction")->trigger();
+  EXPECT_TRUE(stillShown) << "held while the export ran";
+  EXPECT_EQ(readText("bw.png"), "an earlier export\n");
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 2000));
+}
+
 }  // namespace
