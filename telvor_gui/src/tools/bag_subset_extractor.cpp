@@ -90,6 +90,10 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
 
   BagOutputFile output(outputBagPath);
   try {
+    // Opening the bag takes a moment on a long recording: the window is
+    // painted before it.
+    if (!kivo::reportProgress(progress, 0, 1))
+      return false;
     CheckedBag input(readPath.empty() ? inputBagPath : readPath);
     if (!output.reserve()) {
       KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), cannot write beside %s",

@@ -79,6 +79,12 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
   }
 
   try {
+    // Opening the bag takes a moment on a long recording: the window is
+    // painted before it.
+    if (!kivo::reportProgress(progress, 0, 1)) {
+      errorText = kCancelled;
+      return false;
+    }
     quor::CheckedBag checked(readPath.empty() ? bagFile : readPath);
     rosbag::Bag& bag = checked.bag();
 

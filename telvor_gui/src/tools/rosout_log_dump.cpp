@@ -77,7 +77,13 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
     return false;
   }
   try {
+    // Opening the bag and indexing its log take a moment each on a long
+    // recording: the window is painted before and between them.
+    if (!kivo::reportProgress(progress, 0, 1))
+      return false;
     CheckedBag checked(readPath ? readPath : bagPath);
+    if (!kivo::reportProgress(progress, 0, 1))
+      return false;
     rosbag::View view(checked.bag(), rosbag::TopicQuery("/rosout"));
     const ros::Time base = view.getBeginTime();
 
