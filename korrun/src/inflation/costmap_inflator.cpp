@@ -241,6 +241,10 @@ struct CostmapInflator::Impl {
     if (progress)
       progress->onWorkProgress(300 + uint64_t(600) * rank / std::max<uint32_t>(rankCount, 1), 1000);
   }
+  void reportEnd() const {
+    if (progress)
+      progress->onWorkProgress(1000, 1000);
+  }
   void reportSweepRow(int32_t row, int32_t height) const {
     if (progress && row % 256 == 0)
       progress->onWorkProgress(900 + uint64_t(100) * uint64_t(row) / uint64_t(height), 1000);
@@ -385,6 +389,7 @@ void CostmapInflator::inflatePixels(uint8_t* pixels, int32_t width, int32_t heig
       _impl->runTiled<true>(pixels, width, height, grown);
     else
       _impl->runTiled<false>(pixels, width, height, grown);
+    _impl->reportEnd();
     return;
   }
   // The smallest entry and mark types that hold the image and the bins.
@@ -413,6 +418,7 @@ void CostmapInflator::inflatePixels(uint8_t* pixels, int32_t width, int32_t heig
     dispatch(CompactEntry{});
   else
     dispatch(WideEntry{});
+  _impl->reportEnd();
 }
 
 // The wavefront. Marks hold 0 for a cell never offered, kProcessed once it
