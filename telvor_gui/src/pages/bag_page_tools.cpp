@@ -158,7 +158,9 @@ void BagPage::onDumpRosOutActionTriggered() {
   }
   // The bag path is handed on as the bytes it was opened by; the dump
   // takes its target as UTF-8 text, and reads the file the bag was loaded
-  // from. Cancelling it leaves the target as it was.
+  // from. Cancelling it leaves the target as it was; what the reading held
+  // is given back when it ends.
+  const HeapReleaseScope releaseAtEnd;
   LoadProgressDialog progress(
       this, title,
       tr("Dumping /rosout of %1...").arg(QFileInfo(localFilePath(bag->bagPath)).fileName()), true);
