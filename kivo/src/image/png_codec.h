@@ -18,6 +18,8 @@
 
 namespace kivo {
 
+class WorkProgress;
+
 // libpng colour types accepted by the readers and writers.
 enum PngColorType : int {
   kPngGray = 0,
@@ -62,8 +64,10 @@ bool readRgbPngFileToVector(const char* path, int* width, int* height, std::vect
 // unsupported colour type, a refused size or a libpng error.
 bool writePng(int width, int height, const void* pixels, int pngColorType,
               std::vector<uint8_t>* out, bool bottomRowFirst);
+// `progress`, when given, hears how far the rows have come and may stop the
+// write: false then, with `out` as it was.
 bool writeGrayPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,
-                  bool bottomRowFirst);
+                  bool bottomRowFirst, WorkProgress* progress = nullptr);
 bool writeRgbPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,
                  bool bottomRowFirst);
 // A grey PNG of bit depth 4 from 8-bit pixels: each pixel keeps its high

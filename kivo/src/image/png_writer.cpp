@@ -12,6 +12,7 @@
 
 #include "image/kivo_image_base.h"
 #include "image/png_codec.h"
+#include "progress/work_progress.h"
 
 namespace kivo {
 namespace {
@@ -30,6 +31,8 @@ struct WriteJob {
   bool bottomRowFirst;
   // Only for bit depth 4: one packed row.
   uint8_t* packedRow;
+  // Hears of every few hundred rows; may stop the write.
+  WorkProgress* progress;
 };
 
 void appendToVector(png_structp png, png_bytep data, png_size_t length) {
@@ -78,6 +81,8 @@ bool writePngImage(WriteJob* job) {
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(job->png, job->info);
   for (int i = 0; i < job->height; ++i) {
+    if (i % 256 == 0 && !reportProgress(job->progress, uint64_t(i), uint64_t(job->height)))
+      return false;
     const int y = job->bottomRowFirst ? job->height - 1 - i : i;
     const uint8_t* source = job->pixels + size_t(y) * job->sourceRowBytes;
     if (job->packedRow) {
@@ -92,7 +97,7 @@ bool writePngImage(WriteJob* job) {
 }
 
 bool writeImage(int width, int height, const void* pixels, int colorType, int bitDepth,
-                std::vector<uint8_t>* out, bool bottomRowFirst) {
+                std::vector<uint8_t>* out, bool bottomRowFirst, WorkProgress* progress = nullptr) {
   const int bytesPerPixel = bytesPerPixelOfType(colorType);
   if (bytesPerPixel == 0) {
     std::printf("Color type is not supported\n");
@@ -110,6 +115,7 @@ bool writeImage(int width, int height, const void* pixels, int colorType, int bi
   job.bitDepth = bitDepth;
   job.sourceRowBytes = size_t(width) * size_t(bytesPerPixel);
   job.bottomRowFirst = bottomRowFirst;
+  job.progress = progress;
 
   job.png = png_create_write_struct(kPngVersion, nullptr, nullptr, nullptr);
   if (!job.png) {
@@ -148,8 +154,8 @@ bool writePng(int width, int height, const void* pixels, int pngColorType,
 }
 
 bool writeGrayPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,
-                  bool bottomRowFirst) {
-  return writePng(width, height, pixels, kPngGray, out, bottomRowFirst);
+                  bool bottomRowFirst, WorkProgress* progress) {
+  return writeImage(width, height, pixels, kPngGray, 8, out, bottomRowFirst, progress);
 }
 
 bool writeRgbPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,

@@ -9,6 +9,7 @@
 #include "geometry/box2.h"
 #include "geometry/point2.h"
 #include "inflation/costmap_inflator_params.h"
+#include "progress/work_progress.h"
 
 namespace quor {
 namespace builders {
@@ -40,9 +41,11 @@ void writeSegmentCells(Costmap2D* grid, kivo::Point2 a, kivo::Point2 b, uint8_t 
 void writeClippedSegmentCells(Costmap2D* grid, kivo::Point2 a, kivo::Point2 b, uint8_t cost);
 
 // Inflates every cell of the grid in place from the cells holding
-// sourceCost.
+// sourceCost, reporting to `progress` when given (see
+// CostmapInflator::setProgress).
 void inflateWholeGrid(Costmap2D* grid, const CostmapInflatorParams& params,
-                      InflationCostFunction costFunction, uint8_t sourceCost);
+                      InflationCostFunction costFunction, uint8_t sourceCost,
+                      kivo::WorkProgress* progress = nullptr);
 
 }  // namespace builders
 }  // namespace quor

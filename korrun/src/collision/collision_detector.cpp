@@ -80,6 +80,23 @@ void CollisionDetector::setCostmap(const std::shared_ptr<Costmap2D>& costmap, bo
   _distanceMap.reset();
 }
 
+void CollisionDetector::setCostmapFrom(const CollisionDetector& other) {
+  if (other._footprint != _footprint) {
+    setCostmap(other._costmap);
+    return;
+  }
+  if (!other._costmap || !_costmap || other._costmap->resolution() != _costmap->resolution())
+    _prePlaced.reset();
+  _costmap = other._costmap;
+  _marker = other._marker;
+  _distanceMap = other._distanceMap;
+}
+
+void CollisionDetector::prepare() {
+  _ensurePrePlaced();
+  _ensureDistanceMap();
+}
+
 void CollisionDetector::_rebuildMarker() {
   _marker.reset();
   if (_footprint.empty() || !_costmap || !(_costmap->resolution() > 0.0f))
@@ -89,7 +106,7 @@ void CollisionDetector::_rebuildMarker() {
   // cell.
   if (!CostmapCollisionMarker::fitsKernel(params))
     return;
-  _marker = std::make_shared<CostmapCollisionMarker>(params, *_costmap);
+  _marker = std::make_shared<CostmapCollisionMarker>(params, *_costmap, _progress);
 }
 
 void CollisionDetector::_ensurePrePlaced() {
@@ -102,7 +119,7 @@ void CollisionDetector::_ensurePrePlaced() {
 void CollisionDetector::_ensureDistanceMap() {
   if (_distanceMap || !_costmap || !(_costmap->resolution() > 0.0f))
     return;
-  _distanceMap = std::make_shared<ObstacleDistanceMap>(*_costmap, kDistanceMapMaximum);
+  _distanceMap = std::make_shared<ObstacleDistanceMap>(*_costmap, kDistanceMapMaximum, _progress);
 }
 
 void CollisionDetector::_footprintSpans(const kivo::Pose2& pose,

@@ -33,6 +33,7 @@
 #include "collision/route_lateral_input.h"
 #include "geometry/point2.h"
 #include "geometry/pose2.h"
+#include "progress/work_progress.h"
 
 class StringSlice;
 
@@ -67,6 +68,18 @@ class CollisionDetector {
   // distance map.
   void setCostmap(const std::shared_ptr<Costmap2D>& costmap, bool force = false);
   std::shared_ptr<Costmap2D> getCostmap() const { return _costmap; }
+  // Like setCostmap with the costmap of `other`, taking the marker and the
+  // distance map it made for it instead of building them again, where both
+  // detectors have the same footprint (two collision models on one grid).
+  void setCostmapFrom(const CollisionDetector& other);
+  // Builds now what the queries would build on first use: the distance map,
+  // and the pre-placed footprint while pre-placed poses are selected.
+  void prepare();
+  // The builds made from now on (the marker of a new costmap, the distance
+  // map) report to `progress`, null for none. When it asks to stop, the
+  // build ends unfinished and so do the answers of this detector: the
+  // caller who asked drops it.
+  void setProgress(kivo::WorkProgress* progress) { _progress = progress; }
 
   // Selects pre-placed (true) or precise spans for the pre-placed footprint
   // made from now on; one already made keeps serving until it is dropped.
@@ -125,6 +138,7 @@ class CollisionDetector {
   bool _usePrePlacedPose = true;
   std::shared_ptr<PrePlacedFootprint> _prePlaced;
   std::shared_ptr<ObstacleDistanceMap> _distanceMap;
+  kivo::WorkProgress* _progress = nullptr;
 };
 
 }  // namespace quor

@@ -8,10 +8,12 @@
 #include "distance_map/flood_fill_reachable.h"
 #include "distance_map/obstacle_manhattan_distance_table.h"
 #include "narrow_passage/narrow_passage_finder.h"
+#include "progress/progress_stage.h"
 
 namespace quor {
 
-bool DynamicWaitingPoseFinder::find(const WaitingPoseInput& input, kivo::Pose2* out) {
+bool DynamicWaitingPoseFinder::find(const WaitingPoseInput& input, kivo::Pose2* out,
+                                    kivo::WorkProgress* progress) {
   if (!input.costmap || !out)
     return false;
   const Costmap2D& grid = *input.costmap;
@@ -20,13 +22,20 @@ bool DynamicWaitingPoseFinder::find(const WaitingPoseInput& input, kivo::Pose2* 
   if (!grid.worldToMap(input.x, input.y, &robotX, &robotY))
     return false;
 
+  // The narrow passages take most of the time; the fill, the table and the
+  // walk over the cells a few tenths of a second each on a whole site.
+  kivo::ProgressStage passageStage(progress, 0, 700, 1000);
   std::vector<bool> narrow;
-  if (!findNarrowPassages({input.costmap, input.passageWidth, input.margin}, &narrow, nullptr))
+  if (!findNarrowPassages({input.costmap, input.passageWidth, input.margin}, &narrow, nullptr,
+                          passageStage.get()))
     return false;
   std::vector<uint8_t> reach;
   floodFillReachable({robotX, robotY}, grid, &reach);
-  const ObstacleManhattanDistanceTable table(grid);
-  if (int64_t(table.cellCount()) != grid.cellCount())
+  if (!kivo::reportProgress(progress, 800, 1000))
+    return false;
+  kivo::ProgressStage tableStage(progress, 800, 900, 1000);
+  const ObstacleManhattanDistanceTable table(grid, tableStage.get());
+  if (int64_t(table.cellCount()) != grid.cellCount() || !kivo::reportProgress(progress, 900, 1000))
     return false;
 
   const int32_t sizeX = grid.sizeX();
@@ -53,7 +62,7 @@ bool DynamicWaitingPoseFinder::find(const WaitingPoseInput& input, kivo::Pose2* 
       }
     }
   }
-  if (best < 0)
+  if (best < 0 || !kivo::reportProgress(progress, 1000, 1000))
     return false;
   float wx = 0.0f;
   float wy = 0.0f;

@@ -6,6 +6,7 @@
 // a wall rather than in the middle of a corridor. Holds no state.
 
 #include "geometry/pose2.h"
+#include "progress/work_progress.h"
 
 namespace quor {
 
@@ -29,8 +30,10 @@ class DynamicWaitingPoseFinder {
   // the earlier cell in row-major order. False, out untouched, without
   // costmap, when the robot's point lies outside the grid, when the
   // narrow-passage finder refuses its parameters, or when no cell
-  // qualifies.
-  static bool find(const WaitingPoseInput& input, kivo::Pose2* out);
+  // qualifies. `progress`, when given, hears how far the search has come
+  // and may stop it: false then too.
+  static bool find(const WaitingPoseInput& input, kivo::Pose2* out,
+                   kivo::WorkProgress* progress = nullptr);
 };
 
 }  // namespace quor

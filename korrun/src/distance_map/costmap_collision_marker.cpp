@@ -50,7 +50,8 @@ class MarkerPolicy {
 
 }  // namespace
 
-CostmapCollisionMarker::CostmapCollisionMarker(const MarkerParams& params, const Costmap2D& costmap)
+CostmapCollisionMarker::CostmapCollisionMarker(const MarkerParams& params, const Costmap2D& costmap,
+                                               kivo::WorkProgress* progress)
     : _resolution(params.resolution),
       _inscribedRadius(params.inscribedRadius),
       _circumscribedRadius(params.circumscribedRadius),
@@ -61,7 +62,7 @@ CostmapCollisionMarker::CostmapCollisionMarker(const MarkerParams& params, const
                     ? std::min(cellmath::truncToInt(size), kMaxKernelSize)
                     : 3;
   buildKernel();
-  collectLethalCells(costmap);
+  collectLethalCells(costmap, progress);
 }
 
 uint8_t CostmapCollisionMarker::kernelClass(int dx, int dy) const {
@@ -91,7 +92,8 @@ void CostmapCollisionMarker::buildKernel() {
   }
 }
 
-void CostmapCollisionMarker::collectLethalCells(const Costmap2D& costmap) {
+void CostmapCollisionMarker::collectLethalCells(const Costmap2D& costmap,
+                                                kivo::WorkProgress* progress) {
   _lethalCells.clear();
   const uint8_t* costs = costmap.costs();
   int32_t minX = INT32_MAX;
@@ -118,10 +120,10 @@ void CostmapCollisionMarker::collectLethalCells(const Costmap2D& costmap) {
     _maxX = maxX + _kernelSize;
     _maxY = maxY + _kernelSize;
   }
-  markCells();
+  markCells(progress);
 }
 
-void CostmapCollisionMarker::markCells() {
+void CostmapCollisionMarker::markCells(kivo::WorkProgress* progress) {
   const int32_t width = _maxX - _minX;
   const int32_t height = _maxY - _minY;
   _marks.assign(size_t(int64_t(width) * height), 0);
@@ -130,6 +132,8 @@ void CostmapCollisionMarker::markCells() {
   CellBits processed(int64_t(width) * height);
   MarkerPolicy policy(*this, _marks.data());
   Wavefront<MarkerPolicy> wavefront(width, height, &processed, &policy);
+  // No key passes the far corner of the kernel.
+  wavefront.setProgress(progress, std::hypot(float(_kernelSize), float(_kernelSize)));
   wavefront.run([this](auto emit) {
     for (const kivo::Point2i& cell : _lethalCells)
       emit(cell.x - _minX, cell.y - _minY);

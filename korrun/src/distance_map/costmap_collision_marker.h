@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "geometry/point2.h"
+#include "progress/work_progress.h"
 
 class StringSlice;
 
@@ -52,8 +53,11 @@ class CostmapCollisionMarker {
 
   // Computes the kernel and marks the cells around the costmap's lethal
   // cells. The resolution must be above 0 (the collision detector makes no
-  // marker otherwise).
-  CostmapCollisionMarker(const MarkerParams& params, const Costmap2D& costmap);
+  // marker otherwise). `progress`, when given, hears how far the marking has
+  // come and may stop it: the marks are then unfinished, for the caller to
+  // drop.
+  CostmapCollisionMarker(const MarkerParams& params, const Costmap2D& costmap,
+                         kivo::WorkProgress* progress = nullptr);
 
   // The mark of a costmap cell; 0 outside the marked box.
   uint8_t valueAt(int x, int y) const;
@@ -88,8 +92,8 @@ class CostmapCollisionMarker {
   int32_t maxY() const { return _maxY; }
 
   // Gathers the lethal cells and their box, then marks it.
-  void collectLethalCells(const Costmap2D& costmap);
-  void markCells();
+  void collectLethalCells(const Costmap2D& costmap, kivo::WorkProgress* progress = nullptr);
+  void markCells(kivo::WorkProgress* progress = nullptr);
 
  private:
   float _resolution;

@@ -1,7 +1,7 @@
 #include "distance_map/narrow_passage_occupancy_grid_map.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "costmap/cost_values.h"
@@ -10,25 +10,40 @@
 
 namespace quor {
 
+namespace {
+
+// Raster passes over the grid's rows that the build reports: three while the
+// obstacles grow, two for the ramp.
+constexpr int kRowPasses = 5;
+
+}  // namespace
+
 NarrowPassageOccupancyGridMap::NarrowPassageOccupancyGridMap(const Costmap2D& costmap,
-                                                             int dilationCells, int rampCells)
+                                                             int dilationCells, int rampCells,
+                                                             kivo::WorkProgress* progress)
     : _dilationCells(dilationCells), _rampCells(rampCells) {
-  _build(costmap);
+  kivo::ProgressCounter rows(progress,
+                             uint64_t(kRowPasses) * uint64_t(std::max(costmap.sizeY(), 0)));
+  _build(costmap, &rows);
 }
 
 NarrowPassageOccupancyGridMap::~NarrowPassageOccupancyGridMap() = default;
 
-void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap) {
+std::vector<int32_t> NarrowPassageOccupancyGridMap::takeValues() {
+  _cellCount = 0;
+  return std::move(_values);
+}
+
+void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap, kivo::ProgressCounter* rows) {
   // A grid too large for an int32 count is taken as empty.
   const int64_t cellCount = costmap.cellCount();
   _cellCount = cellCount > 0 && cellCount <= INT32_MAX ? int32_t(cellCount) : 0;
-  _values.reset(new int32_t[size_t(_cellCount)]);
-  std::memset(_values.get(), 0, size_t(_cellCount) * sizeof(int32_t));
+  _values.assign(size_t(_cellCount), 0);
   // The top value B + 1 must fit an int32.
   if (_rampCells < 0 || _rampCells == INT32_MAX || _dilationCells < 0 || _cellCount == 0 ||
       !costmap.costs())
     return;
-  if (!_growObstacles(costmap))
+  if (!_growObstacles(costmap, rows))
     return;
 
   // The wavefront from the grown obstacles with Manhattan keys gives each
@@ -39,8 +54,10 @@ void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap) {
   // numbers without a queue.
   const int32_t sizeX = costmap.sizeX();
   const int32_t sizeY = costmap.sizeY();
-  int32_t* values = _values.get();
+  int32_t* values = _values.data();
   for (int32_t y = 0; y < sizeY; ++y) {
+    if (!rows->step())
+      return;
     int32_t* row = values + int64_t(y) * sizeX;
     const int32_t* below = y > 0 ? row - sizeX : nullptr;
     for (int32_t x = 0; x < sizeX; ++x) {
@@ -53,6 +70,8 @@ void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap) {
     }
   }
   for (int32_t y = sizeY - 1; y >= 0; --y) {
+    if (!rows->step())
+      return;
     int32_t* row = values + int64_t(y) * sizeX;
     const int32_t* above = y + 1 < sizeY ? row + sizeX : nullptr;
     for (int32_t x = sizeX - 1; x >= 0; --x) {
@@ -67,20 +86,23 @@ void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap) {
 }
 
 // Sets every cell within the square of half-size A around a lethal cell to
-// B + 1 and all others to 0; false when there is no lethal cell. The square
-// is grown in two passes, along the rows and then along the columns, so the
-// cost does not depend on A.
-bool NarrowPassageOccupancyGridMap::_growObstacles(const Costmap2D& costmap) {
+// B + 1 and all others to 0; false when there is no lethal cell or the
+// build was asked to stop. The square is grown in two passes, along the rows
+// and then along the columns, so the cost does not depend on A.
+bool NarrowPassageOccupancyGridMap::_growObstacles(const Costmap2D& costmap,
+                                                   kivo::ProgressCounter* rows) {
   const int32_t sizeX = costmap.sizeX();
   const int32_t sizeY = costmap.sizeY();
   const int64_t reach = _dilationCells;
   const uint8_t* costs = costmap.costs();
-  int32_t* values = _values.get();
+  int32_t* values = _values.data();
   constexpr int64_t kFar = INT64_MIN / 4;
 
   // Along the rows: 1 where a lethal cell lies within A columns.
   bool anyLethal = false;
   for (int32_t y = 0; y < sizeY; ++y) {
+    if (!rows->step())
+      return false;
     const uint8_t* costRow = costs + int64_t(y) * sizeX;
     int32_t* row = values + int64_t(y) * sizeX;
     int64_t last = kFar;
@@ -107,6 +129,8 @@ bool NarrowPassageOccupancyGridMap::_growObstacles(const Costmap2D& costmap) {
   std::vector<int64_t> lastRow(size_t(sizeX), kFar);
   CellBits below(int64_t(sizeX) * sizeY);
   for (int32_t y = 0; y < sizeY; ++y) {
+    if (!rows->step())
+      return false;
     const int32_t* row = values + int64_t(y) * sizeX;
     for (int32_t x = 0; x < sizeX; ++x) {
       if (row[x])
@@ -118,6 +142,8 @@ bool NarrowPassageOccupancyGridMap::_growObstacles(const Costmap2D& costmap) {
   std::vector<int64_t>& nextRow = lastRow;
   std::fill(nextRow.begin(), nextRow.end(), -kFar);
   for (int32_t y = sizeY - 1; y >= 0; --y) {
+    if (!rows->step())
+      return false;
     int32_t* row = values + int64_t(y) * sizeX;
     for (int32_t x = 0; x < sizeX; ++x) {
       // The row flag of this cell is read before the cell is overwritten;

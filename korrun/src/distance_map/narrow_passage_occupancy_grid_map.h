@@ -15,7 +15,9 @@
 // time.
 
 #include <cstdint>
-#include <memory>
+#include <vector>
+
+#include "progress/progress_counter.h"
 
 namespace quor {
 
@@ -23,23 +25,28 @@ class Costmap2D;
 
 class NarrowPassageOccupancyGridMap {
  public:
-  NarrowPassageOccupancyGridMap(const Costmap2D& costmap, int dilationCells, int rampCells);
+  // `progress`, when given, hears how far the build has come and may stop
+  // it: the values are then unfinished, for the caller to drop.
+  NarrowPassageOccupancyGridMap(const Costmap2D& costmap, int dilationCells, int rampCells,
+                                kivo::WorkProgress* progress = nullptr);
   virtual ~NarrowPassageOccupancyGridMap();
   NarrowPassageOccupancyGridMap(const NarrowPassageOccupancyGridMap&) = delete;
   NarrowPassageOccupancyGridMap& operator=(const NarrowPassageOccupancyGridMap&) = delete;
 
   int32_t dilationCells() const { return _dilationCells; }
   int32_t rampCells() const { return _rampCells; }
-  const int32_t* values() const { return _values.get(); }
+  const int32_t* values() const { return _values.data(); }
   int32_t cellCount() const { return _cellCount; }
+  // Hands the values over without a copy; the map is left without cells.
+  std::vector<int32_t> takeValues();
 
  private:
-  void _build(const Costmap2D& costmap);
-  bool _growObstacles(const Costmap2D& costmap);
+  void _build(const Costmap2D& costmap, kivo::ProgressCounter* rows);
+  bool _growObstacles(const Costmap2D& costmap, kivo::ProgressCounter* rows);
 
   int32_t _dilationCells;
   int32_t _rampCells;
-  std::unique_ptr<int32_t[]> _values;
+  std::vector<int32_t> _values;
   int32_t _cellCount = 0;
 };
 

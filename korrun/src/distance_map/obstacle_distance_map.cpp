@@ -48,9 +48,10 @@ class DistancePolicy {
 
 }  // namespace
 
-ObstacleDistanceMap::ObstacleDistanceMap(const Costmap2D& costmap, float maxDistance)
+ObstacleDistanceMap::ObstacleDistanceMap(const Costmap2D& costmap, float maxDistance,
+                                         kivo::WorkProgress* progress)
     : _maxDistance(maxDistance) {
-  _build(costmap);
+  _build(costmap, progress);
 }
 
 uint16_t ObstacleDistanceMap::squaredCellLimit(float maxDistance, float resolution) {
@@ -65,7 +66,7 @@ uint16_t ObstacleDistanceMap::squaredCellLimit(float maxDistance, float resoluti
   return uint16_t(v);
 }
 
-void ObstacleDistanceMap::_build(const Costmap2D& costmap) {
+void ObstacleDistanceMap::_build(const Costmap2D& costmap, kivo::WorkProgress* progress) {
   _sizeX = costmap.sizeX();
   _sizeY = costmap.sizeY();
   _resolution = costmap.resolution();
@@ -77,11 +78,19 @@ void ObstacleDistanceMap::_build(const Costmap2D& costmap) {
   if (std::find(costs, costs + cellCount, kLethalCost) == costs + cellCount)
     return;
 
+  // Finding the first obstacle and filling the values take a few tenths of
+  // a second on a whole site.
+  if (!kivo::reportProgress(progress, 0, 1000))
+    return;
   _hasObstacles = true;
   _values.assign(size_t(cellCount), kBeyondLimit);
   CellBits processed(cellCount);
-  DistancePolicy policy(costs, _values.data(), squaredCellLimit(_maxDistance, _resolution));
+  if (!kivo::reportProgress(progress, 0, 1000))
+    return;
+  const uint16_t limit = squaredCellLimit(_maxDistance, _resolution);
+  DistancePolicy policy(costs, _values.data(), limit);
   Wavefront<DistancePolicy> wavefront(_sizeX, _sizeY, &processed, &policy);
+  wavefront.setProgress(progress, limit);
   const int32_t sizeX = _sizeX;
   const int32_t sizeY = _sizeY;
   wavefront.run([&](auto emit) {

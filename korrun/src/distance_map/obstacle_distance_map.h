@@ -18,6 +18,7 @@
 
 #include "collision/cell_span.h"
 #include "geometry/point2.h"
+#include "progress/work_progress.h"
 
 namespace quor {
 
@@ -28,8 +29,10 @@ class ObstacleDistanceMap {
   static constexpr uint16_t kBeyondLimit = 65535;
 
   // maxDistance in metres; FLT_MAX means no limit short of 65535 squared
-  // cells.
-  ObstacleDistanceMap(const Costmap2D& costmap, float maxDistance);
+  // cells. `progress`, when given, hears how far the build has come and may
+  // stop it: the values are then unfinished, for the caller to drop.
+  ObstacleDistanceMap(const Costmap2D& costmap, float maxDistance,
+                      kivo::WorkProgress* progress = nullptr);
 
   float maxDistance() const { return _maxDistance; }
   bool hasObstacles() const { return _hasObstacles; }
@@ -59,7 +62,7 @@ class ObstacleDistanceMap {
   bool getValue(int x, int y, uint16_t* out) const;
 
  private:
-  void _build(const Costmap2D& costmap);
+  void _build(const Costmap2D& costmap, kivo::WorkProgress* progress);
   float _toMetres(uint32_t smallest) const;
 
   float _maxDistance;

@@ -5,6 +5,7 @@
 
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
+#include "progress/progress_counter.h"
 
 namespace quor {
 
@@ -16,13 +17,15 @@ bool isObstacle(uint8_t cost) {
 
 }  // namespace
 
-ObstacleManhattanDistanceTable::ObstacleManhattanDistanceTable(const Costmap2D& costmap) {
-  _build(costmap);
+ObstacleManhattanDistanceTable::ObstacleManhattanDistanceTable(const Costmap2D& costmap,
+                                                               kivo::WorkProgress* progress) {
+  _build(costmap, progress);
 }
 
 ObstacleManhattanDistanceTable::~ObstacleManhattanDistanceTable() = default;
 
-void ObstacleManhattanDistanceTable::_build(const Costmap2D& costmap) {
+void ObstacleManhattanDistanceTable::_build(const Costmap2D& costmap,
+                                            kivo::WorkProgress* progress) {
   // A grid too large for an int32 count is taken as empty.
   const int64_t cellCount = costmap.cellCount();
   _cellCount = cellCount > 0 && cellCount <= INT32_MAX ? int32_t(cellCount) : 0;
@@ -51,7 +54,11 @@ void ObstacleManhattanDistanceTable::_build(const Costmap2D& costmap) {
     std::memset(d, 0, size_t(_cellCount) * sizeof(int32_t));
     return;
   }
+  // The two passes, by rows.
+  kivo::ProgressCounter rows(progress, 2 * uint64_t(sizeY));
   for (int32_t y = 0; y < sizeY; ++y) {
+    if (!rows.step())
+      return;
     int32_t* row = d + int64_t(y) * sizeX;
     const int32_t* below = y > 0 ? row - sizeX : nullptr;
     for (int32_t x = 0; x < sizeX; ++x) {
@@ -64,6 +71,8 @@ void ObstacleManhattanDistanceTable::_build(const Costmap2D& costmap) {
     }
   }
   for (int32_t y = sizeY - 1; y >= 0; --y) {
+    if (!rows.step())
+      return;
     int32_t* row = d + int64_t(y) * sizeX;
     const int32_t* above = y + 1 < sizeY ? row + sizeX : nullptr;
     for (int32_t x = sizeX - 1; x >= 0; --x) {

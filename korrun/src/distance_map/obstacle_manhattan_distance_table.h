@@ -11,13 +11,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "progress/work_progress.h"
+
 namespace quor {
 
 class Costmap2D;
 
 class ObstacleManhattanDistanceTable {
  public:
-  explicit ObstacleManhattanDistanceTable(const Costmap2D& costmap);
+  // `progress`, when given, hears how far the build has come and may stop
+  // it: the distances are then unfinished, for the caller to drop.
+  explicit ObstacleManhattanDistanceTable(const Costmap2D& costmap,
+                                          kivo::WorkProgress* progress = nullptr);
   virtual ~ObstacleManhattanDistanceTable();
   ObstacleManhattanDistanceTable(const ObstacleManhattanDistanceTable&) = delete;
   ObstacleManhattanDistanceTable& operator=(const ObstacleManhattanDistanceTable&) = delete;
@@ -26,7 +31,7 @@ class ObstacleManhattanDistanceTable {
   int32_t cellCount() const { return _cellCount; }
 
  private:
-  void _build(const Costmap2D& costmap);
+  void _build(const Costmap2D& costmap, kivo::WorkProgress* progress);
 
   std::unique_ptr<int32_t[]> _distances;
   int32_t _cellCount = 0;

@@ -48,9 +48,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "distance_map/cell_bits.h"
+#include "progress/work_progress.h"
 
 namespace quor {
 
@@ -64,6 +66,28 @@ struct WavefrontCell {
 
 enum class WavefrontVisit { kSkip, kStop, kSpread };
 
+// The cells of one key, in blocks of a fixed size: a bin of tens of
+// millions of cells grows without ever copying what it holds (a vector that
+// doubles a gigabyte stalls for a second and holds both copies meanwhile).
+class WavefrontBin {
+ public:
+  size_t size() const { return _size; }
+  const WavefrontCell& operator[](size_t i) const {
+    return _blocks[i / kBlockCells][i % kBlockCells];
+  }
+  void push_back(const WavefrontCell& cell) {
+    if (_size == _blocks.size() * kBlockCells)
+      _blocks.emplace_back(new WavefrontCell[kBlockCells]);
+    _blocks.back()[_size % kBlockCells] = cell;
+    ++_size;
+  }
+
+ private:
+  static constexpr size_t kBlockCells = size_t(1) << 14;
+  std::vector<std::unique_ptr<WavefrontCell[]>> _blocks;
+  size_t _size = 0;
+};
+
 template <class Policy>
 class Wavefront {
  public:
@@ -75,20 +99,36 @@ class Wavefront {
   Wavefront(int32_t width, int32_t height, CellBits* processed, Policy* policy)
       : _width(width), _height(height), _processed(processed), _policy(policy) {}
 
+  // Reports to `progress` every few tens of thousands of cells, as the
+  // share of `lastKey` (the largest key the policy lets through) that the
+  // walk has reached. When it asks to stop, the walk ends at once and
+  // stopped() says so: what the policy wrote is then unfinished.
+  void setProgress(kivo::WorkProgress* progress, Key lastKey) {
+    _progress = progress;
+    _progressLastKey = lastKey;
+  }
+  bool stopped() const { return _stopped; }
+
   template <class SeedWalker>
   void run(SeedWalker&& walkSeeds) {
     _seedPass = true;
     _currentKey = Key(0);
-    walkSeeds([this](int32_t x, int32_t y) { _process(WavefrontCell{x, y, x, y}); });
+    walkSeeds([this](int32_t x, int32_t y) {
+      if (!_stopped) {
+        _process(WavefrontCell{x, y, x, y});
+        _tick();
+      }
+    });
     _seedPass = false;
-    while (!_bins.empty()) {
+    while (!_bins.empty() && !_stopped) {
       auto bin = _bins.begin();
       _currentKey = bin->first;
       // The bin grows while it is walked: neighbours under the same key are
       // appended to it.
-      for (size_t i = 0; i < bin->second.size(); ++i) {
+      for (size_t i = 0; i < bin->second.size() && !_stopped; ++i) {
         const WavefrontCell cell = bin->second[i];
         _process(cell);
+        _tick();
       }
       _bins.erase(bin);
       _lastBin = nullptr;
@@ -116,6 +156,17 @@ class Wavefront {
       _offer(cell, cell.x, cell.y + 1, index + _width);
   }
 
+  void _tick() {
+    if (_progress == nullptr || ++_sinceReport < kCellsPerReport)
+      return;
+    _sinceReport = 0;
+    constexpr uint64_t kScale = 1000;
+    const double share =
+        _progressLastKey > Key(0) ? double(_currentKey) / double(_progressLastKey) : 0.0;
+    const uint64_t done = share >= 1.0 ? kScale : uint64_t(share * double(kScale));
+    _stopped = !_progress->onWorkProgress(done, kScale);
+  }
+
   void _offer(const WavefrontCell& from, int32_t x, int32_t y, int64_t index) {
     if (_processed->test(index))
       return;
@@ -139,11 +190,16 @@ class Wavefront {
   int32_t _height;
   CellBits* _processed;
   Policy* _policy;
-  std::map<Key, std::vector<WavefrontCell>> _bins;
-  std::vector<WavefrontCell>* _lastBin = nullptr;
+  std::map<Key, WavefrontBin> _bins;
+  WavefrontBin* _lastBin = nullptr;
   Key _lastKey = Key(0);
   Key _currentKey = Key(0);
   bool _seedPass = false;
+  static constexpr uint32_t kCellsPerReport = 1 << 16;
+  kivo::WorkProgress* _progress = nullptr;
+  Key _progressLastKey = Key(0);
+  uint32_t _sinceReport = 0;
+  bool _stopped = false;
 };
 
 }  // namespace quor

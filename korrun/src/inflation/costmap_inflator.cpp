@@ -228,6 +228,27 @@ struct CostmapInflator::Impl {
   int64_t offsetStride = 0;
   std::vector<uint8_t> rankBySignedOffset;
   std::vector<uint8_t> costByRank;
+  kivo::WorkProgress* progress = nullptr;
+
+  // The reports of a run, in thousandths: the seed scan by rows, then the
+  // bins by rank, then the tiled path's final sweep by rows.
+  void reportSeedRow(int32_t row, const CellWindow& grown) const {
+    if (progress && (row - grown.y0) % 256 == 0)
+      progress->onWorkProgress(
+          uint64_t(300) * uint64_t(row - grown.y0) / uint64_t(grown.y1 - grown.y0), 1000);
+  }
+  void reportRank(uint32_t rank) const {
+    if (progress)
+      progress->onWorkProgress(300 + uint64_t(600) * rank / std::max<uint32_t>(rankCount, 1), 1000);
+  }
+  void reportEnd() const {
+    if (progress)
+      progress->onWorkProgress(1000, 1000);
+  }
+  void reportSweepRow(int32_t row, int32_t height) const {
+    if (progress && row % 256 == 0)
+      progress->onWorkProgress(900 + uint64_t(100) * uint64_t(row) / uint64_t(height), 1000);
+  }
 
   CostValue cost(float distanceInCells) const {
     return costFunction ? costFunction(distanceInCells, params)
@@ -323,6 +344,10 @@ const CostmapInflatorParams& CostmapInflator::params() const {
   return _impl->params;
 }
 
+void CostmapInflator::setProgress(kivo::WorkProgress* progress) {
+  _impl->progress = progress;
+}
+
 int32_t CostmapInflator::cellInflationRadius() const {
   return _impl->cellInflationRadius;
 }
@@ -364,6 +389,7 @@ void CostmapInflator::inflatePixels(uint8_t* pixels, int32_t width, int32_t heig
       _impl->runTiled<true>(pixels, width, height, grown);
     else
       _impl->runTiled<false>(pixels, width, height, grown);
+    _impl->reportEnd();
     return;
   }
   // The smallest entry and mark types that hold the image and the bins.
@@ -392,6 +418,7 @@ void CostmapInflator::inflatePixels(uint8_t* pixels, int32_t width, int32_t heig
     dispatch(CompactEntry{});
   else
     dispatch(WideEntry{});
+  _impl->reportEnd();
 }
 
 // The wavefront. Marks hold 0 for a cell never offered, kProcessed once it
@@ -452,6 +479,7 @@ void CostmapInflator::Impl::run(uint8_t* pixels, int32_t width, int32_t height,
   // Distance 0: the seeds, processed as the row-by-row scan finds them.
   const uint8_t sourceCostValue = costs[0];
   for (int32_t y = grown.y0; y < grown.y1; ++y) {
+    reportSeedRow(y, grown);
     uint8_t* row = pixels + size_t(y) * w;
     int32_t x = grown.x0;
     while (x < grown.x1) {
@@ -475,6 +503,7 @@ void CostmapInflator::Impl::run(uint8_t* pixels, int32_t width, int32_t height,
   }
 
   for (uint32_t rank = 1; rank < rankCount; ++rank) {
+    reportRank(rank);
     queue.drain(
         rank,
         [&](const Entry& entry) {
@@ -537,6 +566,7 @@ void CostmapInflator::Impl::runTiled(uint8_t* pixels, int32_t width, int32_t hei
   // (left, below) or one the scan processes before any bin (right, above).
   // Either way it needs no offer, and its mark need not be read.
   for (int32_t y = grown.y0; y < grown.y1; ++y) {
+    reportSeedRow(y, grown);
     const uint8_t* row = pixels + size_t(y) * w;
     const bool belowInWindow = y > grown.y0;
     const bool aboveInWindow = y + 1 < grown.y1;
@@ -564,6 +594,7 @@ void CostmapInflator::Impl::runTiled(uint8_t* pixels, int32_t width, int32_t hei
   const uint32_t lastX = uint32_t(width - 1);
   const uint32_t lastY = uint32_t(height - 1);
   for (uint32_t rank = 1; rank < rankCount; ++rank) {
+    reportRank(rank);
     queue.drain(
         rank,
         [&](const TiledEntry& entry) {
@@ -588,6 +619,7 @@ void CostmapInflator::Impl::runTiled(uint8_t* pixels, int32_t width, int32_t hei
 
   const uint8_t* costs = costByRank.data();
   for (int32_t y = 0; y < height; ++y) {
+    reportSweepRow(y, height);
     uint8_t* row = pixels + size_t(y) * w;
     for (int32_t x0 = 0; x0 < width; x0 += 8) {
       const uint8_t* tileRow = marks.tileRow(uint32_t(x0), uint32_t(y));

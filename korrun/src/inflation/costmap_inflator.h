@@ -33,6 +33,7 @@
 #include "costmap/cost_values.h"
 #include "inflation/costmap_inflator_params.h"
 #include "object/kivo_object.h"
+#include "progress/work_progress.h"
 
 class KivoImageU8;
 
@@ -55,6 +56,11 @@ class CostmapInflator : public KivoObject {
   // trunc(inflationRadius / resolution); 0 for a resolution not above 0 or a
   // negative radius.
   int32_t cellInflationRadius() const;
+
+  // Inflations from now on report how far they have come to `progress`,
+  // null for none. An inflation works in place, so it runs to its end
+  // whatever the progress answers.
+  void setProgress(kivo::WorkProgress* progress);
 
   // Inflates the image in place. Sources are looked for in the window (in
   // pixels) grown by the radius on every side and clipped to the image;

@@ -1,5 +1,6 @@
 #include "narrow_passage/narrow_passage_finder.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "costmap/cell_math.h"
@@ -9,6 +10,8 @@
 #include "distance_map/narrow_passage_occupancy_grid_map.h"
 #include "distance_map/obstacle_distance_map.h"
 #include "distance_map/wavefront.h"
+#include "progress/progress_counter.h"
+#include "progress/progress_stage.h"
 
 namespace quor {
 
@@ -93,18 +96,21 @@ NarrowPassageCells narrowPassageCells(const NarrowPassageParams& params) {
   return cells;
 }
 
-void markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& cells,
+bool markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& cells,
                             const uint16_t* distanceValues, const int32_t* rampValues,
-                            std::vector<bool>* result) {
+                            std::vector<bool>* result, kivo::WorkProgress* progress) {
   const int32_t sizeX = costmap.sizeX();
   const int32_t sizeY = costmap.sizeY();
   result->assign(size_t(costmap.cellCount()), false);
   // Without distance values no cell is near an obstacle.
   if (sizeX < 2 * kValleyReach + 1 || !distanceValues || !rampValues)
-    return;
+    return true;
   const int32_t a = cells.rampCells + 1;
   const uint8_t* costs = costmap.costs();
+  kivo::ProgressCounter rows(progress, uint64_t(std::max(sizeY - 2 * kValleyReach, 0)));
   for (int32_t y = kValleyReach; y < sizeY - kValleyReach; ++y) {
+    if (!rows.step())
+      return false;
     for (int32_t x = kValleyReach; x < sizeX - kValleyReach; ++x) {
       const int64_t index = int64_t(y) * sizeX + x;
       if (costs[index] > kInscribedCost || int64_t(distanceValues[index]) > cells.halfWidthSquared)
@@ -119,10 +125,11 @@ void markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& 
         (*result)[size_t(index)] = true;
     }
   }
+  return true;
 }
 
-void refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& cells,
-                          std::vector<bool>* result) {
+bool refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& cells,
+                          std::vector<bool>* result, kivo::WorkProgress* progress) {
   const int32_t sizeX = costmap.sizeX();
   const int32_t sizeY = costmap.sizeY();
   const int64_t cellCount = costmap.cellCount();
@@ -130,6 +137,7 @@ void refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& ce
   CellBits region(cellCount);
   RegionPolicy policy(costmap.costs(), ridge, cells.regionRadius * cells.regionRadius);
   Wavefront<RegionPolicy> wavefront(sizeX, sizeY, &region, &policy);
+  wavefront.setProgress(progress, cells.regionRadius * cells.regionRadius);
   wavefront.run([&](auto emit) {
     for (int32_t y = 0; y < sizeY; ++y) {
       for (int32_t x = 0; x < sizeX; ++x) {
@@ -138,32 +146,49 @@ void refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& ce
       }
     }
   });
+  if (wavefront.stopped())
+    return false;
   for (int64_t i = 0; i < cellCount; ++i)
     (*result)[size_t(i)] = region.test(i);
+  return true;
 }
 
 bool findNarrowPassages(const NarrowPassageParams& params, std::vector<bool>* result,
-                        NarrowPassageDetails* details) {
+                        NarrowPassageDetails* details, kivo::WorkProgress* progress) {
   if (!canFindNarrowPassages(params, result))
     return false;
   const Costmap2D& costmap = *params.costmap;
   const NarrowPassageCells cells = narrowPassageCells(params);
+  // The stages in thousandths of the whole, as they usually share the time.
+  kivo::ProgressStage distanceStage(progress, 0, 450, 1000);
+  kivo::ProgressStage rampStage(progress, 450, 700, 1000);
+  kivo::ProgressStage markStage(progress, 700, 850, 1000);
+  kivo::ProgressStage regionStage(progress, 850, 1000, 1000);
   {
     // Both maps go as soon as the ridge cells are known, so that growing the
     // region does not hold them.
-    const ObstacleDistanceMap distances(costmap, params.robotWidth * 0.5f);
-    const NarrowPassageOccupancyGridMap ramp(costmap, cells.dilationCells, cells.rampCells);
+    const ObstacleDistanceMap distances(costmap, params.robotWidth * 0.5f, distanceStage.get());
+    if (!kivo::reportProgress(progress, 450, 1000))
+      return false;
+    NarrowPassageOccupancyGridMap ramp(costmap, cells.dilationCells, cells.rampCells,
+                                       rampStage.get());
+    if (!kivo::reportProgress(progress, 700, 1000))
+      return false;
     const uint16_t* distanceValues = distances.hasObstacles() ? distances.values().data() : nullptr;
     const int32_t* rampValues =
         int64_t(ramp.cellCount()) == costmap.cellCount() ? ramp.values() : nullptr;
-    markNarrowPassageCells(costmap, cells, distanceValues, rampValues, result);
+    if (!markNarrowPassageCells(costmap, cells, distanceValues, rampValues, result,
+                                markStage.get()))
+      return false;
     if (details) {
       details->ridgeCells = *result;
-      details->occupancyValues.assign(ramp.values(), ramp.values() + ramp.cellCount());
+      // Handed over, not copied: a whole site's ramp is hundreds of
+      // megabytes.
+      details->occupancyValues = ramp.takeValues();
     }
   }
-  refineNarrowPassages(costmap, cells, result);
-  return true;
+  return refineNarrowPassages(costmap, cells, result, regionStage.get()) &&
+         kivo::reportProgress(progress, 1000, 1000);
 }
 
 }  // namespace quor

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "progress/work_progress.h"
+
 namespace quor {
 
 class Costmap2D;
@@ -48,8 +50,10 @@ struct NarrowPassageCells {
 // ramp and the ridge cells. False, result untouched, when the costmap is
 // null, its resolution is not positive, robotWidth is not positive or
 // result is null. A costmap without lethal cells gives an empty result.
+// `progress`, when given, hears how far the search has come and may stop
+// it: false then too, with result and details unfinished.
 bool findNarrowPassages(const NarrowPassageParams& params, std::vector<bool>* result,
-                        NarrowPassageDetails* details);
+                        NarrowPassageDetails* details, kivo::WorkProgress* progress = nullptr);
 
 // The same four conditions as a separate test.
 bool canFindNarrowPassages(const NarrowPassageParams& params, const void* result);
@@ -58,13 +62,14 @@ NarrowPassageCells narrowPassageCells(const NarrowPassageParams& params);
 
 // Replaces result by the ridge cells, given the distance map values
 // (squared cells) and the ramp values of every cell. Cells nearer than 3 to
-// the grid border are never marked.
-void markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& cells,
+// the grid border are never marked. False when `progress` asked to stop.
+bool markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& cells,
                             const uint16_t* distanceValues, const int32_t* rampValues,
-                            std::vector<bool>* result);
+                            std::vector<bool>* result, kivo::WorkProgress* progress = nullptr);
 
-// Grows the ridge cells in result into the passage region, in place.
-void refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& cells,
-                          std::vector<bool>* result);
+// Grows the ridge cells in result into the passage region, in place. False
+// when `progress` asked to stop.
+bool refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& cells,
+                          std::vector<bool>* result, kivo::WorkProgress* progress = nullptr);
 
 }  // namespace quor

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "costmap/costmap_2d.h"
+#include "support/recorded_progress.h"
 
 namespace quor {
 namespace {
@@ -96,6 +97,37 @@ TEST(DynamicWaitingPoseFinder, RefusesMissingInput) {
   EXPECT_FALSE(DynamicWaitingPoseFinder::find(inputAt(boxed, 15, 15), &pose));
   EXPECT_EQ(pose.x, 1.0f);
   EXPECT_EQ(pose.theta, 3.0f);
+}
+
+// A hall of 600 x 600 cells with pillars: long enough for reports in each
+// stage. Watching the search changes nothing it finds; its reports rise to
+// the end, and a stop at any one of them ends it without a pose.
+TEST(DynamicWaitingPoseFinder, ReportsRiseToTheEndAndAnyOfThemCanStopTheSearch) {
+  Costmap2D grid(600, 600, 0.05f, 0.0f, 0.0f, 0);
+  for (int y = 20; y < 600; y += 40)
+    for (int x = 20; x < 600; x += 40)
+      grid.setCost(x, y, 254);
+  const WaitingPoseInput input = inputAt(grid, 310, 310);
+  kivo::Pose2 unwatched;
+  ASSERT_TRUE(DynamicWaitingPoseFinder::find(input, &unwatched));
+
+  test::RecordedProgress watch;
+  kivo::Pose2 pose;
+  ASSERT_TRUE(DynamicWaitingPoseFinder::find(input, &pose, &watch));
+  EXPECT_EQ(pose.x, unwatched.x);
+  EXPECT_EQ(pose.y, unwatched.y);
+  EXPECT_TRUE(watch.risesToItsEnd());
+  ASSERT_GE(watch.reports.size(), 12u) << "reports inside each stage";
+
+  for (size_t stop = 1; stop <= watch.reports.size(); ++stop) {
+    SCOPED_TRACE(stop);
+    test::RecordedProgress stopping(stop);
+    kivo::Pose2 none{-1.0f, -1.0f, 0.0f};
+    EXPECT_FALSE(DynamicWaitingPoseFinder::find(input, &none, &stopping));
+    EXPECT_EQ(none.x, -1.0f) << "no pose";
+    // A stage that was stopped says so to the next one's first check.
+    EXPECT_LE(stopping.reports.size(), stop + 1) << "it ends where it was stopped";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "image/kivo_image_u8.h"
 #include "inflation/inflation_cost_functions.h"
 #include "support/grid_rows.h"
+#include "support/recorded_progress.h"
 #include "support/reference_inflation.h"
 
 namespace quor {
@@ -262,6 +263,30 @@ TEST(CostmapInflator, MatchesThePlainPropagationOnRandomMaps) {
       inflator.inflatePixels(pixels.data(), c.width, c.height, c.window);
       ASSERT_EQ(pixels, expected) << "round " << round;
     }
+  }
+}
+
+// Watching an inflation changes nothing it writes, and hears it rise to its
+// end, on both paths: the tiled one of the planning radius and the general
+// one of a radius with more distinct distances than it takes. An
+// inflation works in place, so it runs to its end whatever it is told.
+TEST(CostmapInflator, ReportsRiseToTheEndAndChangeNothing) {
+  const CostmapInflatorParams radii[] = {kPlanning, {0.05f, 2.0f, 0.248f, 7.0f}};
+  std::vector<uint8_t> pixels(600 * 600, 0);
+  for (size_t i = 0; i < pixels.size(); i += 997)
+    pixels[i] = 254;
+  for (const CostmapInflatorParams& params : radii) {
+    SCOPED_TRACE(params.inflationRadius);
+    std::vector<uint8_t> plain = pixels;
+    CostmapInflator(params).inflatePixels(plain.data(), 600, 600, whole(600, 600));
+    std::vector<uint8_t> watched = pixels;
+    test::RecordedProgress watch(1);
+    CostmapInflator inflator(params);
+    inflator.setProgress(&watch);
+    inflator.inflatePixels(watched.data(), 600, 600, whole(600, 600));
+    EXPECT_EQ(watched, plain);
+    EXPECT_GE(watch.reports.size(), 4u);
+    EXPECT_TRUE(watch.risesToItsEnd());
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "costmap/costmap_2d.h"
+#include "support/recorded_progress.h"
 
 namespace quor {
 namespace {
@@ -134,6 +136,41 @@ TEST(NarrowPassageFinder, RefusesUnusableInputAndLeavesTheResult) {
   }
   EXPECT_FALSE(findNarrowPassages({&grid, 0.7f, 0.2f}, nullptr, nullptr));
   EXPECT_TRUE(canFindNarrowPassages({&grid, 0.7f, 0.2f}, &grid));
+}
+
+// A site of 600 x 600 cells with a corridor every 40 columns: long enough
+// for several reports inside each stage. Watching the search changes nothing it
+// finds; its reports rise to the end, and a stop at any one of them ends it.
+TEST(NarrowPassageFinder, ReportsRiseToTheEndAndAnyOfThemCanStopTheSearch) {
+  Costmap2D grid(600, 600, 0.05f, 0.0f, 0.0f, 0);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 600; x += 40) {
+      grid.setCost(x, y, 254);
+      grid.setCost(x + 10, y, 254);
+    }
+  const NarrowPassageParams params{&grid, 0.7f, 0.2f};
+  std::vector<bool> unwatched;
+  NarrowPassageDetails unwatchedDetails;
+  ASSERT_TRUE(findNarrowPassages(params, &unwatched, &unwatchedDetails));
+  ASSERT_NE(std::count(unwatched.begin(), unwatched.end(), true), 0);
+
+  test::RecordedProgress watch;
+  std::vector<bool> result;
+  NarrowPassageDetails details;
+  ASSERT_TRUE(findNarrowPassages(params, &result, &details, &watch));
+  EXPECT_EQ(result, unwatched);
+  EXPECT_EQ(details.ridgeCells, unwatchedDetails.ridgeCells);
+  EXPECT_EQ(details.occupancyValues, unwatchedDetails.occupancyValues);
+  EXPECT_TRUE(watch.risesToItsEnd());
+  ASSERT_GE(watch.reports.size(), 12u) << "reports inside each stage";
+
+  for (size_t stop = 1; stop <= watch.reports.size(); ++stop) {
+    SCOPED_TRACE(stop);
+    test::RecordedProgress stopping(stop);
+    EXPECT_FALSE(findNarrowPassages(params, &result, &details, &stopping));
+    // A stage that was stopped says so to the next one's first check.
+    EXPECT_LE(stopping.reports.size(), stop + 1) << "it ends where it was stopped";
+  }
 }
 
 }  // namespace

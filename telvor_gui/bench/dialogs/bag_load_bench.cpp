@@ -165,7 +165,7 @@ void watchMemory(Clock::time_point start) {
 sp<quor::BagMaps> loadLikeTheWindow(const std::string& path, std::string* error) {
   // The window's load reports its progress; here nobody looks at it.
   struct UnwatchedProgress : quor::BagLoadProgress {
-    bool onBagLoadProgress(uint64_t, uint64_t) override { return true; }
+    bool onWorkProgress(uint64_t, uint64_t) override { return true; }
   } progress;
   return quor::BagMaps::create(path, error, &progress);
 }

@@ -9,3 +9,14 @@
 // heap: call it after such a drop, not in a loop. Any thread.
 
 void releaseFreeHeapMemory();
+
+// Gives the heap's free memory back when it goes out of scope. Made before
+// the large locals of a long work (a tool, an export), it runs after they
+// are freed, however the work ends.
+class HeapReleaseScope {
+ public:
+  HeapReleaseScope() = default;
+  ~HeapReleaseScope() { releaseFreeHeapMemory(); }
+  HeapReleaseScope(const HeapReleaseScope&) = delete;
+  HeapReleaseScope& operator=(const HeapReleaseScope&) = delete;
+};

@@ -371,11 +371,13 @@ std::shared_ptr<quor::Costmap2D> costmapFromOccupancyGrid(
   return costmap;
 }
 
-void inflateCostmapInPlace(quor::Costmap2D* costmap, const quor::CostmapInflatorParams& params) {
+void inflateCostmapInPlace(quor::Costmap2D* costmap, const quor::CostmapInflatorParams& params,
+                           kivo::WorkProgress* progress) {
   if (!costmap || costmap->cellCount() == 0 || !isUsableResolution(costmap->resolution())) {
     return;
   }
   quor::CostmapInflatorParams own = params;
   own.resolution = costmap->resolution();
-  quor::builders::inflateWholeGrid(costmap, own, quor::InflationCostFunction(), quor::kLethalCost);
+  quor::builders::inflateWholeGrid(costmap, own, quor::InflationCostFunction(), quor::kLethalCost,
+                                   progress);
 }

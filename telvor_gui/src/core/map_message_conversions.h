@@ -26,6 +26,7 @@
 
 #include "messages/map_grid_conversions.h"
 #include "messages/message_fwd.h"
+#include "progress/work_progress.h"
 
 namespace quor {
 class Costmap2D;
@@ -86,4 +87,5 @@ std::shared_ptr<quor::Costmap2D> costmapFromOccupancyGrid(
 // Inflates the whole costmap in place with the inflator's built-in cost rule,
 // using the costmap's own resolution in place of params.resolution. Nothing
 // for a costmap without cells or without a positive resolution.
-void inflateCostmapInPlace(quor::Costmap2D* costmap, const quor::CostmapInflatorParams& params);
+void inflateCostmapInPlace(quor::Costmap2D* costmap, const quor::CostmapInflatorParams& params,
+                           kivo::WorkProgress* progress = nullptr);

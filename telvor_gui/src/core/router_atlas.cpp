@@ -352,7 +352,7 @@ RouterAtlas::CostmapPtr RouterAtlas::alignedObstacleCostmap() {
 RouterAtlas::CostmapPtr RouterAtlas::makeInflatedCostmap(const quor_msgs::MapMsgConstPtr& map,
                                                          std::string* refusal) const {
   CostmapPtr costmap = costmapFromMapMsg(map, refusal);
-  inflateCostmapInPlace(costmap.get(), _params);
+  inflateCostmapInPlace(costmap.get(), _params, _buildProgress);
   return costmap;
 }
 

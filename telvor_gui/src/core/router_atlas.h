@@ -39,6 +39,7 @@
 #include "messages/map_grid_conversions.h"
 #include "messages/message_fwd.h"
 #include "object/kivo_object.h"
+#include "progress/work_progress.h"
 
 namespace quor {
 class Costmap2D;
@@ -147,6 +148,10 @@ class RouterAtlas : public KivoObject {
   // How many times a product has been rebuilt since creation: what the
   // tests and the benchmark watch to see that only what changed is redone.
   int buildCount(Product product) const { return _buildCounts[size_t(product)]; }
+  // The inflations the atlas runs from now on report to `progress`, null
+  // for none: a tool that is the first to need an inflated map shows that
+  // time too.
+  void setBuildProgress(kivo::WorkProgress* progress) { _buildProgress = progress; }
 
  private:
   template <class T, class... Args>
@@ -168,6 +173,7 @@ class RouterAtlas : public KivoObject {
   std::string* _refusal(Product product);
 
   quor::CostmapInflatorParams _params;
+  kivo::WorkProgress* _buildProgress = nullptr;
 
   quor_msgs::MapMsgConstPtr _staticMapMsg;
   quor_msgs::MapInfoConstPtr _mapInfoMsg;

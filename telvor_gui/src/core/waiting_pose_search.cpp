@@ -7,7 +7,8 @@ float waitingPosePassageWidth(float robotWidth) {
 }
 
 Some<kivo::Pose2> findDynamicWaitingPose(const kivo::Pose2& robot, float robotWidth,
-                                         const quor::Costmap2D* costmap) {
+                                         const quor::Costmap2D* costmap,
+                                         kivo::WorkProgress* progress) {
   quor::WaitingPoseInput input;
   input.x = robot.x;
   input.y = robot.y;
@@ -16,7 +17,7 @@ Some<kivo::Pose2> findDynamicWaitingPose(const kivo::Pose2& robot, float robotWi
   input.passageWidth = waitingPosePassageWidth(robotWidth);
   input.margin = robotWidth / 2.0f;
   kivo::Pose2 found;
-  if (!quor::DynamicWaitingPoseFinder::find(input, &found)) {
+  if (!quor::DynamicWaitingPoseFinder::find(input, &found, progress)) {
     return {};
   }
   return found;

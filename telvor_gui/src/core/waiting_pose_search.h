@@ -8,6 +8,7 @@
 
 #include "geometry/pose2.h"
 #include "object/some.h"
+#include "progress/work_progress.h"
 
 namespace quor {
 class Costmap2D;
@@ -18,6 +19,8 @@ class Costmap2D;
 float waitingPosePassageWidth(float robotWidth);
 
 // The waiting position with a NaN yaw (no heading); absent when there is no
-// costmap or the search finds no place.
+// costmap or the search finds no place, or when `progress` (given) asked
+// the search to stop.
 Some<kivo::Pose2> findDynamicWaitingPose(const kivo::Pose2& robot, float robotWidth,
-                                         const quor::Costmap2D* costmap);
+                                         const quor::Costmap2D* costmap,
+                                         kivo::WorkProgress* progress = nullptr);

@@ -7,10 +7,13 @@
 
 #include "collision/collision_detector.h"
 #include "core/busy_scope.h"
+#include "core/heap_release.h"
 #include "core/option_enums.h"
 #include "dialogs/dialog_fit.h"
+#include "dialogs/load_progress_dialog.h"
 #include "dialogs/number_text.h"
 #include "dialogs/tree_helpers.h"
+#include "progress/progress_stage.h"
 #include "ui_collision_detector_result_dialog.h"
 
 namespace {
@@ -37,7 +40,7 @@ CollisionDetectorResultDialog::CollisionDetectorResultDialog(const Input& input,
   connect(_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(_ui->distanceLimitEdit, &QLineEdit::editingFinished, this,
           &CollisionDetectorResultDialog::onDistanceLimitEditEditingFinished);
-  refresh();
+  _cancelled = !refresh();
   fitDialogToTree(this, _ui->treeWidget);
 }
 
@@ -49,38 +52,80 @@ void CollisionDetectorResultDialog::onDistanceLimitEditEditingFinished() {
   if (limit == _distanceLimit) {
     return;
   }
+  const float previous = _distanceLimit;
   _distanceLimit = limit;
-  refresh();
+  if (!refresh()) {
+    // The answers shown stay those of the limit before.
+    _distanceLimit = previous;
+  }
 }
 
-void CollisionDetectorResultDialog::refresh() {
+bool CollisionDetectorResultDialog::refresh() {
   const BusyScope busy;
+  if (!_prepareDetectors()) {
+    return false;
+  }
   _ui->footprintKindEdit->setText(
       QString::fromLatin1(footprintKindText(FootprintKind(_input.footprintKind))));
   _ui->poseEdit->setText(poseText(_input.pose));
 
   QTreeWidget* tree = _ui->treeWidget;
   tree->clear();
-  // One detector per collision model: a detector keeps the pre-placed
-  // footprint it made while the costmap resolution stays the same, so
-  // switching the model on one detector could leave the other model's spans
-  // in use.
-  const struct {
-    const char* title;
-    bool prePlaced;
-  } models[] = {{"Using precise pose", false}, {"Using pre-placed pose", true}};
-  for (const auto& model : models) {
+  const char* const titles[] = {"Using precise pose", "Using pre-placed pose"};
+  for (int model = 0; model < 2; ++model) {
     auto* top = new QTreeWidgetItem(tree);
-    top->setText(0, tr(model.title));
+    top->setText(0, tr(titles[model]));
     top->setExpanded(true);
-    quor::CollisionDetector detector(_input.footprint);
-    detector.setUsePrePlacedPose(model.prePlaced);
-    detector.setCostmap(_input.lowResCostmap, false);
-    fillOutput(top, tr("Low-res costmap"), &detector, _input.pose);
-    detector.setCostmap(_input.highResCostmap, false);
-    fillOutput(top, tr("High-res costmap"), &detector, _input.pose);
+    fillOutput(top, tr("Low-res costmap"), _detectors[model][0].get(), _input.pose);
+    fillOutput(top, tr("High-res costmap"), _detectors[model][1].get(), _input.pose);
   }
   tree->resizeColumnToContents(0);
+  return true;
+}
+
+bool CollisionDetectorResultDialog::_prepareDetectors() {
+  if (_detectors[1][1] != nullptr) {
+    return true;
+  }
+  // One detector per collision model and costmap: a detector keeps the
+  // pre-placed footprint it made while the costmap resolution stays the
+  // same, so switching the model on one detector could leave the other
+  // model's spans in use. The pre-placed model takes the maps the precise
+  // one made for the same costmap.
+  const HeapReleaseScope releaseAtEnd;
+  LoadProgressDialog progress(isVisible() || parentWidget() == nullptr ? this : parentWidget(),
+                              tr("CollisionDetector"),
+                              tr("Checking the footprint against the obstacle maps..."), true);
+  const std::shared_ptr<quor::Costmap2D> costmaps[] = {_input.lowResCostmap, _input.highResCostmap};
+  for (int costmap = 0; costmap < 2; ++costmap) {
+    kivo::ProgressStage stage(&progress, 500 * uint64_t(costmap), 500 * uint64_t(costmap + 1),
+                              1000);
+    auto precise = std::make_unique<quor::CollisionDetector>(_input.footprint);
+    precise->setUsePrePlacedPose(false);
+    precise->setProgress(&stage);
+    precise->setCostmap(costmaps[costmap], false);
+    precise->prepare();
+    precise->setProgress(nullptr);
+    auto prePlaced = std::make_unique<quor::CollisionDetector>(_input.footprint);
+    prePlaced->setUsePrePlacedPose(true);
+    prePlaced->setCostmapFrom(*precise);
+    prePlaced->prepare();
+    if (!progress.onWorkProgress(500 * uint64_t(costmap + 1), 1000)) {
+      break;
+    }
+    _detectors[0][costmap] = std::move(precise);
+    _detectors[1][costmap] = std::move(prePlaced);
+  }
+  progress.finish();
+  if (progress.wasCancelled()) {
+    for (auto& model : _detectors) {
+      for (auto& detector : model) {
+        detector.reset();
+      }
+    }
+    return false;
+  }
+  return true;
 }
 
 void CollisionDetectorResultDialog::fillOutput(QTreeWidgetItem* parent, const QString& title,

@@ -5,7 +5,13 @@
 // it collides, how many lethal cells it covers, how far it can turn either
 // way and how far its outline is from the nearest obstacle. Only the limit
 // of that distance query can be changed ("FLT_MAX" for none); a new limit
-// runs the checks again on a fresh detector.
+// runs the checks again.
+//
+// On whole-site costmaps the maps the checks need (the collision marks and
+// the obstacle distances of each costmap) take seconds to make: they are
+// made once, with a progress dialog that can cancel them, and kept while
+// the dialog lives. A dialog whose checks were cancelled is not to be
+// shown (wasCancelled()).
 
 #include <memory>
 #include <vector>
@@ -42,16 +48,24 @@ class CollisionDetectorResultDialog : public QDialog {
   ~CollisionDetectorResultDialog() override;
 
   float distanceLimit() const { return _distanceLimit; }
+  // Whether the user cancelled the checks of the constructor.
+  bool wasCancelled() const { return _cancelled; }
 
  public slots:
   void onDistanceLimitEditEditingFinished();
 
  private:
-  void refresh();
+  // False when the checks were cancelled; the tree then stays as it was.
+  bool refresh();
   void fillOutput(QTreeWidgetItem* parent, const QString& title, quor::CollisionDetector* detector,
                   const kivo::Pose2& pose);
+  // Makes the detectors and the maps they need, once; false when cancelled.
+  bool _prepareDetectors();
 
   std::unique_ptr<Ui::CollisionDetectorResultDialog> _ui;
   Input _input;
   float _distanceLimit;
+  bool _cancelled = false;
+  // By collision model (precise, pre-placed), then costmap (low, high).
+  std::unique_ptr<quor::CollisionDetector> _detectors[2][2];
 };

@@ -1,42 +1,51 @@
 #pragma once
-// LoadProgressDialog: shows how far the load of a bag has come, and lets the
-// user cancel it. The dialog appears only when the load takes longer than
-// about half a second; until then, and between reports, the window is kept
-// repainted (events are processed at most every few tens of milliseconds,
-// user input only while the dialog shows).
+// LoadProgressDialog: shows how far the load of a bag, or another long work
+// of the window (a dump, a snapshot, an export, a tool on a whole map), has
+// come, and lets the user cancel it where stopping loses nothing. The
+// dialog appears only when the work takes longer than about half a second;
+// until then, and between reports, the window is kept repainted (events
+// are processed at most every few tens of milliseconds, user input only
+// while the dialog shows).
 //
-// While the load runs only the dialog takes input; the other windows of the
+// While the work runs only the dialog takes input; the other windows of the
 // program take none, except that they can be closed: the dialog is not
 // modal, because a window blocked by a modal dialog never hears that the
-// user closes it. The caller decides what a close means (the main window
-// cancels the load and closes once it has ended).
+// user closes it. For a load the caller decides what a close means (the
+// main window cancels the load and closes once it has ended); for other
+// work the dialog itself holds the close back, cancels the work when it can
+// be cancelled, and closes the window once it is finished.
 //
-// Made on the stack of the handler that loads, given to the load as its
-// quor::BagLoadProgress, and finished as soon as the load returns, before
+// Made on the stack of the handler that works, given to the work as its
+// kivo::WorkProgress, and finished as soon as the work returns, before
 // anything else is shown. GUI thread only.
 
 #include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
-#include "tools/bag_load_progress.h"
+#include "progress/work_progress.h"
 
 class QProgressDialog;
 class QWidget;
 
-class LoadProgressDialog : public quor::BagLoadProgress {
+class LoadProgressDialog : public kivo::WorkProgress {
  public:
-  // Milliseconds a load runs before the dialog shows.
+  // Milliseconds a work runs before the dialog shows.
   static constexpr int kShowAfterMs = 500;
 
+  // The load of the bag at `filePath`.
   LoadProgressDialog(QWidget* parent, const QString& filePath);
+  // Other work: `title` is the dialog's window title, `label` the line
+  // above its bar. Without `cancellable` it offers no Cancel (work that
+  // cannot stop without loss) and the work runs to its end.
+  LoadProgressDialog(QWidget* parent, const QString& title, const QString& label, bool cancellable);
   ~LoadProgressDialog() override;
   LoadProgressDialog(const LoadProgressDialog&) = delete;
   LoadProgressDialog& operator=(const LoadProgressDialog&) = delete;
 
-  bool onBagLoadProgress(uint64_t done, uint64_t total) override;
+  bool onWorkProgress(uint64_t done, uint64_t total) override;
 
-  // The load stops at its next report, as if the user had pressed Cancel.
+  // The work stops at its next report, as if the user had pressed Cancel.
   void cancel();
   // Ends the dialog and its show timer: nothing of it shows afterwards, not
   // even over a message box that runs its own event loop, and every window
@@ -51,11 +60,14 @@ class LoadProgressDialog : public quor::BagLoadProgress {
  private:
   class InputGate;
 
+  void _setUp(QWidget* parent, const QString& title, const QString& label, bool cancellable);
   void _processEvents();
+  bool _goesOn() const;
 
   std::unique_ptr<QProgressDialog> _dialog;
   std::unique_ptr<InputGate> _inputGate;
   QElapsedTimer _sinceEvents;
   bool _eventsProcessed = false;
   bool _cancelled = false;
+  bool _cancellable = true;
 };

@@ -11,12 +11,15 @@
 
 #include "core/busy_scope.h"
 #include "core/data_center.h"
+#include "core/heap_release.h"
 #include "core/prompter.h"
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
+#include "dialogs/load_progress_dialog.h"
 #include "dialogs/main_window.h"
 #include "dialogs/obstacle_map_export_dialog.h"
 #include "graphics/status_notice.h"
+#include "progress/progress_stage.h"
 #include "tools/bag_maps.h"
 #include "tools/black_white_map_image.h"
 #include "tools/lidar_points_csv_exporter.h"
@@ -88,8 +91,16 @@ void MainWindow::onSaveStaticMapAsActionTriggered() {
       return;
     }
   }
-  const bool saved =
-      whileBusy([&] { return quor::saveStaticMap(map, atlas.mapInfoMessage(), raw, path); });
+  // Cancelling leaves both files as they were.
+  const HeapReleaseScope releaseAtEnd;
+  LoadProgressDialog progress(this, tr(kSaveStaticMapTitle),
+                              tr("Writing %1...").arg(QFileInfo(files[1]).fileName()), true);
+  const bool saved = whileBusy(
+      [&] { return quor::saveStaticMap(map, atlas.mapInfoMessage(), raw, path, &progress); });
+  progress.finish();
+  if (progress.wasCancelled()) {
+    return;
+  }
   if (!saved) {
     prompter.warning(this, tr(kSaveStaticMapTitle), tr("Failed to save static map."));
     return;
@@ -124,8 +135,20 @@ void MainWindow::onSaveMapAsBlackWhiteImageActionTriggered() {
     prompter.warning(this, tr(kBlackWhiteTitle), tr(kOpenBagRefused));
     return;
   }
-  const bool saved =
-      whileBusy([&] { return savePngFile(blackWhiteMapImage(costmap.get()), path); });
+  // Cancelling leaves the file as it was.
+  const HeapReleaseScope releaseAtEnd;
+  LoadProgressDialog progress(this, tr(kBlackWhiteTitle),
+                              tr("Writing %1...").arg(QFileInfo(path).fileName()), true);
+  const bool saved = whileBusy([&] {
+    // The picture is made row by row; the encoder cannot tell how far it is.
+    kivo::ProgressStage picture(&progress, 0, 300, 1000);
+    kivo::ProgressStage encoding(&progress, 300, 1000, 1000);
+    return savePngFile(blackWhiteMapImage(costmap.get(), &picture), path, &encoding);
+  });
+  progress.finish();
+  if (progress.wasCancelled()) {
+    return;
+  }
   if (!saved) {
     prompter.warning(this, tr(kBlackWhiteTitle), tr("Failed to save map image"));
     return;
@@ -151,15 +174,24 @@ void MainWindow::onExportBaseLinkLidarPointsActionTriggered() {
   exporter.maxX = 0.55f;
   exporter.minY = -0.75f;
   exporter.maxY = 0.75f;
-  // The scans are read from the file the bag was loaded from.
+  // The scans are read from the file the bag was loaded from. Cancelling
+  // leaves the file as it was.
+  const HeapReleaseScope releaseAtEnd;
+  LoadProgressDialog progress(this, tr(kLidarPointsTitle),
+                              tr("Writing %1...").arg(QFileInfo(path).fileName()), true);
   std::string changed;
   const bool exported = whileBusy([&] {
     return bag->readLoadedFile(
         [&](const std::string& file) {
-          return exporter.exportCsv(bag->bagPath.c_str(), path.toUtf8().constData(), file);
+          return exporter.exportCsv(bag->bagPath.c_str(), path.toUtf8().constData(), file,
+                                    &progress);
         },
         &changed);
   });
+  progress.finish();
+  if (progress.wasCancelled()) {
+    return;
+  }
   if (!exported) {
     prompter.warning(this, tr("Failed to dump"),
                      QString::fromStdString(changed.empty() ? exporter.errorText : changed));

@@ -9,8 +9,10 @@
 #include <QLibraryInfo>
 #include <QList>
 
+#include "core/atlas_build_progress.h"
 #include "core/busy_scope.h"
 #include "core/data_center.h"
+#include "core/heap_release.h"
 #include "core/prompter.h"
 #include "core/robot_dimension.h"
 #include "core/ros_master_info.h"
@@ -18,6 +20,7 @@
 #include "core/router_atlas.h"
 #include "core/waiting_pose_search.h"
 #include "dialogs/collision_detector_result_dialog.h"
+#include "dialogs/load_progress_dialog.h"
 #include "dialogs/main_window.h"
 #include "dialogs/narrow_passage_finder_dialog.h"
 #include "dialogs/preferences_dialog.h"
@@ -33,6 +36,7 @@
 #include "graphics/static_map_item.h"
 #include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
+#include "progress/progress_stage.h"
 #include "tools/pose_text.h"
 #include "ui_main_window.h"
 
@@ -111,8 +115,12 @@ void MainWindow::onCollisionDetectorActionTriggered() {
   input.footprint = dataCenter->robotDimension.footprint();
   input.lowResCostmap = dataCenter->routerAtlas->lowResObstacleCostmap();
   input.highResCostmap = dataCenter->routerAtlas->highResObstacleCostmap();
+  // What the checks built goes when the dialog does.
+  const HeapReleaseScope releaseAtEnd;
   CollisionDetectorResultDialog dialog(input, this);
-  Prompter::instance().exec(dialog);
+  if (!dialog.wasCancelled()) {
+    Prompter::instance().exec(dialog);
+  }
 }
 
 void MainWindow::onNarrowPassageFinderActionTriggered() {
@@ -135,11 +143,28 @@ void MainWindow::onDynamicWaitingPoseFinderActionTriggered() {
     prompter.information(this, tr(kWaitingPoseTitle), tr("No current robot found."));
     return;
   }
-  const Some<kivo::Pose2> found = whileBusy([this] {
-    const RouterAtlas::CostmapPtr costmap = dataCenter->routerAtlas->alignedObstacleCostmap();
+  // A search over a whole site takes seconds: it shows its progress, and
+  // cancelling it leaves the marker as it was. Whatever it held is given
+  // back when it ends.
+  const HeapReleaseScope releaseAtEnd;
+  LoadProgressDialog progress(this, tr(kWaitingPoseTitle), tr("Searching for a waiting pose..."),
+                              true);
+  const Some<kivo::Pose2> found = whileBusy([&] {
+    // The aligned map is made on first use.
+    kivo::ProgressStage mapStage(&progress, 0, 200, 1000);
+    kivo::ProgressStage searchStage(&progress, 200, 1000, 1000);
+    const RouterAtlas::CostmapPtr costmap = [&] {
+      const AtlasBuildProgress building(dataCenter->routerAtlas.get(), &mapStage);
+      return dataCenter->routerAtlas->alignedObstacleCostmap();
+    }();
     return findDynamicWaitingPose(dataCenter->robotPose2.get(),
-                                  dataCenter->robotDimension.dimensions().extentX, costmap.get());
+                                  dataCenter->robotDimension.dimensions().extentX, costmap.get(),
+                                  &searchStage);
   });
+  progress.finish();
+  if (progress.wasCancelled()) {
+    return;
+  }
   if (!found) {
     prompter.information(this, tr(kWaitingPoseTitle),
                          tr("quor::DynamicWaitingPoseFinder::find() returns false."));

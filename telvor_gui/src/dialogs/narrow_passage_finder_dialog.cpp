@@ -4,16 +4,20 @@
 #include <utility>
 #include <vector>
 
+#include "core/atlas_build_progress.h"
 #include "core/busy_scope.h"
 #include "core/data_center.h"
+#include "core/heap_release.h"
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
+#include "dialogs/load_progress_dialog.h"
 #include "dialogs/number_text.h"
 #include "dialogs/tree_helpers.h"
 #include "graphics/grid_geometry.h"
 #include "graphics/narrow_passage_mark_item.h"
 #include "graphics/status_notice.h"
 #include "narrow_passage/narrow_passage_finder.h"
+#include "progress/progress_stage.h"
 #include "ui_narrow_passage_finder_dialog.h"
 
 namespace {
@@ -73,9 +77,23 @@ void NarrowPassageFinderDialog::onAccepted() {
     _markItem->clear();
     return;
   }
+  // A search over a whole site takes seconds: it shows its progress, and
+  // cancelling it leaves the map as it was. Whatever it held is given back
+  // when it ends.
+  const HeapReleaseScope releaseAtEnd;
+  LoadProgressDialog progress(
+      parentWidget() != nullptr ? parentWidget() : this, windowTitle(),
+      tr("Searching the %1 for narrow passages...").arg(_ui->mapKindComboBox->currentText()), true);
+  const BusyScope busy;
   RouterAtlas* atlas = _model != nullptr ? _model->routerAtlas.get() : nullptr;
-  const RouterAtlas::CostmapPtr costmap =
-      costmapOfKind(atlas, _ui->mapKindComboBox->currentData().toInt());
+  // The map may have to be built first (an inflated map is made on first
+  // use).
+  kivo::ProgressStage mapStage(&progress, 0, 200, 1000);
+  kivo::ProgressStage searchStage(&progress, 200, 1000, 1000);
+  const RouterAtlas::CostmapPtr costmap = [&] {
+    const AtlasBuildProgress building(atlas, &mapStage);
+    return costmapOfKind(atlas, _ui->mapKindComboBox->currentData().toInt());
+  }();
 
   quor::NarrowPassageParams params;
   params.costmap = costmap.get();
@@ -83,8 +101,11 @@ void NarrowPassageFinderDialog::onAccepted() {
   params.margin = kPassageMargin;
   std::vector<bool> result;
   quor::NarrowPassageDetails details;
-  const bool searched =
-      whileBusy([&] { return quor::findNarrowPassages(params, &result, &details); });
+  const bool searched = quor::findNarrowPassages(params, &result, &details, &searchStage);
+  progress.finish();
+  if (progress.wasCancelled()) {
+    return;
+  }
   if (!searched) {
     _markItem->clear();
     showStatusNotice(this,

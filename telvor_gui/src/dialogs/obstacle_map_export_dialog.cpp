@@ -1,15 +1,19 @@
 #include "dialogs/obstacle_map_export_dialog.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalBlocker>
 
 #include "core/busy_scope.h"
 #include "core/data_center.h"
+#include "core/heap_release.h"
 #include "core/prompter.h"
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
+#include "dialogs/load_progress_dialog.h"
 #include "graphics/grid_image_converter.h"
 #include "graphics/status_notice.h"
+#include "progress/progress_stage.h"
 #include "tools/output_path_guard.h"
 #include "tools/png_file.h"
 #include "ui_obstacle_map_export_dialog.h"
@@ -85,8 +89,6 @@ void ObstacleMapExportDialog::onAccepted() {
   if (!ok) {
     return;
   }
-  const QImage image = GridImageConverter(style, true).convertCostmap(costmap.get());
-
   Prompter& prompter = Prompter::instance();
   const QString path = prompter.saveFileName(this, tr("Export Obstacle Map"), QStringLiteral("."),
                                              tr("PNG image (*.png)"));
@@ -97,7 +99,24 @@ void ObstacleMapExportDialog::onAccepted() {
     prompter.warning(this, tr(kActionTitle), tr("The open bag file cannot be replaced."));
     return;
   }
-  const bool saved = whileBusy([&] { return savePngFile(image, path); });
+  // The picture is made once the file is known, under the progress of the
+  // write: a whole site's picture takes a while, and the window stays
+  // painted meanwhile. Cancelling leaves the file as it was; the picture is
+  // given back when the export ends.
+  const HeapReleaseScope releaseAtEnd;
+  LoadProgressDialog progress(parentWidget() != nullptr ? parentWidget() : this, tr(kActionTitle),
+                              tr("Writing %1...").arg(QFileInfo(path).fileName()), true);
+  const bool saved = whileBusy([&] {
+    kivo::ProgressStage encoding(&progress, 300, 1000, 1000);
+    const QImage image = progress.onWorkProgress(0, 1000)
+                             ? GridImageConverter(style, true).convertCostmap(costmap.get())
+                             : QImage();
+    return progress.onWorkProgress(300, 1000) && savePngFile(image, path, &encoding);
+  });
+  progress.finish();
+  if (progress.wasCancelled()) {
+    return;
+  }
   if (!saved) {
     prompter.warning(this, tr(kActionTitle), tr("Failed to save obstacle map image."));
     return;

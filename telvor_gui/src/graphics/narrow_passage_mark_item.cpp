@@ -31,6 +31,7 @@ NarrowPassageMarkItem::NarrowPassageMarkItem(QGraphicsItem* parent) : GridPixmap
 void NarrowPassageMarkItem::clear() {
   _width = _height = 0;
   _occupancyValues.clear();
+  _byteOccupancyValues.clear();
   _result.clear();
   _ridgeCells.clear();
   _pending = false;
@@ -51,6 +52,13 @@ void NarrowPassageMarkItem::setResult(const GridGeometry* geometry, std::vector<
     setScale(geometry->resolution);
   }
   _occupancyValues = std::move(occupancy.occupancyValues);
+  _byteOccupancyValues.clear();
+  const auto [lowest, highest] =
+      std::minmax_element(_occupancyValues.cbegin(), _occupancyValues.cend());
+  if (lowest != _occupancyValues.cend() && *lowest >= 0 && *highest <= UINT8_MAX) {
+    _byteOccupancyValues.assign(_occupancyValues.cbegin(), _occupancyValues.cend());
+    _occupancyValues = std::vector<int32_t>();
+  }
   _ridgeCells = std::move(occupancy.ridgeCells);
   _result = std::move(result);
   occupancy.occupancyValues.clear();
@@ -119,12 +127,19 @@ void NarrowPassageMarkItem::paint(QPainter* painter, const QStyleOptionGraphicsI
   if (QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()) <
       kValuesLevelOfDetail)
     return;
-  const int width = _width;
   drawGridCellTexts(painter, _width, _height, [&](int x, int y, QColor* color) {
-    const size_t index = size_t(int64_t(y) * width + x);
-    if (index >= _occupancyValues.size())
-      return QString();
     *color = Qt::black;
-    return QString::number(_occupancyValues[index]);
+    return occupancyValueText(x, y);
   });
+}
+
+QString NarrowPassageMarkItem::occupancyValueText(int x, int y) const {
+  if (x < 0 || y < 0 || x >= _width || y >= _height)
+    return QString();
+  const size_t index = size_t(int64_t(y) * _width + x);
+  if (index < _byteOccupancyValues.size())
+    return QString::number(_byteOccupancyValues[index]);
+  if (index < _occupancyValues.size())
+    return QString::number(_occupancyValues[index]);
+  return QString();
 }

@@ -14,6 +14,7 @@
 //
 // GUI thread only; owned by the scene.
 
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -32,8 +33,9 @@ class NarrowPassageMarkItem : public GridPixmapItem {
   // one bit per cell and `occupancy` the ramp values and ridge bits, row
   // after row. Cells beyond the shorter of the lists stay unmarked; a grid
   // of more than 2^28 cells (larger than any costmap) shows nothing.
-  // Both are taken over, never copied (a whole site's search holds 64 MB of
-  // ramp values).
+  // Both are taken over, never copied; ramp values that all fit a byte (as
+  // they do for any width below 25 m on 5 cm cells) are kept a byte a cell,
+  // so a whole site's result holds a quarter of what the search made.
   void setResult(const GridGeometry* geometry, std::vector<bool>&& result,
                  quor::NarrowPassageDetails&& occupancy);
   void clear();
@@ -41,6 +43,9 @@ class NarrowPassageMarkItem : public GridPixmapItem {
   bool hasPendingResult() const { return _pending; }
 
   bool showOccupancyValues() const { return _showOccupancyValues; }
+  // The ramp value the item writes in the cell (column, row); empty outside
+  // the values.
+  QString occupancyValueText(int x, int y) const;
   void setShowOccupancyValues(bool show);
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -54,6 +59,8 @@ class NarrowPassageMarkItem : public GridPixmapItem {
   std::vector<bool> _result;
   std::vector<bool> _ridgeCells;
   bool _pending = false;
+  // One of the two holds the ramp values: bytes when they all fit.
+  std::vector<uint8_t> _byteOccupancyValues;
   std::vector<int32_t> _occupancyValues;
   int32_t _width = 0;
   int32_t _height = 0;

@@ -16,9 +16,11 @@
 
 #include "core/busy_scope.h"
 #include "core/data_center.h"
+#include "core/heap_release.h"
 #include "core/process_launcher.h"
 #include "core/prompter.h"
 #include "dialogs/bag_info_dialog.h"
+#include "dialogs/load_progress_dialog.h"
 #include "dialogs/move_task_list_dialog.h"
 #include "dialogs/text_dialog.h"
 #include "dialogs/topic_select_dialog.h"
@@ -92,15 +94,24 @@ void BagPage::onFrameSnapshotButtonClicked() {
     return;
   }
   // The messages are copied from the file the bag was loaded from.
+  // Cancelling leaves the target as it was.
+  const HeapReleaseScope releaseAtEnd;
+  LoadProgressDialog progress(this, title, tr("Writing %1...").arg(QFileInfo(target).fileName()),
+                              true);
   std::string changed;
   const bool extracted = whileBusy([&] {
     return bag->readLoadedFile(
         [&](const std::string& file) {
           quor::BagSubsetExtractor extractor;
-          return extractor.extract(bag->bagPath, dialog.topics(), encodedPath(target), file);
+          return extractor.extract(bag->bagPath, dialog.topics(), encodedPath(target), file,
+                                   &progress);
         },
         &changed);
   });
+  progress.finish();
+  if (progress.wasCancelled()) {
+    return;
+  }
   if (!extracted) {
     Prompter::instance().warning(
         this, title,
@@ -147,16 +158,25 @@ void BagPage::onDumpRosOutActionTriggered() {
   }
   // The bag path is handed on as the bytes it was opened by; the dump
   // takes its target as UTF-8 text, and reads the file the bag was loaded
-  // from.
+  // from. Cancelling it leaves the target as it was; what the reading held
+  // is given back when it ends.
+  const HeapReleaseScope releaseAtEnd;
+  LoadProgressDialog progress(
+      this, title,
+      tr("Dumping /rosout of %1...").arg(QFileInfo(localFilePath(bag->bagPath)).fileName()), true);
   std::string changed;
   const bool dumped = whileBusy([&] {
     return bag->readLoadedFile(
         [&](const std::string& file) {
           return quor::dumpRosoutLog(bag->bagPath.c_str(), target.toUtf8().constData(),
-                                     file.c_str());
+                                     file.c_str(), &progress);
         },
         &changed);
   });
+  progress.finish();
+  if (progress.wasCancelled()) {
+    return;
+  }
   if (!dumped) {
     Prompter::instance().warning(
         this, title,

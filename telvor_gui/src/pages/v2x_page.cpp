@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "core/data_center.h"
+#include "core/heap_release.h"
 #include "core/nearby_robot_center.h"
 #include "core/option_enums.h"
 #include "core/prompter.h"
@@ -364,8 +365,11 @@ void V2xPage::showCollisionDetector(RobotRow& row) {
     input.lowResCostmap = _dataCenter->routerAtlas->lowResObstacleCostmap();
     input.highResCostmap = _dataCenter->routerAtlas->highResObstacleCostmap();
   }
+  // What the checks built goes when the dialog does.
+  const HeapReleaseScope releaseAtEnd;
   CollisionDetectorResultDialog dialog(input, this);
-  Prompter::instance().exec(dialog);
+  if (!dialog.wasCancelled())
+    Prompter::instance().exec(dialog);
 }
 
 void V2xPage::updateKeepSideCostmap(bool secondVariant) {

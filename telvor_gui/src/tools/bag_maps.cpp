@@ -17,6 +17,7 @@
 
 #include "log/logger.h"
 #include "tools/bag_chunk_records.h"
+#include "tools/bag_pass_progress.h"
 #include "tools/bag_pass_view.h"
 #include "tools/bag_record_check.h"
 #include "tools/bag_record_source.h"
@@ -42,66 +43,6 @@ struct LoadCancelled {};
 std::string changedDuringLoadText(const std::string& path) {
   return "The bag file " + path + " changed on disk while it was being loaded.\nLoad it again.";
 }
-
-// The pass's reports to a BagLoadProgress, every few hundred messages: the
-// bytes of the bag's chunks that the view has begun to read by the time of
-// the message at hand (from the chunk table of the bag's index; the view
-// walks the chunks in time order), or for a bag without chunks the bytes in
-// proportion to the messages read.
-class BagPassProgress {
- public:
-  BagPassProgress(BagLoadProgress* progress, const BagRecordCheck& check, uint32_t messageCount)
-      : _progress(progress), _total(check.fileSize()), _count(messageCount) {
-    for (const BagChunkSpan& chunk : check.chunks()) {
-      _chunks.push_back({chunk.startTime, chunk.compressedSize});
-    }
-    std::sort(_chunks.begin(), _chunks.end(),
-              [](const Chunk& a, const Chunk& b) { return a.start < b.start; });
-  }
-
-  bool begin() { return !_progress || _progress->onBagLoadProgress(0, _total); }
-  bool next(const ros::Time& time) {
-    if (!_progress) {
-      return true;
-    }
-    while (_begun < _chunks.size() && !(time < _chunks[_begun].start)) {
-      _chunkBytes += _chunks[_begun++].bytes;
-    }
-    if ((++_passed % kMessagesPerReport) != 0) {
-      return true;
-    }
-    return poll();
-  }
-  // Reports now, as while the pass waits for the record check.
-  bool poll() {
-    if (!_progress) {
-      return true;
-    }
-    const uint64_t done = !_chunks.empty() ? _chunkBytes
-                          : _count == 0    ? _total
-                                           : _total * _passed / _count;
-    return _progress->onBagLoadProgress(std::min(done, _total), _total);
-  }
-  void end() {
-    if (_progress) {
-      _progress->onBagLoadProgress(_total, _total);
-    }
-  }
-
- private:
-  struct Chunk {
-    ros::Time start;
-    uint64_t bytes;
-  };
-  static constexpr uint32_t kMessagesPerReport = 256;
-  BagLoadProgress* _progress;
-  uint64_t _total;
-  uint32_t _count;
-  uint32_t _passed = 0;
-  std::vector<Chunk> _chunks;
-  size_t _begun = 0;
-  uint64_t _chunkBytes = 0;
-};
 
 void logLoadError(const std::string& text) {
   if (kivo::gLogThreshold <= kivo::kLogError) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
@@ -14,6 +15,7 @@
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
+#include "tools/bag_pass_progress.h"
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
 
@@ -65,7 +67,8 @@ class BagOutputFile {
 
 bool BagSubsetExtractor::extract(const std::string& inputBagPath,
                                  const std::map<std::string, ros::Time>& selection,
-                                 const std::string& outputBagPath, const std::string& readPath) {
+                                 const std::string& outputBagPath, const std::string& readPath,
+                                 BagLoadProgress* progress) {
   if (selection.empty()) {
     KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), no topic selected.");
     return false;
@@ -87,6 +90,10 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
 
   BagOutputFile output(outputBagPath);
   try {
+    // Opening the bag takes a moment on a long recording: the window is
+    // painted before it.
+    if (!kivo::reportProgress(progress, 0, 1))
+      return false;
     CheckedBag input(readPath.empty() ? inputBagPath : readPath);
     if (!output.reserve()) {
       KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), cannot write beside %s",
@@ -97,14 +104,33 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
     bag.setCompression(rosbag::compression::BZ2);
     bag.open(output.temporaryPath(), rosbag::bagmode::Write);
     rosbag::View view(input.bag(), start, end);
+    BagPassProgress passProgress(progress, input.recordCheck(), view.size());
+    // While the copy waits for the record check, the progress still shows
+    // and may stop it.
+    const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
+    if (!passProgress.begin())
+      return false;
     for (const rosbag::MessageInstance& message : view) {
+      if (!passProgress.next(message.getTime()))
+        return false;
       const auto wanted = selection.find(message.getTopic());
       if (wanted == selection.end() || wanted->second != message.getTime())
         continue;
-      input.checkBefore(message);
+      if (!input.checkBefore(message, poll))
+        return false;
+      const uint32_t size = message.size();
+      // The window is painted once more before a long copy of one message.
+      if (!passProgress.next(message.getTime(), size))
+        return false;
+      const bool large = size >= kLz4MessageBytes;
+      if (large)
+        bag.setCompression(rosbag::compression::LZ4);
       bag.write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
+      if (large)
+        bag.setCompression(rosbag::compression::BZ2);
     }
     bag.close();
+    passProgress.end();
   } catch (const rosbag::BagException& e) {
     KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), e.what(): %s", e.what());
     return false;

@@ -7,14 +7,22 @@
 // it: the frame's topic-to-receive-time map, restricted to the topics the
 // user picked, is the selection.
 //
+// A message of 8 MiB or more (a whole site's map or costmap) goes into an
+// LZ4 chunk of its own: BZ2 takes seconds a megabyte on grids, LZ4 a few
+// milliseconds. Readers of bags take either kind of chunk; a frame of
+// smaller messages gives the same BZ2 bag as ever.
+//
 // Reads the input bag file again, by its path or by the path of the loaded
 // bag's own file; runs synchronously on the calling thread. Failures are
 // logged through the foundation logger.
 
+#include <cstdint>
 #include <map>
 #include <string>
 
 #include <ros/time.h>
+
+#include "tools/bag_load_progress.h"
 
 namespace quor {
 
@@ -26,9 +34,15 @@ class BagSubsetExtractor {
   // selection, an output path that is the input bag or its side file, an
   // input that cannot be read. A selection whose times match no message
   // gives a valid, empty bag. `readPath`, when given, is the file read for
-  // the bag at `inputBagPath` (BagMaps::readLoadedFile).
+  // the bag at `inputBagPath` (BagMaps::readLoadedFile). `progress`, when
+  // given, hears how far the copy has come in bytes of the input bag and
+  // may stop it: false then too, with the output path as it was.
   bool extract(const std::string& inputBagPath, const std::map<std::string, ros::Time>& selection,
-               const std::string& outputBagPath, const std::string& readPath = {});
+               const std::string& outputBagPath, const std::string& readPath = {},
+               BagLoadProgress* progress = nullptr);
+
+  // Messages of at least this many bytes are written into LZ4 chunks.
+  static constexpr uint32_t kLz4MessageBytes = uint32_t(8) << 20;
 };
 
 }  // namespace quor

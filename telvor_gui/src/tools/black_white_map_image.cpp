@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "costmap/costmap_2d.h"
+#include "progress/progress_counter.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr uint8_t kLethalCost = 254;
 
 }  // namespace
 
-QImage blackWhiteMapImage(const quor::Costmap2D* costmap) {
+QImage blackWhiteMapImage(const quor::Costmap2D* costmap, kivo::WorkProgress* progress) {
   if (costmap == nullptr || costmap->costs() == nullptr) {
     return QImage();
   }
@@ -26,7 +27,11 @@ QImage blackWhiteMapImage(const quor::Costmap2D* costmap) {
     return image;
   }
   const uint8_t* costs = costmap->costs();
+  kivo::ProgressCounter rows(progress, uint64_t(height));
   for (int row = 0; row < height; ++row) {
+    if (!rows.step()) {
+      return QImage();
+    }
     const uint8_t* source = costs + int64_t(row) * width;
     uchar* line = image.scanLine(height - 1 - row);
     for (int x = 0; x < width; ++x) {

@@ -1,6 +1,7 @@
 #include "tools/lidar_points_csv_exporter.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -15,6 +16,9 @@
 #include <quor_msgs/quor_laser_scan.h>
 
 #include "messages/laser_scan.h"
+#include "progress/progress_counter.h"
+#include "progress/progress_stage.h"
+#include "tools/bag_pass_progress.h"
 #include "tools/block_file_output.h"
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
@@ -25,6 +29,7 @@ namespace {
 constexpr const char* kScanTopic = "/horizontal_laser_2d/scan";
 constexpr const char* kQuorLaserScanMd5 = "39ddcf769f7e1dcbcc8c43f769851443";
 constexpr const char* kTargetFrame = "base_link";
+constexpr const char* kCancelled = "The export was cancelled.";
 
 // A decoded beam: range, angle, time and intensity.
 constexpr uint64_t kBytesPerBeam = 7;
@@ -38,7 +43,7 @@ struct KeptScan {
 }  // namespace
 
 bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
-                                       const std::string& readPath) {
+                                       const std::string& readPath, kivo::WorkProgress* progress) {
   tfFinder.clear();
   errorText = "No error.";
   const std::string bagFile = bagPath ? bagPath : "";
@@ -50,6 +55,12 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
   }
 
   try {
+    // Opening the bag takes a moment on a long recording: the window is
+    // painted before it.
+    if (!kivo::reportProgress(progress, 0, 1)) {
+      errorText = kCancelled;
+      return false;
+    }
     quor::CheckedBag checked(readPath.empty() ? bagFile : readPath);
     rosbag::Bag& bag = checked.bag();
 
@@ -60,11 +71,23 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
     // of scans is never held whole.
     std::vector<KeptScan> scans;
     uint64_t heldBytes = 0;
+    // Reading the bag takes most of the time, writing the points the rest.
+    kivo::ProgressStage reading(progress, 0, 700, 1000);
+    kivo::ProgressStage writing(progress, 700, 1000, 1000);
     {
       rosbag::View view(bag, rosbag::TopicQuery({"/tf", "/tf_static", kScanTopic}), ros::TIME_MIN,
                         ros::TIME_MAX);
+      quor::BagPassProgress passProgress(reading.get(), checked.recordCheck(), view.size());
+      const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
+      if (!passProgress.begin()) {
+        errorText = kCancelled;
+        return false;
+      }
       for (const rosbag::MessageInstance& message : view) {
-        checked.checkBefore(message);
+        if (!passProgress.next(message.getTime()) || !checked.checkBefore(message, poll)) {
+          errorText = kCancelled;
+          return false;
+        }
         if (message.getTopic() != kScanTopic) {
           tfFinder.addMessage(message);
         } else if (message.getMD5Sum() == kQuorLaserScanMd5) {
@@ -96,7 +119,12 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
     std::map<std::string, std::optional<Transform3f>> transforms;
     // Three "%f" floats of any size fit: at most 48 characters each.
     char line[256];
+    kivo::ProgressCounter scansWritten(writing.get(), scans.size(), 64);
     for (KeptScan& kept : scans) {
+      if (!scansWritten.step()) {
+        errorText = kCancelled;
+        return false;
+      }
       boost::shared_ptr<quor_msgs::QuorLaserScan> scan = std::move(kept.decoded);
       if (!scan) {
         checked.checkBefore(*kept.place);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "progress/work_progress.h"
 #include "tools/tf_finder.h"
 
 class LidarPointsCsvExporter {
@@ -32,7 +33,10 @@ class LidarPointsCsvExporter {
   // `bagPath` is bytes as given; `csvPath` is UTF-8. `readPath`, when
   // given, is the file read for the bag at `bagPath` (the loaded bag's own
   // file, BagMaps::readLoadedFile); `bagPath` then only names it.
-  bool exportCsv(const char* bagPath, const char* csvPath, const std::string& readPath = {});
+  // `progress`, when given, hears how far the export has come and may stop
+  // it: false then too, with nothing created or replaced.
+  bool exportCsv(const char* bagPath, const char* csvPath, const std::string& readPath = {},
+                 kivo::WorkProgress* progress = nullptr);
 
   // Filled from the exported bag.
   TfFinder tfFinder;

@@ -1,13 +1,45 @@
 #include "tools/png_file.h"
 
+#include <QIODevice>
 #include <QImage>
 #include <QSaveFile>
 #include <QString>
 
-bool savePngFile(const QImage& image, const QString& path) {
+namespace {
+
+// The file the encoder writes to, with a report for every block it hands
+// over: the encoder keeps no other time to tell. A write refused on a stop
+// makes the encoder fail, and the file is then never committed.
+class ReportingDevice : public QIODevice {
+ public:
+  ReportingDevice(QIODevice* target, kivo::WorkProgress* progress)
+      : _target(target), _progress(progress) {}
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 length) override {
+    if (!kivo::reportProgress(_progress, 0, 1)) {
+      return -1;
+    }
+    return _target->write(data, length);
+  }
+
+ private:
+  QIODevice* _target;
+  kivo::WorkProgress* _progress;
+};
+
+}  // namespace
+
+bool savePngFile(const QImage& image, const QString& path, kivo::WorkProgress* progress) {
   if (image.isNull()) {
     return false;
   }
   QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+  if (!file.open(QIODevice::WriteOnly)) {
+    return false;
+  }
+  ReportingDevice device(&file, progress);
+  device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  return image.save(&device, "PNG") && kivo::reportProgress(progress, 1, 1) && file.commit();
 }

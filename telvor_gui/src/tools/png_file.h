@@ -1,11 +1,16 @@
 #pragma once
 // Writing an image as a PNG file the safe way: into a temporary file beside
 // the target, renamed over it only when the whole image was written, so a
-// failed write (a full disk, a folder that cannot be written) leaves what
-// was at the path before.
+// failed or cancelled write (a full disk, a folder that cannot be written)
+// leaves what was at the path before.
+
+#include "progress/work_progress.h"
 
 class QImage;
 class QString;
 
-// False for a null image or when the file cannot be written.
-bool savePngFile(const QImage& image, const QString& path);
+// False for a null image or when the file cannot be written. `progress`,
+// when given, hears of the encoder's every block of output (how far the
+// encoder has come cannot be told: it reports 0 of 1 until the end) and
+// may stop the write: false then too.
+bool savePngFile(const QImage& image, const QString& path, kivo::WorkProgress* progress = nullptr);

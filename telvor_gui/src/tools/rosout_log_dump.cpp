@@ -4,19 +4,21 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
 #include <rosbag/view.h>
 #include <rosgraph_msgs/Log.h>
-#include <QSaveFile>
 #include <QString>
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
+#include "tools/bag_pass_progress.h"
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
+#include "tools/text_output_file.h"
 #include "tools/time_text.h"
 
 namespace quor {
@@ -28,34 +30,45 @@ int64_t nanoseconds(const ros::Time& time) {
   return int64_t(time.sec) * 1000000000 + int64_t(time.nsec);
 }
 
-std::string logBlock(const rosgraph_msgs::Log& log, const ros::Time& base) {
+// Appends the block of one log message. The texts go to the file as they
+// are, never copied into a block of their own: a message may hold hundreds
+// of megabytes of text.
+void appendBlock(TextOutputFile& file, const rosgraph_msgs::Log& log, const ros::Time& base) {
   // Stamps in a bag can lie anywhere: the difference is taken in 64-bit
   // nanoseconds, never with ros::Time arithmetic, which throws on overflow.
   const double fromBase = double(nanoseconds(log.header.stamp) - nanoseconds(base)) * 1e-9;
   char numbers[160];
-  std::string block = "-----\n";
-  std::snprintf(numbers, sizeof(numbers), "header.seq: %" PRIu32 "\n", log.header.seq);
-  block += numbers;
-  std::snprintf(numbers, sizeof(numbers), "header.stamp: %" PRIu32 ".%09" PRIu32 ", ",
-                log.header.stamp.sec, log.header.stamp.nsec);
-  block += numbers;
-  block += formatDurationSeconds(fromBase).toStdString();
-  block += ", ";
-  block += formatStamp(log.header.stamp).toUtf8().toStdString();
-  std::snprintf(numbers, sizeof(numbers), "\nlevel: %d\n", int(log.level));
-  block += numbers;
-  block += "name: " + log.name + "\n";
-  block += "msg: " + log.msg + "\n";
-  block += "file: " + log.file + "\n";
-  block += "function: " + log.function + "\n";
-  std::snprintf(numbers, sizeof(numbers), "line:%" PRIu32 "\n", log.line);
-  block += numbers;
-  return block;
+  const auto appendNumbers = [&](int length) { file.append(numbers, size_t(length)); };
+  file.append("-----\n", 6);
+  appendNumbers(
+      std::snprintf(numbers, sizeof(numbers), "header.seq: %" PRIu32 "\n", log.header.seq));
+  appendNumbers(std::snprintf(numbers, sizeof(numbers), "header.stamp: %" PRIu32 ".%09" PRIu32 ", ",
+                              log.header.stamp.sec, log.header.stamp.nsec));
+  file.append(formatDurationSeconds(fromBase).toStdString());
+  file.append(", ", 2);
+  file.append(formatStamp(log.header.stamp).toUtf8().toStdString());
+  appendNumbers(std::snprintf(numbers, sizeof(numbers), "\nlevel: %d\n", int(log.level)));
+  const auto appendLine = [&file](const char* label, size_t labelLength, const std::string& text) {
+    file.append(label, labelLength);
+    file.append(text);
+    file.append("\n", 1);
+  };
+  appendLine("name: ", 6, log.name);
+  appendLine("msg: ", 5, log.msg);
+  appendLine("file: ", 6, log.file);
+  appendLine("function: ", 10, log.function);
+  appendNumbers(std::snprintf(numbers, sizeof(numbers), "line:%" PRIu32 "\n", log.line));
+}
+
+// The bytes of text a log message holds, for the progress.
+uint64_t textBytes(const rosgraph_msgs::Log& log) {
+  return log.name.size() + log.msg.size() + log.file.size() + log.function.size();
 }
 
 }  // namespace
 
-bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* readPath) {
+bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* readPath,
+                   BagLoadProgress* progress) {
   if (!bagPath || !outputPath)
     return false;
   const QString output = QString::fromUtf8(outputPath);
@@ -64,17 +77,30 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
     return false;
   }
   try {
+    // Opening the bag and indexing its log take a moment each on a long
+    // recording: the window is painted before and between them.
+    if (!kivo::reportProgress(progress, 0, 1))
+      return false;
     CheckedBag checked(readPath ? readPath : bagPath);
+    if (!kivo::reportProgress(progress, 0, 1))
+      return false;
     rosbag::View view(checked.bag(), rosbag::TopicQuery("/rosout"));
     const ros::Time base = view.getBeginTime();
 
-    QSaveFile file(output);  // discarded unless committed
-    if (!file.open(QIODevice::WriteOnly))
+    TextOutputFile file(output);  // discarded unless committed
+    if (!file.open())
       return false;
+    BagPassProgress passProgress(progress, checked.recordCheck(), view.size());
+    if (!passProgress.begin())
+      return false;
+    // While the dump waits for the record check, the progress still shows
+    // and may stop it.
+    const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
     for (const rosbag::MessageInstance& record : view) {
       if (record.getMD5Sum() != kLogMd5)
         continue;
-      checked.checkBefore(record);
+      if (!checked.checkBefore(record, poll))
+        return false;
       rosgraph_msgs::Log::ConstPtr log;
       try {
         log = record.instantiate<rosgraph_msgs::Log>();
@@ -86,11 +112,14 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
       }
       if (!log)
         continue;
-      const std::string block = logBlock(*log, base);
-      if (file.write(block.data(), qint64(block.size())) != qint64(block.size()))
+      appendBlock(file, *log, base);
+      if (!passProgress.next(record.getTime(), textBytes(*log)))
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+      return false;
+    passProgress.end();
+    return true;
   } catch (const rosbag::BagException& e) {
     KIVO_LOG_ERROR("Error in dumpRosoutLog(), e.what(): %s", e.what());
   } catch (const pluginlib::PluginlibException& e) {

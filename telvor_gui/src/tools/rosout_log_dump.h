@@ -17,6 +17,8 @@
 // and the stamp's local time text. Records of another type on "/rosout"
 // are skipped; so is a record too short for its layout.
 
+#include "tools/bag_load_progress.h"
+
 namespace quor {
 
 // Reads the bag at `bagPath` again and writes the dump to `outputPath`
@@ -25,7 +27,12 @@ namespace quor {
 // message); false when the bag cannot be read, the output cannot be
 // written, or the output path is the bag or its side file. `readPath`, when
 // given, is the file read for the bag at `bagPath` (the loaded bag's own
-// file, BagMaps::readLoadedFile).
-bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* readPath = nullptr);
+// file, BagMaps::readLoadedFile). `progress`, when given, hears how far the
+// dump has come in bytes of the bag and may stop it: the dump then returns
+// false and, as after any failure, leaves nothing at `outputPath` but what
+// was there before. The texts are written as they are read, so the dump
+// holds about one message at a time however long it is.
+bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* readPath = nullptr,
+                   BagLoadProgress* progress = nullptr);
 
 }  // namespace quor

@@ -86,13 +86,14 @@ bool makeJsonText(const quor_msgs::MapMsg& map, const quor_msgs::MapInfo& mapInf
 }
 
 // The PNG bytes of the map, top row = the map's last row.
-bool makePngBytes(const quor_msgs::MapMsg& map, std::vector<uint8_t>* bytes) {
+bool makePngBytes(const quor_msgs::MapMsg& map, std::vector<uint8_t>* bytes,
+                  kivo::WorkProgress* progress = nullptr) {
   const int64_t cells =
       telvor_gui::checkedGridCellCount(map.metadata.width, map.metadata.height, map.data.size());
   if (cells <= 0)
     return false;
   return kivo::writeGrayPng(map.metadata.width, map.metadata.height, map.data.data(), bytes,
-                            /*bottomRowFirst=*/true);
+                            /*bottomRowFirst=*/true, progress);
 }
 
 // A file's new contents, written in full to a temporary file beside the
@@ -183,7 +184,7 @@ bool writeStaticMapPng(const quor_msgs::MapMsgConstPtr& map, const QString& imag
 }
 
 bool saveStaticMap(const quor_msgs::MapMsgConstPtr& map, const quor_msgs::MapInfoConstPtr& mapInfo,
-                   bool includeOverlays, const QString& path) {
+                   bool includeOverlays, const QString& path, kivo::WorkProgress* progress) {
   if (!map || !mapInfo || path.isEmpty())
     return false;
   const QString base =
@@ -197,7 +198,7 @@ bool saveStaticMap(const quor_msgs::MapMsgConstPtr& map, const quor_msgs::MapInf
   std::string text;
   std::vector<uint8_t> bytes;
   if (!makeJsonText(*map, *mapInfo, includeOverlays, imagePath, &text) ||
-      !makePngBytes(*map, &bytes))
+      !makePngBytes(*map, &bytes, progress))
     return false;
   StagedFile json(jsonPath);
   StagedFile image(imagePath);

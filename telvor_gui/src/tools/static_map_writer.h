@@ -10,6 +10,7 @@
 // logged; every failure is the false result.
 
 #include "messages/message_fwd.h"
+#include "progress/work_progress.h"
 
 class QString;
 
@@ -21,9 +22,12 @@ namespace quor {
 // description, the previous description is put back (or the new one
 // removed when there was none). False for a null message, an empty path,
 // a map whose cells are fewer than width × height or whose numbers are not
-// finite, or a failed write.
+// finite, or a failed write. `progress`, when given, hears how far the
+// image has come and may stop the save before anything is replaced: false
+// then too, with the files as they were.
 bool saveStaticMap(const quor_msgs::MapMsgConstPtr& map, const quor_msgs::MapInfoConstPtr& mapInfo,
-                   bool includeOverlays, const QString& path);
+                   bool includeOverlays, const QString& path,
+                   kivo::WorkProgress* progress = nullptr);
 
 // The JSON alone, one line: name, uid, map_version, overlays_version, image
 // (the image's file name), resolution, origin [x, y, 0.0], negate 0,

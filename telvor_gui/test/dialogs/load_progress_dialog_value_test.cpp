@@ -33,7 +33,7 @@ TEST(LoadProgressDialogValue, BarShowsTheShareOfTheBagReadSoFar) {
     SCOPED_TRACE(report.what);
     LoadProgressDialog progress(nullptr, QStringLiteral("run.bag"));
     ASSERT_EQ(progress.dialog()->maximum(), 1000);
-    EXPECT_TRUE(progress.onBagLoadProgress(report.done, report.total)) << "not cancelled";
+    EXPECT_TRUE(progress.onWorkProgress(report.done, report.total)) << "not cancelled";
     EXPECT_EQ(progress.dialog()->value(), report.value);
   }
 }

@@ -387,4 +387,78 @@ TEST_F(MainWindowExportsTest, LidarPointsOfTheOpenBagInBaseLink) {
   EXPECT_FALSE(QFileInfo::exists("none.csv"));
 }
 
+// Each export cancelled from its progress dialog at its first report: the
+// file at the target stays as it was, no other file is left beside it, and
+// nothing more is said.
+TEST_F(MainWindowExportsTest, ACancelledExportLeavesTheTargetAsItWas) {
+  writeScanBag("run.bag");
+  const auto maps = [](ExportsFixture& f) {
+    f.model.setStaticMap(cornerMap(), siteInfo(), nullptr);
+    f.model.routerAtlas->setLowResCostmap(telvor_test::freeCostmapMsg(4, 3, 0.05f));
+  };
+  struct Case {
+    const char* action;
+    const char* target;                            // the name given to the save dialog
+    std::function<void(ExportsFixture&)> prepare;  // the model, and the answers before the name
+  };
+  const Case cases[] = {
+      {"saveMapAsBlackWhiteImageAction", "bw.png", maps},
+      {"saveStaticMapAsAction", "site.json",
+       [maps](ExportsFixture& f) {
+         maps(f);
+         f.queueMapKind("Painted map", "Painted map");
+       }},
+      {"exportObstacleMapAction", "obstacles.png",
+       [maps](ExportsFixture& f) {
+         maps(f);
+         f.prompter.queueDialog([](QDialog& dialog) {
+           dialog.accept();
+           return int(QDialog::Accepted);
+         });
+       }},
+      {"exportBaseLinkLidarPointsAction", "points.csv",
+       [](ExportsFixture& f) { f.openBag("run.bag"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    telvor_test::writeTextFile(c.target, "an earlier export\n");
+    prompter.clear();
+    c.prepare(*this);
+    prompter.queueFileName(c.target);
+    bool cancelled = false;
+    onProgressDialog([&cancelled](QProgressDialog* dialog) {
+      dialog->cancel();
+      cancelled = true;
+    });
+    const QStringList before = QDir::current().entryList(QDir::Files);
+    action(c.action)->trigger();
+    EXPECT_TRUE(cancelled) << lastAsked().toStdString();
+    EXPECT_TRUE(prompter.allAnswered());
+    for (const auto& question : prompter.asked()) {
+      EXPECT_NE(question.kind, telvor_test::ScriptedPrompter::Kind::MessageBox)
+          << question.title.toStdString() << ": " << question.text.toStdString();
+    }
+    EXPECT_EQ(readText(c.target), "an earlier export\n");
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), before);
+  }
+}
+
+// Closing the window while an export runs: the close waits for the export,
+// which is cancelled, and then closes the window.
+TEST_F(MainWindowExportsTest, ClosingTheWindowDuringAnExportCancelsItAndThenCloses) {
+  window->show();
+  model.setStaticMap(cornerMap(), siteInfo(), nullptr);
+  telvor_test::writeTextFile("bw.png", "an earlier export\n");
+  prompter.queueFileName("bw.png");
+  bool stillShown = false;
+  onProgressDialog([this, &stillShown](QProgressDialog*) {
+    window->close();
+    stillShown = window->isVisible();
+  });
+  action("saveMapAsBlackWhiteImageAction")->trigger();
+  EXPECT_TRUE(stillShown) << "held while the export ran";
+  EXPECT_EQ(readText("bw.png"), "an earlier export\n");
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 2000));
+}
+
 }  // namespace

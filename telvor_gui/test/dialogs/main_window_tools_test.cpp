@@ -14,8 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -210,6 +212,60 @@ TEST_F(MainWindowToolsTest, WaitingPoseIsMarkedOnlyWhenAskedAndFound) {
   ASSERT_TRUE(marker->pose);
   EXPECT_EQ(marker->pose.get().x, before.get().x);
   EXPECT_EQ(marker->pose.get().y, before.get().y);
+}
+
+// Each tool on a whole map cancelled from its progress dialog at its first
+// report: what the window showed stays, and nothing more is said or shown.
+TEST_F(MainWindowToolsTest, ACancelledToolLeavesWhatTheWindowShowed) {
+  // A corridor of 9 free cells between two walls, found once to be shown.
+  auto costmap = telvor_test::freeCostmapMsg(40, 40, 0.05f);
+  for (int y = 0; y < 40; ++y) {
+    costmap->data[size_t(y * 40 + 10)] = 254;
+    costmap->data[size_t(y * 40 + 20)] = 254;
+  }
+  model.routerAtlas->setLowResCostmap(costmap);
+  placeRobot(30.5f * 0.05f, 20.5f * 0.05f);
+  findNarrowPassagesInLowResMap(prompter, action("narrowPassageFinderAction"));
+  NarrowPassageMarkItem* mark = sceneItemsBottomToTop<NarrowPassageMarkItem>(*scene()).at(0);
+  ASSERT_TRUE(mark->isVisible());
+  const QImage passages = mark->pixmap().toImage();
+  PlanPointItem* marker = waitingPoseItem();
+  marker->pose = kivo::Pose2{1.0f, 1.0f, 0.0f};
+  const QString shownNotice = notice();
+
+  struct Case {
+    const char* why;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"narrow passages",
+       [&] { findNarrowPassagesInLowResMap(prompter, action("narrowPassageFinderAction")); }},
+      {"collision detector", [&] { action("collisionDetectorAction")->trigger(); }},
+      {"waiting pose",
+       [&] {
+         prompter.queueButton(kYes);
+         action("dynamicWaitingPoseFinderAction")->trigger();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    prompter.clear();
+    bool cancelled = false;
+    onProgressDialog([&cancelled](QProgressDialog* dialog) {
+      dialog->cancel();
+      cancelled = true;
+    });
+    c.run();
+    EXPECT_TRUE(cancelled);
+    EXPECT_LE(prompter.asked().size(), 1u)
+        << "the tool's own question at most: " << lastAsked().toStdString();
+    EXPECT_TRUE(prompter.allAnswered());
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->pixmap().toImage(), passages);
+    ASSERT_TRUE(marker->pose);
+    EXPECT_EQ(marker->pose.get().x, 1.0f);
+    EXPECT_EQ(notice(), shownNotice);
+  }
 }
 
 TEST_F(MainWindowToolsTest, LateralCostsOfThePathGoToTheClipboardOnYes) {

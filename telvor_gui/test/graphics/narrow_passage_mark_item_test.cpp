@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
 #include "costmap/costmap_2d.h"
 #include "graphics/item_render.h"
 #include "narrow_passage/narrow_passage_finder.h"
@@ -53,6 +57,34 @@ TEST(NarrowPassageMarkItem, MarksPassageAndRidgeCellsAndWritesValuesWhenZoomedIn
   EXPECT_TRUE(item.pixmap().isNull());
   item.setResult(nullptr, {true}, quor::NarrowPassageDetails());
   EXPECT_TRUE(item.pixmap().isNull());
+}
+
+// The values written in the cells, kept a byte a cell when they all fit
+// one and as they came otherwise.
+TEST(NarrowPassageMarkItem, EachCellShowsItsRampValue) {
+  const quor::Costmap2D searched(3, 2, 0.5f, 0.0f, 0.0f, 0);
+  const GridGeometry geometry = GridGeometry::of(&searched);
+  struct Case {
+    const char* why;
+    std::vector<int32_t> values;
+    QStringList texts;  // cells (0, 0), (2, 0), (1, 1), (2, 1), (3, 0)
+  };
+  const Case cases[] = {
+      {"bytes", {0, 1, 255, 7, 8, 9}, {"0", "255", "8", "9", ""}},
+      {"past a byte", {0, 1, 256, 7, 8, 70000}, {"0", "256", "8", "70000", ""}},
+      {"fewer than the cells", {4, 5, 6, 7}, {"4", "6", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    quor::NarrowPassageDetails details;
+    details.occupancyValues = c.values;
+    NarrowPassageMarkItem item;
+    item.setResult(&geometry, std::vector<bool>(6, false), std::move(details));
+    EXPECT_EQ(QStringList({item.occupancyValueText(0, 0), item.occupancyValueText(2, 0),
+                           item.occupancyValueText(1, 1), item.occupancyValueText(2, 1),
+                           item.occupancyValueText(3, 0)}),
+              c.texts);
+  }
 }
 
 TEST(NarrowPassageMarkItem, HiddenItemDrawsItsResultWhenShown) {

@@ -11,11 +11,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <rosbag/message_instance.h>
 #include <sys/stat.h>
@@ -222,6 +228,76 @@ TEST_F(BagPageToolsTest, RosoutDumpGoesBesideTheBagByDefault) {
   }
   ASSERT_TRUE(model.bagMaps);
   EXPECT_TRUE(quor::BagMaps::create("R3_tools.bag")) << "the bag is left as it was";
+}
+
+// A dump long enough for its progress dialog to report: the bar rises to
+// its end while the dump runs; a dump cancelled half way leaves no file,
+// and a file already at the target as it was.
+TEST_F(BagPageToolsTest, ALongDumpShowsItsProgressAndCancellingItLeavesTheTarget) {
+  constexpr int kMessages = 40000;
+  bag_page_test::PageBag many = bag_page_test::posesBag(2);
+  for (int i = 0; i < kMessages; ++i) {
+    many.rosout(1.0 + i * 1e-5, uint32_t(i), "a line of the planner's log, long as such lines are");
+  }
+  const sp<quor::BagMaps> longBag = many.write("long.bag");
+  ASSERT_TRUE(longBag);
+  model.setBagMaps(longBag);
+
+  // Runs a dump to `target` and watches the bar of its dialog; with
+  // `cancelMidway` the dump is cancelled at the first value past 0.
+  struct BarWatch {
+    std::vector<int> values;
+    int maximum = 0;
+  };
+  const auto dump = [this](const QString& target, bool cancelMidway) {
+    auto watch = std::make_shared<BarWatch>();
+    QTimer::singleShot(0, page.get(), [this, watch, cancelMidway] {
+      auto* dialog = page->findChild<QProgressDialog*>();
+      ASSERT_NE(dialog, nullptr) << "no dump is running";
+      watch->maximum = dialog->maximum();
+      QObject::connect(dialog->findChild<QProgressBar*>(), &QProgressBar::valueChanged, dialog,
+                       [dialog, watch, cancelMidway](int value) {
+                         watch->values.push_back(value);
+                         if (cancelMidway && value > 0) {
+                           dialog->cancel();
+                         }
+                       });
+    });
+    prompter.clear();
+    prompter.queueFileName(absolutePath(target));
+    moreAction("Dump /rosout log...")->trigger();
+    return *watch;
+  };
+
+  {
+    SCOPED_TRACE("to the end");
+    const BarWatch watch = dump("whole.log", false);
+    ASSERT_FALSE(watch.values.empty()) << "the window kept its events going during the dump";
+    EXPECT_TRUE(std::is_sorted(watch.values.begin(), watch.values.end()));
+    EXPECT_EQ(watch.values.back(), watch.maximum);
+    const QString text = QString::fromStdString(telvor_test::readTextFile("whole.log"));
+    EXPECT_EQ(text.count(QStringLiteral("-----\n")), kMessages);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("function: plan\nline:7\n")));
+    EXPECT_EQ(prompter.askedTitles(), QStringList{"Dump /rosout"}) << "nothing but the file";
+  }
+  {
+    SCOPED_TRACE("cancelled over an earlier dump");
+    telvor_test::writeTextFile("kept.log", "an earlier dump\n");
+    const BarWatch watch = dump("kept.log", true);
+    ASSERT_FALSE(watch.values.empty());
+    EXPECT_LT(watch.values.back(), watch.maximum) << "stopped half way";
+    // Only its start, should it hold a whole dump.
+    EXPECT_EQ(telvor_test::readTextFile("kept.log").substr(0, 100), "an earlier dump\n");
+    EXPECT_EQ(prompter.askedTitles(), QStringList{"Dump /rosout"}) << "a cancel says nothing";
+  }
+  {
+    SCOPED_TRACE("cancelled to a new file");
+    dump("new.log", true);
+    EXPECT_FALSE(QFileInfo::exists("new.log"));
+  }
+  EXPECT_EQ(QDir::current().entryList({"*.log*"}, QDir::Files),
+            (QStringList{"kept.log", "whole.log"}))
+      << "no part of a dump is left beside them";
 }
 
 TEST_F(BagPageToolsTest, RqtBagGetsTheAbsoluteBagPathAndAFailedStartIsReported) {

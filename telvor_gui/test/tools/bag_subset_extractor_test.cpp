@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QStringList>
+
 #include "log/logger.h"
+#include "support/bag_file_records.h"
 #include "support/raw_message.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
@@ -141,6 +145,69 @@ TEST(BagSubsetExtractor, RefusalsAreLoggedAndTouchNoFile) {
   EXPECT_NE(log.lines[1].find("Error in BagSubsetExtractor::extract(), e.what(): "),
             std::string::npos);
   EXPECT_NE(log.lines[2].find("the output would replace the bag: in.bag"), std::string::npos);
+}
+
+// The compression field of every chunk of a bag, in file order.
+std::vector<std::string> chunkCompressions(const std::string& path) {
+  const telvor_test::BagBytes bytes = telvor_test::readBagBytes(path);
+  std::vector<std::string> kinds;
+  for (const telvor_test::BagRecord& chunk :
+       telvor_test::recordsOfKind(telvor_test::bagRecords(bytes), telvor_test::kBagOpChunk)) {
+    const uint64_t length = telvor_test::headerFieldLengthPosition(bytes, chunk, "compression");
+    const uint64_t value = telvor_test::headerFieldValuePosition(bytes, chunk, "compression");
+    const uint32_t fieldLength = telvor_test::u32At(bytes, length);
+    kinds.emplace_back(bytes.begin() + int64_t(value),
+                       bytes.begin() + int64_t(length + 4 + fieldLength));
+  }
+  return kinds;
+}
+
+// A message as large as a whole site's map goes into an LZ4 chunk of its
+// own, between the BZ2 chunks of the others; every message reads back as
+// it was.
+TEST(BagSubsetExtractor, AMessageOfMegabytesGoesIntoAnLz4ChunkOfItsOwn) {
+  std::vector<uint8_t> large(BagSubsetExtractor::kLz4MessageBytes + 5);
+  for (size_t i = 0; i < large.size(); ++i)
+    large[i] = uint8_t(i * 7 / 4096);
+  std::vector<uint8_t> justBelow(BagSubsetExtractor::kLz4MessageBytes - 1, 9);
+  {
+    telvor_test::TestBagWriter bag("in.bag", BagCompression::Lz4);
+    bag.writeAt(ros::Time(1, 0), "/pose", kOdom, {1, 0, 0, 0});
+    bag.writeAt(ros::Time(2, 0), "/plan", kPlan, large);
+    bag.writeAt(ros::Time(3, 0), "/odom", kOdom, {3, 0, 0, 0});
+    bag.writeAt(ros::Time(4, 0), "/other", kPlan, justBelow);
+  }
+  ASSERT_TRUE(BagSubsetExtractor().extract("in.bag",
+                                           {{"/pose", ros::Time(1, 0)},
+                                            {"/odom", ros::Time(3, 0)},
+                                            {"/plan", ros::Time(2, 0)},
+                                            {"/other", ros::Time(4, 0)}},
+                                           "snap.bag"));
+  const std::vector<Record> copied = readAll("snap.bag");
+  ASSERT_EQ(copied.size(), 4u);
+  EXPECT_EQ(copied[0].body, (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(copied[1].body, large);
+  EXPECT_EQ(copied[2].body, (std::vector<uint8_t>{3, 0, 0, 0}));
+  EXPECT_EQ(copied[3].body, justBelow);
+  EXPECT_EQ(chunkCompressions("snap.bag"), (std::vector<std::string>{"bz2", "lz4", "bz2"}));
+}
+
+// A progress that asks the copy to stop at its first report.
+class StopAtOnce : public kivo::WorkProgress {
+ public:
+  bool onWorkProgress(uint64_t, uint64_t) override { return false; }
+};
+
+TEST(BagSubsetExtractor, AStoppedCopyLeavesTheTargetAsItWas) {
+  writeInput(BagCompression::Bz2);
+  telvor_test::writeTextFile("keep.bag", "old");
+  StopAtOnce stop;
+  EXPECT_FALSE(
+      BagSubsetExtractor().extract("in.bag", {{"/odom", ros::Time(2, 0)}}, "keep.bag", {}, &stop));
+  EXPECT_FALSE(
+      BagSubsetExtractor().extract("in.bag", {{"/odom", ros::Time(2, 0)}}, "new.bag", {}, &stop));
+  EXPECT_EQ(telvor_test::readTextFile("keep.bag"), "old");
+  EXPECT_EQ(QDir::current().entryList(QDir::Files), (QStringList{"in.bag", "keep.bag"}));
 }
 
 }  // namespace

@@ -420,7 +420,7 @@ TEST(LazyBagMessages, TheChunkCacheKeepsTheLatestChunksWithinItsBudget) {
 class RecordingProgress : public quor::BagLoadProgress {
  public:
   explicit RecordingProgress(int stopAt = -1) : _stopAt(stopAt) {}
-  bool onBagLoadProgress(uint64_t done, uint64_t total) override {
+  bool onWorkProgress(uint64_t done, uint64_t total) override {
     reports.push_back({done, total});
     return int(reports.size()) - 1 != _stopAt;
   }

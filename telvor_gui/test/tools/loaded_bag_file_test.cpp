@@ -459,7 +459,7 @@ TEST(LoadedBagFile, AFileChangedDuringTheLoadFailsItWithTheCause) {
     setOldModificationTime("run.bag");
     struct Changer : quor::BagLoadProgress {
       const Change* change = nullptr;
-      bool onBagLoadProgress(uint64_t done, uint64_t) override {
+      bool onWorkProgress(uint64_t done, uint64_t) override {
         if (done == 0) {
           change->apply("run.bag");
         }

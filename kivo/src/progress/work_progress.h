@@ -1,0 +1,32 @@
+#pragma once
+// kivo::WorkProgress: how far a long piece of work has come (a bag load, a
+// dump, an export, a search over a whole map), told to whoever shows it, who
+// may ask the work to stop.
+//
+// The work reports now and then, often enough that the one who shows it can
+// keep a window painted: at least every few tens of milliseconds of work.
+// `done` rises towards `total` in units of the work's own choosing (bytes,
+// rows, messages); `done` equal to `total` is the end. Returning false asks
+// the work to stop: it ends at its next report as cancelled, and leaves what
+// its own documentation says (never a file that looks whole). Once it has
+// asked, it keeps asking, so that each stage of a work may check for
+// itself. A work that takes a progress takes null as "nobody watches".
+// Same thread as the work. progress_stage.h and progress_counter.h help
+// works of several stages and of many small steps.
+
+#include <cstdint>
+
+namespace kivo {
+
+class WorkProgress {
+ public:
+  virtual ~WorkProgress() = default;
+  virtual bool onWorkProgress(uint64_t done, uint64_t total) = 0;
+};
+
+// Reports to `progress` when there is one: false when it asks to stop.
+inline bool reportProgress(WorkProgress* progress, uint64_t done, uint64_t total) {
+  return progress == nullptr || progress->onWorkProgress(done, total);
+}
+
+}  // namespace kivo

@@ -1,0 +1,42 @@
+#pragma once
+// quor::TextOutputFile: a text file an export writes piece by piece (the
+// /rosout dump, the lidar points CSV), through a temporary file beside the
+// target that replaces it only on commit(). Small pieces are gathered into
+// blocks of about a megabyte; a piece larger than a block goes to the file
+// as it is, so that a text of hundreds of megabytes is never copied. The
+// file is unbuffered below the blocks, so a short write (a full disk) shows
+// at once and every later write is skipped.
+//
+// Nothing is left at the path, and what was there stays, unless commit()
+// succeeded: a failed or abandoned export never leaves a file that looks
+// whole. One thread.
+
+#include <QSaveFile>
+#include <cstddef>
+#include <string>
+
+class QString;
+
+namespace quor {
+
+class TextOutputFile {
+ public:
+  explicit TextOutputFile(const QString& path);
+
+  bool open();
+  void append(const char* text, size_t length);
+  void append(const std::string& text) { append(text.data(), text.size()); }
+  // Writes what is gathered and moves the file into place; false when a
+  // write failed or the file cannot replace the target.
+  bool commit();
+
+ private:
+  void _flush();
+  void _write(const char* data, size_t length);
+
+  QSaveFile _file;
+  std::string _block;
+  bool _ok = true;
+};
+
+}  // namespace quor
