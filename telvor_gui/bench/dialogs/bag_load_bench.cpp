@@ -2,7 +2,8 @@
 // fresh process, beside a bare and a keeping pass over the same bag, and
 // beside another build of this program when one is named.
 //
-//   bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--against OTHER]
+//   bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--measure WHAT,...]
+//                  [--against OTHER]
 //   bag_load_bench topics BAG      messages and body bytes of each topic
 //   bag_load_bench cancel BAG OTHER  resident memory of the window after BAG
 //                                  is loaded, and after a load of OTHER is
@@ -10,16 +11,21 @@
 //
 // The bags are sample recordings at a robot's usual rates (make_sample_data
 // --rates usual): "none-10" (10 minutes, uncompressed chunks), "lz4-10",
-// "bz2-10", "lz4-60" (60 minutes, LZ4) and, only when --bags names it,
-// "bz2-60" (60 minutes, BZ2). They are written into DIR/NAME/ when they are
-// not there yet and kept, so later runs reuse them (--runs 0 only writes
-// them); without --folder they go to a temporary folder that is removed at
-// the end.
+// "bz2-10", "lz4-60" (60 minutes, LZ4) and, only when --bags names them,
+// "bz2-60" (60 minutes, BZ2) and the long runs of small messages
+// "alerts-1M" and "alerts-5M": 1 or 5 million "/alerts" messages of one
+// alert (52 bytes a body, 110 a record), one a millisecond, each completing
+// a navigation frame, in uncompressed chunks. They are written into
+// DIR/NAME/ when they are not there yet and kept, so later runs reuse them
+// (--runs 0 only writes them); without --folder they go to a temporary
+// folder that is removed at the end.
 //
 // Every measurement runs in a process of its own (this program started
 // again), alternating: each round takes every bag in turn, and each bag
 // every measurement, in an order that turns by one from round to round. N
-// rounds (5 by default) give, per bag:
+// rounds (5 by default) give, per bag (--measure names some of "bare",
+// "keep", "load", "window" and "replacing" to run only those; the keeping
+// pass holds the whole payload):
 //   (a) bare pass: a rosbag::View over every message, each body copied into
 //       one reused buffer;
 //   (b) keeping pass: the same, each body copied into a buffer of its own,
@@ -68,6 +74,7 @@
 #include <string>
 #include <vector>
 
+#include <quor_msgs/alerts.h>
 #include <ros/time.h>
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
@@ -79,6 +86,9 @@
 #include "support/bench_process.h"
 #include "support/process_memory.h"
 #include "support/qt/window_bench.h"
+#include "support/raw_message.h"
+#include "support/robot_records.h"
+#include "support/test_bag.h"
 #include "tools/bag_info.h"
 #include "tools/bag_maps.h"
 
@@ -223,22 +233,41 @@ struct BagKind {
   const char* compression;  // the generator's option, or null
   bool byDefault;           // measured when --bags does not say
   bool replaced;            // its replacement by a copy in the window measured too
+  uint32_t alerts;          // "/alerts" messages alone, written here; 0 for a sample recording
 };
 
-const std::array<BagKind, 5> kBags = {{
-    {"none-10", "10 min, uncompressed", "600", nullptr, true, false},
-    {"lz4-10", "10 min, lz4", "600", "--lz4", true, false},
-    {"bz2-10", "10 min, bz2", "600", "--bz2", true, false},
-    {"lz4-60", "60 min, lz4", "3600", "--lz4", true, true},
-    {"bz2-60", "60 min, bz2", "3600", "--bz2", false, true},
+const std::array<BagKind, 7> kBags = {{
+    {"none-10", "10 min, uncompressed", "600", nullptr, true, false, 0},
+    {"lz4-10", "10 min, lz4", "600", "--lz4", true, false, 0},
+    {"bz2-10", "10 min, bz2", "600", "--bz2", true, false, 0},
+    {"lz4-60", "60 min, lz4", "3600", "--lz4", true, true, 0},
+    {"bz2-60", "60 min, bz2", "3600", "--bz2", false, true, 0},
+    {"alerts-1M", "1 M /alerts", nullptr, nullptr, false, false, 1000000},
+    {"alerts-5M", "5 M /alerts", nullptr, nullptr, false, false, 5000000},
 }};
 
+// The alerts bags have a name of their own, so that frame_jump_bench
+// --folder, which takes the sample recordings, passes them by.
+const char* bagFileName(const BagKind& kind) {
+  return kind.alerts > 0 ? "alerts.bag" : "R1_sample.bag";
+}
+
 std::string bagPath(const std::string& folder, const BagKind& kind) {
-  return folder + "/" + kind.name + "/R1_sample.bag";
+  return folder + "/" + kind.name + "/" + bagFileName(kind);
 }
 
 std::string otherBagPath(const std::string& folder, const BagKind& kind) {
   return folder + "/" + kind.name + "/R1_sample_other.bag";
+}
+
+// `count` "/alerts" messages of one alert, one a millisecond from 1000 s.
+void writeAlertsBag(const std::string& path, uint32_t count) {
+  telvor_test::TestBagWriter writer(path);
+  const telvor_test::LayoutId layout = telvor_test::layoutIdOf<quor_msgs::Alerts>();
+  for (uint32_t i = 0; i < count; ++i) {
+    const ros::Time time(1000 + i / 1000, (i % 1000) * 1000000);
+    writer.writeAt(time, "/alerts", layout, telvor_test::alertsBody(1, time.sec, time.nsec));
+  }
 }
 
 // Writes the bag unless the folder holds it already: into a side folder
@@ -249,14 +278,19 @@ bool writeBag(const std::string& folder, const BagKind& kind) {
     return true;
   const std::string partial = final + ".partial";
   fs::remove_all(partial);
-  std::vector<std::string> arguments = {
-      TELVOR_MAKE_SAMPLE_DATA_PATH, partial, "--seconds", kind.seconds, "--rates", "usual"};
-  if (kind.compression)
-    arguments.push_back(kind.compression);
   std::printf("writing %s ...\n", kind.name);
   const Clock::time_point start = Clock::now();
-  if (telvor_test::runProgram(arguments) != 0)
-    return false;
+  if (kind.alerts > 0) {
+    fs::create_directories(partial);
+    writeAlertsBag(partial + "/" + bagFileName(kind), kind.alerts);
+  } else {
+    std::vector<std::string> arguments = {
+        TELVOR_MAKE_SAMPLE_DATA_PATH, partial, "--seconds", kind.seconds, "--rates", "usual"};
+    if (kind.compression)
+      arguments.push_back(kind.compression);
+    if (telvor_test::runProgram(arguments) != 0)
+      return false;
+  }
   fs::rename(partial, final);
   std::printf("  %.1f MB on disk in %.0f s\n", megabytes(fs::file_size(bagPath(folder, kind))),
               secondsSince(start));
@@ -292,11 +326,19 @@ const ColumnKind kColumnKinds[kColumns] = {
     {"window", "other window", true, false}, {"window", "other replacing", true, true},
 };
 
-// The columns measured on `kind`, in the order of the first round.
-std::vector<Column> columnsFor(const BagKind& kind, bool against) {
+// The measurement a column belongs to, as --measure names it.
+std::string measurementName(Column column) {
+  return kColumnKinds[column].replacing ? "replacing" : kColumnKinds[column].command;
+}
+
+// The columns measured on `kind`, in the order of the first round: those
+// --measure names (",bare,load," ...; empty for all).
+std::vector<Column> columnsFor(const BagKind& kind, bool against, const std::string& measured) {
   std::vector<Column> columns;
   for (int c = 0; c < kColumns; ++c) {
-    if ((!kColumnKinds[c].other || against) && (!kColumnKinds[c].replacing || kind.replaced))
+    if ((!kColumnKinds[c].other || against) && (!kColumnKinds[c].replacing || kind.replaced) &&
+        (measured.empty() ||
+         measured.find("," + measurementName(Column(c)) + ",") != std::string::npos))
       columns.push_back(Column(c));
   }
   return columns;
@@ -320,6 +362,7 @@ struct Series {
 
 struct BagFigures {
   uint64_t payloadBytes = 0;
+  uint64_t fileBytes = 0;
   Series columns[kColumns];
 };
 
@@ -410,8 +453,8 @@ void printTable(const std::vector<const BagKind*>& bags,
                 const std::map<std::string, BagFigures>& figures) {
   std::printf(
       "\n| bag (payload) | (a) bare pass | (b) keeping pass | (c) load | (d) window to first "
-      "frame | c/b | c/a | d/c | peak RSS (c) / payload |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+      "frame | c/b | c/a | d/c | peak RSS (c) / payload | peak RSS (c) / file |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   for (const BagKind* kind : bags) {
     const BagFigures& f = figures.at(kind->name);
     double medians[kReplacing];
@@ -420,11 +463,12 @@ void printTable(const std::vector<const BagKind*>& bags,
     const double loadPeak = median(f.columns[kLoad].peaks);
     std::printf("| %s (%.1f MB) |", kind->label, megabytes(f.payloadBytes));
     printMeasurementCells(f, &Series::seconds, 1.0, kSecondsFormat);
-    std::printf(" %s | %s | %s | %s (%.0f MB) |\n",
+    std::printf(" %s | %s | %s | %s (%.0f MB) | %s (%.0f MB) |\n",
                 ratio(medians[kLoad], medians[kKeeping]).c_str(),
                 ratio(medians[kLoad], medians[kBare]).c_str(),
                 ratio(medians[kWindow], medians[kLoad]).c_str(),
-                ratio(loadPeak, double(f.payloadBytes)).c_str(), megabytes(uint64_t(loadPeak)));
+                ratio(loadPeak, double(f.payloadBytes)).c_str(), megabytes(uint64_t(loadPeak)),
+                ratio(loadPeak, double(f.fileBytes)).c_str(), megabytes(f.fileBytes));
   }
   std::printf("\nPeak resident memory (VmHWM) of each process, MB:\n\n");
   std::printf("| bag | (a) bare pass | (b) keeping pass | (c) load | (d) window |\n");
@@ -490,11 +534,13 @@ void printComparison(const std::vector<const BagKind*>& bags,
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--against "
+               "usage: bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...]\n"
+               "                      [--measure bare,keep,load,window,replacing] [--against "
                "OTHER_BAG_LOAD_BENCH]\n"
                "       bag_load_bench topics BAG\n"
                "       bag_load_bench cancel BAG OTHER\n"
-               "bags: none-10, lz4-10, bz2-10, lz4-60 (by default), bz2-60\n");
+               "bags: none-10, lz4-10, bz2-10, lz4-60 (by default), bz2-60, alerts-1M, "
+               "alerts-5M\n");
   return 2;
 }
 
@@ -510,7 +556,7 @@ std::vector<std::string> measuringCommand(Column column, const std::string& fold
 }
 
 int drive(const std::string& folder, int runs, const std::vector<const BagKind*>& bags,
-          const std::string& against) {
+          const std::string& against, const std::string& measured) {
   for (const BagKind* kind : bags) {
     if (!writeBag(folder, *kind))
       return 1;
@@ -529,7 +575,8 @@ int drive(const std::string& folder, int runs, const std::vector<const BagKind*>
   for (int round = 0; round < runs; ++round) {
     for (const BagKind* kind : bags) {
       BagFigures& f = figures[kind->name];
-      const std::vector<Column> columns = columnsFor(*kind, !against.empty());
+      f.fileBytes = fs::file_size(bagPath(folder, *kind));
+      const std::vector<Column> columns = columnsFor(*kind, !against.empty(), measured);
       std::printf("round %d, %s:", round + 1, kind->name);
       for (size_t i = 0; i < columns.size(); ++i) {
         const Column column = columns[(size_t(round) + i) % columns.size()];
@@ -606,6 +653,7 @@ int main(int argc, char** argv) {
   int runs = 5;
   std::vector<const BagKind*> bags;
   std::string against;
+  std::string measured;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--folder" && i + 1 < argc) {
@@ -622,6 +670,8 @@ int main(int argc, char** argv) {
       }
       if (bags.empty())
         return usage();
+    } else if (arg == "--measure" && i + 1 < argc) {
+      measured = std::string(",") + argv[++i] + ",";
     } else if (arg == "--against" && i + 1 < argc) {
       against = fs::absolute(argv[++i]).string();
       if (!fs::exists(against))
@@ -648,7 +698,7 @@ int main(int argc, char** argv) {
   fs::create_directories(folder);
   int result = 1;
   try {
-    result = drive(folder, runs, bags, against);
+    result = drive(folder, runs, bags, against, measured);
   } catch (const std::exception& e) {
     std::printf("bag_load_bench: %s\n", e.what());
   }

@@ -8,6 +8,8 @@
 //                    view and decodes the same records; frames_per_s_excl_decode
 //                    is frames / (pass - bare pass): the builder's own cost.
 //                    Target: at least 200,000 frames/s excluding decode.
+//                    held_bytes_per_frame: the bytes the frame list holds
+//                    (its capacity), beyond the messages, per frame.
 //   BM_CopyFrame     copying (and dropping) a frame whose fifty topics all
 //                    hold a message and a time. own_bytes is the frame's
 //                    size plus the heap bytes one copy allocates, i.e. what
@@ -147,6 +149,7 @@ void BM_BuildFrames(benchmark::State& state) {
   double bareSeconds = 0.0;
   double passSeconds = 0.0;
   size_t frameCount = 0;
+  size_t heldBytes = 0;
   for (auto _ : state) {
     rosbag::View view(bag);
     Clock::time_point start = Clock::now();
@@ -174,10 +177,12 @@ void BM_BuildFrames(benchmark::State& state) {
     bareSeconds += bare;
     passSeconds += pass;
     frameCount = frames.size();
+    heldBytes = frames.capacity() * sizeof(quor::NaviFrame);
     benchmark::DoNotOptimize(frames.data());
   }
   const double iterations = double(state.iterations());
   state.counters["frames"] = double(frameCount);
+  state.counters["held_bytes_per_frame"] = double(heldBytes) / double(frameCount);
   state.counters["frames_per_s"] = double(frameCount) * iterations / passSeconds;
   state.counters["bare_pass_ms"] = 1e3 * bareSeconds / iterations;
   state.counters["frames_per_s_excl_decode"] =
