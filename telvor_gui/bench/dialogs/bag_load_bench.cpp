@@ -5,6 +5,8 @@
 //   bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--measure WHAT,...]
 //                  [--against OTHER]
 //   bag_load_bench topics BAG      messages and body bytes of each topic
+//   bag_load_bench frames BAG      the navigation frames as text (see
+//                                  FrameDump), to compare two builds
 //   bag_load_bench cancel BAG OTHER  resident memory of the window after BAG
 //                                  is loaded, and after a load of OTHER is
 //                                  cancelled half way
@@ -52,7 +54,8 @@
 // through its own measuring commands ("load BAG", "window BAG [BAG]", which
 // print the same result line; where a build does not report the settled
 // resident memory, that line is left out), and a last table sets this build
-// against it. scripts/compare-bag-load builds this tree and another and
+// against it, with the window's resident memory once settled.
+// scripts/compare-bag-load builds this tree and another and
 // compares them so, on two cores and on all.
 //
 // MB are 2^20 bytes. Window processes work in a fresh temporary folder with
@@ -72,6 +75,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <quor_msgs/alerts.h>
@@ -91,6 +95,8 @@
 #include "support/test_bag.h"
 #include "tools/bag_info.h"
 #include "tools/bag_maps.h"
+#include "tools/move_task_list.h"
+#include "tools/navi_frame.h"
 
 namespace {
 
@@ -156,6 +162,8 @@ int measureLoad(const std::string& path) {
     std::printf("the load failed: %s\n", error.c_str());
     return 1;
   }
+  std::printf("%zu navigation frames, the frame store %.1f MB\n", maps->naviFrames().size(),
+              megabytes(maps->naviFrames().heldBytes()));
   reportAndExit(m);
 }
 
@@ -511,8 +519,9 @@ void printComparison(const std::vector<const BagKind*>& bags,
   std::printf("\nThis build beside %s, medians (smallest-largest):\n\n", other.c_str());
   std::printf(
       "| bag | measurement | time, this | time, other | this/other | CPU, this | CPU, other | "
-      "this/other | peak MB, this | peak MB, other | this/other |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "this/other | peak MB, this | peak MB, other | this/other | settled MB, this | settled "
+      "MB, other | this/other |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const BagKind* kind : bags) {
     const BagFigures& f = figures.at(kind->name);
     for (const auto& [ours, theirs] : pairs) {
@@ -520,14 +529,16 @@ void printComparison(const std::vector<const BagKind*>& bags,
       const Series& b = f.columns[theirs];
       if (a.seconds.empty())
         continue;
-      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", kind->label,
-                  kColumnKinds[ours].label, secondsSpread(a.seconds).c_str(),
+      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                  kind->label, kColumnKinds[ours].label, secondsSpread(a.seconds).c_str(),
                   secondsSpread(b.seconds).c_str(),
                   ratio(median(a.seconds), median(b.seconds)).c_str(),
                   secondsSpread(a.cpuSeconds).c_str(), secondsSpread(b.cpuSeconds).c_str(),
                   ratio(median(a.cpuSeconds), median(b.cpuSeconds)).c_str(),
                   megabytesSpread(a.peaks).c_str(), megabytesSpread(b.peaks).c_str(),
-                  ratio(median(a.peaks), median(b.peaks)).c_str());
+                  ratio(median(a.peaks), median(b.peaks)).c_str(),
+                  megabytesSpread(a.residents).c_str(), megabytesSpread(b.residents).c_str(),
+                  ratio(median(a.residents), median(b.residents)).c_str());
     }
   }
 }
@@ -538,6 +549,7 @@ int usage() {
                "                      [--measure bare,keep,load,window,replacing] [--against "
                "OTHER_BAG_LOAD_BENCH]\n"
                "       bag_load_bench topics BAG\n"
+               "       bag_load_bench frames BAG\n"
                "       bag_load_bench cancel BAG OTHER\n"
                "bags: none-10, lz4-10, bz2-10, lz4-60 (by default), bz2-60, alerts-1M, "
                "alerts-5M\n");
@@ -600,6 +612,153 @@ int drive(const std::string& folder, int runs, const std::vector<const BagKind*>
   return 0;
 }
 
+// --- The frames as text ---
+
+std::string timeText(const ros::Time& time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%u.%09u", time.sec, time.nsec);
+  return text;
+}
+
+// The frames of a bag as text, a line a frame, so that two builds' frames
+// of one bag compare line by line: stamps, formats and times as they are,
+// each message as a number (1 for the first object met on its member, one up
+// for every new one: the sharing between frames shows), each large message
+// as absent ("-"), the one of the frame before ("=") or another ("+"), the
+// V2X robots as a number, and the topic times. Then the texts made from
+// all frames: the move tasks and the viewport-blocked periods.
+class FrameDump {
+ public:
+  void print(const quor::NaviFrame& f) {
+    _line.clear();
+    _add("t", timeText(f.stamp));
+    char relative[32];
+    std::snprintf(relative, sizeof relative, "%.9f", f.relativeStamp);
+    _add("r", relative);
+    _pointer("staticMap", f.staticMap.get());
+    _pointer("mapInfo", f.mapInfo.get());
+    _add("mapInfoFormat", std::to_string(f.mapInfoFormat));
+    _pointer("primaryPath", f.primaryPath.get());
+    _add("primaryPathFormat", std::to_string(f.primaryPathFormat));
+    _pointer("path", f.path.get());
+    _add("pathFormat", std::to_string(f.pathFormat));
+    _pointer("localPath", f.localPath.get());
+    _lazy("highResCostmap", f.highResCostmap, _previous.highResCostmap);
+    _lazy("lowResCostmap", f.lowResCostmap, _previous.lowResCostmap);
+    _lazy("voxelGrid1cm", f.voxelGrid1cm, _previous.voxelGrid1cm);
+    _lazy("voxelGrid5cm", f.voxelGrid5cm, _previous.voxelGrid5cm);
+    _pointer("trackedPose", f.trackedPose.get());
+    _pointer("mapImage", f.mapImage.get());
+    _add("mapImageFormat", std::to_string(f.mapImageFormat));
+    _pointer("odom", f.odom.get());
+    _pointer("twist", f.twist.get());
+    _add("twistFormat", std::to_string(f.twistFormat));
+    _lazy("scanMatchedPoints", f.scanMatchedPoints, _previous.scanMatchedPoints);
+    _lazy("semanticPoints", f.semanticPoints, _previous.semanticPoints);
+    _pointer("gates", f.gates.get());
+    _pointer("elevatorOccupancyStatus", f.elevatorOccupancyStatus.get());
+    _pointer("chargers", f.chargers.get());
+    _add("chargersFormat", std::to_string(f.chargersFormat));
+    _pointer("racks", f.racks.get());
+    _add("racksFormat", std::to_string(f.racksFormat));
+    _pointer("racksV2", f.racksV2.get());
+    _add("racksV2Stamp", timeText(f.racksV2Stamp));
+    _pointer("racksV2Old", f.racksV2Old.get());
+    _add("racksV2OldStamp", timeText(f.racksV2OldStamp));
+    _add("racksV2Format", std::to_string(f.racksV2Format));
+    _pointer("pallets", f.pallets.get());
+    _add("palletsStamp", timeText(f.palletsStamp));
+    _pointer("moveTo", f.moveTo.get());
+    _add("moveToFormat", std::to_string(f.moveToFormat));
+    _pointer("planningIntent", f.planningIntent.get());
+    _add("planningIntentFormat", std::to_string(f.planningIntentFormat));
+    _pointer("planningState", f.planningState.get());
+    _add("planningStateFormat", std::to_string(f.planningStateFormat));
+    _pointer("internalPlanningState", f.internalPlanningState.get());
+    _add("internalPlanningStateFormat", std::to_string(f.internalPlanningStateFormat));
+    _pointer("wheelState", f.wheelState.get());
+    _add("wheelStateFormat", std::to_string(f.wheelStateFormat));
+    _lazy("frontCameraImage", f.frontCameraImage, _previous.frontCameraImage);
+    _pointer("alerts", f.alerts.get());
+    _add("alertsFormat", std::to_string(f.alertsFormat));
+    _pointer("rawStaticMap", f.rawStaticMap.get());
+    _pointer("batteryState", f.batteryState.get());
+    _pointer("batteryContactTouched", f.batteryContactTouched.get());
+    _pointer("lowFrequencyPose", f.lowFrequencyPose.get());
+    _lazy("dwaCandidatePaths", f.dwaCandidatePaths, _previous.dwaCandidatePaths);
+    _lazy("dwaCandidateFilteredPaths", f.dwaCandidateFilteredPaths,
+          _previous.dwaCandidateFilteredPaths);
+    _pointer("odomState", f.odomState.get());
+    _add("odomStateFormat", std::to_string(f.odomStateFormat));
+    _pointer("fusedSensorState", f.fusedSensorState.get());
+    _pointer("slamState", f.slamState.get());
+    _add("slamStateFormat", std::to_string(f.slamStateFormat));
+    _pointer("baseboardState", f.baseboardState.get());
+    _add("baseboardStateFormat", std::to_string(f.baseboardStateFormat));
+    _pointer("v2xInbound", f.v2xInbound.get());
+    _pointer("v2xOutbound", f.v2xOutbound.get());
+    _pointer("v2xRobots", f.v2xRobots.get());
+    _lazy("downwardDepthImage", f.downwardDepthImage, _previous.downwardDepthImage);
+    _lazy("forwardDepthImage", f.forwardDepthImage, _previous.forwardDepthImage);
+    _lazy("upwardDepthImage", f.upwardDepthImage, _previous.upwardDepthImage);
+    _pointer("robotModel", f.robotModel.get());
+    _pointer("nearbyRobotFootprints", f.nearbyRobotFootprints.get());
+    _pointer("adjustedPose", f.adjustedPose.get());
+    _lazy("lowResObstacleGrid", f.lowResObstacleGrid, _previous.lowResObstacleGrid);
+    _lazy("highResObstacleGrid", f.highResObstacleGrid, _previous.highResObstacleGrid);
+    for (const auto& entry : f.topicStamps)
+      _add(entry.first.c_str(), timeText(entry.second));
+    std::printf("%s\n", _line.c_str());
+    _previous = f;
+  }
+
+ private:
+  void _add(const char* name, const std::string& value) {
+    _line.append(name).append("=").append(value).append(" ");
+  }
+  void _pointer(const char* name, const void* object) {
+    std::map<const void*, size_t>& ids = _ids[name];
+    const size_t id = object ? ids.emplace(object, ids.size() + 1).first->second : 0;
+    _add(name, std::to_string(id));
+  }
+  template <class T>
+  void _lazy(const char* name, const quor::LazyMessage<T>& now,
+             const quor::LazyMessage<T>& before) {
+    _add(name, !now ? "-" : now == before ? "=" : "+");
+  }
+
+  std::string _line;
+  std::map<std::string, std::map<const void*, size_t>> _ids;
+  quor::NaviFrame _previous;
+};
+
+// The frames of a loaded bag, whichever way the build holds them.
+template <class Maps>
+const auto& framesOf(const Maps& maps) {
+  if constexpr (std::is_member_function_pointer_v<decltype(&Maps::naviFrames)>)
+    return maps.naviFrames();
+  else
+    return maps.naviFrames;
+}
+
+int printFrames(const std::string& path) {
+  std::string error;
+  const sp<quor::BagMaps> maps = quor::BagMaps::create(path, &error);
+  if (!maps) {
+    std::printf("the load failed: %s\n", error.c_str());
+    return 1;
+  }
+  FrameDump dump;
+  for (const quor::NaviFrame& frame : framesOf(*maps))
+    dump.print(frame);
+  for (const quor::MoveTaskRecord& task : maps->moveTasks)
+    std::printf("task %u %d %s %d %s %d %d %d\n", task.actionId, task.actionType,
+                timeText(task.startTime).c_str(), task.startFlag, timeText(task.endTime).c_str(),
+                task.endFlag, task.finalState, task.failReason);
+  std::printf("%s\n", quor::viewportBlockedPeriodsText(framesOf(*maps)).toStdString().c_str());
+  return 0;
+}
+
 // The messages and body bytes of each topic, for sizing recordings.
 int printTopics(const std::string& path) {
   rosbag::Bag bag;
@@ -642,6 +801,10 @@ int main(int argc, char** argv) {
       return measureWindow(argc, argv, std::vector<std::string>(argv + 2, argv + argc));
     if (argc == 3 && command == "topics")
       return printTopics(argv[2]);
+    if (argc == 3 && command == "frames") {
+      ros::Time::init();
+      return printFrames(argv[2]);
+    }
     if (argc == 4 && command == "cancel")
       return measureCancel(argc, argv, argv[2], argv[3]);
   } catch (const std::exception& e) {
