@@ -83,8 +83,9 @@ class BagMaps : public KivoObject {
   // The navigation frames, in bag order; each is made when asked for
   // (navi_frame_store.h).
   const NaviFrameStore& naviFrames() const { return _naviFrames; }
-  // Puts `frames` in place of the bag's frames, for bags made in memory;
-  // the move tasks are left as they are.
+  // Puts `frames` in place of the bag's frames, for bags made in memory
+  // before they are handed to the model; the move tasks are left as they
+  // are.
   void setNaviFrames(NaviFrameStore frames) { _naviFrames = std::move(frames); }
 
   // Saves the fog marks to `lidarAuxPath`; false when the file could not be

@@ -311,8 +311,9 @@ void writeSmallMessages(const std::string& path, int seconds) {
   telvor_test::TestBagWriter writer(path);
   for (int ms = 0; ms < seconds * 1000; ++ms) {
     for (const Stream& s : streams) {
-      // The first of every stream at the bag's begin.
-      if (ms == 0 || (ms >= s.phaseMs && (ms - s.phaseMs) % s.periodMs == 0 && ms > s.phaseMs)) {
+      // The first of every stream at the bag's begin, the next a period
+      // after its phase.
+      if (ms == 0 || (ms > s.phaseMs && (ms - s.phaseMs) % s.periodMs == 0)) {
         writer.writeAt(bagTime(ms), s.record.topic, s.record.layout, s.record.body);
       }
     }
