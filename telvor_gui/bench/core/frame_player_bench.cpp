@@ -13,6 +13,7 @@
 
 #include "core/frame_adaptor.h"
 #include "tools/navi_frame.h"
+#include "tools/navi_frame_store.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void BM_NaviFrameIndexAt(benchmark::State& state) {
   const uint64_t step = 50000000ull;  // 20 Hz
   for (int64_t i = 0; i < count; ++i)
     frames[size_t(i)].stamp.fromNSec(begin + uint64_t(i) * step);
+  const quor::NaviFrameStore store(frames);
   // A prime stride visits times all over the recording.
   const uint64_t span = uint64_t(count) * step;
   uint64_t offset = 0;
@@ -30,7 +32,7 @@ void BM_NaviFrameIndexAt(benchmark::State& state) {
     offset = (offset + 7919ull * step + 12345ull) % span;
     ros::Time t;
     t.fromNSec(begin + offset);
-    benchmark::DoNotOptimize(naviFrameIndexAt(frames, t));
+    benchmark::DoNotOptimize(naviFrameIndexAt(store, t));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -2,9 +2,11 @@
 // fresh process, beside a bare and a keeping pass over the same bag, and
 // beside another build of this program when one is named.
 //
-//   bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--against OTHER]
-//                  [--memory-limit MB] [--lock FILE]
+//   bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--measure WHAT,...]
+//                  [--against OTHER] [--memory-limit MB] [--lock FILE]
 //   bag_load_bench topics BAG      messages and body bytes of each topic
+//   bag_load_bench frames BAG      the navigation frames as text (see
+//                                  FrameDump), to compare two builds
 //   bag_load_bench cancel BAG OTHER  resident memory of the window after BAG
 //                                  is loaded, and after a load of OTHER is
 //                                  cancelled half way
@@ -12,8 +14,11 @@
 // The bags are sample recordings at a robot's usual rates (make_sample_data
 // --rates usual): "none-10" (10 minutes, uncompressed chunks), "lz4-10",
 // "bz2-10", "lz4-60" (60 minutes, LZ4) and, only when --bags names it,
-// "bz2-60" (60 minutes, BZ2). Only when --bags names them, bags of sizes no
-// robot records (bulk_bags.h), written by this program:
+// "bz2-60" (60 minutes, BZ2). Only when --bags names them, bags written by
+// this program: long runs of small messages, "alerts-1M" and "alerts-5M",
+// 1 or 5 million "/alerts" messages of one alert (52 bytes a body, 110 a
+// record), one a millisecond, each completing a navigation frame, in
+// uncompressed chunks; and bags of sizes no robot records (bulk_bags.h):
 //   "tf-N": one "/tf" message of N transforms from "map" to N child frames
 //     of their own (about 98 bytes a transform; 5M is 490 MB);
 //     "tfstatic-N" the same on "/tf_static";
@@ -28,7 +33,9 @@
 // Every measurement runs in a process of its own (this program started
 // again), alternating: each round takes every bag in turn, and each bag
 // every measurement, in an order that turns by one from round to round. N
-// rounds (5 by default) give, per bag:
+// rounds (5 by default) give, per bag (--measure names some of "bare",
+// "keep", "load", "window" and "replacing" to run only those; the keeping
+// pass holds the whole payload):
 //   (a) bare pass: a rosbag::View over every message, each body copied into
 //       one reused buffer;
 //   (b) keeping pass: the same, each body copied into a buffer of its own,
@@ -62,7 +69,8 @@
 // through its own measuring commands ("load BAG", "window BAG [BAG]", which
 // print the same result line; where a build does not report the settled
 // resident memory, that line is left out), and a last table sets this build
-// against it. scripts/compare-bag-load builds this tree and another and
+// against it, with the window's resident memory once settled.
+// scripts/compare-bag-load builds this tree and another and
 // compares them so, on two cores and on all.
 //
 // MB are 2^20 bytes. Window processes work in a fresh temporary folder with
@@ -84,8 +92,10 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
+#include <quor_msgs/alerts.h>
 #include <quor_msgs/uint8_array.h>
 #include <ros/time.h>
 #include <rosbag/bag.h>
@@ -100,10 +110,13 @@
 #include "support/process_memory.h"
 #include "support/qt/window_bench.h"
 #include "support/raw_message.h"
+#include "support/robot_records.h"
 #include "support/robot_trend_records.h"
 #include "support/test_bag.h"
 #include "tools/bag_info.h"
 #include "tools/bag_maps.h"
+#include "tools/move_task_list.h"
+#include "tools/navi_frame.h"
 
 namespace {
 
@@ -197,6 +210,8 @@ int measureLoad(const std::string& path) {
     std::printf("the load failed: %s\n", error.c_str());
     return 1;
   }
+  std::printf("%zu navigation frames, the frame store %.1f MB\n", maps->naviFrames().size(),
+              megabytes(maps->naviFrames().heldBytes()));
   reportAndExit(m);
 }
 
@@ -306,17 +321,26 @@ void writeTfStreamBag(const std::string& path) {
   telvor_test::writeTfStreamBag(path, N);
 }
 
+void writeAlertsBag(const std::string& path, uint32_t count);
+
+template <uint32_t N>
+void writeAlerts(const std::string& path) {
+  writeAlertsBag(path, N);
+}
+
 template <uint32_t N>
 void writeTopicsBag(const std::string& path) {
   telvor_test::writeManyTopicsBag(path, N);
 }
 
-const std::array<BagKind, 16> kBags = {{
+const std::array<BagKind, 18> kBags = {{
     {"none-10", "10 min, uncompressed", "600", nullptr, true, false},
     {"lz4-10", "10 min, lz4", "600", "--lz4", true, false},
     {"bz2-10", "10 min, bz2", "600", "--bz2", true, false},
     {"lz4-60", "60 min, lz4", "3600", "--lz4", true, true},
     {"bz2-60", "60 min, bz2", "3600", "--bz2", false, true},
+    {"alerts-1M", "1 M /alerts", "", nullptr, false, false, writeAlerts<1000000>},
+    {"alerts-5M", "5 M /alerts", "", nullptr, false, false, writeAlerts<5000000>},
     {"tf-100k", "/tf, 100,000 transforms", "", nullptr, false, false, writeTfBag<100000>},
     {"tf-1M", "/tf, 1 M transforms", "", nullptr, false, false, writeTfBag<1000000>},
     {"tf-5M", "/tf, 5 M transforms", "", nullptr, false, false, writeTfBag<5000000>},
@@ -333,12 +357,28 @@ const std::array<BagKind, 16> kBags = {{
     {"topics-100000", "100,000 topics", "", nullptr, false, false, writeTopicsBag<100000>},
 }};
 
+// The bags written here have a name of their own, so that frame_jump_bench
+// --folder, which takes the sample recordings, passes them by.
+const char* bagFileName(const BagKind& kind) {
+  return kind.write ? "bulk.bag" : "R1_sample.bag";
+}
+
 std::string bagPath(const std::string& folder, const BagKind& kind) {
-  return folder + "/" + kind.name + "/R1_sample.bag";
+  return folder + "/" + kind.name + "/" + bagFileName(kind);
 }
 
 std::string otherBagPath(const std::string& folder, const BagKind& kind) {
   return folder + "/" + kind.name + "/R1_sample_other.bag";
+}
+
+// `count` "/alerts" messages of one alert, one a millisecond from 1000 s.
+void writeAlertsBag(const std::string& path, uint32_t count) {
+  telvor_test::TestBagWriter writer(path);
+  const telvor_test::LayoutId layout = telvor_test::layoutIdOf<quor_msgs::Alerts>();
+  for (uint32_t i = 0; i < count; ++i) {
+    const ros::Time time(1000 + i / 1000, (i % 1000) * 1000000);
+    writer.writeAt(time, "/alerts", layout, telvor_test::alertsBody(1, time.sec, time.nsec));
+  }
 }
 
 // Writes the bag unless the folder holds it already: into a side folder
@@ -354,7 +394,7 @@ bool writeBag(const std::string& folder, const BagKind& kind) {
   const Clock::time_point start = Clock::now();
   if (kind.write) {
     fs::create_directories(partial);
-    kind.write(partial + "/R1_sample.bag");
+    kind.write(partial + "/" + bagFileName(kind));
   } else {
     std::vector<std::string> arguments = {
         TELVOR_MAKE_SAMPLE_DATA_PATH, partial, "--seconds", kind.seconds, "--rates", "usual"};
@@ -398,11 +438,19 @@ const ColumnKind kColumnKinds[kColumns] = {
     {"window", "other window", true, false}, {"window", "other replacing", true, true},
 };
 
-// The columns measured on `kind`, in the order of the first round.
-std::vector<Column> columnsFor(const BagKind& kind, bool against) {
+// The measurement a column belongs to, as --measure names it.
+std::string measurementName(Column column) {
+  return kColumnKinds[column].replacing ? "replacing" : kColumnKinds[column].command;
+}
+
+// The columns measured on `kind`, in the order of the first round: those
+// --measure names (",bare,load," ...; empty for all).
+std::vector<Column> columnsFor(const BagKind& kind, bool against, const std::string& measured) {
   std::vector<Column> columns;
   for (int c = 0; c < kColumns; ++c) {
-    if ((!kColumnKinds[c].other || against) && (!kColumnKinds[c].replacing || kind.replaced))
+    if ((!kColumnKinds[c].other || against) && (!kColumnKinds[c].replacing || kind.replaced) &&
+        (measured.empty() ||
+         measured.find("," + measurementName(Column(c)) + ",") != std::string::npos))
       columns.push_back(Column(c));
   }
   return columns;
@@ -428,6 +476,7 @@ struct Series {
 
 struct BagFigures {
   uint64_t payloadBytes = 0;
+  uint64_t fileBytes = 0;
   Series columns[kColumns];
 };
 
@@ -522,8 +571,8 @@ void printTable(const std::vector<const BagKind*>& bags,
                 const std::map<std::string, BagFigures>& figures) {
   std::printf(
       "\n| bag (payload) | (a) bare pass | (b) keeping pass | (c) load | (d) window to first "
-      "frame | c/b | c/a | d/c | peak RSS (c) / payload |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+      "frame | c/b | c/a | d/c | peak RSS (c) / payload | peak RSS (c) / file |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   for (const BagKind* kind : bags) {
     const BagFigures& f = figures.at(kind->name);
     double medians[kReplacing];
@@ -532,11 +581,12 @@ void printTable(const std::vector<const BagKind*>& bags,
     const double loadPeak = median(f.columns[kLoad].peaks);
     std::printf("| %s (%.1f MB) |", kind->label, megabytes(f.payloadBytes));
     printMeasurementCells(f, &Series::seconds, 1.0, kSecondsFormat);
-    std::printf(" %s | %s | %s | %s (%.0f MB) |\n",
+    std::printf(" %s | %s | %s | %s (%.0f MB) | %s (%.0f MB) |\n",
                 ratio(medians[kLoad], medians[kKeeping]).c_str(),
                 ratio(medians[kLoad], medians[kBare]).c_str(),
                 ratio(medians[kWindow], medians[kLoad]).c_str(),
-                ratio(loadPeak, double(f.payloadBytes)).c_str(), megabytes(uint64_t(loadPeak)));
+                ratio(loadPeak, double(f.payloadBytes)).c_str(), megabytes(uint64_t(loadPeak)),
+                ratio(loadPeak, double(f.fileBytes)).c_str(), megabytes(f.fileBytes));
   }
   std::printf(
       "\nPeak resident memory (VmHWM) of each process, MB, and the resident memory once "
@@ -586,9 +636,9 @@ void printComparison(const std::vector<const BagKind*>& bags,
   std::printf("\nThis build beside %s, medians (smallest-largest):\n\n", other.c_str());
   std::printf(
       "| bag | measurement | time, this | time, other | this/other | CPU, this | CPU, other | "
-      "this/other | peak MB, this | peak MB, other | this/other | held MB, this | held MB, "
-      "other |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "this/other | peak MB, this | peak MB, other | this/other | settled MB, this | settled "
+      "MB, other | this/other |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const BagKind* kind : bags) {
     const BagFigures& f = figures.at(kind->name);
     for (const auto& [ours, theirs] : pairs) {
@@ -596,7 +646,7 @@ void printComparison(const std::vector<const BagKind*>& bags,
       const Series& b = f.columns[theirs];
       if (a.seconds.empty())
         continue;
-      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                   kind->label, kColumnKinds[ours].label, secondsSpread(a.seconds).c_str(),
                   secondsSpread(b.seconds).c_str(),
                   ratio(median(a.seconds), median(b.seconds)).c_str(),
@@ -604,18 +654,23 @@ void printComparison(const std::vector<const BagKind*>& bags,
                   ratio(median(a.cpuSeconds), median(b.cpuSeconds)).c_str(),
                   megabytesSpread(a.peaks).c_str(), megabytesSpread(b.peaks).c_str(),
                   ratio(median(a.peaks), median(b.peaks)).c_str(),
-                  megabytesSpread(a.residents).c_str(), megabytesSpread(b.residents).c_str());
+                  megabytesSpread(a.residents).c_str(), megabytesSpread(b.residents).c_str(),
+                  ratio(median(a.residents), median(b.residents)).c_str());
     }
   }
 }
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...] [--against "
-               "OTHER_BAG_LOAD_BENCH] [--memory-limit MB] [--lock FILE]\n"
+               "usage: bag_load_bench [--folder DIR] [--runs N] [--bags NAME,...]\n"
+               "                      [--measure bare,keep,load,window,replacing] [--against "
+               "OTHER_BAG_LOAD_BENCH]\n"
+               "                      [--memory-limit MB] [--lock FILE]\n"
                "       bag_load_bench topics BAG\n"
+               "       bag_load_bench frames BAG\n"
                "       bag_load_bench cancel BAG OTHER\n"
-               "bags: none-10, lz4-10, bz2-10, lz4-60 (by default), bz2-60, tf-100k, tf-1M, "
+               "bags: none-10, lz4-10, bz2-10, lz4-60 (by default), bz2-60, alerts-1M, alerts-5M, "
+               "tf-100k, tf-1M, "
                "tf-5M, tfstatic-5M, tfstream-5M, v2x-80x32767, v2x-4001x32767, topics-1000, "
                "topics-5000, topics-20000, topics-100000\n");
   return 2;
@@ -639,7 +694,7 @@ std::vector<std::string> measuringCommand(Column column, const std::string& fold
 }
 
 int drive(const std::string& folder, int runs, const std::vector<const BagKind*>& bags,
-          const std::string& against, const std::string& lock) {
+          const std::string& against, const std::string& lock, const std::string& measured) {
   for (const BagKind* kind : bags) {
     if (!writeBag(folder, *kind))
       return 1;
@@ -658,7 +713,8 @@ int drive(const std::string& folder, int runs, const std::vector<const BagKind*>
   for (int round = 0; round < runs; ++round) {
     for (const BagKind* kind : bags) {
       BagFigures& f = figures[kind->name];
-      const std::vector<Column> columns = columnsFor(*kind, !against.empty());
+      f.fileBytes = fs::file_size(bagPath(folder, *kind));
+      const std::vector<Column> columns = columnsFor(*kind, !against.empty(), measured);
       std::printf("round %d, %s:", round + 1, kind->name);
       for (size_t i = 0; i < columns.size(); ++i) {
         const Column column = columns[(size_t(round) + i) % columns.size()];
@@ -679,6 +735,153 @@ int drive(const std::string& folder, int runs, const std::vector<const BagKind*>
   if (!against.empty())
     printComparison(bags, figures, against);
   std::printf("\n%s at end\n", telvor_test::machineLoad().c_str());
+  return 0;
+}
+
+// --- The frames as text ---
+
+std::string timeText(const ros::Time& time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%u.%09u", time.sec, time.nsec);
+  return text;
+}
+
+// The frames of a bag as text, a line a frame, so that two builds' frames
+// of one bag compare line by line: stamps, formats and times as they are,
+// each message as a number (1 for the first object met on its member, one up
+// for every new one: the sharing between frames shows), each large message
+// as absent ("-"), the one of the frame before ("=") or another ("+"), the
+// V2X robots as a number, and the topic times. Then the texts made from
+// all frames: the move tasks and the viewport-blocked periods.
+class FrameDump {
+ public:
+  void print(const quor::NaviFrame& f) {
+    _line.clear();
+    _add("t", timeText(f.stamp));
+    char relative[32];
+    std::snprintf(relative, sizeof relative, "%.9f", f.relativeStamp);
+    _add("r", relative);
+    _pointer("staticMap", f.staticMap.get());
+    _pointer("mapInfo", f.mapInfo.get());
+    _add("mapInfoFormat", std::to_string(f.mapInfoFormat));
+    _pointer("primaryPath", f.primaryPath.get());
+    _add("primaryPathFormat", std::to_string(f.primaryPathFormat));
+    _pointer("path", f.path.get());
+    _add("pathFormat", std::to_string(f.pathFormat));
+    _pointer("localPath", f.localPath.get());
+    _lazy("highResCostmap", f.highResCostmap, _previous.highResCostmap);
+    _lazy("lowResCostmap", f.lowResCostmap, _previous.lowResCostmap);
+    _lazy("voxelGrid1cm", f.voxelGrid1cm, _previous.voxelGrid1cm);
+    _lazy("voxelGrid5cm", f.voxelGrid5cm, _previous.voxelGrid5cm);
+    _pointer("trackedPose", f.trackedPose.get());
+    _pointer("mapImage", f.mapImage.get());
+    _add("mapImageFormat", std::to_string(f.mapImageFormat));
+    _pointer("odom", f.odom.get());
+    _pointer("twist", f.twist.get());
+    _add("twistFormat", std::to_string(f.twistFormat));
+    _lazy("scanMatchedPoints", f.scanMatchedPoints, _previous.scanMatchedPoints);
+    _lazy("semanticPoints", f.semanticPoints, _previous.semanticPoints);
+    _pointer("gates", f.gates.get());
+    _pointer("elevatorOccupancyStatus", f.elevatorOccupancyStatus.get());
+    _pointer("chargers", f.chargers.get());
+    _add("chargersFormat", std::to_string(f.chargersFormat));
+    _pointer("racks", f.racks.get());
+    _add("racksFormat", std::to_string(f.racksFormat));
+    _pointer("racksV2", f.racksV2.get());
+    _add("racksV2Stamp", timeText(f.racksV2Stamp));
+    _pointer("racksV2Old", f.racksV2Old.get());
+    _add("racksV2OldStamp", timeText(f.racksV2OldStamp));
+    _add("racksV2Format", std::to_string(f.racksV2Format));
+    _pointer("pallets", f.pallets.get());
+    _add("palletsStamp", timeText(f.palletsStamp));
+    _pointer("moveTo", f.moveTo.get());
+    _add("moveToFormat", std::to_string(f.moveToFormat));
+    _pointer("planningIntent", f.planningIntent.get());
+    _add("planningIntentFormat", std::to_string(f.planningIntentFormat));
+    _pointer("planningState", f.planningState.get());
+    _add("planningStateFormat", std::to_string(f.planningStateFormat));
+    _pointer("internalPlanningState", f.internalPlanningState.get());
+    _add("internalPlanningStateFormat", std::to_string(f.internalPlanningStateFormat));
+    _pointer("wheelState", f.wheelState.get());
+    _add("wheelStateFormat", std::to_string(f.wheelStateFormat));
+    _lazy("frontCameraImage", f.frontCameraImage, _previous.frontCameraImage);
+    _pointer("alerts", f.alerts.get());
+    _add("alertsFormat", std::to_string(f.alertsFormat));
+    _pointer("rawStaticMap", f.rawStaticMap.get());
+    _pointer("batteryState", f.batteryState.get());
+    _pointer("batteryContactTouched", f.batteryContactTouched.get());
+    _pointer("lowFrequencyPose", f.lowFrequencyPose.get());
+    _lazy("dwaCandidatePaths", f.dwaCandidatePaths, _previous.dwaCandidatePaths);
+    _lazy("dwaCandidateFilteredPaths", f.dwaCandidateFilteredPaths,
+          _previous.dwaCandidateFilteredPaths);
+    _pointer("odomState", f.odomState.get());
+    _add("odomStateFormat", std::to_string(f.odomStateFormat));
+    _pointer("fusedSensorState", f.fusedSensorState.get());
+    _pointer("slamState", f.slamState.get());
+    _add("slamStateFormat", std::to_string(f.slamStateFormat));
+    _pointer("baseboardState", f.baseboardState.get());
+    _add("baseboardStateFormat", std::to_string(f.baseboardStateFormat));
+    _pointer("v2xInbound", f.v2xInbound.get());
+    _pointer("v2xOutbound", f.v2xOutbound.get());
+    _pointer("v2xRobots", f.v2xRobots.get());
+    _lazy("downwardDepthImage", f.downwardDepthImage, _previous.downwardDepthImage);
+    _lazy("forwardDepthImage", f.forwardDepthImage, _previous.forwardDepthImage);
+    _lazy("upwardDepthImage", f.upwardDepthImage, _previous.upwardDepthImage);
+    _pointer("robotModel", f.robotModel.get());
+    _pointer("nearbyRobotFootprints", f.nearbyRobotFootprints.get());
+    _pointer("adjustedPose", f.adjustedPose.get());
+    _lazy("lowResObstacleGrid", f.lowResObstacleGrid, _previous.lowResObstacleGrid);
+    _lazy("highResObstacleGrid", f.highResObstacleGrid, _previous.highResObstacleGrid);
+    for (const auto& entry : f.topicStamps)
+      _add(entry.first.c_str(), timeText(entry.second));
+    std::printf("%s\n", _line.c_str());
+    _previous = f;
+  }
+
+ private:
+  void _add(const char* name, const std::string& value) {
+    _line.append(name).append("=").append(value).append(" ");
+  }
+  void _pointer(const char* name, const void* object) {
+    std::map<const void*, size_t>& ids = _ids[name];
+    const size_t id = object ? ids.emplace(object, ids.size() + 1).first->second : 0;
+    _add(name, std::to_string(id));
+  }
+  template <class T>
+  void _lazy(const char* name, const quor::LazyMessage<T>& now,
+             const quor::LazyMessage<T>& before) {
+    _add(name, !now ? "-" : now == before ? "=" : "+");
+  }
+
+  std::string _line;
+  std::map<std::string, std::map<const void*, size_t>> _ids;
+  quor::NaviFrame _previous;
+};
+
+// The frames of a loaded bag, whichever way the build holds them.
+template <class Maps>
+const auto& framesOf(const Maps& maps) {
+  if constexpr (std::is_member_function_pointer_v<decltype(&Maps::naviFrames)>)
+    return maps.naviFrames();
+  else
+    return maps.naviFrames;
+}
+
+int printFrames(const std::string& path) {
+  std::string error;
+  const sp<quor::BagMaps> maps = quor::BagMaps::create(path, &error);
+  if (!maps) {
+    std::printf("the load failed: %s\n", error.c_str());
+    return 1;
+  }
+  FrameDump dump;
+  for (const quor::NaviFrame& frame : framesOf(*maps))
+    dump.print(frame);
+  for (const quor::MoveTaskRecord& task : maps->moveTasks)
+    std::printf("task %u %d %s %d %s %d %d %d\n", task.actionId, task.actionType,
+                timeText(task.startTime).c_str(), task.startFlag, timeText(task.endTime).c_str(),
+                task.endFlag, task.finalState, task.failReason);
+  std::printf("%s\n", quor::viewportBlockedPeriodsText(framesOf(*maps)).toStdString().c_str());
   return 0;
 }
 
@@ -724,6 +927,10 @@ int main(int argc, char** argv) {
       return measureWindow(argc, argv, std::vector<std::string>(argv + 2, argv + argc));
     if (argc == 3 && command == "topics")
       return printTopics(argv[2]);
+    if (argc == 3 && command == "frames") {
+      ros::Time::init();
+      return printFrames(argv[2]);
+    }
     if (argc == 4 && command == "cancel")
       return measureCancel(argc, argv, argv[2], argv[3]);
   } catch (const std::exception& e) {
@@ -737,6 +944,7 @@ int main(int argc, char** argv) {
   std::string against;
   std::string memoryLimit = "6144";
   std::string lock;
+  std::string measured;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--folder" && i + 1 < argc) {
@@ -759,6 +967,8 @@ int main(int argc, char** argv) {
       memoryLimit = argv[++i];
       if (std::atoi(memoryLimit.c_str()) <= 0)
         return usage();
+    } else if (arg == "--measure" && i + 1 < argc) {
+      measured = std::string(",") + argv[++i] + ",";
     } else if (arg == "--against" && i + 1 < argc) {
       against = fs::absolute(argv[++i]).string();
       if (!fs::exists(against))
@@ -787,7 +997,7 @@ int main(int argc, char** argv) {
   setenv(kMemoryLimitVariable, memoryLimit.c_str(), 1);
   int result = 1;
   try {
-    result = drive(folder, runs, bags, against, lock);
+    result = drive(folder, runs, bags, against, lock, measured);
   } catch (const std::exception& e) {
     std::printf("bag_load_bench: %s\n", e.what());
   }

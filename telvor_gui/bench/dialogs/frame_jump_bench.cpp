@@ -125,7 +125,7 @@ int measureBag(int argc, char** argv, const std::string& path, const Options& op
       std::printf("the window did not load %s\n", path.c_str());
       return 1;
     }
-    const int frames = int(model.bagMaps->naviFrames.size());
+    const int frames = int(model.bagMaps->naviFrames().size());
     auto* slider = window.findChild<QSlider*>("naviFrameSlider");
     if (!slider || slider->maximum() != frames || frames <= 2 * kLeastJump) {
       std::printf("%s: %d frames, too few to jump about, or no frame slider\n", path.c_str(),

@@ -75,7 +75,7 @@ int steps(const std::string& bag, int count) {
     std::printf("the window did not load %s\n", bag.c_str());
     return 1;
   }
-  const int frames = int(model.bagMaps->naviFrames.size());
+  const int frames = int(model.bagMaps->naviFrames().size());
   std::printf("  loaded in the window: %d frames, resident %.1f MB -> %.1f MB\n", frames,
               megabytes(residentBeforeLoad), megabytes(telvor_test::residentBytes()));
 

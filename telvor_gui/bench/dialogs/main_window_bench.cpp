@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     if (const quor_msgs::MapMsgConstPtr map = model.routerAtlas->staticMap())
       std::printf("static map: %d x %d cells\n", int(map->metadata.width),
                   int(map->metadata.height));
-    if (!model.bagMaps || int(model.bagMaps->naviFrames.size()) < steps + 1) {
+    if (!model.bagMaps || int(model.bagMaps->naviFrames().size()) < steps + 1) {
       std::fprintf(stderr, "the recording has too few frames\n");
       result = 1;
     } else {

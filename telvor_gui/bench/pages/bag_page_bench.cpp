@@ -59,11 +59,11 @@ struct Fixture {
 Fixture* fixture = nullptr;
 
 void BM_StepToNextFrame(benchmark::State& state) {
-  if (!fixture->bag || fixture->bag->naviFrames.empty()) {
+  if (!fixture->bag || fixture->bag->naviFrames().empty()) {
     state.SkipWithError("the recording did not load");
     return;
   }
-  const int count = int(fixture->bag->naviFrames.size());
+  const int count = int(fixture->bag->naviFrames().size());
   for (auto _ : state) {
     if (fixture->model.currentNaviFrameIndex + 1 >= count) {
       fixture->page->onGoToBeginFrameButtonClicked();
@@ -82,7 +82,7 @@ void BM_LowResCostmapOriginDriftText(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(BagPage::lowResCostmapOriginDriftText(fixture->bag->naviFrames));
+    benchmark::DoNotOptimize(BagPage::lowResCostmapOriginDriftText(fixture->bag->naviFrames()));
   }
 }
 BENCHMARK(BM_LowResCostmapOriginDriftText)->Iterations(20)->Unit(benchmark::kMillisecond);

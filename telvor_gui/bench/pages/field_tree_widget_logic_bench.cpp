@@ -398,8 +398,8 @@ struct Fixture {
     if (!bag)
       return;
     // The frame the tracked pose closes holds every message of its step.
-    for (size_t i = 0; i < bag->naviFrames.size(); ++i) {
-      if (bag->naviFrames[i].stamp == stepEnd(int(stepFrames.size())))
+    for (size_t i = 0; i < bag->naviFrames().size(); ++i) {
+      if (bag->naviFrames().stamps()[i] == stepEnd(int(stepFrames.size())))
         stepFrames.push_back(i);
     }
   }
@@ -452,7 +452,7 @@ bool holdsEveryFamily(const quor::NaviFrame& f) {
 
 bool recordedBagLoaded(benchmark::State& state) {
   if (fixture->bag && fixture->stepFrames.size() == size_t(kRecordedSteps) &&
-      holdsEveryFamily(fixture->bag->naviFrames[fixture->stepFrames.front()]))
+      holdsEveryFamily(fixture->bag->naviFrames().frame(fixture->stepFrames.front())))
     return true;
   state.SkipWithError("the generated bag did not load as written");
   return false;
@@ -464,7 +464,8 @@ void BM_ShowRecordedFrameEverySectionChanged(benchmark::State& state) {
   const quor::BagMaps* bag = fixture->bag.get();
   size_t i = 0;
   for (auto _ : state) {
-    fixture->logic->showFrame(&bag->naviFrames[fixture->stepFrames[i]], bag);
+    const quor::NaviFrame frame = bag->naviFrames().frame(fixture->stepFrames[i]);
+    fixture->logic->showFrame(&frame, bag);
     i = (i + 1) % fixture->stepFrames.size();
   }
   state.SetItemsProcessed(state.iterations());
@@ -479,7 +480,7 @@ void BM_ShowRecordedFrameNothingChanged(benchmark::State& state) {
   if (!recordedBagLoaded(state))
     return;
   const quor::BagMaps* bag = fixture->bag.get();
-  const quor::NaviFrame& frame = bag->naviFrames[fixture->stepFrames[0]];
+  const quor::NaviFrame frame = bag->naviFrames().frame(fixture->stepFrames[0]);
   fixture->logic->showFrame(&frame, bag);
   for (auto _ : state)
     fixture->logic->showFrame(&frame, bag);
@@ -496,11 +497,12 @@ void BM_StepThroughRecordedFrames(benchmark::State& state) {
   const quor::BagMaps* bag = fixture->bag.get();
   size_t i = 0;
   for (auto _ : state) {
-    fixture->logic->showFrame(&bag->naviFrames[i], bag);
-    i = (i + 1) % bag->naviFrames.size();
+    const quor::NaviFrame frame = bag->naviFrames().frame(i);
+    fixture->logic->showFrame(&frame, bag);
+    i = (i + 1) % bag->naviFrames().size();
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["frames"] = double(bag->naviFrames.size());
+  state.counters["frames"] = double(bag->naviFrames().size());
 }
 BENCHMARK(BM_StepThroughRecordedFrames)
     ->Iterations(10000)

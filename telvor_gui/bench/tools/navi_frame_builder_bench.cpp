@@ -8,6 +8,13 @@
 //                    view and decodes the same records; frames_per_s_excl_decode
 //                    is frames / (pass - bare pass): the builder's own cost.
 //                    Target: at least 200,000 frames/s excluding decode.
+//                    held_bytes_per_frame: the bytes the frame list holds
+//                    (its capacity), beyond the messages, per frame.
+//   BM_AppendFrames  appending frames to the store (a new "/tracked_pose"
+//                    each); held_bytes_per_frame as above.
+//   BM_MakeFrame     making a frame of fifty topics from the store, as a
+//                    jump does; BM_StepThroughFrames the same frame after
+//                    frame, as a pass over every frame does.
 //   BM_CopyFrame     copying (and dropping) a frame whose fifty topics all
 //                    hold a message and a time. own_bytes is the frame's
 //                    size plus the heap bytes one copy allocates, i.e. what
@@ -71,6 +78,7 @@
 #include "messages/public_layout_decode.h"
 #include "tools/navi_frame.h"
 #include "tools/navi_frame_builder.h"
+#include "tools/navi_frame_store.h"
 
 // Heap bytes allocated while counting is on (this thread's copies only).
 namespace {
@@ -147,6 +155,7 @@ void BM_BuildFrames(benchmark::State& state) {
   double bareSeconds = 0.0;
   double passSeconds = 0.0;
   size_t frameCount = 0;
+  size_t heldBytes = 0;
   for (auto _ : state) {
     rosbag::View view(bag);
     Clock::time_point start = Clock::now();
@@ -161,7 +170,7 @@ void BM_BuildFrames(benchmark::State& state) {
     const double bare = secondsSince(start);
 
     start = Clock::now();
-    std::vector<quor::NaviFrame> frames;
+    quor::NaviFrameStore frames;
     quor::NaviFrameBuilder builder;
     builder.reset();
     builder.beginBag(view);
@@ -174,10 +183,12 @@ void BM_BuildFrames(benchmark::State& state) {
     bareSeconds += bare;
     passSeconds += pass;
     frameCount = frames.size();
-    benchmark::DoNotOptimize(frames.data());
+    heldBytes = frames.heldBytes();
+    benchmark::DoNotOptimize(frames.stamps().data());
   }
   const double iterations = double(state.iterations());
   state.counters["frames"] = double(frameCount);
+  state.counters["held_bytes_per_frame"] = double(heldBytes) / double(frameCount);
   state.counters["frames_per_s"] = double(frameCount) * iterations / passSeconds;
   state.counters["bare_pass_ms"] = 1e3 * bareSeconds / iterations;
   state.counters["frames_per_s_excl_decode"] =
@@ -271,20 +282,80 @@ void BM_CopyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyFrame)->Unit(benchmark::kNanosecond);
 
-// Appending frames to a growing list, as the builder does: one copy per
-// frame plus the list's own moves when it grows.
+// `count` full frames as the builder completes them: each one a new
+// "/tracked_pose" message and time, every tenth a new "/odom" too.
+quor::NaviFrameStore fullFrames(int64_t count) {
+  quor::NaviFrame frame = fullFrame();
+  quor::NaviFrameStore frames;
+  frames.reserve(size_t(count));
+  for (int64_t i = 0; i < count; ++i) {
+    uint64_t touched = uint64_t(1) << int(quor::NaviTopic::TrackedPose);
+    frame.stamp = ros::Time(1000 + uint32_t(i / 100), uint32_t(i % 100) * 10000000u);
+    frame.relativeStamp = double(i) * 0.01;
+    frame.trackedPose = boost::make_shared<geometry_msgs::PoseStamped>();
+    frame.topicStamps.set(quor::NaviTopic::TrackedPose, frame.stamp);
+    if (i % 10 == 5) {
+      frame.odom = boost::make_shared<nav_msgs::Odometry>();
+      frame.topicStamps.set(quor::NaviTopic::Odom, frame.stamp);
+      touched |= uint64_t(1) << int(quor::NaviTopic::Odom);
+    }
+    frames.append(frame, i == 0 ? quor::NaviFrameStore::kAllTopics : touched);
+  }
+  return frames;
+}
+
+// Appending frames to the store, as the builder does (the messages made
+// beforehand are not timed).
 void BM_AppendFrames(benchmark::State& state) {
   const quor::NaviFrame source = fullFrame();
+  std::vector<boost::shared_ptr<const geometry_msgs::PoseStamped>> poses(size_t(state.range(0)));
+  for (auto& pose : poses) {
+    pose = boost::make_shared<geometry_msgs::PoseStamped>();
+  }
+  size_t heldBytes = 0;
   for (auto _ : state) {
-    std::vector<quor::NaviFrame> frames;
+    quor::NaviFrame frame = source;
+    quor::NaviFrameStore frames;
     for (int64_t i = 0; i < state.range(0); ++i) {
-      frames.push_back(source);
+      frame.stamp = ros::Time(1000 + uint32_t(i), 0);
+      frame.trackedPose = poses[size_t(i)];
+      frame.topicStamps.set(quor::NaviTopic::TrackedPose, frame.stamp);
+      frames.append(frame, i == 0 ? quor::NaviFrameStore::kAllTopics
+                                  : uint64_t(1) << int(quor::NaviTopic::TrackedPose));
     }
-    benchmark::DoNotOptimize(frames.data());
+    heldBytes = frames.heldBytes();
+    benchmark::DoNotOptimize(frames.stamps().data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["held_bytes_per_frame"] = double(heldBytes) / double(state.range(0));
+}
+BENCHMARK(BM_AppendFrames)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Making one frame of the store anew, as a jump to it does: frames all over
+// the list, fifty topics each.
+void BM_MakeFrame(benchmark::State& state) {
+  const quor::NaviFrameStore frames = fullFrames(state.range(0));
+  size_t index = 0;
+  for (auto _ : state) {
+    index = (index + 7919) % frames.size();
+    quor::NaviFrame frame = frames.frame(index);
+    benchmark::DoNotOptimize(&frame);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MakeFrame)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
+
+// Walking every frame in order, each made from the one before.
+void BM_StepThroughFrames(benchmark::State& state) {
+  const quor::NaviFrameStore frames = fullFrames(state.range(0));
+  for (auto _ : state) {
+    for (const quor::NaviFrame& frame : frames) {
+      benchmark::DoNotOptimize(frame.trackedPose.get());
+    }
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AppendFrames)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepThroughFrames)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

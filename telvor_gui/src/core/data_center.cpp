@@ -211,7 +211,7 @@ void DataCenter::setBagMaps(sp<quor::BagMaps> bag) {
   clearRouteResults();
   _replaceBagMaps(std::move(bag));
   emit bagMapsChanged();
-  currentNaviFrameIndex = bagMaps && !bagMaps->naviFrames.empty() ? 0 : -1;
+  currentNaviFrameIndex = bagMaps && !bagMaps->naviFrames().empty() ? 0 : -1;
   _applyCurrentFrameMaps();
   currentLidarFrameIndex = bagMaps && bagMaps->lidarFrames.count() > 0 ? 0 : -1;
   emit currentLidarFrameIndexChanged(currentLidarFrameIndex);
@@ -223,6 +223,10 @@ void DataCenter::_replaceBagMaps(sp<quor::BagMaps> bag) {
   if (bagMaps)
     bagMaps->setFileChangedListener({});
   bagMaps = std::move(bag);
+  // What the frame of the bag let go holds is given back with it.
+  _currentNaviFrameBag = nullptr;
+  if (_currentNaviFrame)
+    *_currentNaviFrame = quor::NaviFrame();
   if (bagMaps) {
     // Found during a read (a frame drawn, an export): told once that read
     // has returned to the event loop.
@@ -253,7 +257,7 @@ void DataCenter::setStaticMap(quor_msgs::MapMsgConstPtr map, quor_msgs::MapInfoC
 void DataCenter::setCurrentNaviFrameIndex(int index) {
   if (index == currentNaviFrameIndex || !bagMaps)
     return;
-  const int count = int(bagMaps->naviFrames.size());
+  const int count = int(bagMaps->naviFrames().size());
   if (count == 0 || index < 0 || index >= count)
     return;
   _moveToNaviFrame(index);
@@ -270,7 +274,7 @@ void DataCenter::setCurrentLidarFrameIndex(int index) {
 void DataCenter::seekNaviFrameToTime(const ros::Time& t) {
   if (!bagMaps)
     return;
-  const int index = naviFrameIndexAt(bagMaps->naviFrames, t);
+  const int index = naviFrameIndexAt(bagMaps->naviFrames(), t);
   if (index == currentNaviFrameIndex)
     return;
   _moveToNaviFrame(index);
@@ -309,9 +313,16 @@ void DataCenter::_moveToLidarFrame(int index) {
 
 const quor::NaviFrame* DataCenter::currentNaviFrame() const {
   if (!bagMaps || currentNaviFrameIndex < 0 ||
-      size_t(currentNaviFrameIndex) >= bagMaps->naviFrames.size())
+      size_t(currentNaviFrameIndex) >= bagMaps->naviFrames().size())
     return nullptr;
-  return &bagMaps->naviFrames[size_t(currentNaviFrameIndex)];
+  if (!_currentNaviFrame)
+    _currentNaviFrame = std::make_unique<quor::NaviFrame>();
+  if (_currentNaviFrameBag != bagMaps.get() || _currentNaviFrameIndex != currentNaviFrameIndex) {
+    *_currentNaviFrame = bagMaps->naviFrames().frame(size_t(currentNaviFrameIndex));
+    _currentNaviFrameBag = bagMaps.get();
+    _currentNaviFrameIndex = currentNaviFrameIndex;
+  }
+  return _currentNaviFrame.get();
 }
 
 void DataCenter::_applyCurrentFrameMaps() {

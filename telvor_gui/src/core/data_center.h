@@ -263,6 +263,12 @@ class DataCenter : public QObject {
   // The map-center input of the last planning run, kept to be handed over
   // again while nothing in it changed.
   std::shared_ptr<quor::MapCenter::CustomData> _lastPlanningInputs;
+  // The current navigation frame, made from the bag's frames when first
+  // asked for after the bag or the index changed. Made again in place, so
+  // a pointer handed out stays valid (and shows the new current frame).
+  mutable std::unique_ptr<quor::NaviFrame> _currentNaviFrame;
+  mutable const quor::BagMaps* _currentNaviFrameBag = nullptr;
+  mutable int32_t _currentNaviFrameIndex = -1;
 };
 
 // True when the value of TELVOR_GUI_SECRET hashes (SHA-256) to `codeDigest`

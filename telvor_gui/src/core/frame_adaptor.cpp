@@ -7,13 +7,12 @@
 
 #include "core/data_center.h"
 #include "tools/bag_maps.h"
-#include "tools/navi_frame.h"
+#include "tools/navi_frame_store.h"
 
-int naviFrameIndexAt(const std::vector<quor::NaviFrame>& frames, const ros::Time& t) {
-  const auto later = std::upper_bound(
-      frames.begin(), frames.end(), t,
-      [](const ros::Time& time, const quor::NaviFrame& frame) { return time < frame.stamp; });
-  const int n = int(later - frames.begin());
+int naviFrameIndexAt(const quor::NaviFrameStore& frames, const ros::Time& t) {
+  const std::vector<ros::Time>& stamps = frames.stamps();
+  const auto later = std::upper_bound(stamps.begin(), stamps.end(), t);
+  const int n = int(later - stamps.begin());
   return n > 0 ? n - 1 : 0;
 }
 
@@ -27,18 +26,18 @@ int NaviFrameAdaptor::currentIndex() const {
 }
 
 int NaviFrameAdaptor::count() const {
-  return int(bag->naviFrames.size());
+  return int(bag->naviFrames().size());
 }
 
 bool NaviFrameAdaptor::stampAt(int index, ros::Time* out) const {
   if (index < 0 || index >= count())
     return false;
-  *out = bag->naviFrames[size_t(index)].stamp;
+  *out = bag->naviFrames().stamps()[size_t(index)];
   return true;
 }
 
 int NaviFrameAdaptor::indexAt(const ros::Time& t) const {
-  return naviFrameIndexAt(bag->naviFrames, t);
+  return naviFrameIndexAt(bag->naviFrames(), t);
 }
 
 int LidarFrameAdaptor::currentIndex() const {

@@ -8,7 +8,6 @@
 // moved on. Stamps are bag receive times. GUI thread only.
 
 #include <QMetaType>
-#include <vector>
 
 #include "object/kivo_object.h"
 
@@ -20,7 +19,7 @@ class Time;
 
 namespace quor {
 class BagMaps;
-struct NaviFrame;
+class NaviFrameStore;
 }  // namespace quor
 
 // Which frame list a player or adaptor works on; none while the player is
@@ -79,4 +78,4 @@ sp<FrameAdaptor> makeFrameAdaptor(FrameKind kind, DataCenter* dataCenter);
 // The navigation frame that belongs to time `t`: the last frame whose stamp
 // is not later than `t` (of several frames with that stamp, the last), 0
 // when `t` precedes them all or there are none. A bisection.
-int naviFrameIndexAt(const std::vector<quor::NaviFrame>& frames, const ros::Time& t);
+int naviFrameIndexAt(const quor::NaviFrameStore& frames, const ros::Time& t);

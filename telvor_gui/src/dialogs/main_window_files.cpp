@@ -155,7 +155,7 @@ bool MainWindow::loadBag(const QString& path) {
     }
     return false;
   }
-  if (bag->naviFrames.empty() && bag->lidarFrames.count() == 0) {
+  if (bag->naviFrames().empty() && bag->lidarFrames.count() == 0) {
     Prompter::instance().warning(
         this, tr("Load Map"), tr("No navi or lidar frame data loaded from bag file: %1").arg(path));
   }

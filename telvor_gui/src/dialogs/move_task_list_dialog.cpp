@@ -19,7 +19,7 @@
 #include "messages/message_value_texts.h"
 #include "tools/bag_maps.h"
 #include "tools/move_task_list.h"
-#include "tools/navi_frame.h"
+#include "tools/navi_frame_store.h"
 #include "tools/time_text.h"
 #include "ui_move_task_list_dialog.h"
 
@@ -86,15 +86,17 @@ void addTimeRow(QTreeWidgetItem* task, const char* name, int32_t flag, const ros
 // offset of the first frame that carries it.
 QString motorCurrentText(const quor::BagMaps& bag, const quor::MoveTaskRecord& task) {
   QStringList lines{QStringLiteral("time_in_bag, motor_current")};
-  const std::vector<quor::NaviFrame>& frames = bag.naviFrames;
+  const quor::NaviFrameStore& frames = bag.naviFrames();
   const int64_t start = nanoseconds(task.startTime);
   const int64_t end = nanoseconds(task.endTime);
-  auto frame = std::lower_bound(
-      frames.begin(), frames.end(), start,
-      [](const quor::NaviFrame& f, int64_t stamp) { return nanoseconds(f.stamp) < stamp; });
+  const std::vector<ros::Time>& stamps = frames.stamps();
+  const auto from = std::lower_bound(
+      stamps.begin(), stamps.end(), start,
+      [](const ros::Time& stamp, int64_t time) { return nanoseconds(stamp) < time; });
+  auto frame = frames.iteratorAt(size_t(from - stamps.begin()));
   bool first = true;
   const quor_msgs::BaseboardState* previous = nullptr;
-  for (; frame != frames.end() && nanoseconds(frame->stamp) <= end; ++frame) {
+  for (const auto last = frames.end(); frame != last && nanoseconds(frame->stamp) <= end; ++frame) {
     const quor_msgs::BaseboardState* message = frame->baseboardState.get();
     if (!first && message == previous) {
       continue;

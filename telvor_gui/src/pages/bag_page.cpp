@@ -108,7 +108,7 @@ void BagPage::_buildMoreActionsMenu() {
 
 int BagPage::_frameCount() const {
   const sp<quor::BagMaps>& bag = _dataCenter->bagMaps;
-  return bag ? int(bag->naviFrames.size()) : 0;
+  return bag ? int(bag->naviFrames().size()) : 0;
 }
 
 void BagPage::_goToFrame(int index, bool stopPlayer) {
@@ -219,7 +219,7 @@ void BagPage::onCurrentNaviFrameIndexChanged() {
   }
   _ui->naviFrameSlider->setEnabled(true);
 
-  const quor::NaviFrame& frame = bag->naviFrames[size_t(current)];
+  const quor::NaviFrame frame = bag->naviFrames().frame(size_t(current));
   _fieldTreeWidgetLogic->showFrame(&frame, bag.get());
   robots->setCurrentMapUid(frame.mapInfo.get());
   robots->setV2xRobots(frame.v2xRobots);

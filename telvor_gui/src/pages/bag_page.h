@@ -40,7 +40,7 @@ class BagPage;
 }  // namespace Ui
 
 namespace quor {
-struct NaviFrame;
+class NaviFrameStore;
 }  // namespace quor
 
 class BagPage : public QWidget {
@@ -70,7 +70,7 @@ class BagPage : public QWidget {
   // t the frame's seconds from the bag begin and the drifts in the general
   // format (6 significant digits), x and y the origin in metres with six
   // decimals. Lines joined by "\n", none after the last.
-  static QString lowResCostmapOriginDriftText(const std::vector<quor::NaviFrame>& frames);
+  static QString lowResCostmapOriginDriftText(const quor::NaviFrameStore& frames);
 
  public slots:
   // Frame navigation (bag_page.cpp).

@@ -49,7 +49,7 @@ QString BagPage::rosoutDumpPath(const std::string& bagPath) {
   return bag.absolutePath() + QLatin1Char('/') + bag.completeBaseName() + QStringLiteral(".log");
 }
 
-QString BagPage::lowResCostmapOriginDriftText(const std::vector<quor::NaviFrame>& frames) {
+QString BagPage::lowResCostmapOriginDriftText(const quor::NaviFrameStore& frames) {
   QStringList lines;
   lines << QStringLiteral("t,x,y,drift_x,drift_y");
   quor::LazyMessage<quor_msgs::CostmapMsg> lastListed;
@@ -74,10 +74,10 @@ QString BagPage::lowResCostmapOriginDriftText(const std::vector<quor::NaviFrame>
 void BagPage::onFrameSnapshotButtonClicked() {
   const sp<quor::BagMaps> bag = _dataCenter->bagMaps;
   const int index = _dataCenter->currentNaviFrameIndex;
-  if (!bag || index < 0 || index >= int(bag->naviFrames.size())) {
+  if (!bag || index < 0 || index >= int(bag->naviFrames().size())) {
     return;
   }
-  const quor::NaviFrame& frame = bag->naviFrames[size_t(index)];
+  const quor::NaviFrame frame = bag->naviFrames().frame(size_t(index));
   std::map<std::string, ros::Time> topics;
   for (const auto& entry : frame.topicStamps) {
     topics.emplace(entry.first, entry.second);
@@ -218,7 +218,7 @@ void BagPage::onShowViewportBlockedPeriodActionTriggered() {
     return;
   }
   TextDialog::showText(this, tr("Show viewport blocked period"),
-                       quor::viewportBlockedPeriodsText(bag->naviFrames));
+                       quor::viewportBlockedPeriodsText(bag->naviFrames()));
 }
 
 void BagPage::onShowLowResCostmapOriginDriftActionTriggered() {
@@ -230,7 +230,7 @@ void BagPage::onShowLowResCostmapOriginDriftActionTriggered() {
   // changed, some would read as empty.
   const QString title = tr("Show low-res costmap origin and drift");
   std::string changed;
-  const QString text = whileBusy([&] { return lowResCostmapOriginDriftText(bag->naviFrames); });
+  const QString text = whileBusy([&] { return lowResCostmapOriginDriftText(bag->naviFrames()); });
   if (!bag->fileUnchanged(&changed)) {
     Prompter::instance().warning(this, title, QString::fromStdString(changed));
     return;

@@ -52,7 +52,7 @@ std::vector<CollectedMessage> collectMessages(const quor::BagMaps* bag, unsigned
     return messages;
   }
   const quor_msgs::UInt8Array* last = nullptr;
-  for (const quor::NaviFrame& frame : bag->naviFrames) {
+  for (const quor::NaviFrame& frame : bag->naviFrames()) {
     const PayloadMessage& message =
         kind == V2xMessageListDialog::kInbound ? frame.v2xInbound : frame.v2xOutbound;
     if (!message || message.get() == last) {

@@ -81,7 +81,7 @@ void BagMaps::_reserve(rosbag::Bag& bag, const NaviFrameBuilder& builder) {
   rosbag::View frameMessages(
       bag, [&builder](const rosbag::ConnectionInfo* c) { return builder.completesFrame(c->topic); },
       ros::TIME_MIN, ros::TIME_MAX);
-  naviFrames.reserve(frameMessages.size() + 1);
+  _naviFrames.reserve(frameMessages.size() + 1);
   rosbag::View lidarMessages(bag, rosbag::TopicQuery(LidarFrameList::topics()), ros::TIME_MIN,
                              ros::TIME_MAX);
   lidarFrames.reserve(lidarMessages.size());
@@ -117,14 +117,14 @@ void BagMaps::_readPass(CheckedBag& checked, BagLoadProgress* progress) {
     if (!passProgress.next(message.getTime()) || !checked.checkBefore(message, poll)) {
       throw LoadCancelled();
     }
-    const int32_t builderResult = builder.applyMessage(message, &naviFrames);
+    const int32_t builderResult = builder.applyMessage(message, &_naviFrames);
     statistics.add(message, builderResult);
     trackedPoseCollector.addMessage(message);
     lidarFrames.addMessage(message);
     tfFinder.addMessage(message);
     return true;
   });
-  builder.finishBag(&naviFrames);
+  builder.finishBag(&_naviFrames);
   for (const char* topic : {"/tf", "/tf_static"}) {
     const std::string leftOut = tfFinder.leftOutText(topic);
     if (!leftOut.empty()) {
@@ -159,7 +159,7 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
   bool result = true;
   info = BagInfo();
   incompatibleTopics.clear();
-  naviFrames.clear();
+  _naviFrames.clear();
 
   try {
     // Everything below reads the file opened here, whatever the path names
@@ -212,7 +212,7 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
     // Rebuilt from the new frames first; a missing or unreadable side file
     // leaves no fog marks and is no error of the load.
     lidarFrames.auxiliaryData().load(lidarAuxPath);
-    buildMoveTaskList(naviFrames, &moveTasks);
+    buildMoveTaskList(_naviFrames, &moveTasks);
   }
 
   if (errorText) {
@@ -222,10 +222,10 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
 }
 
 bool BagMaps::stampAt(int index, ros::Time* stamp) const {
-  if (index < 0 || size_t(index) >= naviFrames.size()) {
+  if (index < 0 || size_t(index) >= _naviFrames.size()) {
     return false;
   }
-  *stamp = naviFrames[size_t(index)].stamp;
+  *stamp = _naviFrames.stamps()[size_t(index)];
   return true;
 }
 

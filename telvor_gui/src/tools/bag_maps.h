@@ -41,7 +41,7 @@
 #include "tools/bag_load_progress.h"
 #include "tools/lidar_frame_list.h"
 #include "tools/move_task_list.h"
-#include "tools/navi_frame.h"
+#include "tools/navi_frame_store.h"
 #include "tools/tf_finder.h"
 
 class QString;
@@ -79,6 +79,14 @@ class BagMaps : public KivoObject {
   // The stamp of navigation frame `index`; false, leaving `stamp` untouched,
   // for an index outside the frames.
   bool stampAt(int index, ros::Time* stamp) const;
+
+  // The navigation frames, in bag order; each is made when asked for
+  // (navi_frame_store.h).
+  const NaviFrameStore& naviFrames() const { return _naviFrames; }
+  // Puts `frames` in place of the bag's frames, for bags made in memory
+  // before they are handed to the model; the move tasks are left as they
+  // are.
+  void setNaviFrames(NaviFrameStore frames) { _naviFrames = std::move(frames); }
 
   // Saves the fog marks to `lidarAuxPath`; false when the file could not be
   // written.
@@ -124,7 +132,6 @@ class BagMaps : public KivoObject {
   ros::Time beginTime;  // the view's begin, as `info.begin`
   // "/tracked_pose" poses in bag order, else the low-frequency ones.
   std::vector<kivo::Pose2> trackedPoses;
-  std::vector<NaviFrame> naviFrames;  // in bag order
   LidarFrameList lidarFrames;
   TfFinder tfFinder;
   // The bag's side file of fog marks (lidarAuxPathForBag).
@@ -138,6 +145,7 @@ class BagMaps : public KivoObject {
   void _readPass(CheckedBag& checked, BagLoadProgress* progress);
   void _reserve(rosbag::Bag& bag, const NaviFrameBuilder& builder);
 
+  NaviFrameStore _naviFrames;
   std::shared_ptr<LoadedBagFile> _file;
   std::shared_ptr<BagRecordSource> _recordSource;
 };

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "messages/planning_state.h"
-#include "tools/navi_frame.h"
+#include "tools/navi_frame_store.h"
 #include "tools/time_text.h"
 
 namespace quor {
@@ -16,7 +16,7 @@ constexpr int32_t kMoveStateFailed = 5;
 
 }  // namespace
 
-void buildMoveTaskList(const std::vector<NaviFrame>& frames, std::vector<MoveTaskRecord>* tasks) {
+void buildMoveTaskList(const NaviFrameStore& frames, std::vector<MoveTaskRecord>* tasks) {
   tasks->clear();
   if (frames.empty()) {
     return;
@@ -47,7 +47,7 @@ void buildMoveTaskList(const std::vector<NaviFrame>& frames, std::vector<MoveTas
   if (tasks->empty()) {
     return;
   }
-  const ros::Time& firstStamp = frames.front().stamp;
+  const ros::Time& firstStamp = frames.stamps().front();
   if (tasks->front().startTime == firstStamp) {
     tasks->front().startFlag = kMoveTaskTimeBefore;
   }
@@ -71,7 +71,7 @@ QString ViewportBlockedPeriod::text() const {
       .arg(messageCount);
 }
 
-QString viewportBlockedPeriodsText(const std::vector<NaviFrame>& frames) {
+QString viewportBlockedPeriodsText(const NaviFrameStore& frames) {
   QStringList lines;
   ViewportBlockedPeriod period;
   const telvor_gui::PlanningState* previous = nullptr;

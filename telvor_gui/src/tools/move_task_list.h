@@ -19,7 +19,7 @@ class QString;
 
 namespace quor {
 
-struct NaviFrame;
+class NaviFrameStore;
 
 // How a move task's time relates to the recording.
 enum MoveTaskTimeFlag : int32_t {
@@ -47,7 +47,7 @@ struct MoveTaskRecord {
 // Empties `tasks`, then appends one record per run of messages with the same
 // non-zero action id (messages with action id 0 in between do not split a
 // run; an action that comes back after another starts a new record).
-void buildMoveTaskList(const std::vector<NaviFrame>& frames, std::vector<MoveTaskRecord>* tasks);
+void buildMoveTaskList(const NaviFrameStore& frames, std::vector<MoveTaskRecord>* tasks);
 
 // A stretch of frames whose planning state reported the viewport blocked.
 struct ViewportBlockedPeriod {
@@ -63,6 +63,6 @@ struct ViewportBlockedPeriod {
 // One line per period, joined by "\n"; "No viewport blocked period." when
 // there is none. A frame whose planning state is absent (none yet, or the
 // newest failed to decode) ends an open period like an unblocked message.
-QString viewportBlockedPeriodsText(const std::vector<NaviFrame>& frames);
+QString viewportBlockedPeriodsText(const NaviFrameStore& frames);
 
 }  // namespace quor

@@ -4,8 +4,8 @@
 
 namespace quor {
 
-// The bag's frame list grows by moving frames; it must never fall back to
-// copying, and a frame copy must never allocate through its topic times.
+// Frames are made and handed on by value: moving one must never fall back
+// to copying, and a frame copy must never allocate through its topic times.
 static_assert(std::is_nothrow_move_constructible_v<NaviFrame>);
 static_assert(std::is_nothrow_move_assignable_v<NaviFrame>);
 static_assert(std::is_trivially_copyable_v<ros::Time>);

@@ -272,6 +272,8 @@ std::vector<std::string> NaviFrameBuilder::largeMessageTopics() {
 void NaviFrameBuilder::reset() {
   _bagBegin = ros::Time();
   _frame = NaviFrame();
+  // The next frame is compared whole with whatever the store holds.
+  _touchedRows = NaviFrameStore::kAllTopics;
   _pending = false;
   _keyTopicRow = -1;
   _mapMode = MapSourceMode::None;
@@ -330,8 +332,7 @@ bool NaviFrameBuilder::completesFrame(const std::string& topic) const {
   return spec.completesFrame || row == _keyTopicRow;
 }
 
-int NaviFrameBuilder::applyMessage(const rosbag::MessageInstance& message,
-                                   std::vector<NaviFrame>* frames) {
+int NaviFrameBuilder::applyMessage(const rosbag::MessageInstance& message, NaviFrameStore* frames) {
   const ros::Time t = message.getTime();
   // Expiry runs for every message, so a robot gone quiet leaves the frames
   // even when no V2X message comes in between.
@@ -350,6 +351,8 @@ int NaviFrameBuilder::applyMessage(const rosbag::MessageInstance& message,
   }
 
   bool stop = false;
+  // Even a row that stops may have written its members (the pallets).
+  _touchedRows |= uint64_t(1) << row;
   const int result = _readRow(NaviTopic(row), message, t, &stop);
   if (stop) {
     return result;
@@ -368,17 +371,18 @@ int NaviFrameBuilder::applyMessage(const rosbag::MessageInstance& message,
   return result;
 }
 
-void NaviFrameBuilder::finishBag(std::vector<NaviFrame>* frames) {
+void NaviFrameBuilder::finishBag(NaviFrameStore* frames) {
   if (_pending) {
     _completeFrame(_bagEnd, frames);
   }
 }
 
-void NaviFrameBuilder::_completeFrame(ros::Time t, std::vector<NaviFrame>* frames) {
+void NaviFrameBuilder::_completeFrame(ros::Time t, NaviFrameStore* frames) {
   _frame.stamp = t;
   _frame.relativeStamp = secondsBetween(_bagBegin, t);
   if (frames) {
-    frames->push_back(_frame);
+    frames->append(_frame, _touchedRows);
+    _touchedRows = 0;
   }
   _pending = false;
 }

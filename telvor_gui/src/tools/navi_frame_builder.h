@@ -6,8 +6,9 @@
 // bag, applyMessage() for every message of the view in time order (every
 // topic, handled or not) and finishBag() after the last one. The builder
 // keeps one frame under construction: each decoded message replaces the
-// message of its topic there, and a copy of the frame is appended to the
-// list whenever a frame-completing message arrives (see applyMessage).
+// message of its topic there, and the frame is appended to the store
+// whenever a frame-completing message arrives (see applyMessage), which
+// keeps what changed since the frame before (navi_frame_store.h).
 //
 // Key topic and map mode are chosen once per bag in beginBag from the
 // topics the bag has: the key topic is the first of "/tracked_pose",
@@ -36,6 +37,7 @@
 #include "messages/message_format.h"
 #include "messages/message_fwd.h"
 #include "tools/navi_frame.h"
+#include "tools/navi_frame_store.h"
 #include "tools/navi_topics.h"
 #include "tools/v2x_nearby_robot_tracker.h"
 
@@ -78,16 +80,17 @@ class NaviFrameBuilder {
   // The same from the bag's time range and the topics of its connections.
   void beginBag(ros::Time begin, ros::Time end, const std::vector<std::string>& topics);
 
-  // Handles one message of the bag; may append one frame to `frames`.
+  // Handles one message of the bag; may append one frame to `frames`
+  // (none when it is null).
   // Returns kNaviMessageNotHandled, kNaviMessageDecoded or
   // kNaviMessageNoLayout. A message received exactly at the bag's begin
   // (unless the bag begins and ends at that time) is stored but completes
   // no frame.
-  int applyMessage(const rosbag::MessageInstance& message, std::vector<NaviFrame>* frames);
+  int applyMessage(const rosbag::MessageInstance& message, NaviFrameStore* frames);
 
   // Appends the frame under construction, stamped with the bag end, when a
   // message was stored since the last frame.
-  void finishBag(std::vector<NaviFrame>* frames);
+  void finishBag(NaviFrameStore* frames);
 
   // The topics whose messages are large: with a record source they are
   // kept as records, which the source must be able to place.
@@ -117,7 +120,7 @@ class NaviFrameBuilder {
   // One row of the topic table: decodes and stores; sets *stop when the
   // row ends the message without bookkeeping.
   int _readRow(NaviTopic topic, const rosbag::MessageInstance& message, ros::Time t, bool* stop);
-  void _completeFrame(ros::Time t, std::vector<NaviFrame>* frames);
+  void _completeFrame(ros::Time t, NaviFrameStore* frames);
 
   // The versioned readers: 1 stored, 2 no layout matched.
   int _readMapInfo(const rosbag::MessageInstance& message);
@@ -145,6 +148,9 @@ class NaviFrameBuilder {
   ros::Time _bagBegin;
   ros::Time _bagEnd;
   NaviFrame _frame;
+  // Rows whose reader ran since the frame last appended (bit i for row i):
+  // only those can differ from it.
+  uint64_t _touchedRows = NaviFrameStore::kAllTopics;
   bool _pending = false;
   int _keyTopicRow = -1;  // row of the key topic, -1 for none
   MapSourceMode _mapMode = MapSourceMode::None;

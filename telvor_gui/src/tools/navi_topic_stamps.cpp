@@ -108,6 +108,15 @@ void NaviTopicStamps::set(NaviTopic topic, ros::Time time) {
   _present |= uint64_t(1) << row;
 }
 
+void NaviTopicStamps::erase(NaviTopic topic) {
+  const int row = int(topic);
+  if (row < 0 || row >= kNaviTopicCount) {
+    return;
+  }
+  _times[row] = ros::Time();
+  _present &= ~(uint64_t(1) << row);
+}
+
 void NaviTopicStamps::clear() {
   _present = 0;
   for (ros::Time& time : _times) {

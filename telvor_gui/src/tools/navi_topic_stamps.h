@@ -95,6 +95,8 @@ class NaviTopicStamps {
   // outside the table.
   bool set(std::string_view topic, ros::Time time);
   void set(NaviTopic topic, ros::Time time);
+  // Removes a topic's time.
+  void erase(NaviTopic topic);
   void clear();
 
  private:

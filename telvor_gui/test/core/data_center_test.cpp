@@ -236,7 +236,7 @@ TEST(DataCenter, TheCurrentFrameFeedsThePlanningMaps) {
   model.setBagMaps(bag);
   EXPECT_FALSE(model.routerAtlas->staticMap()) << "no map yet at the first frame";
   model.setCurrentNaviFrameIndex(1);
-  const quor_msgs::MapMsgConstPtr map = bag->naviFrames[1].staticMap;
+  const quor_msgs::MapMsgConstPtr map = bag->naviFrames().frame(1).staticMap;
   ASSERT_TRUE(map);
   EXPECT_EQ(model.routerAtlas->staticMap().get(), map.get());
   ASSERT_TRUE(model.routerAtlas->inflatedStaticCostmap());
@@ -260,7 +260,7 @@ TEST(DataCenter, SeekingSelectsTheLastFrameNotLaterThanTheTime) {
   DataCenter model(kLibraryPath);
   sp<quor::BagMaps> bag = writeModelBag("R1_run.bag", posesEverySecond());
   ASSERT_TRUE(bag);
-  ASSERT_EQ(bag->naviFrames.size(), 4u);
+  ASSERT_EQ(bag->naviFrames().size(), 4u);
   ASSERT_EQ(bag->lidarFrames.count(), 3);
   model.setBagMaps(bag);
   SignalLog log(model);
@@ -281,7 +281,9 @@ TEST(DataCenter, SeekingSelectsTheLastFrameNotLaterThanTheTime) {
     EXPECT_EQ(log.take(), expected);
     current = c.navi;
   }
-  EXPECT_EQ(model.currentNaviFrame(), &bag->naviFrames[3]);
+  ASSERT_NE(model.currentNaviFrame(), nullptr);
+  EXPECT_EQ(model.currentNaviFrame()->stamp, bag->naviFrames().stamps()[3]);
+  EXPECT_EQ(model.currentNaviFrame()->trackedPose, bag->naviFrames().frame(3).trackedPose);
 
   model.seekLidarFrameToTime(ros::Time(2.5));
   EXPECT_EQ(model.currentLidarFrameIndex, 1);
@@ -334,7 +336,7 @@ TEST(DataCenter, SeekingOnShortFrameLists) {
   oneFrame.trackedPoses = {{1, 0, 0, 0}, {2, 5, 0, 0}};
   model.setBagMaps(writeModelBag("one.bag", oneFrame));
   ASSERT_TRUE(model.bagMaps);
-  ASSERT_EQ(model.bagMaps->naviFrames.size(), 1u);
+  ASSERT_EQ(model.bagMaps->naviFrames().size(), 1u);
   EXPECT_EQ(model.currentLidarFrameIndex, -1);
   log.take();
   for (double t : {0.0, 2.0, 7.0}) {
@@ -414,9 +416,9 @@ TEST(DataCenter, FootprintFollowsTheRobotModelOfTheCurrentFrame) {
   sp<quor::BagMaps> bag = writeModelBag("R1_model.bag", content);
   ASSERT_TRUE(bag);
   model.setBagMaps(bag);
-  ASSERT_GE(bag->naviFrames.size(), 3u);
-  ASSERT_FALSE(bag->naviFrames[0].robotModel);
-  ASSERT_TRUE(bag->naviFrames[1].robotModel);
+  ASSERT_GE(bag->naviFrames().size(), 3u);
+  ASSERT_FALSE(bag->naviFrames().frame(0).robotModel);
+  ASSERT_TRUE(bag->naviFrames().frame(1).robotModel);
   EXPECT_EQ(model.robotDimension.kind(), FootprintKind::fremo) << "frame 0 has no robot model";
   EXPECT_FALSE(model.currentChargerPose().hasValue);
 
@@ -426,7 +428,7 @@ TEST(DataCenter, FootprintFollowsTheRobotModelOfTheCurrentFrame) {
   EXPECT_EQ(model.robotDimension.kind(), FootprintKind::none);
   ASSERT_EQ(model.robotDimension.footprint().size(), 4u);
   EXPECT_FLOAT_EQ(model.robotDimension.dimensions().extentX, 0.8f);
-  EXPECT_EQ(model.lastRobotModel.get(), bag->naviFrames[1].robotModel.get());
+  EXPECT_EQ(model.lastRobotModel.get(), bag->naviFrames().frame(1).robotModel.get());
   const Some<kivo::Pose2> charger = model.currentChargerPose();
   ASSERT_TRUE(charger.hasValue);
   EXPECT_FLOAT_EQ(charger.value.x, 5.0f);

@@ -35,7 +35,7 @@ class FramePlayerTest : public testing::Test {
     content.scanTimes = {1.5, 2.2, 5};
     bag = telvor_test::writeModelBag("R1_play.bag", content);
     ASSERT_TRUE(bag);
-    ASSERT_EQ(bag->naviFrames.size(), 5u);
+    ASSERT_EQ(bag->naviFrames().size(), 5u);
     model.setBagMaps(bag);
     player = model.framePlayer;
     player->setSteadyClock([this] { return clock.now; });
@@ -160,7 +160,7 @@ TEST_F(FramePlayerTest, BagTimeStopsAtTheLastStampRosTimeCanHold) {
   content.scanTimes = {kLastSecond - 5, kLastSecond - 1};
   sp<quor::BagMaps> late = telvor_test::writeModelBag("R1_late.bag", content);
   ASSERT_TRUE(late);
-  ASSERT_EQ(late->naviFrames.size(), 2u);
+  ASSERT_EQ(late->naviFrames().size(), 2u);
   model.setBagMaps(late);
 
   for (FrameKind kind : {FrameKind::navi, FrameKind::lidar}) {

@@ -242,7 +242,7 @@ TEST_F(MainWindowBagFileTest, StepsAfterAChangeLogTheChangeOnceNotEveryMessage) 
   setOldModificationTime("run.bag");
   window->loadFile(QStringLiteral("run.bag"));
   ASSERT_TRUE(model.bagMaps);
-  const int frames = int(model.bagMaps->naviFrames.size());
+  const int frames = int(model.bagMaps->naviFrames().size());
   ASSERT_GT(frames, 100);
   model.bagMaps->releaseCaches();
   ASSERT_EQ(truncate("run.bag", 4000), 0);
@@ -317,7 +317,7 @@ TEST_F(MainWindowBagFileTest, ABagMovedOverThePathOrTheFileDeletedExportsTheLoad
     SCOPED_TRACE(c.why);
     writeRobotBag("run.bag", 0, c.compression);
     load("run.bag");
-    ASSERT_GT(model.bagMaps->naviFrames.size(), 5u);
+    ASSERT_GT(model.bagMaps->naviFrames().size(), 5u);
     model.setCurrentNaviFrameIndex(4);
     exportBaseLinkPoints("before.csv");
     takeSnapshot("before.bag");

@@ -142,7 +142,7 @@ TEST_F(MainWindowFiles, MenuLoadsAMapThenABagThenAMapAgain) {
   QGraphicsScene& scene = *window->findChild<GraphicsView*>()->scene();
   const QList<ObstacleMapItem*> obstacleMaps =
       telvor_test::sceneItemsBottomToTop<ObstacleMapItem>(scene);
-  model.setCurrentNaviFrameIndex(int(model.bagMaps->naviFrames.size()) - 1);
+  model.setCurrentNaviFrameIndex(int(model.bagMaps->naviFrames().size()) - 1);
   ASSERT_FALSE(obstacleMaps[0]->boundingRect().isEmpty()) << "the recording's costmaps are shown";
   ASSERT_FALSE(obstacleMaps[1]->boundingRect().isEmpty());
 

@@ -54,7 +54,7 @@ sp<quor::BagMaps> bagWithFrames(const std::vector<quor::NaviFrame>& frames) {
   { telvor_test::TestBagWriter writer("frames.bag"); }
   sp<quor::BagMaps> bag = quor::BagMaps::create("frames.bag");
   if (bag)
-    bag->naviFrames = frames;
+    bag->setNaviFrames(quor::NaviFrameStore(frames));
   return bag;
 }
 

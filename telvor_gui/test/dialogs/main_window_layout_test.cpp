@@ -160,7 +160,7 @@ TEST_F(MainWindowLayoutTest, FirstStartLeavesTheMapItsShareAndTheBagPageRoomForI
     ASSERT_TRUE(firstModel.bagMaps);
     first.findChild<QToolBox*>("toolBox")->setCurrentWidget(first.findChild<BagPage*>("BagPage"));
     const auto* tree = first.findChild<QTreeWidget*>("fieldTreeWidget");
-    const int frames = int(firstModel.bagMaps->naviFrames.size());
+    const int frames = int(firstModel.bagMaps->naviFrames().size());
     ASSERT_GT(frames, 100);
     // Stamps and poses as they come along the drive from room to room.
     for (int frame = 0; frame < frames; frame += 25) {

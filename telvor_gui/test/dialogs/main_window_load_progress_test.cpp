@@ -124,7 +124,7 @@ TEST_F(MainWindowLoadProgress, CancelledAndFailedLoadsLeaveThePreviousBagAsItWas
     EXPECT_TRUE(lastAsked().startsWith("Load Map: Failed to open bag file: cut.bag.\n"));
   }
   // The bag kept is whole: its frames still load their messages.
-  const quor::NaviFrame& frame = model.bagMaps->naviFrames[7];
+  const quor::NaviFrame& frame = model.bagMaps->naviFrames().frame(7);
   ASSERT_TRUE(frame.lowResCostmap);
   EXPECT_EQ(frame.lowResCostmap.load()->metadata.width, 20);
 

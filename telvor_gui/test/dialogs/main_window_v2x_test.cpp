@@ -81,7 +81,7 @@ TEST(MainWindowV2x, FramesOfALoadedBagListTheirRobots) {
   const int windowItems = sceneItemsBottomToTop<RobotFootprintItem>(f.scene()).size();
   f.window->loadFile("R7_v2x.bag");
   ASSERT_TRUE(f.model.bagMaps);
-  ASSERT_EQ(f.model.bagMaps->naviFrames.size(), 5u);
+  ASSERT_EQ(f.model.bagMaps->naviFrames().size(), 5u);
   auto* list = f.page()->findChild<QListWidget*>("robotListWidget");
   const auto rows = [list] {
     QStringList texts;

@@ -114,7 +114,7 @@ QString typeText(int32_t type) {
 }
 
 TEST_F(MoveTaskListDialogTest, TreeShowsEveryTaskOfAGeneratedBag) {
-  ASSERT_EQ(maps->naviFrames.size(), 8u);
+  ASSERT_EQ(maps->naviFrames().size(), 8u);
   ASSERT_EQ(maps->moveTasks.size(), 3u);
   model.setBagMaps(maps);
   MoveTaskListDialog dialog(&model, nullptr);

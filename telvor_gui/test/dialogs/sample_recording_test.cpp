@@ -66,7 +66,7 @@ TEST_F(SampleRecording, RobotHeadsAlongItsTravelAndTheDashboardShowsItsSpeed) {
   model.setBagMaps(maps);
   std::vector<Sighting> sightings;
   boost::shared_ptr<const geometry_msgs::PoseStamped> lastPose;
-  for (int i = 0; i < int(maps->naviFrames.size()); ++i) {
+  for (int i = 0; i < int(maps->naviFrames().size()); ++i) {
     model.setCurrentNaviFrameIndex(i);
     const quor::NaviFrame* frame = model.currentNaviFrame();
     ASSERT_NE(frame, nullptr);
@@ -124,8 +124,9 @@ TEST_F(SampleRecording, RobotHeadsAlongItsTravelAndTheDashboardShowsItsSpeed) {
 }
 
 TEST_F(SampleRecording, LaserPointsPlacedByTheTransformsLieOnTheMapsWalls) {
-  ASSERT_FALSE(maps->naviFrames.empty());
-  const quor_msgs::MapMsg* map = maps->naviFrames.back().staticMap.get();
+  ASSERT_FALSE(maps->naviFrames().empty());
+  const quor_msgs::MapMsg* map =
+      maps->naviFrames().frame(maps->naviFrames().size() - 1).staticMap.get();
   ASSERT_NE(map, nullptr);
   const auto& grid = map->metadata;
   const auto blockedNear = [&](double x, double y) {

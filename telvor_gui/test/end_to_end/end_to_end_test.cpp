@@ -163,7 +163,7 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   window->loadFile(sample("R1_sample.bag"));
   ASSERT_TRUE(prompter.asked().empty()) << prompter.askedTitles().join(", ").toStdString();
   ASSERT_TRUE(model.bagMaps);
-  ASSERT_GT(model.bagMaps->naviFrames.size(), 1000u);
+  ASSERT_GT(model.bagMaps->naviFrames().size(), 1000u);
   EXPECT_EQ(model.currentNaviFrameIndex, 0);
   GraphicsView* view = child<GraphicsView>(*window, "graphicsView");
 

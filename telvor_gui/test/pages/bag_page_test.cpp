@@ -171,8 +171,8 @@ TEST_F(BagPageTest, SteppingAndJumpingMoveBothFrameIndices) {
   // Frames at 1 ... 5 s, lidar frames at 0.5, 2.5 and 4.5 s.
   sp<quor::BagMaps> bag = posesBag(5).scan(0.5).scan(2.5).scan(4.5).write("R3_steps.bag");
   ASSERT_TRUE(bag);
-  ASSERT_EQ(bag->naviFrames.size(), 5u);
-  ASSERT_EQ(bag->naviFrames[2].stamp, PageBag::at(3));
+  ASSERT_EQ(bag->naviFrames().size(), 5u);
+  ASSERT_EQ(bag->naviFrames().frame(2).stamp, PageBag::at(3));
   model.setBagMaps(bag);
   EXPECT_EQ(countText(), "/5");
   EXPECT_EQ(indexEdit()->text(), "1");
@@ -403,13 +403,15 @@ TEST_F(BagPageTest, NearbyRobotsFollowTheFramesV2xRobots) {
                               .write("v.bag");
   ASSERT_TRUE(bag);
   std::vector<int> withRobots;
-  for (size_t i = 0; i < bag->naviFrames.size(); ++i) {
-    if (bag->naviFrames[i].v2xRobots && !bag->naviFrames[i].v2xRobots->empty()) {
+  for (size_t i = 0; i < bag->naviFrames().size(); ++i) {
+    const quor::NaviFrame frame = bag->naviFrames().frame(i);
+    if (frame.v2xRobots && !frame.v2xRobots->empty()) {
       withRobots.push_back(int(i));
     }
   }
   ASSERT_FALSE(withRobots.empty());
-  ASSERT_FALSE(bag->naviFrames.back().v2xRobots && !bag->naviFrames.back().v2xRobots->empty());
+  const quor::NaviFrame last = bag->naviFrames().frame(bag->naviFrames().size() - 1);
+  ASSERT_FALSE(last.v2xRobots && !last.v2xRobots->empty());
 
   model.setBagMaps(bag);
   const std::list<sp<DisplayRobot>>& robots = model.nearbyRobotCenter->robots();
@@ -418,8 +420,8 @@ TEST_F(BagPageTest, NearbyRobotsFollowTheFramesV2xRobots) {
   ASSERT_EQ(robots.size(), 1u);
   EXPECT_EQ(robots.front()->uid(), "R8");
   // The next frame's footprints message gives the robot its outline.
-  ASSERT_LT(size_t(withRobots.front() + 1), bag->naviFrames.size());
-  ASSERT_TRUE(bag->naviFrames[size_t(withRobots.front() + 1)].nearbyRobotFootprints);
+  ASSERT_LT(size_t(withRobots.front() + 1), bag->naviFrames().size());
+  ASSERT_TRUE(bag->naviFrames().frame(size_t(withRobots.front() + 1)).nearbyRobotFootprints);
   EXPECT_NE(robots.front()->footprint().size(), 3u);
   page->onGoToNextFrameButtonClicked();
   ASSERT_EQ(robots.size(), 1u);

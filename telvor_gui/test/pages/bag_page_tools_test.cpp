@@ -33,6 +33,7 @@
 #include "support/qt/temporary_working_folder.h"
 #include "support/static_map_files.h"
 #include "tools/navi_frame.h"
+#include "tools/navi_frame_store.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class BagPageToolsTest : public BagPageTest {
               .scan(1.5)
               .write("R3_tools.bag");
     ASSERT_TRUE(bag);
-    ASSERT_EQ(bag->naviFrames.size(), 6u);
+    ASSERT_EQ(bag->naviFrames().size(), 6u);
     model.setBagMaps(bag);
     prompter.clear();
   }
@@ -84,7 +85,7 @@ class BagPageToolsTest : public BagPageTest {
 
 TEST_F(BagPageToolsTest, SnapshotHoldsTheCheckedTopicsOfTheCurrentFrame) {
   typeFrameNumber("5");
-  const quor::NaviFrame& frame = bag->naviFrames[4];
+  const quor::NaviFrame& frame = bag->naviFrames().frame(4);
   ASSERT_EQ(frame.stamp, PageBag::at(3));
   ASSERT_EQ(frame.topicStamps.get("/costmap/low_res"), PageBag::at(2.5));
 
@@ -397,7 +398,7 @@ TEST_F(BagPageToolsTest, MoreActionsOpenTheirDialogsOverThePage) {
 TEST_F(BagPageToolsTest, ABagWithoutFramesReportsNothingAndTakesNoSnapshot) {
   model.setBagMaps(PageBag().scan(1).scan(2).write("lidar_only.bag"));
   ASSERT_TRUE(model.bagMaps);
-  ASSERT_TRUE(model.bagMaps->naviFrames.empty());
+  ASSERT_TRUE(model.bagMaps->naviFrames().empty());
   EXPECT_EQ(reportOf("Show viewport blocked period..."), "No viewport blocked period.");
   EXPECT_EQ(reportOf("Show low-res costmap origin and drift..."), "t,x,y,drift_x,drift_y");
   prompter.clear();
@@ -418,7 +419,7 @@ TEST(BagPageReports, LowResCostmapOriginDriftTable) {
                            costmapMsg(cells, 0.05f, -0.07, 0.0000123));
   frames.frameAt(16.0).put(&quor::NaviFrame::lowResCostmap, "/costmap/low_res",
                            costmapMsg(cells, 0.05f, -0.07, 0.0000123));
-  EXPECT_EQ(BagPage::lowResCostmapOriginDriftText(frames.frames()),
+  EXPECT_EQ(BagPage::lowResCostmapOriginDriftText(quor::NaviFrameStore(frames.frames())),
             "t,x,y,drift_x,drift_y\n"
             "12.5,12.345600,-3.200000,-0.0044,0\n"
             "15,-0.070000,0.000012,-0.02,1.23e-05\n"

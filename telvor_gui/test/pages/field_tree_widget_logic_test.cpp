@@ -98,6 +98,11 @@ class FieldTreeTest : public ::testing::Test {
     QTreeWidgetItem* item = findTreeRow(tree, labels);
     return item ? item->data(1, Qt::ForegroundRole) : QVariant();
   }
+  // Shows frame `index` of the bag, as the model makes it.
+  void showBagFrame(const sp<quor::BagMaps>& bag, size_t index) {
+    const quor::NaviFrame frame = bag->naviFrames().frame(index);
+    logic->showFrame(&frame, bag.get());
+  }
 
   DataCenter model;
   QTreeWidget tree;
@@ -167,11 +172,11 @@ TEST_F(FieldTreeTest, StampRowsWithoutABagAndForAZeroStamp) {
 TEST_F(FieldTreeTest, StampRowsOfARecordedBagCountFromItsBegin) {
   sp<quor::BagMaps> bag = telvor_test::writeNaviTestBag("stamps.bag", {{2.5, {}}, {75.25, {}}});
   ASSERT_TRUE(bag);
-  ASSERT_EQ(bag->naviFrames.size(), 2u);
-  logic->showFrame(&bag->naviFrames[0], bag.get());
+  ASSERT_EQ(bag->naviFrames().size(), 2u);
+  showBagFrame(bag, 0);
   EXPECT_EQ(value({"Rel. stamp"}), "2.5000s (0m02.50s)");
   EXPECT_EQ(value({"Abs. stamp"}), "2023-11-14 22:13:22.500");
-  logic->showFrame(&bag->naviFrames[1], bag.get());
+  showBagFrame(bag, 1);
   EXPECT_EQ(value({"Rel. stamp"}), "75.2500s (1m15.25s)");
   EXPECT_EQ(value({"Abs. stamp"}), "2023-11-14 22:14:35.250");
   logic->showFrame(nullptr, bag.get());
@@ -897,7 +902,7 @@ TEST_F(FieldTreeTest, ContextMenuEntriesPutTheirTextsOnTheClipboard) {
   ASSERT_GT(secondIndex, firstIndex);
   model.setBagMaps(bag);
   model.setCurrentNaviFrameIndex(firstIndex);
-  logic->showFrame(&bag->naviFrames[size_t(firstIndex)], bag.get());
+  showBagFrame(bag, size_t(firstIndex));
 
   auto pointOf = [&](const QStringList& labels, int column) {
     QTreeWidgetItem* item = findTreeRow(tree, labels);
@@ -1022,7 +1027,7 @@ TEST_F(FieldTreeTest, DwaPathsOfARecordedBagAreDrawnRegisteredAndReplaced) {
   ASSERT_TRUE(first >= 0 && second > first && third > second);
   PolylinePickIndex& index = model.polylinePickIndex;
 
-  logic->showFrame(&bag->naviFrames[size_t(first)], bag.get());
+  showBagFrame(bag, size_t(first));
   QTreeWidgetItem* candidateSection = findTreeRow(tree, {candidates});
   QTreeWidgetItem* filteredSection = findTreeRow(tree, {filtered});
   EXPECT_EQ(candidateSection->text(1), "count=2, TF lookup OK, 0.0000s (0m00.00s) ago.");
@@ -1050,7 +1055,7 @@ TEST_F(FieldTreeTest, DwaPathsOfARecordedBagAreDrawnRegisteredAndReplaced) {
 
   // A new candidate array replaces its rows, drawings and index entries;
   // the filtered array is the same message and stays as it was.
-  logic->showFrame(&bag->naviFrames[size_t(second)], bag.get());
+  showBagFrame(bag, size_t(second));
   EXPECT_EQ(candidateSection->text(1), "count=1, TF lookup OK, 0.0000s (0m00.00s) ago.");
   EXPECT_EQ(filteredSection->text(1), "count=1, TF lookup OK, 1.0000s (0m01.00s) ago.");
   ASSERT_EQ(candidateSection->childCount(), 1);
@@ -1065,7 +1070,7 @@ TEST_F(FieldTreeTest, DwaPathsOfARecordedBagAreDrawnRegisteredAndReplaced) {
 
   // Nothing new: nothing redrawn.
   QTreeWidgetItem* candidateRow = candidateSection->child(0);
-  logic->showFrame(&bag->naviFrames[size_t(third)], bag.get());
+  showBagFrame(bag, size_t(third));
   EXPECT_EQ(candidateSection->child(0), candidateRow);
   EXPECT_EQ(dwaGroup->childItems().size(), 2);
 

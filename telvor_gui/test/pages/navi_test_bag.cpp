@@ -44,8 +44,8 @@ sp<quor::BagMaps> writeNaviTestBag(const std::string& fileName,
 int lastFrameAt(const quor::BagMaps& bag, double seconds) {
   const ros::Time time = ros::Time(kNaviTestBagBegin, 0) + ros::Duration(seconds);
   int found = -1;
-  for (size_t i = 0; i < bag.naviFrames.size(); ++i) {
-    if (bag.naviFrames[i].stamp == time)
+  for (size_t i = 0; i < bag.naviFrames().size(); ++i) {
+    if (bag.naviFrames().stamps()[i] == time)
       found = int(i);
   }
   return found;

@@ -219,7 +219,7 @@ class V2xMessageListDialogTest : public testing::Test {
     std::string error;
     maps = quor::BagMaps::create("R7_v2x.bag", &error);
     ASSERT_TRUE(maps) << error;
-    ASSERT_EQ(maps->naviFrames.size(), payloads.size() + 3);
+    ASSERT_EQ(maps->naviFrames().size(), payloads.size() + 3);
   }
 
   QTreeWidget* treeOf(V2xMessageListDialog& dialog) {

@@ -179,7 +179,7 @@ TEST_F(V2xPageTest, ListsTheRobotsOfABagsV2xTrafficFrameByFrame) {
   sp<quor::BagMaps> bag = quor::BagMaps::create("R7_v2x.bag", &error);
   ASSERT_TRUE(bag) << error;
   model.setBagMaps(bag);
-  ASSERT_EQ(bag->naviFrames.size(), 5u);
+  ASSERT_EQ(bag->naviFrames().size(), 5u);
   const auto showFrame = [this](int index) {
     model.setCurrentNaviFrameIndex(index);
     center().setV2xRobots(model.currentNaviFrame()->v2xRobots);

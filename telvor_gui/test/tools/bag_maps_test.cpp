@@ -751,13 +751,13 @@ TEST(BagMapsFrames, FramesParseStatesAndMoveTasksOfARobotBag) {
   // The tracked poses complete frames; so do planning states, even one of
   // unknown layout. The first tracked pose lies at the bag's begin.
   const std::vector<double> stamps = {2, 2.5, 3, 3.5, 3.75, 4};
-  ASSERT_EQ(maps->naviFrames.size(), stamps.size());
+  ASSERT_EQ(maps->naviFrames().size(), stamps.size());
   for (size_t i = 0; i < stamps.size(); ++i) {
     SCOPED_TRACE(stamps[i]);
     ros::Time stamp;
     ASSERT_TRUE(maps->stampAt(int(i), &stamp));
     EXPECT_EQ(stamp, at(stamps[i]));
-    EXPECT_DOUBLE_EQ(maps->naviFrames[i].relativeStamp, stamps[i] - 1);
+    EXPECT_DOUBLE_EQ(maps->naviFrames().frame(i).relativeStamp, stamps[i] - 1);
     geometry_msgs::Transform found;
     ASSERT_TRUE(maps->tfFinder.lookupTransform(stamp, "base_link", "map", found));
     EXPECT_DOUBLE_EQ(found.translation.x, 10 + stamps[i]);
@@ -780,7 +780,7 @@ TEST(BagMapsFrames, FramesParseStatesAndMoveTasksOfARobotBag) {
 
   // The blocked message is followed by one of unknown layout, which leaves
   // the frame without a planning state and so ends the period.
-  EXPECT_EQ(viewportBlockedPeriodsText(maps->naviFrames),
+  EXPECT_EQ(viewportBlockedPeriodsText(maps->naviFrames()),
             "1970-01-01 00:00:03.500 ~ 1970-01-01 00:00:03.750, 0.2500s (0m00.25s), 1 message(s)");
 }
 
@@ -800,8 +800,8 @@ TEST(BagMapsFrames, OldFormatBagGivesFramesAndTransforms) {
   ASSERT_TRUE(maps) << error;
   EXPECT_EQ(maps->trackedPoses.size(), 3u);
   // The first pose lies at the bag's begin and completes no frame.
-  ASSERT_EQ(maps->naviFrames.size(), 2u);
-  EXPECT_EQ(maps->naviFrames[1].stamp, ros::Time(12, 0));
+  ASSERT_EQ(maps->naviFrames().size(), 2u);
+  EXPECT_EQ(maps->naviFrames().frame(1).stamp, ros::Time(12, 0));
   geometry_msgs::Transform found;
   ASSERT_TRUE(maps->tfFinder.lookupTransform(ros::Time(11, 0), "base_link", "map", found));
   EXPECT_EQ(found.translation.x, 11);
@@ -815,7 +815,7 @@ TEST(BagMapsFrames, BagWithoutRobotTopicsHasNoFrames) {
   }
   sp<BagMaps> maps = BagMaps::create("other.bag");
   ASSERT_TRUE(maps);
-  EXPECT_TRUE(maps->naviFrames.empty());
+  EXPECT_TRUE(maps->naviFrames().empty());
   EXPECT_EQ(maps->lidarFrames.count(), 0);
   EXPECT_TRUE(maps->moveTasks.empty());
   EXPECT_EQ(maps->info.topics.size(), 2u);
@@ -847,8 +847,8 @@ TEST_P(BagMapsPass, RobotRecordingDecodesEveryTopic) {
   }
   EXPECT_EQ(maps->lidarFrames.count(), 45);
   EXPECT_EQ(maps->trackedPoses.size(), 60u);
-  ASSERT_FALSE(maps->naviFrames.empty());
-  for (const NaviFrame& frame : maps->naviFrames) {
+  ASSERT_FALSE(maps->naviFrames().empty());
+  for (const NaviFrame& frame : maps->naviFrames()) {
     geometry_msgs::Transform found;
     EXPECT_TRUE(maps->tfFinder.lookupTransform(frame.stamp, "base_link", "map", found))
         << frame.stamp;

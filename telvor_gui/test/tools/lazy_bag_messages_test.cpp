@@ -80,12 +80,12 @@ std::vector<quor::NaviFrame> eagerFrames(const std::string& path) {
   rosbag::View view(bag, ros::TIME_MIN, ros::TIME_MAX, false);
   quor::NaviFrameBuilder builder;
   builder.beginBag(view);
-  std::vector<quor::NaviFrame> frames;
+  quor::NaviFrameStore frames;
   for (const rosbag::MessageInstance& message : view) {
     builder.applyMessage(message, &frames);
   }
   builder.finishBag(&frames);
-  return frames;
+  return std::vector<quor::NaviFrame>(frames.begin(), frames.end());
 }
 
 TEST(LazyBagMessages, LoadedLaterEqualsTheEagerPassBitForBit) {
@@ -121,13 +121,13 @@ TEST(LazyBagMessages, LoadedLaterEqualsTheEagerPassBitForBit) {
 
   // The frames' costmaps and clouds against a pass that decodes them all.
   const std::vector<quor::NaviFrame> eager = eagerFrames(path);
-  ASSERT_EQ(eager.size(), maps->naviFrames.size());
+  ASSERT_EQ(eager.size(), maps->naviFrames().size());
   int costmaps = 0;
   int clouds = 0;
   for (size_t i = 0; i < eager.size(); ++i) {
     SCOPED_TRACE(i);
     const quor::NaviFrame& e = eager[i];
-    const quor::NaviFrame& l = maps->naviFrames[i];
+    const quor::NaviFrame& l = maps->naviFrames().frame(i);
     ASSERT_EQ(bool(e.lowResCostmap), bool(l.lowResCostmap));
     ASSERT_EQ(bool(e.highResCostmap), bool(l.highResCostmap));
     ASSERT_EQ(bool(e.scanMatchedPoints), bool(l.scanMatchedPoints));
@@ -210,7 +210,7 @@ TEST(LazyBagMessages, EveryLargeKindIsKeptAsItsRecordAndReadsAsTheEagerPass) {
     sp<quor::BagMaps> maps = quor::BagMaps::create(path, &error);
     ASSERT_TRUE(maps) << error;
     const std::vector<NaviFrame> eager = eagerFrames(path);
-    const std::vector<NaviFrame>& lazy = maps->naviFrames;
+    const std::vector<NaviFrame> lazy(maps->naviFrames().begin(), maps->naviFrames().end());
     ASSERT_EQ(lazy.size(), eager.size());
 
     const auto costmaps = [](const auto& a, const auto& b) { expectSameCostmap(a, b); };

@@ -8,6 +8,7 @@
 
 #include "messages/planning_state.h"
 #include "tools/navi_frame.h"
+#include "tools/navi_frame_store.h"
 
 namespace quor {
 namespace {
@@ -48,7 +49,7 @@ std::vector<NaviFrame> framesOf(const std::vector<StatePtr>& states) {
 
 std::vector<MoveTaskRecord> tasksOf(const std::vector<NaviFrame>& frames) {
   std::vector<MoveTaskRecord> tasks(3);  // emptied first
-  buildMoveTaskList(frames, &tasks);
+  buildMoveTaskList(quor::NaviFrameStore(frames), &tasks);
   return tasks;
 }
 
@@ -122,7 +123,7 @@ TEST(MoveTaskList, ActionSeenOnlyInTheFirstFrame) {
 
 TEST(ViewportBlockedPeriods, NoPeriodText) {
   EXPECT_EQ(viewportBlockedPeriodsText({}), "No viewport blocked period.");
-  EXPECT_EQ(viewportBlockedPeriodsText(framesOf({nullptr, blocked(false)})),
+  EXPECT_EQ(viewportBlockedPeriodsText(quor::NaviFrameStore(framesOf({nullptr, blocked(false)}))),
             "No viewport blocked period.");
 }
 
@@ -141,7 +142,7 @@ TEST(ViewportBlockedPeriods, OneLinePerPeriodWithItsDistinctMessages) {
       blocked(true),   // 109
   });
   // TZ is UTC in tests.
-  EXPECT_EQ(viewportBlockedPeriodsText(frames),
+  EXPECT_EQ(viewportBlockedPeriodsText(quor::NaviFrameStore(frames)),
             "1970-01-01 00:01:41.000 ~ 1970-01-01 00:01:45.000, 4.0000s (0m04.00s), 3 message(s)\n"
             "1970-01-01 00:01:46.000 ~ 1970-01-01 00:01:47.000, 1.0000s (0m01.00s), 1 message(s)\n"
             "1970-01-01 00:01:48.000 ~ , 2 message(s)");

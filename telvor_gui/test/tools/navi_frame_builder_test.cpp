@@ -243,7 +243,7 @@ TEST(NaviFrameBuilder, MapTopicsOfAnotherModeLeaveNoTrace) {
   quor::NaviFrameBuilder builder;
   builder.beginBag(sec(1), sec(1), {"/maps/1cm/1hz"});
   ASSERT_EQ(builder.mapMode(), MapSourceMode::OneHertzGrids);
-  std::vector<NaviFrame> frames;
+  quor::NaviFrameStore frames;
   EXPECT_EQ(builder.applyMessage(reader->records().at(0), &frames), kNotHandled);
   builder.finishBag(&frames);
   EXPECT_TRUE(frames.empty());
@@ -537,7 +537,7 @@ TEST(NaviFrameBuilder, ResetForgetsTheBag) {
   EXPECT_EQ(builder.bagBegin(), ros::Time());
   EXPECT_EQ(builder.bagEnd(), sec(5));
   EXPECT_FALSE(builder.pending());
-  std::vector<NaviFrame> frames;
+  quor::NaviFrameStore frames;
   builder.finishBag(&frames);
   EXPECT_TRUE(frames.empty());
 }

@@ -34,10 +34,13 @@ NaviPass runNaviPass(const std::vector<NaviRecord>& records, BagCompression comp
   NaviPass pass;
   pass.keyTopic = builder.keyTopic();
   pass.mapMode = builder.mapMode();
+  quor::NaviFrameStore frames;
   for (const rosbag::MessageInstance& message : view) {
-    pass.results.push_back(builder.applyMessage(message, &pass.frames));
+    pass.results.push_back(builder.applyMessage(message, &frames));
   }
-  builder.finishBag(&pass.frames);
+  builder.finishBag(&frames);
+  // Every frame as the store makes it, one from the one before.
+  pass.frames.assign(frames.begin(), frames.end());
   pass.undecodableRecords = builder.undecodableRecords();
   return pass;
 }

@@ -67,7 +67,7 @@ TEST(SampleData, MapAndRecordingLoadWithEveryKindOfDataThePagesShow) {
   EXPECT_TRUE(maps->incompatibleTopics.empty());
   EXPECT_EQ(std::string(maps->info.robotId.data(), size_t(maps->info.robotId.length())), "R1");
   EXPECT_NEAR(maps->info.duration.toSec(), 60.0, 0.1);
-  EXPECT_GT(maps->naviFrames.size(), 1000u);
+  EXPECT_GT(maps->naviFrames().size(), 1000u);
   EXPECT_GT(maps->lidarFrames.count(), 800);
   EXPECT_EQ(maps->trackedPoses.size(), 1200u);
   const quor::TopicInfo* rosout = topicInfo(*maps, "/rosout");
@@ -75,7 +75,7 @@ TEST(SampleData, MapAndRecordingLoadWithEveryKindOfDataThePagesShow) {
   EXPECT_EQ(rosout->messageCount, 60);
 
   // The map the robot recorded is the one in the files.
-  const quor::NaviFrame& last = maps->naviFrames.back();
+  const quor::NaviFrame& last = maps->naviFrames().frame(maps->naviFrames().size() - 1);
   ASSERT_TRUE(last.staticMap);
   EXPECT_EQ(last.staticMap->data, loader.rawMapMsg->data);
   ASSERT_TRUE(last.mapInfo);
@@ -86,7 +86,7 @@ TEST(SampleData, MapAndRecordingLoadWithEveryKindOfDataThePagesShow) {
     bool costmaps = false, paths = false, planning = false, cloud = false, chargers = false,
          racks = false, pallet = false, outbound = false, twoRobots = false;
   } seen;
-  for (const quor::NaviFrame& f : maps->naviFrames) {
+  for (const quor::NaviFrame& f : maps->naviFrames()) {
     seen.costmaps |= f.highResCostmap && f.lowResCostmap;
     seen.paths |= f.path && f.localPath && !f.localPath->points.empty();
     seen.planning |= bool(f.planningState);
@@ -109,7 +109,7 @@ TEST(SampleData, MapAndRecordingLoadWithEveryKindOfDataThePagesShow) {
 
   // The transforms place the robot where it reports itself.
   geometry_msgs::Transform transform;
-  const quor::NaviFrame& middle = maps->naviFrames[maps->naviFrames.size() / 2];
+  const quor::NaviFrame& middle = maps->naviFrames().frame(maps->naviFrames().size() / 2);
   ASSERT_TRUE(middle.trackedPose);
   ASSERT_TRUE(maps->tfFinder.lookupTransform(middle.trackedPose->header.stamp, "base_link", "map",
                                              transform));
@@ -187,7 +187,7 @@ TEST(SampleData, RecordsTheSensorsAtTheChosenRates) {
     EXPECT_EQ(count("/planning/dwa_candidate_paths"), c.candidatePaths);
     EXPECT_EQ(count("/planning/dwa_candidate_filtered_paths"), c.candidatePaths);
     EXPECT_EQ(count("/maps/1cm") + count("/maps/5cm"), 0);
-    const quor::NaviFrame& last = maps->naviFrames.back();
+    const quor::NaviFrame& last = maps->naviFrames().frame(maps->naviFrames().size() - 1);
     ASSERT_TRUE(last.highResCostmap && last.lowResCostmap);
     EXPECT_EQ(last.highResCostmap.load()->metadata.width, c.highResSide);
     EXPECT_EQ(last.lowResCostmap.load()->metadata.height, c.lowResSide);
@@ -229,8 +229,8 @@ TEST(SampleData, UsualRatesBringEveryLargeKindIntoTheFrames) {
     sp<quor::BagMaps> maps = quor::BagMaps::create("sample/R1_sample.bag", &error);
     ASSERT_TRUE(maps) << error;
     EXPECT_TRUE(maps->incompatibleTopics.empty());
-    ASSERT_FALSE(maps->naviFrames.empty());
-    const quor::NaviFrame& last = maps->naviFrames.back();
+    ASSERT_FALSE(maps->naviFrames().empty());
+    const quor::NaviFrame& last = maps->naviFrames().frame(maps->naviFrames().size() - 1);
 
     if (std::string(c.localMaps) == "costmaps") {
       ASSERT_TRUE(last.highResCostmap && last.lowResCostmap);

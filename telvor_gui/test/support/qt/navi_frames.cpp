@@ -202,7 +202,7 @@ sp<quor::BagMaps> bagWithFrames(const std::vector<quor::NaviFrame>& frames,
   { TestBagWriter writer(path); }
   sp<quor::BagMaps> bag = quor::BagMaps::create(path);
   if (bag)
-    bag->naviFrames = frames;
+    bag->setNaviFrames(quor::NaviFrameStore(frames));
   return bag;
 }
 
