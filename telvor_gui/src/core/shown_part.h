@@ -17,13 +17,16 @@ QString firstShownText(size_t shown, size_t total);
 
 // A view that shows the first `shown` of the `total` elements of a
 // message, by the name the user knows it by ("/path", "Map features").
+// A message the view cannot show at all has shown 0 and the reason.
 struct ShownPart {
   QString name;
   size_t shown = 0;
   size_t total = 0;
+  QString notShownBecause;
 };
 
-// "/path: first 262144 of 43600000 shown".
+// "/path: first 262144 of 43600000 shown", or "/map: <reason>".
 QString shownPartText(const ShownPart& part);
-// "/path 262144 of 43600000", for a note of several parts.
+// "/path 262144 of 43600000" or "/map not shown", for a note of several
+// parts.
 QString shownPartShortText(const ShownPart& part);

@@ -110,7 +110,7 @@ void addShownPathPart(std::vector<ShownPart>& parts, const QString& title,
 // could not turn into a costmap (a grid larger than any planning map may
 // be, or shorter than its size says): the view shows nothing of it, or, for
 // the static map, shows it but plans on nothing.
-void addGridRefusalParts(QStringList& parts, const quor::NaviFrame& frame,
+void addGridRefusalParts(std::vector<ShownPart>& parts, const quor::NaviFrame& frame,
                          const RouterAtlas& atlas) {
   using Product = RouterAtlas::Product;
   const auto add = [&parts, &atlas](Product product, const char* topic) {
@@ -118,7 +118,7 @@ void addGridRefusalParts(QStringList& parts, const quor::NaviFrame& frame,
     if (refusal.endsWith(QLatin1Char('.')))
       refusal.chop(1);
     if (!refusal.isEmpty())
-      parts << QStringLiteral("%1: %2").arg(QLatin1String(topic), refusal);
+      parts.push_back(ShownPart{QLatin1String(topic), 0, 0, refusal});
   };
   const auto gridTopic = [&frame](quor::NaviTopic oneHertz, const char* plain) {
     return frame.topicStamps.get(oneHertz) ? naviTopicName(oneHertz).c_str() : plain;

@@ -1260,7 +1260,7 @@ TEST_F(FieldTreeTest, V2xRobotsOfALoadedBagListAsTheirWholeDecodedPayloadsDo) {
   telvor_test::writeV2xPathsBag("R7_paths.bag");
   const sp<quor::BagMaps> bag = quor::BagMaps::create("R7_paths.bag");
   ASSERT_TRUE(bag);
-  const quor::NaviFrame loaded = bag->naviFrames.back();
+  const quor::NaviFrame loaded = bag->naviFrames().frame(bag->naviFrames().size() - 1);
   ASSERT_TRUE(loaded.v2xRobots);
   // The same frame with every payload decoded whole.
   auto decoded = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>();

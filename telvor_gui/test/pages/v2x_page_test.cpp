@@ -516,7 +516,7 @@ TEST_F(V2xPageTest, RobotsOfALoadedBagShowAsTheirWholeDecodedPayloadsDo) {
   const sp<quor::BagMaps> bag = quor::BagMaps::create("R7_paths.bag");
   ASSERT_TRUE(bag);
   model.setBagMaps(bag);
-  model.setCurrentNaviFrameIndex(int(bag->naviFrames.size()) - 1);
+  model.setCurrentNaviFrameIndex(int(bag->naviFrames().size()) - 1);
   const quor::V2xNearbyRobotSnapshot loaded = model.currentNaviFrame()->v2xRobots;
   ASSERT_TRUE(loaded);
   // The same robots with every payload decoded whole (in uid order, as the

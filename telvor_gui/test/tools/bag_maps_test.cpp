@@ -594,8 +594,8 @@ TEST(BagMaps, BagOfManyTopicsLoadsWithEveryTopicListed) {
   EXPECT_EQ(info.topics.back().messageCount, 3);
   ASSERT_EQ(maps->trackedPoses.size(), 3u);
   EXPECT_EQ(maps->trackedPoses[2].x, 1000);
-  ASSERT_EQ(maps->naviFrames.size(), 3u);
-  EXPECT_EQ(maps->naviFrames[1].stamp, ros::Time(50, 500001));
+  ASSERT_EQ(maps->naviFrames().size(), 3u);
+  EXPECT_EQ(maps->naviFrames().stamps()[1], ros::Time(50, 500001));
 }
 
 TEST(BagMapsFogMarks, LoadsTheSideFileAndSavesItBack) {
