@@ -1284,9 +1284,11 @@ TEST_F(FieldTreeTest, V2xRobotsOfALoadedBagListAsTheirWholeDecodedPayloadsDo) {
   logic->showFrame(&loaded, bag.get());
   EXPECT_EQ(rows(), wholeRows);
   // The longest path a robot announces is listed to the tree's bound.
-  EXPECT_TRUE(
-      value({"V2X Robots", "[1]", "path"})
-          .endsWith(QStringLiteral(" 32767 pts, first %1 of 32767 shown").arg(kMaxPointListRows)));
+  const QString longest = value({"V2X Robots", "[1]", "path"});
+  EXPECT_TRUE(longest.startsWith(
+      QStringLiteral("first %1 of 32767 shown: ").arg(kMaxPointListRows)))
+      << longest.toStdString();
+  EXPECT_TRUE(longest.endsWith(" 32767 pts")) << longest.toStdString();
   EXPECT_EQ(value({"V2X Robots", "[2]", "uid"}), "short");
   EXPECT_TRUE(value({"V2X Robots", "[2]", "path"}).endsWith(" 300 pts"));
   EXPECT_EQ(value({"V2X Robots", "[0]", "path"}), "0m, 0 pts");

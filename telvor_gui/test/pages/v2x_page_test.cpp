@@ -551,8 +551,9 @@ TEST_F(V2xPageTest, RobotsOfALoadedBagShowAsTheirWholeDecodedPayloadsDo) {
   // The longest path a robot announces is drawn to the page's bound.
   const std::vector<RobotFootprintItem*> items = footprintItems();
   ASSERT_EQ(items.size(), 3u);
-  EXPECT_TRUE(rowTexts()[1].endsWith(
-      QStringLiteral(", path first %1 of 32767 shown").arg(V2xPage::kMaxDrawnPathPoints)));
+  EXPECT_TRUE(rowTexts()[1].startsWith(
+      QStringLiteral("path first %1 of 32767 shown: ").arg(V2xPage::kMaxDrawnPathPoints)))
+      << rowTexts()[1].toStdString();
   EXPECT_EQ(items[1]->pathItem()->poses().size(), V2xPage::kMaxDrawnPathPoints);
   EXPECT_EQ(items[2]->pathItem()->poses().size(), 300u);
   EXPECT_TRUE(items[0]->pathItem() == nullptr || items[0]->pathItem()->poses().empty());
