@@ -16,11 +16,11 @@
 #include "graphics/status_notice.h"
 #include "tools/bag_maps.h"
 #include "tools/bag_record_source.h"
-#include "tools/block_file_output.h"
 #include "tools/lidar_frame_list.h"
 #include "tools/lidar_message_points.h"
 #include "tools/output_path_guard.h"
 #include "tools/stream_float_text.h"
+#include "tools/text_output_file.h"
 #include "ui_lidar_page.h"
 
 namespace {
@@ -128,7 +128,7 @@ void LidarPage::exportCsv(int kind) {
     return;
   }
   // Written beside the target and renamed over it only when complete.
-  BlockFileOutput output(path);
+  quor::TextOutputFile output(path);
   if (!output.open()) {
     prompter.warning(this, title, tr("Fail to create file: %1").arg(path));
     return;

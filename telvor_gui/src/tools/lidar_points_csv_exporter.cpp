@@ -19,10 +19,10 @@
 #include "progress/progress_counter.h"
 #include "progress/progress_stage.h"
 #include "tools/bag_pass_progress.h"
-#include "tools/block_file_output.h"
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
 #include "tools/scan_beam.h"
+#include "tools/text_output_file.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
       return false;
     }
 
-    BlockFileOutput output(csvName);
+    quor::TextOutputFile output(csvName);
     if (!output.open()) {
       errorText = "Fail to open csv file for write: " + csvFile;
       return false;

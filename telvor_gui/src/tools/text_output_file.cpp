@@ -9,7 +9,9 @@ constexpr size_t kBlockBytes = size_t(1) << 20;
 
 }  // namespace
 
-TextOutputFile::TextOutputFile(const QString& path) : _file(path) {}
+TextOutputFile::TextOutputFile(const QString& path) : _file(path) {
+  _block.reserve(kBlockBytes + 4096);
+}
 
 bool TextOutputFile::open() {
   return _file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -17,24 +19,28 @@ bool TextOutputFile::open() {
 
 void TextOutputFile::append(const char* text, size_t length) {
   if (length >= kBlockBytes) {
-    _flush();
+    flush();
     _write(text, length);
     return;
   }
   _block.append(text, length);
+  flushFull();
+}
+
+void TextOutputFile::flushFull() {
   if (_block.size() >= kBlockBytes) {
-    _flush();
+    flush();
   }
 }
 
-bool TextOutputFile::commit() {
-  _flush();
-  return _ok && _file.commit();
-}
-
-void TextOutputFile::_flush() {
+bool TextOutputFile::flush() {
   _write(_block.data(), _block.size());
   _block.clear();
+  return _ok;
+}
+
+bool TextOutputFile::commit() {
+  return flush() && _file.commit();
 }
 
 void TextOutputFile::_write(const char* data, size_t length) {

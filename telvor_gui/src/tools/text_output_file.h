@@ -26,12 +26,18 @@ class TextOutputFile {
   bool open();
   void append(const char* text, size_t length);
   void append(const std::string& text) { append(text.data(), text.size()); }
+  // The block being gathered, for a writer that formats its lines into it
+  // directly; such a writer calls flushFull() after each line.
+  std::string& block() { return _block; }
+  // Writes the block once it holds a megabyte or more.
+  void flushFull();
+  // Writes what the block holds; false once any write failed.
+  bool flush();
   // Writes what is gathered and moves the file into place; false when a
   // write failed or the file cannot replace the target.
   bool commit();
 
  private:
-  void _flush();
   void _write(const char* data, size_t length);
 
   QSaveFile _file;
