@@ -8,9 +8,10 @@
 // user picked, is the selection.
 //
 // A message of 8 MiB or more (a whole site's map or costmap) goes into an
-// LZ4 chunk of its own: BZ2 takes seconds a megabyte on grids, LZ4 a few
-// milliseconds. Readers of bags take either kind of chunk; a frame of
-// smaller messages gives the same BZ2 bag as ever.
+// LZ4 chunk of its own: BZ2 takes a minute or more for a whole site's map,
+// in one call that can neither report nor stop, while LZ4 takes a second or
+// two. Readers of bags take either kind of chunk; a frame of smaller
+// messages gives the same BZ2 bag as ever.
 //
 // Reads the input bag file again, by its path or by the path of the loaded
 // bag's own file; runs synchronously on the calling thread. Failures are
