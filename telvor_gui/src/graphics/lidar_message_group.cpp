@@ -73,11 +73,14 @@ void LidarMessageGroup::restart() {
 }
 
 void LidarMessageGroup::dropUnusedSquares() {
-  // From the last: each leaves the end of the group's children.
-  while (_squares.size() > _usedSquares) {
-    delete _squares.back();
-    _squares.pop_back();
+  // In the order they were made: the scene keeps the squares in a list of
+  // items it does not index, which it searches from the front for each
+  // item that goes, so squares deleted from the last cost a walk of the
+  // whole list each (seconds for a cloud of a hundred thousand points).
+  for (size_t i = _usedSquares; i < _squares.size(); ++i) {
+    delete _squares[i];
   }
+  _squares.resize(_usedSquares);
   _growing = false;
 }
 
