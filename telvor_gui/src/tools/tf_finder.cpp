@@ -137,6 +137,7 @@ void TfFinder::clear() {
   _frames.clear();
   _frameNames.clear();
   _leftOut[0] = _leftOut[1] = 0;
+  _failedLookups = 0;
 }
 
 void TfFinder::addMessage(const rosbag::MessageInstance& message) {
@@ -206,6 +207,7 @@ bool TfFinder::lookupTransform(const ros::Time& time, const std::string& sourceF
     out = found.transform;
     return true;
   } catch (const tf2::TransformException&) {
+    ++_failedLookups;
     return false;
   }
 }

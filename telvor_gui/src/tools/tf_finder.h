@@ -67,7 +67,8 @@ class TfFinder {
   TfFinder& operator=(const TfFinder&) = delete;
   virtual ~TfFinder();
 
-  // Forgets every transform, the frames counted and those left out.
+  // Forgets every transform, the frames counted, those left out and the
+  // failed look-ups.
   void clear();
 
   // Takes the transforms of a tf2_msgs/TFMessage on "/tf" (time-stamped) or
@@ -103,6 +104,9 @@ class TfFinder {
   // tf2 error: the cheap answer where failures are expected.
   bool canTransform(const ros::Time& time, const std::string& sourceFrame,
                     const std::string& targetFrame) const;
+  // The look-ups that failed with a tf2 error raised and caught: the costly
+  // kind of failure, which callers asking at many times keep to a few.
+  size_t failedLookups() const { return _failedLookups; }
 
  private:
   // Takes the transforms of a serialized TFMessage that fit the bound.
@@ -115,6 +119,7 @@ class TfFinder {
   std::deque<std::string> _frameNames;
   std::unordered_set<std::string_view> _frames;
   uint64_t _leftOut[2] = {0, 0};
+  mutable size_t _failedLookups = 0;
 };
 
 // Look-ups of one frame into another at many times, as the points of a

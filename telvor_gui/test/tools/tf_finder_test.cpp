@@ -119,7 +119,8 @@ TEST_F(TfFinderTest, UnconnectedFramesFailAndLeaveTheOutput) {
 
 // Look-ups of one frame at many times (a cloud's points) answer as single
 // look-ups do: an unknown or unconnected frame fails at every time, and a
-// time with a transform is found after times that failed.
+// time with a transform is found after times that failed. A frame the
+// buffer lacks costs no raised tf2 error, a held one at most its first.
 TEST_F(TfFinderTest, LookupsOfOneFrameAtManyTimesAnswerAsSingleLookups) {
   {
     TestBagWriter writer("tf.bag");
@@ -137,29 +138,59 @@ TEST_F(TfFinderTest, LookupsOfOneFrameAtManyTimesAnswerAsSingleLookups) {
   const struct {
     const char* source;
     const char* target;
-    int found;  // how many of the times have a transform
+    int found;      // how many of the times have a transform
+    size_t caught;  // the tf2 errors the series raises and catches
   } cases[] = {
-      {"laser", "map", 4}, {"base_link", "map", 4}, {"map", "map", 7},
-      {"wheel", "map", 0}, {"nowhere", "map", 0},   {"/laser", "map", 0},
-      {"", "map", 0},      {"laser", "nowhere", 0}, {"station", "station", 7},
+      {"laser", "map", 4, 1}, {"base_link", "map", 4, 1}, {"map", "map", 7, 0},
+      {"wheel", "map", 0, 1}, {"nowhere", "map", 0, 0},   {"/laser", "map", 0, 0},
+      {"", "map", 0, 0},      {"laser", "nowhere", 0, 0}, {"station", "station", 7, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " into " + c.target);
     FrameTransformLookup lookup(finder, c.source, c.target);
     int found = 0;
+    size_t caught = 0;
     for (const ros::Time& time : times) {
       SCOPED_TRACE(time.toSec());
       Transform3f single;
       single.translation = {5, 6, 7};
       Transform3f series = single;
       const bool expected = finder.lookupTransform3f(time, c.source, c.target, single);
+      const size_t caughtBefore = finder.failedLookups();
       EXPECT_EQ(lookup.lookup(time, series), expected);
+      caught += finder.failedLookups() - caughtBefore;
       EXPECT_EQ(series.translation, single.translation);
       EXPECT_EQ(series.rotation, single.rotation);
       found += expected ? 1 : 0;
     }
     EXPECT_EQ(found, c.found);
+    EXPECT_EQ(caught, c.caught);
   }
+
+  // A cloud's worth of point times, 20 ms apart from 9.5 s to 29.48 s:
+  // before, within and after the recorded transforms.
+  const struct {
+    const char* source;
+    int found;
+    size_t caught;
+  } clouds[] = {{"nowhere", 0, 0}, {"laser", 501, 1}};
+  for (const auto& c : clouds) {
+    SCOPED_TRACE(c.source);
+    FrameTransformLookup lookup(finder, c.source, "map");
+    const size_t caughtBefore = finder.failedLookups();
+    int found = 0;
+    for (uint64_t i = 0; i < 1000; ++i) {
+      ros::Time time;
+      time.fromNSec(9'500'000'000 + 20'000'000 * i);
+      Transform3f out;
+      found += lookup.lookup(time, out) ? 1 : 0;
+    }
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(finder.failedLookups() - caughtBefore, c.caught);
+  }
+
+  finder.clear();
+  EXPECT_EQ(finder.failedLookups(), 0u);
 }
 
 TEST_F(TfFinderTest, TreeIsCutAtTheFrameBoundAndWhatIsLeftOutIsCounted) {
