@@ -239,6 +239,9 @@ TEST_F(MainWindowNoticesTest, TheWordsOnWhatIsLeftOutReadWholeWhereTheUserLooks)
           << parts.toStdString();
     }
     EXPECT_LE(note->fontMetrics().horizontalAdvance(parts), note->contentsRect().width());
+    // The label takes what its text asks for: the note itself keeps to the
+    // share of the window it may have.
+    EXPECT_LE(note->fontMetrics().horizontalAdvance(parts), window->width() / 2);
 
     for (const QStringList& labels :
          {QStringList{"/alerts"}, QStringList{"/alerts", "[0]"}, QStringList{"/planning_state"},
