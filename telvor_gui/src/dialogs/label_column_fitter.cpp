@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <limits>
@@ -10,8 +11,8 @@
 LabelColumnFitter::LabelColumnFitter(QTreeWidget* tree)
     : QObject(tree), _tree(tree), _viewport(tree->viewport()) {
   _viewport->installEventFilter(this);
-  connect(tree, &QTreeWidget::itemExpanded, this, &LabelColumnFitter::fit);
-  connect(tree, &QTreeWidget::itemCollapsed, this, &LabelColumnFitter::fit);
+  connect(tree, &QTreeWidget::itemExpanded, this, &LabelColumnFitter::_onRowOpenedOrClosed);
+  connect(tree, &QTreeWidget::itemCollapsed, this, &LabelColumnFitter::_onRowOpenedOrClosed);
   fit();
 }
 
@@ -37,6 +38,25 @@ void LabelColumnFitter::fit() {
   const int viewportWidth =
       _tree->isVisible() ? _tree->viewport()->width() : std::numeric_limits<int>::max();
   _tree->setColumnWidth(0, fittedWidth(labels, viewportWidth, _valueRoom ? _valueRoom() : 0));
+}
+
+void LabelColumnFitter::_onRowOpenedOrClosed() {
+  if (_fitsThisTurn >= kImmediateFitsPerTurn) {
+    _fitPending = true;
+    return;
+  }
+  if (_fitsThisTurn++ == 0) {
+    QTimer::singleShot(0, this, &LabelColumnFitter::_endTurn);
+  }
+  fit();
+}
+
+void LabelColumnFitter::_endTurn() {
+  _fitsThisTurn = 0;
+  if (_fitPending) {
+    _fitPending = false;
+    fit();
+  }
 }
 
 bool LabelColumnFitter::eventFilter(QObject* watched, QEvent* event) {

@@ -7,7 +7,10 @@
 // of the viewport.
 // It refits whenever the tree's viewport changes size and a row is
 // expanded or collapsed; the tree's owner calls fit() after it refilled
-// the tree. A tree not shown yet gives its labels all the room they need.
+// the tree. Each fit measures up to a thousand rows, so rows opened by the
+// hundred in one go (the "*" key on a row of many children) refit once,
+// after them: the first few of one turn of the event loop refit at once,
+// the rest once when the turn ends. A tree not shown yet gives its labels all the room they need.
 // A width the user drags stays until the next fit.
 //
 // The fitter is a child of its tree and lives as long as it. GUI thread
@@ -28,6 +31,8 @@ class LabelColumnFitter : public QObject {
   // Share of the viewport width the labels keep when they give way to the
   // value column's room.
   static constexpr double kMinLabelShare = 0.35;
+  // Rows opened or closed in one turn of the event loop that refit at once.
+  static constexpr int kImmediateFitsPerTurn = 16;
 
   explicit LabelColumnFitter(QTreeWidget* tree);
 
@@ -45,7 +50,12 @@ class LabelColumnFitter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void _onRowOpenedOrClosed();
+  void _endTurn();
+
   QTreeWidget* _tree;
   QWidget* _viewport;
   std::function<int()> _valueRoom;
+  int _fitsThisTurn = 0;
+  bool _fitPending = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -98,6 +99,28 @@ TEST(LabelColumnFitter, FittedWidthTakesTheLabelsUpToTheShareOrTheValueRoom) {
                  << c.labels << " in " << c.viewport << " keeping " << c.valueRoom);
     EXPECT_EQ(LabelColumnFitter::fittedWidth(c.labels, c.viewport, c.valueRoom), c.width);
   }
+}
+
+// Rows opened by the hundred in one go (the "*" key on a row of many
+// children) are fitted once, when the turn of the event loop ends: the
+// labels they show then count.
+TEST(LabelColumnFitter, RowsOpenedByTheHundredAreFittedWhenTheTurnEnds) {
+  Tree t;
+  auto* many = new QTreeWidgetItem(&t.tree, {"Many"});
+  for (int i = 0; i < 200; ++i) {
+    auto* row = new QTreeWidgetItem(many, {QStringLiteral("[%1]").arg(i)});
+    new QTreeWidgetItem(row,
+                        {i == 199 ? "A label far longer than any other one of this tree" : "x"});
+  }
+  new LabelColumnFitter(&t.tree);
+  QCoreApplication::processEvents();
+  const int labels = t.tree.columnWidth(0);
+  many->setExpanded(true);
+  for (int i = 0; i < many->childCount(); ++i)
+    many->child(i)->setExpanded(true);
+  QCoreApplication::processEvents();
+  EXPECT_GT(t.tree.columnWidth(0), labels);
+  EXPECT_EQ(t.tree.columnWidth(0), int(t.viewportWidth() * LabelColumnFitter::kMaxLabelShare));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -33,6 +34,9 @@ int labelRoom(const QTreeWidget& tree, const QTreeWidgetItem& row) {
 }
 
 void expectLabelsWholeAndValuesInView(const QTreeWidget& tree) {
+  // As the user sees it: after the turn of the event loop in which rows
+  // were opened.
+  QCoreApplication::processEvents();
   std::vector<QTreeWidgetItem*> rows;
   collectShownRows(tree.invisibleRootItem(), &rows);
   ASSERT_FALSE(rows.empty());
