@@ -13,10 +13,13 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
@@ -387,52 +390,73 @@ TEST_F(MainWindowExportsTest, LidarPointsOfTheOpenBagInBaseLink) {
   EXPECT_FALSE(QFileInfo::exists("none.csv"));
 }
 
-// Each export cancelled from its progress dialog at its first report: the
-// file at the target stays as it was, no other file is left beside it, and
-// nothing more is said.
+// Each export cancelled from its progress dialog, at its first report and,
+// for the images, at the report that ends the write: the export stops at the
+// report it is cancelled at (the bar moves no further), the file at the
+// target stays as it was, no other file is left beside it, and nothing more
+// is said.
 TEST_F(MainWindowExportsTest, ACancelledExportLeavesTheTargetAsItWas) {
   writeScanBag("run.bag");
   const auto maps = [](ExportsFixture& f) {
     f.model.setStaticMap(cornerMap(), siteInfo(), nullptr);
     f.model.routerAtlas->setLowResCostmap(telvor_test::freeCostmapMsg(4, 3, 0.05f));
   };
+  const auto obstacleMap = [maps](ExportsFixture& f) {
+    maps(f);
+    f.prompter.queueDialog([](QDialog& dialog) {
+      dialog.accept();
+      return int(QDialog::Accepted);
+    });
+  };
+  // The bar's value at which the export is cancelled: its first report
+  // (for the black-and-white map, whose picture is too small to report,
+  // that is in the encoding), or the end of the write.
+  constexpr int kFirstReport = 0;
+  constexpr int kWritten = 1000;
   struct Case {
     const char* action;
     const char* target;                            // the name given to the save dialog
     std::function<void(ExportsFixture&)> prepare;  // the model, and the answers before the name
+    int cancelAt;
   };
   const Case cases[] = {
-      {"saveMapAsBlackWhiteImageAction", "bw.png", maps},
+      {"saveMapAsBlackWhiteImageAction", "bw.png", maps, kFirstReport},
+      {"saveMapAsBlackWhiteImageAction", "bw.png", maps, kWritten},
       {"saveStaticMapAsAction", "site.json",
        [maps](ExportsFixture& f) {
          maps(f);
          f.queueMapKind("Painted map", "Painted map");
-       }},
-      {"exportObstacleMapAction", "obstacles.png",
-       [maps](ExportsFixture& f) {
-         maps(f);
-         f.prompter.queueDialog([](QDialog& dialog) {
-           dialog.accept();
-           return int(QDialog::Accepted);
-         });
-       }},
+       },
+       kFirstReport},
+      {"exportObstacleMapAction", "obstacles.png", obstacleMap, kFirstReport},
+      {"exportObstacleMapAction", "obstacles.png", obstacleMap, kWritten},
       {"exportBaseLinkLidarPointsAction", "points.csv",
-       [](ExportsFixture& f) { f.openBag("run.bag"); }},
+       [](ExportsFixture& f) { f.openBag("run.bag"); }, kFirstReport},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.action);
+    SCOPED_TRACE(testing::Message() << c.action << ", cancelled at " << c.cancelAt);
     telvor_test::writeTextFile(c.target, "an earlier export\n");
     prompter.clear();
     c.prepare(*this);
     prompter.queueFileName(c.target);
     bool cancelled = false;
-    onProgressDialog([&cancelled](QProgressDialog* dialog) {
+    std::vector<int> barAfterCancel;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = window->findChild<QProgressDialog*>();
+      if (cancelled || dialog == nullptr || dialog->value() < c.cancelAt)
+        return;
       dialog->cancel();
       cancelled = true;
+      QObject::connect(dialog->findChild<QProgressBar*>(), &QProgressBar::valueChanged,
+                       [&barAfterCancel](int value) { barAfterCancel.push_back(value); });
     });
+    watch.start(0);
     const QStringList before = QDir::current().entryList(QDir::Files);
     action(c.action)->trigger();
+    watch.stop();
     EXPECT_TRUE(cancelled) << lastAsked().toStdString();
+    EXPECT_EQ(barAfterCancel, std::vector<int>());
     EXPECT_TRUE(prompter.allAnswered());
     for (const auto& question : prompter.asked()) {
       EXPECT_NE(question.kind, telvor_test::ScriptedPrompter::Kind::MessageBox)

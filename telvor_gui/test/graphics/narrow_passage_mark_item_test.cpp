@@ -71,7 +71,9 @@ TEST(NarrowPassageMarkItem, EachCellShowsItsRampValue) {
   };
   const Case cases[] = {
       {"bytes", {0, 1, 255, 7, 8, 9}, {"0", "255", "8", "9", ""}},
-      {"past a byte", {0, 1, 256, 7, 8, 70000}, {"0", "256", "8", "70000", ""}},
+      {"just past a byte", {0, 1, 256, 7, 8, 9}, {"0", "256", "8", "9", ""}},
+      {"far past a byte", {0, 1, 255, 7, 8, 70000}, {"0", "255", "8", "70000", ""}},
+      {"below zero", {-1, 1, 255, 7, 8, 9}, {"-1", "255", "8", "9", ""}},
       {"fewer than the cells", {4, 5, 6, 7}, {"4", "6", "", "", ""}},
   };
   for (const Case& c : cases) {

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include "log/logger.h"
 #include "support/bag_file_records.h"
+#include "support/qt/qt_printers.h"
 #include "support/raw_message.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
@@ -192,22 +194,60 @@ TEST(BagSubsetExtractor, AMessageOfMegabytesGoesIntoAnLz4ChunkOfItsOwn) {
   EXPECT_EQ(chunkCompressions("snap.bag"), (std::vector<std::string>{"bz2", "lz4", "bz2"}));
 }
 
-// A progress that asks the copy to stop at its first report.
-class StopAtOnce : public kivo::WorkProgress {
+// A progress that asks the copy to stop at its `stopAt`-th report only, and
+// notes the files of the working folder at its first report.
+class StopAtReport : public kivo::WorkProgress {
  public:
-  bool onWorkProgress(uint64_t, uint64_t) override { return false; }
+  explicit StopAtReport(int stopAt) : _stopAt(stopAt) {}
+  bool onWorkProgress(uint64_t, uint64_t) override {
+    if (++reports == 1)
+      filesAtFirstReport = QDir::current().entryList(QDir::Files);
+    return reports != _stopAt;
+  }
+  int reports = 0;
+  QStringList filesAtFirstReport;
+
+ private:
+  int _stopAt;
 };
 
+// Stopped at any of its reports, before the copy or in the middle of its
+// messages, the copy leaves the target as it was and nothing beside it.
 TEST(BagSubsetExtractor, AStoppedCopyLeavesTheTargetAsItWas) {
-  writeInput(BagCompression::Bz2);
+  // More messages between the selected ones than the copy passes between
+  // two reports.
+  {
+    telvor_test::TestBagWriter bag("in.bag", BagCompression::Bz2);
+    for (uint32_t i = 0; i < 700; ++i)
+      bag.writeAt(ros::Time(1, i * 1000), "/odom", kOdom, {uint8_t(i), 0, 0, 0});
+    bag.writeAt(ros::Time(2, 0), "/plan", kPlan, {1, 0, 0, 0, 7});
+  }
+  const std::map<std::string, ros::Time> selection = {{"/odom", ros::Time(1, 0)},
+                                                      {"/plan", ros::Time(2, 0)}};
+  const QStringList files = {"in.bag", "keep.bag"};
   telvor_test::writeTextFile("keep.bag", "old");
-  StopAtOnce stop;
-  EXPECT_FALSE(
-      BagSubsetExtractor().extract("in.bag", {{"/odom", ros::Time(2, 0)}}, "keep.bag", {}, &stop));
-  EXPECT_FALSE(
-      BagSubsetExtractor().extract("in.bag", {{"/odom", ros::Time(2, 0)}}, "new.bag", {}, &stop));
-  EXPECT_EQ(telvor_test::readTextFile("keep.bag"), "old");
-  EXPECT_EQ(QDir::current().entryList(QDir::Files), (QStringList{"in.bag", "keep.bag"}));
+  for (const char* target : {"keep.bag", "new.bag"}) {
+    for (int stopAt = 1;; ++stopAt) {
+      SCOPED_TRACE(testing::Message() << target << ", stopped at report " << stopAt);
+      ASSERT_LT(stopAt, 100);
+      StopAtReport stop(stopAt);
+      const bool copied = BagSubsetExtractor().extract("in.bag", selection, target, {}, &stop);
+      // The window is painted before the copy opens anything.
+      EXPECT_EQ(stop.filesAtFirstReport, files);
+      if (copied) {
+        // Only a stop at the report that says the copy is done, or none,
+        // lets the copy end; it reported within its messages too.
+        EXPECT_LE(stop.reports, stopAt);
+        EXPECT_GT(stop.reports, 3);
+        EXPECT_EQ(readAll(target).size(), 2u);
+        QFile::remove(target);
+        telvor_test::writeTextFile("keep.bag", "old");
+        break;
+      }
+      EXPECT_EQ(telvor_test::readTextFile("keep.bag"), "old");
+      EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
+    }
+  }
 }
 
 }  // namespace

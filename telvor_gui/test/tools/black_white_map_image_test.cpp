@@ -33,4 +33,32 @@ TEST(BlackWhiteMapImage, NullForNoCostmapOrNoCells) {
   EXPECT_TRUE(blackWhiteMapImage(&empty).isNull());
 }
 
+// A progress that asks the work to stop at its `stopAt`-th report only.
+class StopAtReport : public kivo::WorkProgress {
+ public:
+  explicit StopAtReport(int stopAt) : _stopAt(stopAt) {}
+  bool onWorkProgress(uint64_t, uint64_t) override { return ++reports != _stopAt; }
+  int reports = 0;
+
+ private:
+  int _stopAt;
+};
+
+TEST(BlackWhiteMapImage, NullWhenStoppedAtAnyReport) {
+  // Rows enough for a few reports.
+  const quor::Costmap2D costmap(2, 1024, 0.05f, 0.0f, 0.0f, 0);
+  for (int stopAt = 1;; ++stopAt) {
+    SCOPED_TRACE(testing::Message() << "stopped at report " << stopAt);
+    ASSERT_LT(stopAt, 100);
+    StopAtReport stop(stopAt);
+    const QImage image = blackWhiteMapImage(&costmap, &stop);
+    if (stop.reports < stopAt) {
+      EXPECT_EQ(image.size(), QSize(2, 1024));
+      EXPECT_GT(stopAt, 2);
+      break;
+    }
+    EXPECT_TRUE(image.isNull());
+  }
+}
+
 }  // namespace
