@@ -96,6 +96,7 @@
 #include "pages/field_tree_widget_logic.h"
 #include "pages/route_page.h"
 #include "support/lidar_clouds.h"
+#include "support/qt/answering_prompter.h"
 #include "support/qt/view_step_bench.h"
 #include "support/robot_records.h"
 #include "support/robot_trend_records.h"
@@ -287,23 +288,6 @@ ViewStepCase lidarScanCase(const std::string& name, size_t bytes) {
   return c;
 }
 
-// Answers every file dialog with one path and every box with its first
-// button, as a user who picks the file and reads the result.
-class FileAnsweringPrompter final : public Prompter {
- public:
-  QString path;
-  int messageBox(QWidget*, BoxKind, const QString&, const QString&, int, int) override { return 0; }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return path;
-  }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return path;
-  }
-  QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
-  bool text(QWidget*, const QString&, const QString&, QString&) override { return false; }
-  int exec(QDialog&) override { return QDialog::Rejected; }
-};
-
 // A file written beside the bag by an action, removed once it is done.
 QString actionOutput(const char* suffix) {
   return QString("%1/lidar_action_%2%3")
@@ -351,27 +335,27 @@ std::vector<ViewStepCase> lidarScanActionCases(size_t bytes, const std::string& 
       lidarScanActionCase(
           "exportall-" + size, "ready and \"Export all ready messages\" as CSV", bytes,
           [](MainWindow& window) {
-            static FileAnsweringPrompter prompter;
-            prompter.path = actionOutput(".csv");
+            static telvor_test::AnsweringPrompter prompter;
+            prompter.openName = prompter.saveName = actionOutput(".csv");
             Prompter::install(&prompter);
             const bool clicked = clickLidarButton(window, "setDisplayedReadyButton") &&
                                  clickLidarButton(window, "exportAllButton");
-            const bool written = QFile::exists(prompter.path);
-            QFile::remove(prompter.path);
+            const bool written = QFile::exists(prompter.saveName);
+            QFile::remove(prompter.saveName);
             return clicked && written;
           }),
       lidarScanActionCase("baselink-" + size, "\"Export base_link lidar points...\"", bytes,
                           [](MainWindow& window) {
-                            static FileAnsweringPrompter prompter;
-                            prompter.path = actionOutput(".csv");
+                            static telvor_test::AnsweringPrompter prompter;
+                            prompter.openName = prompter.saveName = actionOutput(".csv");
                             Prompter::install(&prompter);
                             auto* action =
                                 window.findChild<QAction*>("exportBaseLinkLidarPointsAction");
                             if (action == nullptr)
                               return false;
                             action->trigger();
-                            const bool written = QFile::exists(prompter.path);
-                            QFile::remove(prompter.path);
+                            const bool written = QFile::exists(prompter.saveName);
+                            QFile::remove(prompter.saveName);
                             return written;
                           }),
   };
@@ -940,34 +924,13 @@ ViewStepCase inboundCase(size_t bytes) {
                        {{"/v2x/inbound", payload, [bytes] { return robotTrendPayload(bytes); }}});
 }
 
-// Runs a dialog as a user opens and looks at it: shown until it has been
-// painted, then closed.
-class LookingPrompter final : public Prompter {
- public:
-  int messageBox(QWidget*, BoxKind, const QString&, const QString&, int, int) override { return 0; }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
-  bool text(QWidget*, const QString&, const QString&, QString&) override { return false; }
-  int exec(QDialog& dialog) override {
-    telvor_test::PaintWatch watch(&dialog);
-    dialog.show();
-    while (!watch.painted())
-      QApplication::processEvents(QEventLoop::AllEvents, 50);
-    dialog.hide();
-    return QDialog::Rejected;
-  }
-};
-
 // Triggers the entry of the Bag page's "more actions" menu named `entry`
 // with the dialog it opens looked at, then repaints the map view so that
 // the step ends.
 bool openBagPageDialog(MainWindow& window, const QString& entry) {
-  static LookingPrompter prompter;
+  // The dialog is looked at, as a user opens it, then closed.
+  static telvor_test::AnsweringPrompter prompter;
+  prompter.showDialogs = true;
   Prompter::install(&prompter);
   auto* more = window.findChild<QToolButton*>("moreActionButton");
   if (more == nullptr || more->menu() == nullptr)
@@ -1496,37 +1459,6 @@ ViewStepCase freeMapCase(int side, const QString& page) {
                                                              }}});
 }
 
-// Answers every question yes and accepts every dialog once it has been
-// painted, as a user running a tool does.
-class AgreeingPrompter final : public Prompter {
- public:
-  // The map kind a narrow-passage search takes (its box's data value).
-  int mapKind = 1;
-
-  int messageBox(QWidget*, BoxKind, const QString&, const QString&, int, int) override {
-    return prompter_buttons::kYes;
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
-  bool text(QWidget*, const QString&, const QString&, QString&) override { return false; }
-  int exec(QDialog& dialog) override {
-    telvor_test::PaintWatch watch(&dialog);
-    dialog.show();
-    while (!watch.painted())
-      QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (auto* kinds = dialog.findChild<QComboBox*>("mapKindComboBox"))
-      kinds->setCurrentIndex(kinds->findData(mapKind));
-    dialog.accept();
-    dialog.hide();
-    return QDialog::Accepted;
-  }
-};
-
 // A tool of the main window's "Tools" menu (`action`) run on the bag of
 // `bagCase`, the step being the tool's run until the view has painted
 // after it; a narrow-passage search on the map of kind `mapKind`.
@@ -1537,8 +1469,17 @@ ViewStepCase toolCase(const std::string& tool, const char* action, ViewStepCase 
   c.name = "tool-" + tool + "-" + c.name;
   c.page = "Bag";
   c.step = [action, mapKind](MainWindow& window) {
-    static AgreeingPrompter prompter;
-    prompter.mapKind = mapKind;
+    // Every question agreed to and every dialog accepted once painted, as a
+    // user running a tool does; a narrow-passage search on map kind `mapKind`.
+    static telvor_test::AnsweringPrompter prompter;
+    prompter.button = prompter_buttons::kYes;
+    prompter.showDialogs = true;
+    prompter.onDialog = [mapKind](QDialog& dialog) {
+      if (auto* kinds = dialog.findChild<QComboBox*>("mapKindComboBox"))
+        kinds->setCurrentIndex(kinds->findData(mapKind));
+      dialog.accept();
+      return int(QDialog::Accepted);
+    };
     Prompter::install(&prompter);
     auto* run = window.findChild<QAction*>(action);
     if (run == nullptr)

@@ -68,6 +68,7 @@
 #include "dialogs/main_window.h"
 #include "support/bench_process.h"
 #include "support/process_memory.h"
+#include "support/qt/answering_prompter.h"
 #include "support/qt/view_step_bench.h"
 #include "support/qt/window_bench.h"
 #include "support/robot_records.h"
@@ -79,29 +80,6 @@ namespace {
 using namespace telvor_test;
 
 constexpr double kStart = 1700000000.0;
-
-// Answers every question with Yes, every save dialog with one file, and
-// accepts every dialog it is asked to run, as a user who takes the
-// defaults.
-class AcceptingPrompter final : public Prompter {
- public:
-  QString fileName;
-  int messageBox(QWidget*, BoxKind, const QString&, const QString&, int, int) override {
-    return prompter_buttons::kYes;
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return fileName;
-  }
-  QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
-  bool text(QWidget*, const QString&, const QString&, QString&) override { return false; }
-  int exec(QDialog& dialog) override {
-    dialog.accept();
-    return QDialog::Accepted;
-  }
-};
 
 // The longest time the watched widget went without a paint between
 // start() and stop(), while it is asked to repaint every 20 ms.
@@ -328,7 +306,14 @@ int measure(int argc, char** argv, const Case& c, const std::string& bag) {
   WindowBenchProcess process(argc, argv);
   if (!process.ready())
     return 1;
-  AcceptingPrompter prompter;
+  // Every question answered Yes, every save with one file and every dialog
+  // accepted, as a user who takes the defaults.
+  telvor_test::AnsweringPrompter prompter;
+  prompter.button = prompter_buttons::kYes;
+  prompter.onDialog = [](QDialog& dialog) {
+    dialog.accept();
+    return int(QDialog::Accepted);
+  };
   Prompter::install(&prompter);
   DataCenter model;
   model.displayOptions.hiddenToolBoxPages.clear();
@@ -344,7 +329,7 @@ int measure(int argc, char** argv, const Case& c, const std::string& bag) {
   }
   settleWindow();
   // The working folder is the process's own temporary one.
-  prompter.fileName = QString::fromStdString(std::filesystem::current_path().string() + "/out");
+  prompter.saveName = QString::fromStdString(std::filesystem::current_path().string() + "/out");
   const double before = double(residentBytes());
   view_step::resetResidentHighWater();
   PaintGapWatch gaps(mapViewport(window));
@@ -359,8 +344,8 @@ int measure(int argc, char** argv, const Case& c, const std::string& bag) {
   const double peak = double(residentHighWaterBytes());
   settleWindow();
   const double after = double(residentBytes());
-  const uint64_t written = fileBytes(prompter.fileName) + fileBytes(prompter.fileName + ".png") +
-                           fileBytes(prompter.fileName + ".json");
+  const uint64_t written = fileBytes(prompter.saveName) + fileBytes(prompter.saveName + ".png") +
+                           fileBytes(prompter.saveName + ".json");
   std::printf("result seconds=%.6f gap=%.6f before=%.0f peak=%.0f after=%.0f written=%llu\n",
               seconds, gap, before, peak, after, static_cast<unsigned long long>(written));
   std::fflush(stdout);
