@@ -37,6 +37,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QListWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -282,6 +283,15 @@ Action expandRow(const QStringList& row) {
           }};
 }
 
+// What the clipboard holds, by its plain text's bytes as they were put
+// there: asking for it as a QString would make a UTF-16 copy of a text of
+// hundreds of megabytes, which the copy itself never does.
+QString clipboardNote() {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  const qsizetype bytes = data != nullptr ? data->data(QStringLiteral("text/plain")).size() : 0;
+  return QString("clipboard holds %1 bytes of text").arg(bytes);
+}
+
 // The field tree's copy of the row: "Copy all children" on a row with
 // children, else "Copy value".
 Action copyRow(const QStringList& row) {
@@ -297,8 +307,7 @@ Action copyRow(const QStringList& row) {
             item->childCount() > 0
                 ? telvor_test::triggerTreeMenuEntry(*tree, item, 0, menu, "Copy all children")
                 : telvor_test::triggerTreeMenuEntry(*tree, item, 1, menu, "Copy value");
-        telvor_test::benchNote(
-            QString("clipboard holds %1 characters").arg(QApplication::clipboard()->text().size()));
+        telvor_test::benchNote(clipboardNote());
         return copied && telvor_test::repaintMap(window);
       }};
 }
@@ -313,8 +322,7 @@ Action copyCode(const std::string& name, const QStringList& row, const QString& 
             !telvor_test::triggerTreeMenuEntry(
                 *tree, item, 1, [logic](QPoint at) { return logic->makeContextMenu(at); }, entry))
           return false;
-        telvor_test::benchNote(
-            QString("clipboard holds %1 characters").arg(QApplication::clipboard()->text().size()));
+        telvor_test::benchNote(clipboardNote());
         return telvor_test::repaintMap(window);
       }};
 }

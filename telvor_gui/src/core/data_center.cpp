@@ -433,10 +433,10 @@ void DataCenter::setReferenceRoute(const std::vector<kivo::Pose2>& route) {
   emit referenceRouteChanged(referenceRoute);
 }
 
-sp<DisplayRoute> DataCenter::addRoute(const std::vector<kivo::Pose2>& points, const QString& name,
+sp<DisplayRoute> DataCenter::addRoute(std::vector<kivo::Pose2> points, const QString& name,
                                       const QColor& colour) {
   sp<DisplayRoute> route = DisplayRoute::make();
-  route->points = points;
+  route->points = std::move(points);
   route->name = name;
   route->colour = colour;
   routes.push_back(route);
@@ -459,7 +459,7 @@ sp<DisplayRoute> DataCenter::addSimplifiedRoute(const std::vector<kivo::Pose2>& 
     const kivo::Pose2& point = simplified[i];
     poses.push_back({point.x, point.y, kivo::normalizeAnglePositive(point.theta * 0.017453292f)});
   }
-  return addRoute(poses, name + QStringLiteral(" (Simplified)"), colour);
+  return addRoute(std::move(poses), name + QStringLiteral(" (Simplified)"), colour);
 }
 
 bool DataCenter::removeRoute(sp<DisplayRoute> route) {

@@ -176,8 +176,9 @@ class DataCenter : public QObject {
   void setEndPose(Some<kivo::Pose2> pose);
   void setSecondaryStartPose(Some<kivo::Pose2> pose);
   void setReferenceRoute(const std::vector<kivo::Pose2>& route);
-  // Appends a new route and emits routeAdded with it.
-  sp<DisplayRoute> addRoute(const std::vector<kivo::Pose2>& points, const QString& name,
+  // Appends a new route and emits routeAdded with it. The points are taken
+  // over: a route of millions of points given with std::move is not copied.
+  sp<DisplayRoute> addRoute(std::vector<kivo::Pose2> points, const QString& name,
                             const QColor& colour);
   // The route simplified (see RouteSimplifier), headings in [0, 2π), named
   // with " (Simplified)" appended, added with addRoute.

@@ -1,6 +1,7 @@
 #include "pages/route_page.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -268,7 +269,7 @@ bool RoutePage::_addFrameActions(QMenu& menu) {
               points.reserve(path->points.size());
               for (const quor_msgs::PlanarPose& pose : path->points)
                 points.push_back({pose.x, pose.y, pose.yaw});
-              _dataCenter->addRoute(points, "/path", Qt::black);
+              _dataCenter->addRoute(std::move(points), "/path", Qt::black);
             });
   }
   // The given route is converted when it is added: a route of millions of
@@ -280,7 +281,7 @@ bool RoutePage::_addFrameActions(QMenu& menu) {
             [this, moveTo] {
               std::vector<kivo::Pose2> givenRoute;
               telvor_gui::routeCoordinatesToPoints(moveTo.get(), givenRoute);
-              _dataCenter->addRoute(givenRoute, "Given route", Qt::black);
+              _dataCenter->addRoute(std::move(givenRoute), "Given route", Qt::black);
             });
   }
   return !menu.actions().isEmpty();

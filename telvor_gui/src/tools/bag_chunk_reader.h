@@ -66,6 +66,11 @@ class BagChunkReader {
                       MessageBytes* out, std::string* finding);
 
   void setCacheBudget(uint64_t bytes);
+  uint64_t cacheBudget() const { return _cacheBudget; }
+  // Drops what is held over the budget, the newest chunk too: once a
+  // message larger than the budget has been decoded, its chunk is not kept
+  // for a read that may never come.
+  void trimToBudget() { _trimCache(0); }
   // The memory the chunks kept take.
   uint64_t cachedBytes() const { return _cachedBytes; }
   // The memory the reader holds: the chunks kept and its buffer of stored

@@ -1032,6 +1032,14 @@ std::optional<BagMessagePlace> BagRecordCheck::place(uint32_t connection,
   return first->place;
 }
 
+std::optional<BagStoredRecord> BagRecordCheck::storedRecord(const BagMessagePlace& place) const {
+  const BagChunk& chunk = _chunks[place.chunk];
+  if (chunk.compression != BagChunkCompression::None || place.offset >= chunk.storedSize) {
+    return std::nullopt;
+  }
+  return BagStoredRecord{chunk.dataPosition + place.offset, chunk.storedSize - place.offset};
+}
+
 void BagRecordCheck::startChunkChecks() {
   if (!_worker && !_chunks.empty()) {
     _worker =

@@ -78,6 +78,13 @@ struct BagMessagePlace {
   uint32_t offset = 0;
 };
 
+// A message record as it lies in the file, its chunk stored uncompressed:
+// its first byte, and the bytes of the chunk from there to its end.
+struct BagStoredRecord {
+  uint64_t position = 0;
+  uint64_t bytesToChunkEnd = 0;
+};
+
 class BagRecordCheck : public Bz2ContentSource {
  public:
   enum class Verdict {
@@ -118,6 +125,9 @@ class BagRecordCheck : public Bz2ContentSource {
   // more than one has that time, or when its chunk was not found sound. Ask
   // only once checkChunksUpTo(time) has passed.
   std::optional<BagMessagePlace> place(uint32_t connection, const ros::Time& time) const;
+  // The record at `place` (given by place()) as it lies in the file; none
+  // when its chunk is compressed.
+  std::optional<BagStoredRecord> storedRecord(const BagMessagePlace& place) const;
 
   // Starts the worker that checks the chunks' contents. checkChunksUpTo
   // starts it too; starting it right after the bag is opened lets it run

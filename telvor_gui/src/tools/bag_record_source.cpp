@@ -129,7 +129,14 @@ boost::shared_ptr<const void> BagRecordSource::load(const BagMessagePlace& place
   }
   *bytes = message.size;
   const BagMessageRecord record(on.connection, time, message.data, message.size);
-  return decode(&record);
+  boost::shared_ptr<const void> decoded = decode(&record);
+  // The decoded message is kept among the recent ones: a chunk that holds
+  // one larger than the reader's budget would only double what the window
+  // holds while it is shown.
+  if (message.size > _reader->cacheBudget()) {
+    _reader->trimToBudget();
+  }
+  return decoded;
 }
 
 void BagRecordSource::keepRecent(boost::shared_ptr<const void> message, uint64_t bytes) {

@@ -1,10 +1,15 @@
 #include "tools/bag_subset_extractor.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
@@ -16,8 +21,10 @@
 
 #include "log/logger.h"
 #include "tools/bag_pass_progress.h"
+#include "tools/bag_record_check.h"
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
+#include "tools/stored_message_data.h"
 
 namespace quor {
 namespace {
@@ -63,6 +70,52 @@ class BagOutputFile {
   bool _committed = false;
 };
 
+// The input bag's file, opened once more to read the data of messages that
+// lie in it as they are.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path) : _descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~InputFile() {
+    if (_descriptor >= 0)
+      ::close(_descriptor);
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  int descriptor() const { return _descriptor; }
+
+ private:
+  int _descriptor;
+};
+
+std::vector<std::string> topicsOf(const std::map<std::string, ros::Time>& selection) {
+  std::vector<std::string> topics;
+  for (const auto& entry : selection)
+    topics.push_back(entry.first);
+  return topics;
+}
+
+// The data of `message` as it lies in the file, with its connection's type;
+// none when its chunk is compressed or its place is not known (rosbag then
+// reads it).
+std::optional<StoredMessageData> storedData(
+    const rosbag::MessageInstance& message, const BagRecordCheck& check, const InputFile& file,
+    const std::unordered_map<const void*, uint32_t>& connectionIds) {
+  const auto connection = connectionIds.find(message.getConnectionHeader().get());
+  if (file.descriptor() < 0 || connection == connectionIds.end())
+    return std::nullopt;
+  const std::optional<BagMessagePlace> place = check.place(connection->second, message.getTime());
+  const std::optional<BagStoredRecord> record =
+      place ? check.storedRecord(*place) : std::optional<BagStoredRecord>();
+  std::optional<StoredMessageData> data =
+      record ? StoredMessageData::locate(file.descriptor(), *record) : std::nullopt;
+  if (data) {
+    data->datatype = message.getDataType();
+    data->md5sum = message.getMD5Sum();
+    data->definition = message.getMessageDefinition();
+  }
+  return data;
+}
+
 }  // namespace
 
 bool BagSubsetExtractor::extract(const std::string& inputBagPath,
@@ -94,7 +147,9 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
     // painted before it.
     if (!kivo::reportProgress(progress, 0, 1))
       return false;
-    CheckedBag input(readPath.empty() ? inputBagPath : readPath);
+    const std::string inputPath = readPath.empty() ? inputBagPath : readPath;
+    CheckedBag input(inputPath, topicsOf(selection));
+    const InputFile inputFile(inputPath);
     if (!output.reserve()) {
       KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), cannot write beside %s",
                      outputBagPath.c_str());
@@ -104,6 +159,9 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
     bag.setCompression(rosbag::compression::BZ2);
     bag.open(output.temporaryPath(), rosbag::bagmode::Write);
     rosbag::View view(input.bag(), start, end);
+    std::unordered_map<const void*, uint32_t> connectionIds;
+    for (const rosbag::ConnectionInfo* info : view.getConnections())
+      connectionIds.emplace(info->header.get(), info->id);
     BagPassProgress passProgress(progress, input.recordCheck(), view.size());
     // While the copy waits for the record check, the progress still shows
     // and may stop it.
@@ -118,14 +176,21 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
         continue;
       if (!input.checkBefore(message, poll))
         return false;
-      const uint32_t size = message.size();
+      // Where it can, the copy goes straight from the file into rosbag's
+      // writer; rosbag reading it would hold its chunk besides.
+      const std::optional<StoredMessageData> stored =
+          storedData(message, input.recordCheck(), inputFile, connectionIds);
+      const uint32_t size = stored ? stored->size : message.size();
       // The window is painted once more before a long copy of one message.
       if (!passProgress.next(message.getTime(), size))
         return false;
       const bool large = size >= kLz4MessageBytes;
       if (large)
         bag.setCompression(rosbag::compression::LZ4);
-      bag.write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
+      if (stored)
+        bag.write(message.getTopic(), message.getTime(), *stored, message.getConnectionHeader());
+      else
+        bag.write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
       if (large)
         bag.setCompression(rosbag::compression::BZ2);
     }

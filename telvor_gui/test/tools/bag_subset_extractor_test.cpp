@@ -166,14 +166,17 @@ std::vector<std::string> chunkCompressions(const std::string& path) {
 
 // A message as large as a whole site's map goes into an LZ4 chunk of its
 // own, between the BZ2 chunks of the others; every message reads back as
-// it was.
-TEST(BagSubsetExtractor, AMessageOfMegabytesGoesIntoAnLz4ChunkOfItsOwn) {
+// it was, whether rosbag read it or, from a chunk stored as it is, the copy
+// took it straight from the file.
+class LargeMessageSnapshot : public testing::TestWithParam<BagCompression> {};
+
+TEST_P(LargeMessageSnapshot, GoesIntoAnLz4ChunkOfItsOwn) {
   std::vector<uint8_t> large(BagSubsetExtractor::kLz4MessageBytes + 5);
   for (size_t i = 0; i < large.size(); ++i)
     large[i] = uint8_t(i * 7 / 4096);
   std::vector<uint8_t> justBelow(BagSubsetExtractor::kLz4MessageBytes - 1, 9);
   {
-    telvor_test::TestBagWriter bag("in.bag", BagCompression::Lz4);
+    telvor_test::TestBagWriter bag("in.bag", GetParam());
     bag.writeAt(ros::Time(1, 0), "/pose", kOdom, {1, 0, 0, 0});
     bag.writeAt(ros::Time(2, 0), "/plan", kPlan, large);
     bag.writeAt(ros::Time(3, 0), "/odom", kOdom, {3, 0, 0, 0});
@@ -193,6 +196,9 @@ TEST(BagSubsetExtractor, AMessageOfMegabytesGoesIntoAnLz4ChunkOfItsOwn) {
   EXPECT_EQ(copied[3].body, justBelow);
   EXPECT_EQ(chunkCompressions("snap.bag"), (std::vector<std::string>{"bz2", "lz4", "bz2"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Compressions, LargeMessageSnapshot, telvor_test::kAllBagCompressions,
+                         telvor_test::bagCompressionName);
 
 // A progress that asks the copy to stop at its `stopAt`-th report only, and
 // notes the files of the working folder at its first report.

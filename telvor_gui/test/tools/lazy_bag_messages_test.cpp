@@ -339,10 +339,10 @@ constexpr uint64_t kChunkCacheBytes = quor::BagChunkReader::kDefaultCacheBytes;
 
 class LargeChunk : public testing::TestWithParam<telvor_test::BagCompression> {};
 
-// A chunk larger than the whole chunk cache (one 20 MB cloud) is kept while
-// it is the newest, and reads as written every time, from the cache or the
-// file.
-TEST_P(LargeChunk, ReadsAsWrittenAndStaysWhileNewest) {
+// A chunk larger than the whole chunk cache (one 20 MB cloud) is let go
+// once its message is decoded, so the window does not hold the message
+// twice, and reads as written every time it is read again.
+TEST_P(LargeChunk, ReadsAsWrittenAndIsLetGoOnceDecoded) {
   const std::vector<sensor_msgs::PointCloud2> clouds = {
       numberedCloud(0, 1000), numberedCloud(1, 1000000), numberedCloud(2, 1000)};
   writeClouds("large.bag", GetParam(), clouds);
@@ -362,9 +362,9 @@ TEST_P(LargeChunk, ReadsAsWrittenAndStaysWhileNewest) {
     size_t frame;
     uint64_t cachedAfter;
   } steps[] = {
-      {1, chunkBytes[1]},  // alone over the budget, kept
-      {0, chunkBytes[0]},  // the large one gives way
-      {1, chunkBytes[1]},  // read from the file again
+      {1, 0},  // over the budget: let go once decoded
+      {0, chunkBytes[0]},
+      {1, 0},  // read from the file again, and let go again
       {2, chunkBytes[2]},
   };
   for (const auto& step : steps) {
