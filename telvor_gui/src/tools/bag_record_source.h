@@ -19,9 +19,11 @@
 //
 // The recent messages are kept up to a budget of bytes (their record sizes),
 // oldest first out; a message anyone else still holds stays the same object
-// when it is asked for again. releaseRecent() gives them all back, and the
-// chunks read lately with them, for example before another bag is loaded:
-// every one of them can be read again.
+// when it is asked for again. The chunk of a message larger than the chunk
+// reader's budget is let go once the message is decoded, so the message is
+// not held twice. releaseRecent() gives them all back, and the chunks read
+// lately with them, for example before another bag is loaded: every one of
+// them can be read again.
 //
 // Owned through std::shared_ptr by the loaded bag and by every record made
 // from it, so the file stays open while any frame of the bag is held. GUI

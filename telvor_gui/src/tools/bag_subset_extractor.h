@@ -14,7 +14,9 @@
 // messages gives the same BZ2 bag as ever.
 //
 // Reads the input bag file again, by its path or by the path of the loaded
-// bag's own file; runs synchronously on the calling thread. Failures are
+// bag's own file; runs synchronously on the calling thread. A message in a
+// chunk stored uncompressed goes from the file straight into rosbag's
+// writer (stored_message_data.h); rosbag reads the others. Failures are
 // logged through the foundation logger.
 
 #include <cstdint>
