@@ -5,21 +5,22 @@
 #include <QFileInfo>
 #include <QToolButton>
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "core/busy_scope.h"
 #include "core/data_center.h"
+#include "core/heap_release.h"
 #include "core/prompter.h"
+#include "dialogs/load_progress_dialog.h"
 #include "graphics/status_notice.h"
 #include "tools/bag_maps.h"
 #include "tools/bag_record_source.h"
+#include "tools/lidar_csv_lines.h"
 #include "tools/lidar_frame_list.h"
 #include "tools/lidar_message_points.h"
 #include "tools/output_path_guard.h"
-#include "tools/stream_float_text.h"
 #include "tools/text_output_file.h"
 #include "ui_lidar_page.h"
 
@@ -133,19 +134,44 @@ void LidarPage::exportCsv(int kind) {
     prompter.warning(this, title, tr("Fail to create file: %1").arg(path));
     return;
   }
-  const BusyScope busy;
   LidarAuxiliaryData& data = bag->lidarFrames.auxiliaryData();
+  const auto isReady = [&data](uint32_t seq) {
+    return data.msgMarkingState(int(seq)) == LidarAuxiliaryData::Ready;
+  };
+  // What is written: the ready messages of the group, or the ready frames
+  // of the bag, loaded one at a time.
+  std::vector<size_t> written;
+  if (everyFrame) {
+    const std::vector<LidarFrame>& frames = bag->lidarFrames.frames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (isReady(frames[i].seq)) {
+        written.push_back(i);
+      }
+    }
+  } else {
+    for (size_t i = 0; i < group.clouds.size(); ++i) {
+      if (isReady(group.clouds[i].seq())) {
+        written.push_back(i);
+      }
+    }
+  }
   uint64_t lineCount = 0;
   uint64_t fogLineCount = 0;
   uint64_t messageCount = 0;
   uint64_t fogMessageCount = 0;
   output.append(std::string("seq,index,distance,intensity,is_fog\n"));
+  // A long message is written two spans of beams at a time, the second
+  // span's lines made on a thread of its own meanwhile: a scan of tens of
+  // millions of beams takes half the time.
+  constexpr size_t kSpanBeams = size_t(1) << 16;
+  constexpr uint64_t kStepsPerMessage = 1000;
+  const HeapReleaseScope releaseAtEnd;
+  LoadProgressDialog progress(this, title, tr("Writing %1...").arg(QFileInfo(path).fileName()),
+                              true);
   std::vector<bool> marks;
-  constexpr size_t kBlock = 4096;
-  std::vector<float> block(kBlock * LidarMessagePoints::kValuesPerPoint);
   // A message whose seq it shares with another has no fog marks of its own
   // unless the bag keeps that seq's marks for it.
-  const auto writeCloud = [&](const LidarMessagePoints& cloud, int frame) {
+  const auto writeCloud = [&](const LidarMessagePoints& cloud, int frame, uint64_t index) {
     const uint32_t seq = cloud.seq();
     const size_t n = cloud.count();
     marks.clear();
@@ -153,65 +179,59 @@ void LidarPage::exportCsv(int kind) {
       data.fogMarks(int(seq), marks);
     }
     marks.resize(n, false);
-    char seqText[16];
-    const size_t seqLength = size_t(std::to_chars(seqText, seqText + 16, seq).ptr - seqText);
-    bool wroteFog = false;
-    for (size_t i = 0; i < n; ++i) {
-      // A scan is converted a block of beams at a time.
-      if (i % kBlock == 0) {
-        cloud.read(i, std::min(kBlock, n - i), block.data());
+    uint64_t fogLines = 0;
+    LidarCsvLines near;
+    LidarCsvLines far;
+    for (size_t first = 0; first < n; first += 2 * kSpanBeams) {
+      const size_t middle = std::min(n, first + kSpanBeams);
+      const size_t end = std::min(n, middle + kSpanBeams);
+      near.clear();
+      far.clear();
+      std::future<void> farDone;
+      if (middle < end) {
+        farDone = std::async(std::launch::async, [&cloud, seq, &marks, middle, end, &far] {
+          appendLidarCsvLines(cloud, seq, marks, middle, end, &far);
+        });
       }
-      const float* values = block.data() + (i % kBlock) * LidarMessagePoints::kValuesPerPoint;
-      if (values[4] == 0.0f) {
-        continue;
+      appendLidarCsvLines(cloud, seq, marks, first, middle, &near);
+      if (farDone.valid()) {
+        farDone.get();
       }
-      const float distance =
-          std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
-      // The numbers as a text stream writes them, made without one.
-      std::string& line = output.block();
-      line.append(seqText, seqLength);
-      line += ',';
-      char indexText[24];
-      line.append(indexText, std::to_chars(indexText, indexText + 24, uint64_t(i)).ptr);
-      line += ',';
-      appendStreamFloat(line, distance);
-      line += ',';
-      appendStreamFloat(line, values[4]);
-      line += marks[i] ? ",1\n" : ",0\n";
-      output.flushFull();
-      ++lineCount;
-      if (marks[i]) {
-        ++fogLineCount;
-        wroteFog = true;
+      output.append(near.text);
+      output.append(far.text);
+      lineCount += near.lines + far.lines;
+      fogLines += near.fogLines + far.fogLines;
+      if (!progress.onWorkProgress(index * kStepsPerMessage + end * kStepsPerMessage / n,
+                                   written.size() * kStepsPerMessage)) {
+        return false;
       }
     }
+    fogLineCount += fogLines;
     ++messageCount;
-    if (wroteFog) {
+    if (fogLines > 0) {
       ++fogMessageCount;
     }
+    return true;
   };
-  const auto isReady = [&data](uint32_t seq) {
-    return data.msgMarkingState(int(seq)) == LidarAuxiliaryData::Ready;
-  };
-  if (everyFrame) {
-    // Only the frames marked ready are read.
-    const std::vector<LidarFrame>& frames = bag->lidarFrames.frames();
-    for (size_t i = 0; i < frames.size(); ++i) {
-      if (isReady(frames[i].seq)) {
-        writeCloud(bag->lidarFrames.pointsAt(int(i)), int(i));
+  const bool whole = whileBusy([&] {
+    for (size_t k = 0; k < written.size(); ++k) {
+      const size_t i = written[k];
+      const bool wrote = everyFrame ? writeCloud(bag->lidarFrames.pointsAt(int(i)), int(i), k)
+                                    : writeCloud(group.clouds[i], group.frames[i], k);
+      if (!wrote) {
+        return false;
       }
     }
-    // A message past the bag's budget of decoded messages stays decoded
-    // only while it is the newest: an export of a long scan gives it back.
-    if (bag->recentBytes() > quor::BagRecordSource::kDefaultRecentBudget) {
-      bag->releaseCaches();
-    }
-  } else {
-    for (size_t i = 0; i < group.clouds.size(); ++i) {
-      if (isReady(group.clouds[i].seq())) {
-        writeCloud(group.clouds[i], group.frames[i]);
-      }
-    }
+    return progress.onWorkProgress(1, 1);
+  });
+  progress.finish();
+  // A message past the bag's budget of decoded messages stays decoded
+  // only while it is the newest: an export of a long scan gives it back.
+  if (everyFrame && bag->recentBytes() > quor::BagRecordSource::kDefaultRecentBudget) {
+    bag->releaseCaches();
+  }
+  if (!whole || progress.wasCancelled()) {
+    return;
   }
   output.flush();
   if (!bag->fileUnchanged(&changed)) {

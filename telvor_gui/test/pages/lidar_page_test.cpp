@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -29,6 +31,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -1055,6 +1058,95 @@ TEST_F(LidarPageTest, CsvExportFailuresAreReported) {
   ScriptedPrompter prompter;
   click("exportAllButton");
   EXPECT_EQ(prompter.asked().size(), 1u);
+}
+
+// A cloud long enough to be written in several spans of beams, some of
+// them on a thread of their own: every beam's line comes in order, fog
+// marks on both sides of a span's edge included.
+constexpr size_t kLongCloudPoints = 3 * 65536 + 5;
+
+void writeLongCloudBag(const std::string& path) {
+  std::vector<Point> points(kLongCloudPoints);
+  for (size_t i = 0; i < kLongCloudPoints; ++i) {
+    points[i] = {1.0f + float(i % 7), 0, 0, 0, 0.25f * float((i + 1) % 4)};
+  }
+  telvor_test::TestBagWriter writer(path);
+  writer.write("/horizontal_laser_2d/points2", telvor_test::layoutIdOf<sensor_msgs::PointCloud2>(),
+               telvor_test::serializedBody(cloudOf(30, 100, 0, points)));
+}
+
+TEST_F(LidarPageTest, ALongCloudIsExportedLineByLineInOrder) {
+  writeLongCloudBag("long.bag");
+  loadBag("long.bag");
+  const std::vector<int> marked = {1, 65535, 65536, 65537, 131072, int(kLongCloudPoints) - 1};
+  for (int index : marked) {
+    aux().setFogMark(30, index, true);
+  }
+  aux().setMsgMarkingState(30, LidarAuxiliaryData::Ready);
+  std::string expected = "seq,index,distance,intensity,is_fog\n";
+  uint64_t lines = 0;
+  uint64_t fogLines = 0;
+  const char* const intensities[] = {"", "0.25", "0.5", "0.75"};
+  for (size_t i = 0; i < kLongCloudPoints; ++i) {
+    if ((i + 1) % 4 == 0) {
+      continue;  // intensity 0: no line
+    }
+    const bool fog = std::find(marked.begin(), marked.end(), int(i)) != marked.end();
+    expected += "30," + std::to_string(i) + "," + std::to_string(1 + i % 7) + "," +
+                intensities[(i + 1) % 4] + (fog ? ",1\n" : ",0\n");
+    ++lines;
+    fogLines += fog ? 1 : 0;
+  }
+  ASSERT_EQ(fogLines, 5u) << "beam 65535's mark has no line";
+
+  ScriptedPrompter prompter;
+  prompter.queueFileName(QFileInfo("long.csv").absoluteFilePath());
+  triggerMenuEntry(row({"Messages"}), 0, "Export CSV...");
+  EXPECT_TRUE(telvor_test::readTextFile("long.csv") == expected)
+      << "the file differs from the cloud's lines in order";
+  ASSERT_EQ(prompter.asked().size(), 2u);
+  EXPECT_EQ(prompter.asked()[1].text,
+            QString("%1 point(s) in 1 message(s) exported successfully,\n"
+                    "with %2 fog point(s) in 1 message(s).")
+                .arg(lines)
+                .arg(fogLines));
+}
+
+// Cancelled from its progress dialog, at its first report or once it has
+// written part of the cloud, an export leaves the file at the target as it
+// was, nothing beside it, and says nothing more.
+TEST_F(LidarPageTest, ACancelledCsvExportLeavesTheTargetAsItWas) {
+  writeLongCloudBag("long.bag");
+  loadBag("long.bag");
+  aux().setMsgMarkingState(30, LidarAuxiliaryData::Ready);
+  for (int cancelAt : {0, 300}) {
+    SCOPED_TRACE(cancelAt);
+    telvor_test::writeTextFile("long.csv", "an earlier export\n");
+    const QStringList before = QDir::current().entryList(QDir::Files);
+    ScriptedPrompter prompter;
+    prompter.queueFileName(QFileInfo("long.csv").absoluteFilePath());
+    bool cancelled = false;
+    std::vector<int> barAfterCancel;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = page.findChild<QProgressDialog*>();
+      if (cancelled || dialog == nullptr || dialog->value() < cancelAt * dialog->maximum() / 1000) {
+        return;
+      }
+      dialog->cancel();
+      cancelled = true;
+      QObject::connect(dialog->findChild<QProgressBar*>(), &QProgressBar::valueChanged,
+                       [&barAfterCancel](int value) { barAfterCancel.push_back(value); });
+    });
+    watch.start(0);
+    triggerMenuEntry(row({"Messages"}), 0, "Export CSV...");
+    watch.stop();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(barAfterCancel, std::vector<int>()) << "the export goes on after the cancel";
+    EXPECT_EQ(prompter.asked().size(), 1u) << "only the file name was asked";
+    EXPECT_EQ(telvor_test::readTextFile("long.csv"), "an earlier export\n");
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), before);
+  }
 }
 
 TEST_F(LidarPageTest, BagWithoutLidarFramesAndStaticMapLeaveNothingToDo) {

@@ -1,0 +1,32 @@
+#pragma once
+// The lines the "Lidar" page's CSV export writes for the beams of one
+// message, "seq,index,distance,intensity,is_fog" with the numbers as a text
+// stream writes them; a beam of intensity 0 gets no line. Reads the message
+// and its marks only, so two parts of one message may be written at once,
+// on two threads.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class LidarMessagePoints;
+
+struct LidarCsvLines {
+  std::string text;
+  uint64_t lines = 0;
+  uint64_t fogLines = 0;
+
+  // Empty again, its text keeping its room.
+  void clear() {
+    text.clear();
+    lines = 0;
+    fogLines = 0;
+  }
+};
+
+// Appends the lines of beams [first, end) of `points`, a message of seq
+// `seq` whose fog marks are `marks` (one a beam), to `out`.
+void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
+                         const std::vector<bool>& marks, size_t first, size_t end,
+                         LidarCsvLines* out);
