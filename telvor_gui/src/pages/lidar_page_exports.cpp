@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QToolButton>
 #include <algorithm>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -160,9 +159,8 @@ void LidarPage::exportCsv(int kind) {
   uint64_t messageCount = 0;
   uint64_t fogMessageCount = 0;
   output.append(std::string("seq,index,distance,intensity,is_fog\n"));
-  // A long message is written two spans of beams at a time, the second
-  // span's lines made on a thread of its own meanwhile: a scan of tens of
-  // millions of beams takes half the time.
+  // A long message is written a span of beams at a time, with a report
+  // after each.
   constexpr size_t kSpanBeams = size_t(1) << 16;
   constexpr uint64_t kStepsPerMessage = 1000;
   const HeapReleaseScope releaseAtEnd;
@@ -180,27 +178,14 @@ void LidarPage::exportCsv(int kind) {
     }
     marks.resize(n, false);
     uint64_t fogLines = 0;
-    LidarCsvLines near;
-    LidarCsvLines far;
-    for (size_t first = 0; first < n; first += 2 * kSpanBeams) {
-      const size_t middle = std::min(n, first + kSpanBeams);
-      const size_t end = std::min(n, middle + kSpanBeams);
-      near.clear();
-      far.clear();
-      std::future<void> farDone;
-      if (middle < end) {
-        farDone = std::async(std::launch::async, [&cloud, seq, &marks, middle, end, &far] {
-          appendLidarCsvLines(cloud, seq, marks, middle, end, &far);
-        });
-      }
-      appendLidarCsvLines(cloud, seq, marks, first, middle, &near);
-      if (farDone.valid()) {
-        farDone.get();
-      }
-      output.append(near.text);
-      output.append(far.text);
-      lineCount += near.lines + far.lines;
-      fogLines += near.fogLines + far.fogLines;
+    LidarCsvLines lines;
+    for (size_t first = 0; first < n; first += kSpanBeams) {
+      const size_t end = std::min(n, first + kSpanBeams);
+      lines.clear();
+      appendLidarCsvLines(cloud, seq, marks, first, end, &lines);
+      output.append(lines.text);
+      lineCount += lines.lines;
+      fogLines += lines.fogLines;
       if (!progress.onWorkProgress(index * kStepsPerMessage + end * kStepsPerMessage / n,
                                    written.size() * kStepsPerMessage)) {
         return false;

@@ -1,9 +1,9 @@
 #pragma once
 // The lines the "Lidar" page's CSV export writes for the beams of one
 // message, "seq,index,distance,intensity,is_fog" with the numbers as a text
-// stream writes them; a beam of intensity 0 gets no line. Reads the message
-// and its marks only, so two parts of one message may be written at once,
-// on two threads.
+// stream writes them; a beam of intensity 0 gets no line. A long message is
+// written a span of beams at a time, so that the export can report and
+// stop between spans.
 
 #include <cstddef>
 #include <cstdint>

@@ -1060,9 +1060,9 @@ TEST_F(LidarPageTest, CsvExportFailuresAreReported) {
   EXPECT_EQ(prompter.asked().size(), 1u);
 }
 
-// A cloud long enough to be written in several spans of beams, some of
-// them on a thread of their own: every beam's line comes in order, fog
-// marks on both sides of a span's edge included.
+// A cloud long enough to be written in several spans of beams: every
+// beam's line comes in order, fog marks on both sides of a span's edge
+// included.
 constexpr size_t kLongCloudPoints = 3 * 65536 + 5;
 
 void writeLongCloudBag(const std::string& path) {
