@@ -13,7 +13,6 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
-#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +30,7 @@
 #include "dialogs/main_window_fixture.h"
 #include "graphics/status_notice.h"
 #include "support/map_grids.h"
+#include "support/qt/progress_cancel_watch.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/temporary_working_folder.h"
 #include "support/robot_recording.h"
@@ -439,24 +439,14 @@ TEST_F(MainWindowExportsTest, ACancelledExportLeavesTheTargetAsItWas) {
     prompter.clear();
     c.prepare(*this);
     prompter.queueFileName(c.target);
-    bool cancelled = false;
-    std::vector<int> barAfterCancel;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      auto* dialog = window->findChild<QProgressDialog*>();
-      if (cancelled || dialog == nullptr || dialog->value() < c.cancelAt)
-        return;
-      dialog->cancel();
-      cancelled = true;
-      QObject::connect(dialog->findChild<QProgressBar*>(), &QProgressBar::valueChanged,
-                       [&barAfterCancel](int value) { barAfterCancel.push_back(value); });
-    });
-    watch.start(0);
     const QStringList before = QDir::current().entryList(QDir::Files);
-    action(c.action)->trigger();
-    watch.stop();
-    EXPECT_TRUE(cancelled) << lastAsked().toStdString();
-    EXPECT_EQ(barAfterCancel, std::vector<int>());
+    {
+      telvor_test::ProgressCancelWatch watch(
+          window.get(), [&c](const QProgressDialog& dialog) { return dialog.value() >= c.cancelAt; });
+      action(c.action)->trigger();
+      EXPECT_TRUE(watch.cancelled()) << lastAsked().toStdString();
+      EXPECT_EQ(watch.barAfterCancel(), std::vector<int>());
+    }
     EXPECT_TRUE(prompter.allAnswered());
     for (const auto& question : prompter.asked()) {
       EXPECT_NE(question.kind, telvor_test::ScriptedPrompter::Kind::MessageBox)

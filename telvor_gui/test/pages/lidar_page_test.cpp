@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
@@ -54,6 +53,7 @@
 #include "support/qt/menus.h"
 #include "support/qt/mouse_events.h"
 #include "support/qt/paint_count.h"
+#include "support/qt/progress_cancel_watch.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
@@ -1125,24 +1125,12 @@ TEST_F(LidarPageTest, ACancelledCsvExportLeavesTheTargetAsItWas) {
     const QStringList before = QDir::current().entryList(QDir::Files);
     ScriptedPrompter prompter;
     prompter.queueFileName(QFileInfo("long.csv").absoluteFilePath());
-    bool cancelled = false;
-    std::vector<int> barAfterCancel;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      auto* dialog = page.findChild<QProgressDialog*>();
-      if (cancelled || dialog == nullptr || dialog->value() < cancelAt * dialog->maximum() / 1000) {
-        return;
-      }
-      dialog->cancel();
-      cancelled = true;
-      QObject::connect(dialog->findChild<QProgressBar*>(), &QProgressBar::valueChanged,
-                       [&barAfterCancel](int value) { barAfterCancel.push_back(value); });
+    telvor_test::ProgressCancelWatch watch(&page, [cancelAt](const QProgressDialog& dialog) {
+      return dialog.value() >= cancelAt * dialog.maximum() / 1000;
     });
-    watch.start(0);
     triggerMenuEntry(row({"Messages"}), 0, "Export CSV...");
-    watch.stop();
-    EXPECT_TRUE(cancelled);
-    EXPECT_EQ(barAfterCancel, std::vector<int>()) << "the export goes on after the cancel";
+    EXPECT_TRUE(watch.cancelled());
+    EXPECT_EQ(watch.barAfterCancel(), std::vector<int>()) << "the export goes on after the cancel";
     EXPECT_EQ(prompter.asked().size(), 1u) << "only the file name was asked";
     EXPECT_EQ(telvor_test::readTextFile("long.csv"), "an earlier export\n");
     EXPECT_EQ(QDir::current().entryList(QDir::Files), before);
