@@ -111,7 +111,8 @@ void ObstacleMapExportDialog::onAccepted() {
     const QImage image = progress.onWorkProgress(0, 1000)
                              ? GridImageConverter(style, true).convertCostmap(costmap.get())
                              : QImage();
-    return progress.onWorkProgress(300, 1000) && savePngFile(image, path, &encoding);
+    return progress.onWorkProgress(300, 1000) &&
+           savePngFile(image, path, &encoding, PngCompression::FastWhenLarge);
   });
   progress.finish();
   if (progress.wasCancelled()) {

@@ -29,16 +29,14 @@ class ReportingDevice : public QIODevice {
   kivo::WorkProgress* _progress;
 };
 
-// Above this many pixels (a whole site's map at 1 cm) the picture is
-// compressed at zlib's fastest level: the default level takes seconds more
-// for a file a little smaller.
 constexpr qint64 kFastCompressionPixels = qint64(1) << 24;
 // QImage's PNG quality that gives zlib level 1.
 constexpr int kFastestCompressionQuality = 80;
 
 }  // namespace
 
-bool savePngFile(const QImage& image, const QString& path, kivo::WorkProgress* progress) {
+bool savePngFile(const QImage& image, const QString& path, kivo::WorkProgress* progress,
+                 PngCompression compression) {
   if (image.isNull()) {
     return false;
   }
@@ -48,9 +46,9 @@ bool savePngFile(const QImage& image, const QString& path, kivo::WorkProgress* p
   }
   ReportingDevice device(&file, progress);
   device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-  const int quality = qint64(image.width()) * image.height() > kFastCompressionPixels
-                          ? kFastestCompressionQuality
-                          : -1;
+  const bool fast = compression == PngCompression::FastWhenLarge &&
+                    qint64(image.width()) * image.height() > kFastCompressionPixels;
+  const int quality = fast ? kFastestCompressionQuality : -1;
   return image.save(&device, "PNG", quality) && kivo::reportProgress(progress, 1, 1) &&
          file.commit();
 }
