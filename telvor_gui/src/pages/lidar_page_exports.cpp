@@ -201,9 +201,16 @@ void LidarPage::exportCsv(int kind) {
   const bool whole = whileBusy([&] {
     for (size_t k = 0; k < written.size(); ++k) {
       const size_t i = written[k];
-      const bool wrote = everyFrame ? writeCloud(bag->lidarFrames.pointsAt(int(i)), int(i), k)
-                                    : writeCloud(group.clouds[i], group.frames[i], k);
-      if (!wrote) {
+      if (!everyFrame) {
+        if (!writeCloud(group.clouds[i], group.frames[i], k)) {
+          return false;
+        }
+        continue;
+      }
+      const LidarMessagePoints points = bag->lidarFrames.pointsAt(int(i));
+      // A change of the file that read found ends the export, which tells
+      // it, before the window's own notice of it can come up meanwhile.
+      if (!bag->fileUnchanged(&changed) || !writeCloud(points, int(i), k)) {
         return false;
       }
     }
@@ -215,7 +222,7 @@ void LidarPage::exportCsv(int kind) {
   if (everyFrame && bag->recentBytes() > quor::BagRecordSource::kDefaultRecentBudget) {
     bag->releaseCaches();
   }
-  if (!whole || progress.wasCancelled()) {
+  if (progress.wasCancelled()) {
     return;
   }
   output.flush();
@@ -224,7 +231,7 @@ void LidarPage::exportCsv(int kind) {
     prompter.warning(this, title, QString::fromStdString(changed));
     return;
   }
-  if (!output.commit()) {
+  if (!whole || !output.commit()) {
     prompter.warning(this, title, tr("Fail to write file: %1").arg(path));
     return;
   }
