@@ -21,6 +21,8 @@
 #include <thread>
 #include <utility>
 
+#include "tools/file_reader.h"
+
 namespace quor {
 
 const char BagRecordCheck::kCutShortHint[] =
@@ -100,34 +102,6 @@ struct LeftToRosbag {};
 [[noreturn]] void damaged(const std::string& subject, const std::string& claim) {
   throw Damage{subject, claim};
 }
-
-// A file read by position only, so that the walk and the worker each keep
-// their own without sharing a file offset.
-class FileReader {
- public:
-  FileReader() = default;
-  ~FileReader() {
-    if (_fd >= 0) {
-      ::close(_fd);
-    }
-  }
-  FileReader(const FileReader&) = delete;
-  FileReader& operator=(const FileReader&) = delete;
-
-  // Opening a pipe does not wait for its writer.
-  bool open(const std::string& path) {
-    _fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    return _fd >= 0;
-  }
-  int descriptor() const { return _fd; }
-
-  bool readAt(uint64_t position, void* out, size_t size) const {
-    return readFileAt(_fd, position, out, size);
-  }
-
- private:
-  int _fd = -1;
-};
 
 [[noreturn]] void unreadable(uint64_t position) {
   throw Damage{"The bag",

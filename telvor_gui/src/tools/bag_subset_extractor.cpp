@@ -1,8 +1,6 @@
 #include "tools/bag_subset_extractor.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
@@ -23,6 +21,7 @@
 #include "tools/bag_pass_progress.h"
 #include "tools/bag_record_check.h"
 #include "tools/checked_bag.h"
+#include "tools/file_reader.h"
 #include "tools/output_path_guard.h"
 #include "tools/stored_message_data.h"
 
@@ -70,23 +69,6 @@ class BagOutputFile {
   bool _committed = false;
 };
 
-// The input bag's file, opened once more to read the data of messages that
-// lie in it as they are.
-class InputFile {
- public:
-  explicit InputFile(const std::string& path) : _descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~InputFile() {
-    if (_descriptor >= 0)
-      ::close(_descriptor);
-  }
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  int descriptor() const { return _descriptor; }
-
- private:
-  int _descriptor;
-};
-
 std::vector<std::string> topicsOf(const std::map<std::string, ros::Time>& selection) {
   std::vector<std::string> topics;
   for (const auto& entry : selection)
@@ -98,7 +80,7 @@ std::vector<std::string> topicsOf(const std::map<std::string, ros::Time>& select
 // none when its chunk is compressed or its place is not known (rosbag then
 // reads it).
 std::optional<StoredMessageData> storedData(
-    const rosbag::MessageInstance& message, const BagRecordCheck& check, const InputFile& file,
+    const rosbag::MessageInstance& message, const BagRecordCheck& check, const FileReader& file,
     const std::unordered_map<const void*, uint32_t>& connectionIds) {
   const auto connection = connectionIds.find(message.getConnectionHeader().get());
   if (file.descriptor() < 0 || connection == connectionIds.end())
@@ -149,7 +131,9 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
       return false;
     const std::string inputPath = readPath.empty() ? inputBagPath : readPath;
     CheckedBag input(inputPath, topicsOf(selection));
-    const InputFile inputFile(inputPath);
+    // Opened once more, for the data of messages that lie in it as they are.
+    FileReader inputFile;
+    inputFile.open(inputPath);
     if (!output.reserve()) {
       KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), cannot write beside %s",
                      outputBagPath.c_str());
