@@ -177,23 +177,20 @@ void LidarPage::exportCsv(int kind) {
       data.fogMarks(int(seq), marks);
     }
     marks.resize(n, false);
-    uint64_t fogLines = 0;
-    LidarCsvLines lines;
+    LidarCsvCounts counts;
     for (size_t first = 0; first < n; first += kSpanBeams) {
       const size_t end = std::min(n, first + kSpanBeams);
-      lines.clear();
-      appendLidarCsvLines(cloud, seq, marks, first, end, &lines);
-      output.append(lines.text);
-      lineCount += lines.lines;
-      fogLines += lines.fogLines;
+      appendLidarCsvLines(cloud, seq, marks, first, end, &output.block(), &counts);
+      output.flushFull();
       if (!progress.onWorkProgress(index * kStepsPerMessage + end * kStepsPerMessage / n,
                                    written.size() * kStepsPerMessage)) {
         return false;
       }
     }
-    fogLineCount += fogLines;
+    lineCount += counts.lines;
+    fogLineCount += counts.fogLines;
     ++messageCount;
-    if (fogLines > 0) {
+    if (counts.fogLines > 0) {
       ++fogMessageCount;
     }
     return true;

@@ -9,15 +9,15 @@
 
 void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
                          const std::vector<bool>& marks, size_t first, size_t end,
-                         LidarCsvLines* out) {
+                         std::string* out, LidarCsvCounts* counts) {
   // A scan is converted a block of beams at a time.
   constexpr size_t kBlock = 4096;
   std::vector<float> block(kBlock * LidarMessagePoints::kValuesPerPoint);
   char seqText[16];
   const size_t seqLength = size_t(std::to_chars(seqText, seqText + 16, seq).ptr - seqText);
-  std::string& text = out->text;
-  // Room for most lines at once: a long message's text is not moved as it
-  // grows.
+  std::string& text = *out;
+  // Room for most of the span's lines at once, so the text is not moved
+  // line by line as it grows.
   constexpr size_t kLineBytes = 40;
   text.reserve(text.size() + (end - first) * kLineBytes);
   for (size_t at = first; at < end; at += kBlock) {
@@ -41,9 +41,9 @@ void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
       appendStreamFloat(text, values[4]);
       const bool fog = marks[i];
       text += fog ? ",1\n" : ",0\n";
-      ++out->lines;
+      ++counts->lines;
       if (fog) {
-        ++out->fogLines;
+        ++counts->fogLines;
       }
     }
   }

@@ -12,21 +12,14 @@
 
 class LidarMessagePoints;
 
-struct LidarCsvLines {
-  std::string text;
+struct LidarCsvCounts {
   uint64_t lines = 0;
   uint64_t fogLines = 0;
-
-  // Empty again, its text keeping its room.
-  void clear() {
-    text.clear();
-    lines = 0;
-    fogLines = 0;
-  }
 };
 
 // Appends the lines of beams [first, end) of `points`, a message of seq
-// `seq` whose fog marks are `marks` (one a beam), to `out`.
+// `seq` whose fog marks are `marks` (one a beam), to `text`, and counts
+// them into `counts`.
 void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
                          const std::vector<bool>& marks, size_t first, size_t end,
-                         LidarCsvLines* out);
+                         std::string* text, LidarCsvCounts* counts);

@@ -27,7 +27,7 @@ class TextOutputFile {
   void append(const char* text, size_t length);
   void append(const std::string& text) { append(text.data(), text.size()); }
   // The block being gathered, for a writer that formats its lines into it
-  // directly; such a writer calls flushFull() after each line.
+  // directly; such a writer calls flushFull() after each piece it adds.
   std::string& block() { return _block; }
   // Writes the block once it holds a megabyte or more.
   void flushFull();
