@@ -21,6 +21,15 @@ using telvor_test::TestBagWriter;
 
 const telvor_test::LayoutId kTf = layoutIdOf<tf2_msgs::TFMessage>();
 
+// The laser fixed 0.2 m ahead of base_link, turned a quarter turn; the
+// robot at (1, 2) at 10 s and at (3, 2) at 20 s.
+void writeLaserChain(TestBagWriter& writer) {
+  writer.write("/tf_static", kTf,
+               serializedBody(planarTransform("base_link", "laser", 0.2, 0.0, M_PI / 2)));
+  writer.write("/tf", kTf, serializedBody(planarTransform("map", "base_link", 1.0, 2.0, 0, 10)));
+  writer.write("/tf", kTf, serializedBody(planarTransform("map", "base_link", 3.0, 2.0, 0, 20)));
+}
+
 class TfFinderTest : public testing::Test {
  protected:
   // Offers every record of the bag at `path` to the finder.
@@ -37,10 +46,7 @@ class TfFinderTest : public testing::Test {
 TEST_F(TfFinderTest, ChainsStaticAndTimedTransforms) {
   {
     TestBagWriter writer("tf.bag");
-    writer.write("/tf_static", kTf,
-                 serializedBody(planarTransform("base_link", "laser", 0.2, 0.0, M_PI / 2)));
-    writer.write("/tf", kTf, serializedBody(planarTransform("map", "base_link", 1.0, 2.0, 0, 10)));
-    writer.write("/tf", kTf, serializedBody(planarTransform("map", "base_link", 3.0, 2.0, 0, 20)));
+    writeLaserChain(writer);
   }
   fill("tf.bag");
 
@@ -124,10 +130,7 @@ TEST_F(TfFinderTest, UnconnectedFramesFailAndLeaveTheOutput) {
 TEST_F(TfFinderTest, LookupsOfOneFrameAtManyTimesAnswerAsSingleLookups) {
   {
     TestBagWriter writer("tf.bag");
-    writer.write("/tf_static", kTf,
-                 serializedBody(planarTransform("base_link", "laser", 0.2, 0.0, M_PI / 2)));
-    writer.write("/tf", kTf, serializedBody(planarTransform("map", "base_link", 1.0, 2.0, 0, 10)));
-    writer.write("/tf", kTf, serializedBody(planarTransform("map", "base_link", 3.0, 2.0, 0, 20)));
+    writeLaserChain(writer);
     writer.write("/tf", kTf, serializedBody(planarTransform("odom", "wheel", 1.0, 0.0, 0, 10)));
   }
   fill("tf.bag");
