@@ -36,9 +36,9 @@
 #include "graphics/graphics_view.h"
 #include "graphics/plan_point_item.h"
 #include "graphics/status_notice.h"
-#include "map_info/feature_prefix.h"
 #include "map_info/map_enums.h"
 #include "map_info/map_info.h"
+#include "map_info/map_info_reading.h"
 #include "messages/map_info_family.h"
 #include "messages/message_value_texts.h"
 #include "polyline/kivo_polyline.h"
@@ -145,18 +145,18 @@ void MapInfoUiLogic::_buildSections() {
   }
   // Only the first features are parsed: the whole of a document as long
   // as a message can be would take gigabytes in JSON values alone.
-  const quor::MapFeaturePrefix prefix =
-      quor::mapFeaturePrefix(overlays.data(), overlays.size(), kMaxMapFeatures);
-  const std::string& parsed = prefix.text.empty() ? overlays : prefix.text;
-  const sp<quor::MapInfo> mapInfo = quor::MapInfo::makeWithStringSlice(
-      StringSlice::makeUnowned(parsed.data(), int32_t(parsed.size()), true));
-  if (!mapInfo) {
+  const quor::MapInfoReading reading =
+      quor::readMapInfo(overlays.data(), overlays.size(), kMaxMapFeatures);
+  if (!reading.mapInfo) {
+    _addMapInfoSection()->setText(1,
+                                  tr("not parsed: %1").arg(QString::fromStdString(reading.error)));
     return;
   }
+  const sp<quor::MapInfo>& mapInfo = reading.mapInfo;
   _shownMapInfo = mapInfo;
   buildMapInfoSection(*mapInfo);
-  if (prefix.kept < prefix.features) {
-    _noteLeftOutFeatures(prefix.kept, prefix.features);
+  if (reading.kept < reading.features) {
+    _noteLeftOutFeatures(reading.kept, reading.features);
   }
   buildChargersSection(*mapInfo);
   buildElevatorsSection(*mapInfo);
@@ -326,14 +326,18 @@ void MapInfoUiLogic::buildBasicPropertiesSection() {
   section->setExpanded(true);
 }
 
+QTreeWidgetItem* MapInfoUiLogic::_addMapInfoSection() {
+  _mapInfoSection = new QTreeWidgetItem(treeWidget);
+  _mapInfoSection->setText(0, tr("Map Info"));
+  return _mapInfoSection;
+}
+
 void MapInfoUiLogic::buildMapInfoSection(const quor::MapInfo& mapInfo) {
-  auto* section = new QTreeWidgetItem(treeWidget);
-  section->setText(0, tr("Map Info"));
+  QTreeWidgetItem* section = _addMapInfoSection();
   _addTextRow(section, QStringLiteral("name"), mapInfo.name);
   _addTextRow(section, QStringLiteral("uid"), mapInfo.uid);
   _addTextRow(section, QStringLiteral("uid md5"), mapInfo.uidMd5);
   section->setExpanded(true);
-  _mapInfoSection = section;
 }
 
 void MapInfoUiLogic::_noteLeftOutFeatures(size_t shown, size_t total) {

@@ -21,7 +21,8 @@
 //
 // At most kMaxMapFeatures features are parsed, listed and drawn, the first
 // of the document; a map with more says so in the "Map Info" row and in
-// the window's status bar. Texts are shown cut when long
+// the window's status bar. A document the parser refuses shows the
+// parser's reason in the "Map Info" row and no feature. Texts are shown cut when long
 // (dialogs/cell_text.h), copied whole.
 //
 // Positions are map metres; the scene is the map view's. GUI thread only.
@@ -139,6 +140,8 @@ class MapInfoUiLogic : public QObject {
   // A row whose value is a text of the parsed map.
   QTreeWidgetItem* _addTextRow(QTreeWidgetItem* parent, const QString& field,
                                const StringSlice& text);
+  // The "Map Info" section row, empty.
+  QTreeWidgetItem* _addMapInfoSection();
   // Says in the "Map Info" row and the status bar that only the first
   // `shown` of `total` features are shown.
   void _noteLeftOutFeatures(size_t shown, size_t total);
