@@ -50,8 +50,6 @@ namespace {
 // (after the frame's).
 const QString kShownPartsKey = QStringLiteral("2 map features");
 
-// Costs from this value up block a region (inscribed and lethal cells).
-constexpr uint8_t kBlockingCost = 253;
 constexpr int32_t kExclusiveZoneType = 10;
 constexpr int32_t kDispatchPointType = 29;
 
@@ -183,63 +181,6 @@ void MapInfoUiLogic::clear() {
 
 void MapInfoUiLogic::setVisible(bool visible) {
   mapInfoGroup->setVisible(visible);
-}
-
-Some<int64_t> MapInfoUiLogic::largestFreeRegion(const quor::Costmap2D* costmap) {
-  if (costmap == nullptr || !(costmap->resolution() > 0.0f)) {
-    return Some<int64_t>();
-  }
-  const int64_t width = costmap->sizeX();
-  const int64_t height = costmap->sizeY();
-  const uint8_t* costs = costmap->costs();
-  if (width * height > int64_t(UINT32_MAX)) {
-    // Cell indexes are kept in 32 bits; no map loads that large.
-    return Some<int64_t>();
-  }
-  if (width < 3 || height < 3 || costs == nullptr) {
-    // Every cell lies on the border.
-    return Some<int64_t>(int64_t(0));
-  }
-  // One flag per cell: visited, blocked or border. Each cell enters the
-  // stack at most once (it is marked when pushed), so the stack never holds
-  // more indexes than there are free cells.
-  const int64_t cells = width * height;
-  std::vector<uint8_t> done(size_t(cells), 0);
-  for (int64_t x = 0; x < width; ++x) {
-    done[size_t(x)] = 1;
-    done[size_t((height - 1) * width + x)] = 1;
-  }
-  for (int64_t y = 0; y < height; ++y) {
-    done[size_t(y * width)] = 1;
-    done[size_t(y * width + width - 1)] = 1;
-  }
-  std::vector<uint32_t> stack;
-  int64_t largest = 0;
-  // Rows outer for memory order; the largest count does not depend on the
-  // order in which regions are found.
-  for (int64_t seed = width; seed < cells - width; ++seed) {
-    if (done[size_t(seed)] || costs[seed] >= kBlockingCost) {
-      continue;
-    }
-    int64_t count = 0;
-    done[size_t(seed)] = 1;
-    stack.push_back(uint32_t(seed));
-    while (!stack.empty()) {
-      const int64_t cell = stack.back();
-      stack.pop_back();
-      ++count;
-      const int64_t neighbours[4] = {cell - 1, cell + 1, cell - width, cell + width};
-      for (int64_t next : neighbours) {
-        // Border cells are marked, so no neighbour leaves the grid.
-        if (!done[size_t(next)] && costs[next] < kBlockingCost) {
-          done[size_t(next)] = 1;
-          stack.push_back(uint32_t(next));
-        }
-      }
-    }
-    largest = std::max(largest, count);
-  }
-  return Some<int64_t>(largest);
 }
 
 Some<float> MapInfoUiLogic::distanceToExclusiveZone(const quor::MapInfo& mapInfo,

@@ -98,8 +98,8 @@ class MapInfoUiLogic : public QObject {
   // The number of cells of the largest region of cells below cost 253
   // connected through their four edge neighbours, not counting the cells of
   // the outer rows and columns (they neither count nor connect). Empty for
-  // no costmap or a resolution not above 0. Uses one byte per cell and an
-  // explicit stack of cell indexes (no recursion).
+  // no costmap or a resolution not above 0. One pass over the rows, holding
+  // the free stretches of two rows at a time (map_info_free_region.cpp).
   static Some<int64_t> largestFreeRegion(const quor::Costmap2D* costmap);
   // How many times a rebuild measured the largest free region since
   // creation: once per costmap object, so a rebuild for another message over
