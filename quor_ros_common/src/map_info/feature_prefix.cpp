@@ -237,9 +237,23 @@ size_t tailColumns(const char* text, size_t begin, size_t end, bool* lineBreak) 
   size_t columns = 0;
   for (size_t at = begin; at < end; ++at) {
     const auto c = static_cast<unsigned char>(text[at]);
-    columns += (c != 0 && (c < 0x80 || c > 0xBF)) ? 1 : 0;
+    columns += size_t(c != 0) & size_t((c & 0xC0) != 0x80);
   }
   return columns;
+}
+
+// Line breaks and NUL bytes of [begin, end), in one pass.
+struct ByteCounts {
+  size_t lineBreaks = 0;
+  size_t nuls = 0;
+};
+ByteCounts countLineBreaksAndNuls(const char* text, size_t begin, size_t end) {
+  ByteCounts counts;
+  for (size_t at = begin; at < end; ++at) {
+    counts.lineBreaks += size_t(text[at] == '\n');
+    counts.nuls += size_t(text[at] == '\0');
+  }
+  return counts;
 }
 
 }  // namespace
@@ -275,10 +289,9 @@ JsonPlace placeInWhole(const char* text, const std::vector<TextSpan>& leftOut, J
   int linesBeforeLastCut = 0;
   size_t from = 0;
   for (const TextSpan& span : leftOut) {
-    const auto removedLines = int(std::count(text + span.begin, text + span.end, '\n'));
-    place.line += removedLines;
-    place.position +=
-        span.end - span.begin - size_t(std::count(text + span.begin, text + span.end, '\0'));
+    const ByteCounts removed = countLineBreaksAndNuls(text, span.begin, span.end);
+    place.line += int(removed.lineBreaks);
+    place.position += span.end - span.begin - removed.nuls;
     linesBeforeLastCut += int(std::count(text + from, text + span.begin, '\n'));
     from = span.end;
   }

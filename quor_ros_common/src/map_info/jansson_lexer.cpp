@@ -22,8 +22,12 @@ using Token = JanssonLexer::Token;
 // The lexer reports its progress after about this many bytes.
 constexpr size_t kReportBytes = size_t(8) << 20;
 
+// What the scanners below return at anything the parser refuses; otherwise
+// they return the position just past what they read.
+constexpr size_t kRefused = SIZE_MAX;
+
 // Eight bytes of a text as one word, the first in the low byte.
-uint64_t loadWord(const char* at) {
+inline uint64_t loadWord(const char* at) {
   uint64_t word;
   std::memcpy(&word, at, sizeof word);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -38,27 +42,27 @@ constexpr uint64_t kHighs = 0x8080808080808080ull;
 // The high bit of each byte of `word` below `limit` (at most 128), and
 // possibly of bytes after the first such byte: only the lowest flag is
 // sure, and no flag means there is none.
-uint64_t bytesBelow(uint64_t word, uint8_t limit) {
+inline uint64_t bytesBelow(uint64_t word, uint8_t limit) {
   return (word - kOnes * limit) & ~word & kHighs;
 }
 
 // Flags the bytes of a string's content that need a look of their own:
 // the quote, the backslash, control characters and bytes of multi-byte
 // UTF-8 characters.
-uint64_t specialStringBytes(uint64_t word) {
+inline uint64_t specialStringBytes(uint64_t word) {
   return (word & kHighs) | bytesBelow(word, 0x20) | bytesBelow(word ^ (kOnes * '"'), 1) |
          bytesBelow(word ^ (kOnes * '\\'), 1);
 }
 
-bool isDigit(char c) {
+inline bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool isLetter(char c) {
+inline bool isLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isSpace(char c) {
+inline bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
@@ -81,24 +85,254 @@ int32_t hexValue(const char* at) {
   return value;
 }
 
-// The decimal text of the largest integers jansson's json_int_t holds,
-// without a sign: a longer integer, or a larger one of as many digits, is
-// refused ("too big integer").
-const std::string& largestIntegerDigits(bool negative) {
+// An escape at `at` (a backslash). \u0000 is refused (the program parses
+// without JSON_ALLOW_NUL), and so is a surrogate that is not half of a
+// pair.
+size_t escapeEnd(const char* text, size_t at, size_t size) {
+  if (at + 1 >= size) {
+    return kRefused;
+  }
+  const char kind = text[at + 1];
+  if (kind != '\0' && std::strchr("\"\\/bfnrt", kind) != nullptr) {
+    return at + 2;
+  }
+  if (kind != 'u' || at + 6 > size) {
+    return kRefused;
+  }
+  const int32_t value = hexValue(text + at + 2);
+  if (value <= 0 || (value >= 0xDC00 && value <= 0xDFFF)) {
+    return kRefused;
+  }
+  if (value < 0xD800 || value > 0xDBFF) {
+    return at + 6;
+  }
+  if (at + 12 > size || text[at + 6] != '\\' || text[at + 7] != 'u') {
+    return kRefused;
+  }
+  const int32_t low = hexValue(text + at + 8);
+  return low >= 0xDC00 && low <= 0xDFFF ? at + 12 : kRefused;
+}
+
+// A multi-byte character at `at`, well-formed UTF-8: no overlong form, no
+// surrogate, at most U+10FFFF.
+size_t utf8CharacterEnd(const char* text, size_t at, size_t size) {
+  const auto first = static_cast<unsigned char>(text[at]);
+  size_t length = 0;
+  uint32_t value = 0;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+    value = first & 0x1F;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    value = first & 0x0F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    value = first & 0x07;
+  } else {
+    return kRefused;
+  }
+  if (at + length > size) {
+    return kRefused;
+  }
+  for (size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if (next < 0x80 || next > 0xBF) {
+      return kRefused;
+    }
+    value = (value << 6) | (next & 0x3F);
+  }
+  const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return kRefused;
+  }
+  return at + length;
+}
+
+// The closing quote of a string whose content begins at `at`; *escaped
+// when the content holds an escape.
+inline size_t stringContentEnd(const char* text, size_t at, size_t size, bool* escaped) {
+  for (;;) {
+    while (at + 8 <= size) {
+      const uint64_t special = specialStringBytes(loadWord(text + at));
+      if (special != 0) {
+        at += size_t(__builtin_ctzll(special)) / 8;
+        break;
+      }
+      at += 8;
+    }
+    if (at >= size) {
+      return kRefused;
+    }
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c == '"') {
+      return at;
+    }
+    if (c == '\\') {
+      *escaped = true;
+      at = escapeEnd(text, at, size);
+    } else if (c < 0x20) {
+      return kRefused;
+    } else if (c < 0x80) {
+      ++at;
+    } else {
+      at = utf8CharacterEnd(text, at, size);
+    }
+    if (at == kRefused) {
+      return kRefused;
+    }
+  }
+}
+
+inline size_t digitsEnd(const char* text, size_t at, size_t size) {
+  while (at < size && isDigit(text[at])) {
+    ++at;
+  }
+  return at;
+}
+
+// True when jansson's json_int_t holds the integer whose digits (without
+// a sign, without leading zeros) are [begin, end); otherwise jansson says
+// "too big integer".
+bool integerFits(const char* text, size_t begin, size_t end, bool negative) {
   static const std::string positive = std::to_string(std::numeric_limits<json_int_t>::max());
   static const std::string negativeDigits =
       std::to_string(std::numeric_limits<json_int_t>::min()).substr(1);
-  return negative ? negativeDigits : positive;
+  const std::string& largest = negative ? negativeDigits : positive;
+  const size_t digits = end - begin;
+  if (digits != largest.size()) {
+    return digits < largest.size();
+  }
+  return std::memcmp(text + begin, largest.data(), digits) <= 0;
 }
 
-// True when strtod overflows on the real number `text` (jansson's "real
-// number overflow"). jansson calls strtod in the program's locale with the
+// True unless strtod overflows on the real number [begin, end) (jansson's
+// "real number overflow"; an underflow is taken). A real overflows when it
+// is at least about 1.8e308: a first significant digit at 10^309 or above
+// always does, one at 10^307 or below never does, and one at 10^308 is
+// left to strtod. jansson calls strtod in the program's locale with the
 // decimal point changed to the locale's, which reads as the "C" locale does.
-bool realOverflows(const std::string& text) {
+bool realFits(const char* text, size_t begin, size_t end, size_t integerBegin, size_t integerEnd,
+              size_t fractionBegin, size_t fractionEnd, int64_t exponent) {
+  int64_t lead = 0;
+  if (text[integerBegin] != '0') {
+    lead = int64_t(integerEnd - integerBegin) - 1;
+  } else {
+    size_t at = fractionBegin;
+    while (at < fractionEnd && text[at] == '0') {
+      ++at;
+    }
+    if (at == fractionEnd) {
+      return true;  // zero
+    }
+    lead = -int64_t(at - fractionBegin) - 1;
+  }
+  const int64_t magnitude = lead + exponent;
+  if (magnitude != 308) {
+    return magnitude < 308;
+  }
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  const std::string number(text + begin, end - begin);
   errno = 0;
-  const double value = strtod_l(text.c_str(), nullptr, cLocale);
-  return (value == HUGE_VAL || value == -HUGE_VAL) && errno == ERANGE;
+  const double value = strtod_l(number.c_str(), nullptr, cLocale);
+  return !((value == HUGE_VAL || value == -HUGE_VAL) && errno == ERANGE);
+}
+
+// A number at `at` (a digit or a minus).
+inline size_t numberEnd(const char* text, size_t at, size_t size) {
+  const size_t begin = at;
+  const bool negative = text[at] == '-';
+  if (negative) {
+    ++at;
+  }
+  const size_t integerBegin = at;
+  if (at >= size || !isDigit(text[at])) {
+    return kRefused;
+  }
+  if (text[at] == '0') {
+    ++at;
+    if (at < size && isDigit(text[at])) {
+      return kRefused;
+    }
+  } else {
+    at = digitsEnd(text, at, size);
+  }
+  const size_t integerEnd = at;
+  // Short integers and plain decimals, what maps are made of, always fit.
+  constexpr size_t kDigitsAlwaysFitting = 18;
+  if (at >= size || (text[at] != '.' && text[at] != 'e' && text[at] != 'E')) {
+    return integerEnd - integerBegin <= kDigitsAlwaysFitting ||
+                   integerFits(text, integerBegin, integerEnd, negative)
+               ? at
+               : kRefused;
+  }
+  size_t fractionBegin = at;
+  size_t fractionEnd = at;
+  if (text[at] == '.') {
+    fractionBegin = at + 1;
+    if (fractionBegin >= size || !isDigit(text[fractionBegin])) {
+      return kRefused;
+    }
+    at = fractionEnd = digitsEnd(text, fractionBegin, size);
+  }
+  if ((at >= size || (text[at] != 'e' && text[at] != 'E')) &&
+      integerEnd - integerBegin <= kDigitsAlwaysFitting) {
+    return at;
+  }
+  int64_t exponent = 0;
+  if (at < size && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    const bool exponentNegative = at < size && text[at] == '-';
+    if (at < size && (text[at] == '+' || text[at] == '-')) {
+      ++at;
+    }
+    if (at >= size || !isDigit(text[at])) {
+      return kRefused;
+    }
+    // Saturated: beyond a billion either way only the sign matters.
+    for (; at < size && isDigit(text[at]); ++at) {
+      exponent = std::min<int64_t>(exponent * 10 + (text[at] - '0'), 1000000000);
+    }
+    if (exponentNegative) {
+      exponent = -exponent;
+    }
+  }
+  return realFits(text, begin, at, integerBegin, integerEnd, fractionBegin, fractionEnd, exponent)
+             ? at
+             : kRefused;
+}
+
+// true, false or null at `at` (a letter); a longer word is refused whole.
+size_t literalEnd(const char* text, size_t at, size_t size) {
+  const size_t begin = at;
+  while (at < size && isLetter(text[at])) {
+    ++at;
+  }
+  const size_t length = at - begin;
+  const char* word = text + begin;
+  const bool known =
+      (length == 4 && (std::memcmp(word, "true", 4) == 0 || std::memcmp(word, "null", 4) == 0)) ||
+      (length == 5 && std::memcmp(word, "false", 5) == 0);
+  return known ? at : kRefused;
+}
+
+// A number or literal at `at`, and one NUL byte after it: jansson reads one
+// character past such a token and puts it back; a NUL byte put back is
+// lost, so the byte after it comes next. *tokenEnd is where the token
+// itself ends.
+inline size_t scalarEnd(const char* text, size_t at, size_t size, size_t* tokenEnd) {
+  const char c = text[at];
+  if (isDigit(c) || c == '-') {
+    at = numberEnd(text, at, size);
+  } else if (isLetter(c)) {
+    at = literalEnd(text, at, size);
+  } else {
+    return kRefused;
+  }
+  *tokenEnd = at;
+  if (at != kRefused && at < size && text[at] == '\0') {
+    ++at;
+  }
+  return at;
 }
 
 }  // namespace
@@ -114,8 +348,7 @@ Token JanssonLexer::next() {
   if (_at == _size) {
     return Token::end;
   }
-  const char c = _text[_at];
-  switch (c) {
+  switch (_text[_at]) {
     case '{':
       ++_at;
       return Token::objectOpen;
@@ -137,25 +370,35 @@ Token JanssonLexer::next() {
     case '"':
       return string();
     default:
-      break;
+      return scalar();
   }
-  return scalar();
+}
+
+Token JanssonLexer::string() {
+  _tokenBegin = _at;
+  _contentBegin = _at + 1;
+  _escaped = false;
+  const size_t end = stringContentEnd(_text, _contentBegin, _size, &_escaped);
+  if (end == kRefused) {
+    return Token::invalid;
+  }
+  _contentEnd = end;
+  _at = _tokenEnd = end + 1;
+  return Token::string;
 }
 
 Token JanssonLexer::scalar() {
   _tokenBegin = _at;
-  const char c = _text[_at];
-  if (isDigit(c) || c == '-') {
-    return _afterScalar(_number());
+  const size_t end = scalarEnd(_text, _at, _size, &_tokenEnd);
+  if (end == kRefused) {
+    return Token::invalid;
   }
-  if (isLetter(c)) {
-    return _afterScalar(_literal());
-  }
-  return Token::invalid;
+  _at = end;
+  return Token::scalar;
 }
 
-// A byte at a time with the closing brackets awaited alone: most of a
-// long text is read here.
+// A byte at a time with the closing brackets awaited alone: most of a long
+// text is read here, so the position lives in a local while it runs.
 bool JanssonLexer::skipContainer(bool object, size_t depth) {
   enum class Expect { valueOrClose, keyOrClose, key, colon, value, comma };
   std::string& closers = _closers;
@@ -166,45 +409,58 @@ bool JanssonLexer::skipContainer(bool object, size_t depth) {
   const auto valueExpected = [&expect] {
     return expect == Expect::value || expect == Expect::valueOrClose;
   };
+  const char* const text = _text;
+  const size_t size = _size;
+  size_t at = _at;
+  bool escaped = false;
+  size_t tokenEnd = 0;
   for (;;) {
-    if (_at >= _size) {
+    if (at >= size) {
+      _at = at;
       return false;
     }
-    const char c = _text[_at];
+    const char c = text[at];
     switch (c) {
       case ' ':
       case '\t':
       case '\n':
       case '\r':
-        ++_at;
+        ++at;
         continue;
       case ',':
         if (expect != Expect::comma) {
+          _at = at;
           return false;
         }
         expect = closers.back() == '}' ? Expect::key : Expect::value;
-        ++_at;
-        if (_at >= _nextReport && !_goesOn()) {
-          return false;
+        ++at;
+        if (at >= _nextReport) {
+          _at = at;
+          if (!_goesOn()) {
+            return false;
+          }
         }
         continue;
       case ':':
         if (expect != Expect::colon) {
+          _at = at;
           return false;
         }
         expect = Expect::value;
-        ++_at;
+        ++at;
         continue;
       case '}':
       case ']':
         if (c != closers.back() ||
             !(expect == Expect::comma ||
               expect == (c == '}' ? Expect::keyOrClose : Expect::valueOrClose))) {
+          _at = at;
           return false;
         }
-        ++_at;
+        ++at;
         closers.pop_back();
         if (closers.empty()) {
+          _at = at;
           return true;
         }
         expect = Expect::comma;
@@ -212,11 +468,12 @@ bool JanssonLexer::skipContainer(bool object, size_t depth) {
       case '{':
       case '[':
         if (!valueExpected() || tooDeep()) {
+          _at = at;
           return false;
         }
         closers.push_back(c == '{' ? '}' : ']');
         expect = c == '{' ? Expect::keyOrClose : Expect::valueOrClose;
-        ++_at;
+        ++at;
         continue;
       case '"':
         if (expect == Expect::key || expect == Expect::keyOrClose) {
@@ -224,14 +481,22 @@ bool JanssonLexer::skipContainer(bool object, size_t depth) {
         } else if (valueExpected() && !tooDeep()) {
           expect = Expect::comma;
         } else {
+          _at = at;
           return false;
         }
-        if (string() != Token::string) {
+        at = stringContentEnd(text, at + 1, size, &escaped);
+        if (at == kRefused) {
           return false;
         }
+        ++at;
         continue;
       default:
-        if (!valueExpected() || tooDeep() || scalar() != Token::scalar) {
+        if (!valueExpected() || tooDeep()) {
+          _at = at;
+          return false;
+        }
+        at = scalarEnd(text, at, size, &tokenEnd);
+        if (at == kRefused) {
           return false;
         }
         expect = Expect::comma;
@@ -248,238 +513,6 @@ bool JanssonLexer::_goesOn() {
   return !_cancelled;
 }
 
-// jansson reads one character past a number or a literal and puts it
-// back; a NUL byte put back is lost, so the byte after it comes next.
-Token JanssonLexer::_afterScalar(Token token) {
-  if (token == Token::scalar) {
-    _tokenEnd = _at;
-    if (_at < _size && _text[_at] == '\0') {
-      ++_at;
-    }
-  }
-  return token;
-}
-
-Token JanssonLexer::string() {
-  _tokenBegin = _at;
-  ++_at;
-  _contentBegin = _at;
-  _escaped = false;
-  for (;;) {
-    while (_at + 8 <= _size) {
-      const uint64_t special = specialStringBytes(loadWord(_text + _at));
-      if (special != 0) {
-        _at += size_t(__builtin_ctzll(special)) / 8;
-        break;
-      }
-      _at += 8;
-    }
-    if (_at >= _size) {
-      return Token::invalid;
-    }
-    const auto c = static_cast<unsigned char>(_text[_at]);
-    if (c == '"') {
-      _contentEnd = _at;
-      ++_at;
-      _tokenEnd = _at;
-      return Token::string;
-    }
-    if (c == '\\') {
-      _escaped = true;
-      if (!_escape()) {
-        return Token::invalid;
-      }
-    } else if (c < 0x20) {
-      return Token::invalid;
-    } else if (c < 0x80) {
-      ++_at;
-    } else if (!_utf8Character()) {
-      return Token::invalid;
-    }
-  }
-}
-
-// At a backslash. \u0000 is refused (the program parses without
-// JSON_ALLOW_NUL), and so is a surrogate that is not half of a pair.
-bool JanssonLexer::_escape() {
-  if (_at + 1 >= _size) {
-    return false;
-  }
-  const char kind = _text[_at + 1];
-  if (std::strchr("\"\\/bfnrt", kind) != nullptr && kind != '\0') {
-    _at += 2;
-    return true;
-  }
-  if (kind != 'u' || _at + 6 > _size) {
-    return false;
-  }
-  const int32_t value = hexValue(_text + _at + 2);
-  if (value <= 0 || (value >= 0xDC00 && value <= 0xDFFF)) {
-    return false;
-  }
-  if (value < 0xD800 || value > 0xDBFF) {
-    _at += 6;
-    return true;
-  }
-  if (_at + 12 > _size || _text[_at + 6] != '\\' || _text[_at + 7] != 'u') {
-    return false;
-  }
-  const int32_t low = hexValue(_text + _at + 8);
-  if (low < 0xDC00 || low > 0xDFFF) {
-    return false;
-  }
-  _at += 12;
-  return true;
-}
-
-// At the first byte of a multi-byte character: steps over it when it is
-// well-formed UTF-8 (no overlong form, no surrogate, at most U+10FFFF).
-bool JanssonLexer::_utf8Character() {
-  const auto first = static_cast<unsigned char>(_text[_at]);
-  size_t length = 0;
-  uint32_t value = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    value = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    value = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    value = first & 0x07;
-  } else {
-    return false;
-  }
-  if (_at + length > _size) {
-    return false;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(_text[_at + i]);
-    if (next < 0x80 || next > 0xBF) {
-      return false;
-    }
-    value = (value << 6) | (next & 0x3F);
-  }
-  const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return false;
-  }
-  _at += length;
-  return true;
-}
-
-size_t JanssonLexer::_digitsFrom(size_t at) const {
-  while (at < _size && isDigit(_text[at])) {
-    ++at;
-  }
-  return at;
-}
-
-Token JanssonLexer::_number() {
-  size_t at = _at;
-  const bool negative = _text[at] == '-';
-  if (negative) {
-    ++at;
-  }
-  const size_t integerBegin = at;
-  if (at >= _size || !isDigit(_text[at])) {
-    return Token::invalid;
-  }
-  if (_text[at] == '0') {
-    ++at;
-    if (at < _size && isDigit(_text[at])) {
-      return Token::invalid;
-    }
-  } else {
-    at = _digitsFrom(at);
-  }
-  const size_t integerEnd = at;
-  if (at >= _size || (_text[at] != '.' && _text[at] != 'e' && _text[at] != 'E')) {
-    _at = at;
-    return _integerFits(integerBegin, integerEnd, negative) ? Token::scalar : Token::invalid;
-  }
-  size_t fractionBegin = at;
-  size_t fractionEnd = at;
-  if (_text[at] == '.') {
-    fractionBegin = at + 1;
-    if (fractionBegin >= _size || !isDigit(_text[fractionBegin])) {
-      return Token::invalid;
-    }
-    at = fractionEnd = _digitsFrom(fractionBegin);
-  }
-  long long exponent = 0;
-  if (at < _size && (_text[at] == 'e' || _text[at] == 'E')) {
-    ++at;
-    const bool exponentNegative = at < _size && _text[at] == '-';
-    if (at < _size && (_text[at] == '+' || _text[at] == '-')) {
-      ++at;
-    }
-    if (at >= _size || !isDigit(_text[at])) {
-      return Token::invalid;
-    }
-    // Saturated: beyond a billion either way only the sign matters.
-    for (; at < _size && isDigit(_text[at]); ++at) {
-      exponent = std::min<long long>(exponent * 10 + (_text[at] - '0'), 1000000000);
-    }
-    if (exponentNegative) {
-      exponent = -exponent;
-    }
-  }
-  _at = at;
-  return _realFits(integerBegin, integerEnd, fractionBegin, fractionEnd, exponent) ? Token::scalar
-                                                                                   : Token::invalid;
-}
-
-bool JanssonLexer::_integerFits(size_t begin, size_t end, bool negative) const {
-  const std::string& largest = largestIntegerDigits(negative);
-  const size_t digits = end - begin;
-  if (digits != largest.size()) {
-    return digits < largest.size();
-  }
-  return std::memcmp(_text + begin, largest.data(), digits) <= 0;
-}
-
-// A real overflows when it is at least about 1.8e308: a first significant
-// digit at 10^309 or above always does, one at 10^307 or below never
-// does, and one at 10^308 is left to strtod.
-bool JanssonLexer::_realFits(size_t integerBegin, size_t integerEnd, size_t fractionBegin,
-                             size_t fractionEnd, long long exponent) const {
-  int64_t lead = 0;
-  if (_text[integerBegin] != '0') {
-    lead = int64_t(integerEnd - integerBegin) - 1;
-  } else {
-    size_t at = fractionBegin;
-    while (at < fractionEnd && _text[at] == '0') {
-      ++at;
-    }
-    if (at == fractionEnd) {
-      return true;  // zero
-    }
-    lead = -int64_t(at - fractionBegin) - 1;
-  }
-  const int64_t magnitude = lead + exponent;
-  if (magnitude != 308) {
-    return magnitude < 308;
-  }
-  return !realOverflows(std::string(_text + _tokenBegin, _at - _tokenBegin));
-}
-
-Token JanssonLexer::_literal() {
-  size_t at = _at;
-  while (at < _size && isLetter(_text[at])) {
-    ++at;
-  }
-  const size_t length = at - _at;
-  _at = at;
-  const char* word = _text + _tokenBegin;
-  const bool known =
-      (length == 4 && (std::memcmp(word, "true", 4) == 0 || std::memcmp(word, "null", 4) == 0)) ||
-      (length == 5 && std::memcmp(word, "false", 5) == 0);
-  return known ? Token::scalar : Token::invalid;
-}
-
-// Whether the string token just read is the member name `name` once its
-// escapes are decoded.
 bool JanssonLexer::stringIs(const char* name) const {
   const size_t length = std::strlen(name);
   if (!_escaped) {

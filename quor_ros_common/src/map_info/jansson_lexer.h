@@ -47,7 +47,8 @@ class JanssonLexer {
   JanssonLexer(const char* text, size_t size, kivo::WorkProgress* progress = nullptr)
       : _text(text), _size(size), _progress(progress) {}
 
-  // The next token after white space; end at the end of the text.
+  // The next token after white space; end at the end of the text. After
+  // an invalid token the position is of no use.
   Token next();
   // The rest of the object or array whose opening bracket was the last
   // token, a value `depth` values deep (1 for the document): true past its
@@ -77,15 +78,6 @@ class JanssonLexer {
   bool stringIs(const char* name) const;
 
  private:
-  Token _afterScalar(Token token);
-  bool _escape();
-  bool _utf8Character();
-  size_t _digitsFrom(size_t at) const;
-  Token _number();
-  bool _integerFits(size_t begin, size_t end, bool negative) const;
-  bool _realFits(size_t integerBegin, size_t integerEnd, size_t fractionBegin, size_t fractionEnd,
-                 long long exponent) const;
-  Token _literal();
   bool _goesOn();
 
   const char* _text;
