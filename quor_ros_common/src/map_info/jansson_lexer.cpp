@@ -397,42 +397,91 @@ Token JanssonLexer::scalar() {
   return Token::scalar;
 }
 
-// A byte at a time with the closing brackets awaited alone: most of a long
-// text is read here, so the position lives in a local while it runs.
+// The closing brackets awaited alone and the position in a local: most of
+// a long text is read here. Each round reads one value, then the commas
+// and closing brackets after it, so that the punctuation JSON requires
+// between values is checked where it must stand.
 bool JanssonLexer::skipContainer(bool object, size_t depth) {
-  enum class Expect { valueOrClose, keyOrClose, key, colon, value, comma };
   std::string& closers = _closers;
   closers.assign(1, object ? '}' : ']');
-  Expect expect = object ? Expect::keyOrClose : Expect::valueOrClose;
-  // A value inside is as deep as the brackets open round it.
-  const auto tooDeep = [depth, &closers] { return depth + closers.size() > JSON_PARSER_MAX_DEPTH; };
-  const auto valueExpected = [&expect] {
-    return expect == Expect::value || expect == Expect::valueOrClose;
-  };
   const char* const text = _text;
   const size_t size = _size;
   size_t at = _at;
+  const auto skipSpace = [text, size, &at] {
+    while (at < size && isSpace(text[at])) {
+      ++at;
+    }
+  };
+  // A member's name and its colon.
   bool escaped = false;
-  size_t tokenEnd = 0;
-  for (;;) {
-    if (at >= size) {
-      _at = at;
+  const auto name = [&] {
+    skipSpace();
+    if (at >= size || text[at] != '"') {
       return false;
     }
+    at = stringContentEnd(text, at + 1, size, &escaped);
+    if (at == kRefused) {
+      return false;
+    }
+    ++at;
+    skipSpace();
+    if (at >= size || text[at] != ':') {
+      return false;
+    }
+    ++at;
+    return true;
+  };
+  const auto refuse = [this, &at] {
+    _at = at;
+    return false;
+  };
+  skipSpace();
+  if (at < size && text[at] == closers.back()) {
+    _at = at + 1;
+    return true;
+  }
+  if (object && !name()) {
+    return refuse();
+  }
+  size_t tokenEnd = 0;
+  for (;;) {
+    // A value, as deep as the parser goes.
+    skipSpace();
+    if (at >= size || depth + closers.size() > JSON_PARSER_MAX_DEPTH) {
+      return refuse();
+    }
     const char c = text[at];
-    switch (c) {
-      case ' ':
-      case '\t':
-      case '\n':
-      case '\r':
-        ++at;
-        continue;
-      case ',':
-        if (expect != Expect::comma) {
-          _at = at;
-          return false;
+    if (c == '"') {
+      at = stringContentEnd(text, at + 1, size, &escaped);
+      if (at == kRefused) {
+        return false;
+      }
+      ++at;
+    } else if (c == '{' || c == '[') {
+      closers.push_back(c == '{' ? '}' : ']');
+      ++at;
+      skipSpace();
+      if (at >= size || text[at] != closers.back()) {
+        if (c == '{' && !name()) {
+          return refuse();
         }
-        expect = closers.back() == '}' ? Expect::key : Expect::value;
+        continue;
+      }
+      ++at;
+      closers.pop_back();
+    } else {
+      at = scalarEnd(text, at, size, &tokenEnd);
+      if (at == kRefused) {
+        return false;
+      }
+    }
+    // Commas and closing brackets up to the next value.
+    for (;;) {
+      skipSpace();
+      if (at >= size) {
+        return refuse();
+      }
+      if (text[at] == ',') {
         ++at;
         if (at >= _nextReport) {
           _at = at;
@@ -440,67 +489,20 @@ bool JanssonLexer::skipContainer(bool object, size_t depth) {
             return false;
           }
         }
-        continue;
-      case ':':
-        if (expect != Expect::colon) {
-          _at = at;
-          return false;
+        if (closers.back() == '}' && !name()) {
+          return refuse();
         }
-        expect = Expect::value;
-        ++at;
-        continue;
-      case '}':
-      case ']':
-        if (c != closers.back() ||
-            !(expect == Expect::comma ||
-              expect == (c == '}' ? Expect::keyOrClose : Expect::valueOrClose))) {
-          _at = at;
-          return false;
-        }
-        ++at;
-        closers.pop_back();
-        if (closers.empty()) {
-          _at = at;
-          return true;
-        }
-        expect = Expect::comma;
-        continue;
-      case '{':
-      case '[':
-        if (!valueExpected() || tooDeep()) {
-          _at = at;
-          return false;
-        }
-        closers.push_back(c == '{' ? '}' : ']');
-        expect = c == '{' ? Expect::keyOrClose : Expect::valueOrClose;
-        ++at;
-        continue;
-      case '"':
-        if (expect == Expect::key || expect == Expect::keyOrClose) {
-          expect = Expect::colon;
-        } else if (valueExpected() && !tooDeep()) {
-          expect = Expect::comma;
-        } else {
-          _at = at;
-          return false;
-        }
-        at = stringContentEnd(text, at + 1, size, &escaped);
-        if (at == kRefused) {
-          return false;
-        }
-        ++at;
-        continue;
-      default:
-        if (!valueExpected() || tooDeep()) {
-          _at = at;
-          return false;
-        }
-        at = scalarEnd(text, at, size, &tokenEnd);
-        if (at == kRefused) {
-          return false;
-        }
-        expect = Expect::comma;
-        continue;
+        break;
+      }
+      if (text[at] != closers.back()) {
+        return refuse();
+      }
+      ++at;
+      closers.pop_back();
+      if (closers.empty()) {
+        _at = at;
+        return true;
+      }
     }
   }
 }
