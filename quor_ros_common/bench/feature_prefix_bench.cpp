@@ -13,28 +13,34 @@
 
 namespace {
 
-std::string featureText(size_t i) {
-  const double x = -9.0 + 0.01 * double(i % 1800);
-  const double y = -9.0 + 0.01 * double((i / 1800) % 1800);
-  char text[320];
-  if (i % 3 == 0) {
-    std::snprintf(text, sizeof text,
-                  R"({"id":"p%zu","type":"Feature","properties":{"type":"25","yaw":"90"},)"
-                  R"("geometry":{"type":"Point","coordinates":[%.2f,%.2f]}})",
-                  i, x, y);
-  } else if (i % 3 == 1) {
-    std::snprintf(text, sizeof text,
-                  R"({"id":"w%zu","type":"Feature","properties":{"lineType":"2"},)"
-                  R"("geometry":{"type":"LineString","coordinates":[[%.2f,%.2f],[%.2f,%.2f]]}})",
-                  i, x, y, x + 0.5, y + 0.2);
-  } else {
-    std::snprintf(text, sizeof text,
-                  R"({"id":"z%zu","type":"Feature","properties":{"regionType":"2"},)"
-                  R"("geometry":{"type":"Polygon","coordinates":[[[%.2f,%.2f],[%.2f,%.2f],)"
-                  R"([%.2f,%.2f],[%.2f,%.2f],[%.2f,%.2f]]]}})",
-                  i, x, y, x + 0.3, y, x + 0.3, y + 0.3, x, y + 0.3, x, y);
-  }
+// A two-decimal coordinate pair inside a 18 m square, by feature.
+std::string coordinates(size_t i, double dx, double dy) {
+  char text[48];
+  std::snprintf(text, sizeof text, "[%.2f,%.2f]", -9.0 + 0.01 * double(i % 1800) + dx,
+                -9.0 + 0.01 * double((i / 1800) % 1800) + dy);
   return text;
+}
+
+// A waypoint, a virtual wall or a four-corner slow zone, in turn.
+std::string featureText(size_t i) {
+  const std::string id = std::to_string(i);
+  std::string geometry;
+  std::string properties;
+  if (i % 3 == 0) {
+    properties = R"({"type":"25","yaw":"90"})";
+    geometry = R"("Point","coordinates":)" + coordinates(i, 0, 0);
+  } else if (i % 3 == 1) {
+    properties = R"({"lineType":"2"})";
+    geometry = R"("LineString","coordinates":[)" + coordinates(i, 0, 0) + "," +
+               coordinates(i, 0.5, 0.2) + "]";
+  } else {
+    properties = R"({"regionType":"2"})";
+    geometry = R"("Polygon","coordinates":[[)" + coordinates(i, 0, 0) + "," +
+               coordinates(i, 0.3, 0) + "," + coordinates(i, 0.3, 0.3) + "," +
+               coordinates(i, 0, 0.3) + "," + coordinates(i, 0, 0) + "]]";
+  }
+  return R"({"id":"f)" + id + R"(","type":"Feature","properties":)" + properties +
+         R"(,"geometry":{"type":)" + geometry + "}}";
 }
 
 std::string mapInfoDocument(size_t features) {
