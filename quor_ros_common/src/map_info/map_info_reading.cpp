@@ -16,8 +16,7 @@ sp<MapInfo> parse(const char* text, size_t size, JsonParseError* error) {
 
 std::string errorText(const JsonParseError& error, const JsonPlace& place) {
   char where[96];
-  std::snprintf(where, sizeof where, " (line %d, column %d, position %zu)", place.line,
-                place.column, place.position);
+  std::snprintf(where, sizeof where, " (line %d, column %d)", place.line, place.column);
   return error.text + where;
 }
 

@@ -24,8 +24,8 @@ struct MapInfoReading {
   size_t features = 0;
   size_t kept = 0;
   // Why the document does not parse: jansson's words and where in the
-  // document, as "invalid token near 'tru' (line 1, column 22, position
-  // 22)"; empty when it parses.
+  // document, as "invalid token near 'tru' (line 1, column 22)"; empty
+  // when it parses.
   std::string error;
 };
 

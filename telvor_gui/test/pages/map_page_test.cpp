@@ -378,7 +378,7 @@ TEST_F(MapPageTest, SameMessageAndCostmapKeepTheTreeAndItsChecks) {
   page.logic()->rebuild(broken, telvor_gui::kMapInfoFormatLatest, nullptr);
   ASSERT_EQ(tree->topLevelItemCount(), 2);
   EXPECT_EQ(section("Map Info")->text(1),
-            "not parsed: string or '}' expected near 'not' (line 1, column 4, position 4)");
+            "not parsed: string or '}' expected near 'not' (line 1, column 4)");
   EXPECT_EQ(section("Map Info")->childCount(), 0);
   EXPECT_EQ(value("Basic Properties", "reachable pixels"), "N/A");
   EXPECT_EQ(value("Basic Properties", "reachable area"), "N/A");
@@ -861,13 +861,13 @@ TEST_F(MapPageTest, AMapInfoTheParserRefusesShowsItsReasonAndNoFeature) {
   };
   const Case cases[] = {
       {"a bad literal past the bound", document(bound + 2000, bound + 1000, "tru"),
-       QStringLiteral("not parsed: invalid token near 'tru' (line 1, column %1, position %1)")
+       QStringLiteral("not parsed: invalid token near 'tru' (line 1, column %1)")
            .arg(document(bound + 2000, bound + 1000, "tru").find("tru") + 3)},
       {"an integer too large for the parser in the first feature",
        document(bound + 2000, 0, "9223372036854775808"),
-       "not parsed: too big integer near '9223372036854775808' (line 1, column 58, position 58)"},
+       "not parsed: too big integer near '9223372036854775808' (line 1, column 58)"},
       {"cut short past the bound", cutShort,
-       QStringLiteral("not parsed: ']' expected near end of file (line 1, column %1, position %1)")
+       QStringLiteral("not parsed: ']' expected near end of file (line 1, column %1)")
            .arg(cutShort.size())},
   };
   for (const Case& c : cases) {
