@@ -38,26 +38,32 @@ Utf8Walk startWalk(const char* data, size_t size) {
   return walk;
 }
 
-// Eight bytes that are all ASCII, read whatever their alignment.
-bool eightAscii(const uint8_t* at) {
+// Whether none of eight bytes (read whatever their alignment) is 0xC0 or
+// above, a byte that may begin a sequence of several. From where a
+// character begins, such bytes are eight characters of one code unit each:
+// ASCII, or a continuation byte on its own, which is one U+FFFD.
+bool eightSingles(const uint8_t* at) {
   uint64_t word;
   std::memcpy(&word, at, sizeof word);
-  return (word & kHighBits) == 0;
+  return (word & (word << 1) & kHighBits) == 0;
 }
 
-// The UTF-16 code units of the character at walk.at (which is before
-// walk.end), and its bytes in *bytes.
-int characterUnits(const Utf8Walk& walk, size_t* bytes) {
-  if (*walk.at < 0x80) {
-    *bytes = 1;
+// The UTF-16 code units of the character at walk.at, a byte of 0x80 or
+// above, and its bytes in *bytes.
+int nonAsciiUnits(const Utf8Walk& walk, size_t* bytes) {
+  *bytes = 1;
+  // A continuation byte, a lead of a form that is never well-formed, or a
+  // lead not followed by a continuation byte (Latin-1 text): one U+FFFD,
+  // found without a call.
+  const uint8_t lead = *walk.at;
+  if (lead < 0xC2 || lead > 0xF4 || walk.end - walk.at < 2 || (walk.at[1] & 0xC0) != 0x80) {
     return 1;
   }
   uint32_t codePoint = 0;
   const char* at = reinterpret_cast<const char*>(walk.at);
   const char* next = kivo::utf8Next(at, size_t(walk.end - walk.at), &codePoint);
   if (next == nullptr) {
-    *bytes = 1;  // one U+FFFD for this byte alone
-    return 1;
+    return 1;  // one U+FFFD for the lead alone
   }
   *bytes = size_t(next - at);
   return codePoint > 0xFFFF ? 2 : 1;
@@ -68,13 +74,14 @@ int characterUnits(const Utf8Walk& walk, size_t* bytes) {
 // character of two code units is never split.
 void walkWithin(Utf8Walk* walk, qint64 limit) {
   while (walk->at < walk->end) {
-    if (walk->end - walk->at >= 8 && limit - walk->units >= 8 && eightAscii(walk->at)) {
-      walk->at += 8;
-      walk->units += 8;
-      continue;
+    size_t bytes = 1;
+    int units = 1;
+    if (walk->end - walk->at >= 8 && limit - walk->units >= 8 && eightSingles(walk->at)) {
+      bytes = 8;
+      units = 8;
+    } else if (*walk->at >= 0x80) {
+      units = nonAsciiUnits(*walk, &bytes);
     }
-    size_t bytes = 0;
-    const int units = characterUnits(*walk, &bytes);
     if (walk->units + units > limit) {
       return;
     }

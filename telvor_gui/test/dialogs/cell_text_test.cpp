@@ -157,6 +157,7 @@ TEST(CellText, TheBytesOfAMessageAreCountedAndCutAsTheyDecode) {
                                                    "a\xF0\x9F\x98 ",
                                                    1500)},
       {"a sequence cut short at the end", ascii + ascii + "\xF0\x9F\x98"},
+      {"a lead byte at the very end", ascii + ascii + "\xC3"},
       {"a sequence cut short at the bound", ascii + "\xE2\x82" + ascii},
       {"a sequence cut short just past the bound", ascii + "b\xF0\x9F" + ascii},
       {"5,000 four-byte characters", repeated(smile, 5000)},
@@ -166,6 +167,8 @@ TEST(CellText, TheBytesOfAMessageAreCountedAndCutAsTheyDecode) {
       {"a byte order mark later is a character", "a\xEF\xBB\xBF" + ascii},
       {"NUL bytes", std::string(5000, '\0')},
       {"one byte past the bound, not UTF-8", std::string(bound, 'a') + "\xFF"},
+      {"one character past the bound, after a character of two bytes",
+       "\xC3\xA9" + std::string(bound, 'a')},
       {"at the bound, not UTF-8", std::string(bound, '\xFF')},
       {"every kind mixed", mixedBytes(30000)},
   };
@@ -174,11 +177,13 @@ TEST(CellText, TheBytesOfAMessageAreCountedAndCutAsTheyDecode) {
     QTreeWidget tree;
     tree.setColumnCount(2);
     auto* row = new QTreeWidgetItem(&tree, {QStringLiteral("msg")});
-    auto message = std::make_shared<const std::string>(c.bytes);
-    setCellText(row, 1, sharedText(message, *message));
+    // Held in exactly their size, so that a read past them is caught.
+    auto message = std::make_shared<const std::vector<char>>(c.bytes.begin(), c.bytes.end());
+    const SharedText text = sharedText(message, message->data(), message->size());
+    setCellText(row, 1, text);
     const QString whole = QString::fromUtf8(c.bytes.data(), int(c.bytes.size()));
     EXPECT_EQ(row->text(1), expectedCell(c.bytes));
-    EXPECT_EQ(cellText(sharedText(message, *message)), expectedCell(c.bytes));
+    EXPECT_EQ(cellText(text), expectedCell(c.bytes));
     EXPECT_EQ(wholeCellText(row, 1), whole);
     // The copy gives the same text; a text shown cut is copied as the
     // message's own bytes.
