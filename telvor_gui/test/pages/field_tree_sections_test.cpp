@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include <QBuffer>
@@ -643,16 +644,23 @@ const Quarter& quarterAt(int x, int y, int width, int height) {
 
 // A PNG of RGBA samples of `bitDepth` bits in four quarters.
 std::vector<uint8_t> quartersPng(int width, int height, int bitDepth, bool interlaced) {
+  // The rows of each half are alike: made once, copied into each row.
+  std::vector<uint8_t> halves[2];
+  for (int half = 0; half < 2; ++half) {
+    for (int x = 0; x < width; ++x) {
+      const Quarter& q = quarterAt(x, half * height / 2, width, height);
+      for (uint16_t sample : {q.red, q.green, q.blue, q.alpha}) {
+        halves[half].push_back(uint8_t(sample >> 8));
+        if (bitDepth == 16)
+          halves[half].push_back(uint8_t(sample));
+      }
+    }
+  }
   return telvor_test::streamedPng(width, height, PNG_COLOR_TYPE_RGB_ALPHA, bitDepth, interlaced, 1,
-                                  [width, height, bitDepth](int y, uint8_t* row) {
-                                    for (int x = 0; x < width; ++x) {
-                                      const Quarter& q = quarterAt(x, y, width, height);
-                                      for (uint16_t sample : {q.red, q.green, q.blue, q.alpha}) {
-                                        *row++ = uint8_t(sample >> 8);
-                                        if (bitDepth == 16)
-                                          *row++ = uint8_t(sample);
-                                      }
-                                    }
+                                  [&halves, height](int y, uint8_t* row) {
+                                    const std::vector<uint8_t>& pattern =
+                                        halves[y < height / 2 ? 0 : 1];
+                                    std::memcpy(row, pattern.data(), pattern.size());
                                   });
 }
 
@@ -727,7 +735,7 @@ TEST(CameraImageToPixmap, PicturesThatCannotBeShownSayWhy) {
   const QByteArray png = encoded(patterned(100, 60, QImage::Format_RGB32), "PNG");
   // One colour compresses to a few kilobytes whatever the size claimed.
   const auto plainPng = [](int width, int height) {
-    return telvor_test::streamedPng(width, height, PNG_COLOR_TYPE_GRAY, 8, false, 9,
+    return telvor_test::streamedPng(width, height, PNG_COLOR_TYPE_GRAY, 8, false, 1,
                                     [width](int, uint8_t* row) { std::fill_n(row, width, 7); });
   };
   std::vector<uint8_t> cutLarge = plainPng(4200, 4000);

@@ -1374,7 +1374,7 @@ TEST(FieldTreeHiddenMode, CameraImageRowShowsACappedPictureOrAnError) {
   EXPECT_TRUE(row->data(1, Qt::DecorationRole).value<QPixmap>().isNull());
 
   // A picture over the pixel cap is refused as a depth image is.
-  image.data = telvor_test::streamedPng(8193, 8192, 0, 8, false, 9,
+  image.data = telvor_test::streamedPng(8193, 8192, 0, 8, false, 1,
                                         [](int, uint8_t* row) { std::fill_n(row, 8193, 0); });
   frame.frontCameraImage = share(image);
   logic.showFrame(&frame, nullptr);
