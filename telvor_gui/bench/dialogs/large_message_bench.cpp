@@ -45,6 +45,8 @@
 //   after an ordinary one; plan-map-SIDE, planning on such a bag;
 //   tool-TOOL-CASE, a tool of the "Tools" menu run on the bag of CASE.
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -1302,7 +1304,9 @@ std::vector<ViewStepCase> cases() {
 //     W x H pixels of 16-bit RGBA samples, its data stored (not deflated),
 //     8 bytes a pixel: 8192 x 8000 is a body of 500 MiB;
 //   camera-jpeg-WxH: a camera's JPEG.
-// The row's words, or the size of the picture shown, come as a note.
+// The row's words, or the size of the picture shown, come as a note, and
+// so does the CPU time the process took from the step's start to the note
+// (its own code's, and the kernel's, which clears the fresh pages).
 namespace camera_pictures {
 
 using map_views::Bytes;
@@ -1348,8 +1352,25 @@ Bytes jpegBody(int width, int height) {
   return compressedImageBody("jpeg", Bytes(bytes.begin(), bytes.end()));
 }
 
+// The process's CPU seconds in its own code (user) and in the kernel's
+// (system, where clearing fresh pages counts).
+struct CpuSeconds {
+  double user = 0;
+  double system = 0;
+};
+CpuSeconds cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+CpuSeconds stepStart;
+
 // The field tree's "RGB image" row: its words, or the picture's size.
 void noteCameraRow(MainWindow& window) {
+  const CpuSeconds now = cpuSeconds();
+  std::printf("note step CPU %.2f s user + %.2f s system\n", now.user - stepStart.user,
+              now.system - stepStart.system);
   QTreeWidget* tree = nullptr;
   QTreeWidgetItem* row = long_texts::fieldTreeRow(window, "RGB image", &tree);
   if (row == nullptr) {
@@ -1375,6 +1396,10 @@ ViewStepCase cameraCase(const std::string& kind, int width, int height) {
       {{"/rgb_cameras/front/compressed", layout, [png, width, height] {
           return png ? png16Body(width, height) : jpegBody(width, height);
         }}});
+  c.step = [](MainWindow& window) {
+    stepStart = cpuSeconds();
+    return map_views::goToNextFrame(window);
+  };
   c.afterwards = noteCameraRow;
   return c;
 }
