@@ -150,7 +150,7 @@ bool readPngRows(ReadJob* job) {
   png_read_info(job->png, job->info);
   const png_uint_32 width = png_get_image_width(job->png, job->info);
   const png_uint_32 height = png_get_image_height(job->png, job->info);
-  if (width > png_uint_32(kMaxPngRowsWidth) || height > 0x7FFFFFFFu) {
+  if (width > png_uint_32(kMaxPngRowsWidth)) {
     std::printf("Input image size %ux%u is not supported\n", unsigned(width), unsigned(height));
     return false;
   }

@@ -1214,6 +1214,8 @@ void noteAlertCell(MainWindow& window) {
   for (int i = 0; row != nullptr && row->childCount() > 0 && i < row->child(0)->childCount(); ++i)
     if (row->child(0)->child(i)->text(0) == "msg")
       msg = row->child(0)->child(i);
+  if (msg != nullptr)
+    tree->scrollToItem(msg, QAbstractItemView::PositionAtCenter);  // in the window's picture
   const QString text = msg != nullptr ? msg->text(1) : QStringLiteral("<no msg row>");
   const int words = text.indexOf(QStringLiteral(": "));
   std::printf("note cell \"%s\"\n", qPrintable(words > 0 ? text.left(words) : text.left(24)));
@@ -1377,6 +1379,7 @@ void noteCameraRow(MainWindow& window) {
     std::printf("note no RGB image row (hidden mode is off)\n");
     return;
   }
+  tree->scrollToItem(row, QAbstractItemView::PositionAtCenter);  // in the window's picture
   const QPixmap picture = row->data(1, Qt::DecorationRole).value<QPixmap>();
   if (picture.isNull())
     std::printf("note \"%s\"\n", qPrintable(row->text(1)));
