@@ -65,22 +65,16 @@ QImage wholeCameraPicture(QImageReader& reader) {
                       Qt::SmoothTransformation);
 }
 
-// A PNG shrunk to `shown` while it is decoded; null when it does not decode.
-QImage shrunkPng(const QByteArray& bytes, const QSize& shown) {
-  int width = 0;
-  int height = 0;
-  if (!kivo::readPngHeaderSize(bytes.constData(), size_t(bytes.size()), &width, &height))
-    return QImage();
+// A PNG of width x height pixels shrunk to `shown` while it is decoded;
+// null when it does not decode.
+QImage shrunkPng(const QByteArray& bytes, int width, int height, const QSize& shown) {
   kivo::RgbaShrinker shrinker(width, height, shown.width(), shown.height());
   if (shrinker.isEmpty())
     return QImage();
   const kivo::PngRowSink sink = [&shrinker](const kivo::PngRowPlace& place, const uint8_t* rgba) {
     shrinker.addPixels(place.y, place.firstX, place.xStep, rgba, place.count);
   };
-  int readWidth = 0;
-  int readHeight = 0;
-  if (!kivo::readPngRgbaRows(bytes.constData(), size_t(bytes.size()), &readWidth, &readHeight,
-                             sink))
+  if (!kivo::readPngRgbaRows(bytes.constData(), size_t(bytes.size()), &width, &height, sink))
     return QImage();
   QImage image(shown, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull())
@@ -95,7 +89,7 @@ QImage shrunkCameraPicture(QImageReader& reader, const QByteArray& bytes, const 
   int width = 0;
   int height = 0;
   if (kivo::readPngHeaderSize(bytes.constData(), size_t(bytes.size()), &width, &height))
-    return shrunkPng(bytes, shown);
+    return shrunkPng(bytes, width, height, shown);
   reader.setScaledSize(shown);
   return reader.read();
 }
