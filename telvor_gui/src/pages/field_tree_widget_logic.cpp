@@ -3,10 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
-#include <QBuffer>
 #include <QClipboard>
 #include <QGraphicsItem>
-#include <QImageReader>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -75,11 +73,6 @@ QTreeWidgetItem* addTopRow(QTreeWidget* tree, const QString& label, const QStrin
   item->setExpanded(expanded);
   return item;
 }
-
-// Longest side of the camera picture shown in the tree.
-constexpr int kRgbImageDisplaySize = 320;
-// Camera pictures above this many pixels are not decoded.
-constexpr qint64 kRgbImageMaxPixels = 64ll * 1024 * 1024;
 
 template <class Points>
 double polylineLength(const Points& points) {
@@ -737,28 +730,9 @@ void FieldTreeWidgetLogic::_updateRgbImageRow(const quor::NaviFrame& frame) {
     _rgbImageItem->setText(1, kNotAvailable);
     return;
   }
-  // Decoded through a reader that checks the announced size first, so a
-  // picture that claims a huge size is refused before any allocation.
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(message->data.data()),
-                                             static_cast<int>(message->data.size()));
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, QByteArray::fromStdString(message->format));
-  const QSize size = reader.size();
-  QImage image;
-  if (size.isValid() && qint64(size.width()) * size.height() <= kRgbImageMaxPixels)
-    image = reader.read();
-  if (image.isNull()) {
-    _rgbImageItem->setData(1, Qt::DecorationRole, QPixmap());
-    _rgbImageItem->setText(1, QStringLiteral("Error in loading image data."));
-    return;
-  }
-  if (image.width() > kRgbImageDisplaySize || image.height() > kRgbImageDisplaySize) {
-    image = image.scaled(kRgbImageDisplaySize, kRgbImageDisplaySize, Qt::KeepAspectRatio,
-                         Qt::SmoothTransformation);
-  }
-  _rgbImageItem->setData(1, Qt::DecorationRole, QPixmap::fromImage(image));
-  _rgbImageItem->setText(1, QString());
+  const CameraPicture picture = cameraImageToPixmap(*message);
+  _rgbImageItem->setData(1, Qt::DecorationRole, picture.pixmap);
+  _rgbImageItem->setText(1, picture.error);
 }
 
 std::unique_ptr<QMenu> FieldTreeWidgetLogic::makeContextMenu(const QPoint& position) {

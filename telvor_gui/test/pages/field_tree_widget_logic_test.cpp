@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -70,6 +71,7 @@
 #include "support/qt/tree_rows.h"
 #include "support/qt/v2x_traffic_bag.h"
 #include "support/robot_records.h"
+#include "support/streamed_png.h"
 #include "tools/bag_maps.h"
 #include "tools/v2x_nearby_robot_record.h"
 #include "v2x/robot_trend.h"
@@ -1285,8 +1287,8 @@ TEST_F(FieldTreeTest, V2xRobotsOfALoadedBagListAsTheirWholeDecodedPayloadsDo) {
   EXPECT_EQ(rows(), wholeRows);
   // The longest path a robot announces is listed to the tree's bound.
   const QString longest = value({"V2X Robots", "[1]", "path"});
-  EXPECT_TRUE(longest.startsWith(
-      QStringLiteral("first %1 of 32767 shown: ").arg(kMaxPointListRows)))
+  EXPECT_TRUE(
+      longest.startsWith(QStringLiteral("first %1 of 32767 shown: ").arg(kMaxPointListRows)))
       << longest.toStdString();
   EXPECT_TRUE(longest.endsWith(" 32767 pts")) << longest.toStdString();
   EXPECT_EQ(value({"V2X Robots", "[2]", "uid"}), "short");
@@ -1369,6 +1371,14 @@ TEST(FieldTreeHiddenMode, CameraImageRowShowsACappedPictureOrAnError) {
   frame.frontCameraImage = share(image);
   logic.showFrame(&frame, nullptr);
   EXPECT_EQ(row->text(1), "Error in loading image data.");
+  EXPECT_TRUE(row->data(1, Qt::DecorationRole).value<QPixmap>().isNull());
+
+  // A picture over the pixel cap is refused as a depth image is.
+  image.data = telvor_test::streamedPng(8193, 8192, 0, 8, false, 1,
+                                        [](int, uint8_t* row) { std::fill_n(row, 8193, 0); });
+  frame.frontCameraImage = share(image);
+  logic.showFrame(&frame, nullptr);
+  EXPECT_EQ(row->text(1), "Error: image too large.");
   EXPECT_TRUE(row->data(1, Qt::DecorationRole).value<QPixmap>().isNull());
 }
 
