@@ -13,6 +13,7 @@
 #include <string>
 
 #include "progress/work_progress.h"
+#include "string/utf8.h"
 
 namespace quor {
 namespace {
@@ -113,36 +114,11 @@ size_t escapeEnd(const char* text, size_t at, size_t size) {
   return low >= 0xDC00 && low <= 0xDFFF ? at + 12 : kRefused;
 }
 
-// A multi-byte character at `at`, well-formed UTF-8: no overlong form, no
-// surrogate, at most U+10FFFF.
+// A multi-byte character at `at`, well-formed UTF-8 as jansson takes it:
+// no overlong form, no surrogate, at most U+10FFFF.
 size_t utf8CharacterEnd(const char* text, size_t at, size_t size) {
-  const auto first = static_cast<unsigned char>(text[at]);
-  size_t length = 0;
-  uint32_t value = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    value = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    value = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    value = first & 0x07;
-  } else {
-    return kRefused;
-  }
-  if (at + length > size) {
-    return kRefused;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if (next < 0x80 || next > 0xBF) {
-      return kRefused;
-    }
-    value = (value << 6) | (next & 0x3F);
-  }
-  const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+  const auto length = size_t(kivo::utf8SequenceLength(static_cast<uint8_t>(text[at])));
+  if (length < 2 || at + length > size || !kivo::utf8DecodeSequence(text + at, length, nullptr)) {
     return kRefused;
   }
   return at + length;
