@@ -729,6 +729,24 @@ TEST_F(LidarAuxiliaryDataTest, ReadsNoSideFileBeyondWhatItsBagCanNeed) {
   }
 }
 
+// The densest file of a scan and a cloud that share a seq, its entries by
+// topic, each number a level deeper than by seq alone, loads too.
+TEST_F(LidarAuxiliaryDataTest, ReadsTheDensestFileOfMessagesKeptByTopic) {
+  LidarAuxiliaryData& data = fill({{0x80000000u, 20000}, {0x80000000u, 20000, true}});
+  for (int frame : {0, 1}) {
+    for (int point = 0; point < 20000; point += 2) {
+      data.setFogMark(frame, point, true);
+    }
+    data.setMsgMarkingState(frame, LidarAuxiliaryData::Ready);
+  }
+  ASSERT_TRUE(data.save("dense.lidar_aux"));
+  ASSERT_NE(readText("dense.lidar_aux").find("msgs_by_topic"), std::string::npos);
+  ASSERT_TRUE(data.load("dense.lidar_aux"));
+  EXPECT_EQ(data.messageCount(LidarAuxiliaryData::Ready), 2u);
+  EXPECT_TRUE(data.fogMark(1, 19998));
+  EXPECT_FALSE(data.fogMark(1, 19999));
+}
+
 TEST_F(LidarAuxiliaryDataTest, UnknownSeqMarksDisappearAtTheNextSave) {
   LidarAuxiliaryData& data = fill({{12, 10}});
   writeText("run.lidar_aux", R"({"msg_fog_marks":[{"seq":99,"marks":[0,1]}],"ready_msgs":[98,1]})");
