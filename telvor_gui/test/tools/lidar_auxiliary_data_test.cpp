@@ -122,11 +122,17 @@ class LidarAuxiliaryDataTest : public testing::Test {
                      scanBody(m.seq, 1, 0, "laser", lists));
       }
     }
+    readFrames(list);
+    return list.auxiliaryData();
+  }
+
+  // The frames of the bag that fill wrote, added to `frames`: another list
+  // reads them as a reopened bag does.
+  static void readFrames(LidarFrameList& frames) {
     telvor_test::TestBagReader reader("frames.bag");
     for (const rosbag::MessageInstance& record : reader.records()) {
-      list.addMessage(record);
+      frames.addMessage(record);
     }
-    return list.auxiliaryData();
   }
 
   // Each frame's state (N, R, I or its number) and its marked points ("-"
@@ -299,12 +305,7 @@ TEST_F(LidarAuxiliaryDataTest, LoadSaveLoadKeepsMarksAndStates) {
   ASSERT_TRUE(data.save("first.lidar_aux"));
 
   LidarFrameList other;
-  {
-    telvor_test::TestBagReader reader("frames.bag");
-    for (const rosbag::MessageInstance& record : reader.records()) {
-      other.addMessage(record);
-    }
-  }
+  readFrames(other);
   LidarAuxiliaryData& loaded = other.auxiliaryData();
   loaded.setFogMark(at(13), 0, true);  // dropped by no load: loading only adds marks
   SignalLog log(loaded, list);
@@ -527,10 +528,7 @@ TEST_F(LidarAuxiliaryDataTest, FilesKeyedBySeqAloneReadAsTheyAlwaysDid) {
     // Saved again, every mark and state stays on its message.
     ASSERT_TRUE(data.save("again.lidar_aux"));
     LidarFrameList other;
-    telvor_test::TestBagReader reader("frames.bag");
-    for (const rosbag::MessageInstance& record : reader.records()) {
-      other.addMessage(record);
-    }
+    readFrames(other);
     ASSERT_TRUE(other.auxiliaryData().load("again.lidar_aux"));
     EXPECT_EQ(picture(other.auxiliaryData()), c.picture);
   }
@@ -586,10 +584,7 @@ TEST_F(LidarAuxiliaryDataTest, MessagesOfOneSeqOnBothTopicsKeepTheirOwnMarksAndS
   ASSERT_TRUE(data.save("run.lidar_aux"));
 
   LidarFrameList reopened;
-  telvor_test::TestBagReader reader("frames.bag");
-  for (const rosbag::MessageInstance& record : reader.records()) {
-    reopened.addMessage(record);
-  }
+  readFrames(reopened);
   ASSERT_TRUE(reopened.auxiliaryData().load("run.lidar_aux"));
   EXPECT_EQ(picture(reopened.auxiliaryData()), expected);
   EXPECT_EQ(reopened.auxiliaryData().messageCount(LidarAuxiliaryData::None), 7u);
