@@ -96,7 +96,7 @@ void updatePathRow(QTreeWidgetItem* item, const quor_msgs::Path2D* path,
     return;
   }
   item->setText(1, QStringLiteral("%1m, %2pts %3")
-                       .arg(general6(polylineLength(path->points)))
+                       .arg(lengthText(polylineLength(path->points)))
                        .arg(path->points.size())
                        .arg(formatLabel(telvor_gui::pathFormatText(format))));
 }
@@ -694,7 +694,7 @@ void FieldTreeWidgetLogic::_updateMoveToRows(const quor::NaviFrame& frame) {
     for (size_t i = 2; i + 1 < route.size(); i += 2)
       length += std::hypot(route[i] - route[i - 2], route[i + 1] - route[i - 1]);
     _givenRouteItem->setText(
-        1, QStringLiteral("%1m, %2pts").arg(general6(length)).arg(route.size() / 2));
+        1, QStringLiteral("%1m, %2pts").arg(lengthText(length)).arg(route.size() / 2));
   }
   _givenRouteItem->setData(1, GivenRouteCodeRole, true);
   setBoolCell(_disableGlobalRerouteItem,
@@ -845,7 +845,7 @@ void setPointListRows(QTreeWidgetItem* item, const std::vector<kivo::Point2>& po
     length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
   const size_t shown = std::min(points.size(), kMaxPointListRows);
   item->setText(1, leftOutPrefix(shown, points.size()) +
-                       QStringLiteral("%1m, %2 pts").arg(general6(length)).arg(points.size()));
+                       QStringLiteral("%1m, %2 pts").arg(lengthText(length)).arg(points.size()));
   for (size_t j = 0; j < shown; ++j) {
     addRow(item, QStringLiteral("[%1]").arg(j),
            QStringLiteral("(%1, %2)").arg(fixed(points[j].x, 3), fixed(points[j].y, 3)));

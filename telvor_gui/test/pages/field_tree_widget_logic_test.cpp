@@ -245,6 +245,40 @@ TEST_F(FieldTreeTest, PathRowsGiveLengthPointsAndLayout) {
   EXPECT_EQ(value({"Paths", "/local_path"}), "0m, 0pts (latest format)");
 }
 
+// Lengths are written as the Route page writes them once general-6 would
+// need an exponent: a given route of millions of points reads in metres.
+TEST_F(FieldTreeTest, LengthsThatGeneralSixWouldWriteWithAnExponentAreWrittenFixed) {
+  struct Case {
+    float length;
+    const char* text;
+  };
+  const Case cases[] = {{6.0f, "6"},
+                        {2.65754f, "2.65754"},
+                        {999999.6875f, "999999.69"},
+                        {4992550.0f, "4992550.00"},
+                        {0.00005f, "0.00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    quor::NaviFrame frame = frameAt(1);
+    frame.primaryPath = telvor_test::path2dMsg({{0, 0, 0}, {c.length, 0, 0}});
+    frame.primaryPathFormat = telvor_gui::kPathFormatLatest;
+    planning_ros::MoveTo moveTo;
+    moveTo.given_route = {0, 0, 0, c.length};
+    frame.moveTo = share(moveTo);
+    frame.moveToFormat = telvor_gui::kMoveToFormatLatest;
+    sp<quor::RobotTrend> robot = quor::RobotTrend::make();
+    robot->trend = {{0.0f, 0.0f}, {-c.length, 0.0f}};
+    auto records = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>();
+    records->push_back({ros::Time(1700000001, 0), robot});
+    frame.v2xRobots = records;
+    logic->showFrame(&frame, nullptr);
+    const QString length = QString(c.text) + "m, 2";
+    EXPECT_EQ(value({"Paths", "/primary_path"}), length + "pts (latest format)");
+    EXPECT_EQ(value({"/planning/move_to", "given route"}), length + "pts");
+    EXPECT_EQ(value({"V2X Robots", "[0]", "trend"}), length + " pts");
+  }
+}
+
 TEST_F(FieldTreeTest, DetectorRowsShowTheFirstPoseOrNoResult) {
   quor::NaviFrame frame = frameAt(1);
   quor_msgs::DetectedFeaturesMsg chargers;
