@@ -349,9 +349,19 @@ TEST(MapFeaturePrefix, AgreesWithTheParserOnEveryDocument) {
   };
   // The bad values of the list above, each in the first feature, in one
   // past the bound and in a member after the features.
-  const char* const badValues[] = {"tru",         "9223372036854775808", "1e309",    "01",
-                                   "\"\\u0000\"", "\"\\ud800\"",         "\"\x80\"", "1 2",
-                                   "[1,]",        "{\"a\":1,}"};
+  const char* const badValues[] = {"tru",
+                                   "9223372036854775808",
+                                   "1e309",
+                                   "01",
+                                   "\"\\u0000\"",
+                                   "\"\\ud800\"",
+                                   "\"\x80\"",
+                                   "1 2",
+                                   "[1,]",
+                                   "{\"a\":1,}",
+                                   "[1 2]",
+                                   "{\"a\":1 \"b\":2}",
+                                   "\"a raw tab in a string of some length:\t\""};
   for (const char* value : badValues) {
     cases.push_back({"first feature " + std::string(value), inFeature(0, value)});
     cases.push_back({"a feature past the bound " + std::string(value), inFeature(4, value)});
