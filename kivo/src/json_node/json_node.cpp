@@ -18,15 +18,26 @@ constexpr size_t kPathBufferSize = 512;
 constexpr char kParseFailureSource[] = "src/json_node";
 constexpr int kParseFailureLine = 27;
 
-json_t* parse(const char* bytes, size_t length) {
+json_t* parse(const char* bytes, size_t length, JsonParseError* failure) {
   json_error_t error;
-  return json_loadb(bytes, length, 0, &error);
+  json_t* value = json_loadb(bytes, length, 0, &error);
+  if (!value && failure) {
+    failure->text = error.text;
+    failure->line = error.line;
+    failure->column = error.column;
+    failure->position = size_t(error.position);
+  }
+  return value;
 }
 
 }  // namespace
 
 JsonNode JsonNode::makeWithStringSlice(const StringSlice& text) {
-  json_t* value = parse(text.data() ? text.data() : "", size_t(text.length()));
+  return makeWithStringSlice(text, nullptr);
+}
+
+JsonNode JsonNode::makeWithStringSlice(const StringSlice& text, JsonParseError* error) {
+  json_t* value = parse(text.data() ? text.data() : "", size_t(text.length()), error);
   // The line names the handle by its place in the library and a fixed line
   // number rather than by the compiler's path to this file, so the text is
   // the same wherever the program was built and log filters can match it.

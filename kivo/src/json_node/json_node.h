@@ -16,12 +16,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "object/some.h"
 #include "string/kivo_string.h"
 #include "string/string_slice.h"
 
 struct json_t;
+
+// What the parser says of a text it refuses: jansson's words and where it
+// stopped (line from 1, column in characters, position in bytes read).
+struct JsonParseError {
+  std::string text;
+  int line = 0;
+  int column = 0;
+  size_t position = 0;
+};
 
 class JsonNode {
  public:
@@ -41,6 +51,9 @@ class JsonNode {
   // number, string, true, false or null is refused). Text that does not
   // parse gives a null node and an error line in the log.
   static JsonNode makeWithStringSlice(const StringSlice& text);
+  // The same, telling why in `error` (when not null) for a text that does
+  // not parse.
+  static JsonNode makeWithStringSlice(const StringSlice& text, JsonParseError* error);
   // The same over a NUL-terminated text, without copying it.
   static JsonNode makeWithCString(const char* text);
   // Reads and parses the whole file; a file that cannot be read gives a

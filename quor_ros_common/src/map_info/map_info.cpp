@@ -97,7 +97,11 @@ MapInfo::~MapInfo() {
 }
 
 sp<MapInfo> MapInfo::makeWithStringSlice(const StringSlice& text) {
-  JsonNode document = JsonNode::makeWithStringSlice(text);
+  return makeWithStringSlice(text, nullptr);
+}
+
+sp<MapInfo> MapInfo::makeWithStringSlice(const StringSlice& text, JsonParseError* error) {
+  JsonNode document = JsonNode::makeWithStringSlice(text, error);
   sp<MapInfo> info = kivo::makeObject<MapInfo>();
   if (!info->_parseJsonData(document))
     return nullptr;

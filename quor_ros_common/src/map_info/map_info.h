@@ -21,6 +21,7 @@
 #include "string/string_slice.h"
 
 class JsonNode;
+struct JsonParseError;
 
 namespace quor {
 
@@ -42,6 +43,9 @@ class MapInfo : public KivoObject {
   // and this reader's log lines). A document without overlays gives an
   // object with only name, uid and uidMd5 set.
   static sp<MapInfo> makeWithStringSlice(const StringSlice& text);
+  // The same, telling in `error` why a text that is no JSON value does not
+  // parse.
+  static sp<MapInfo> makeWithStringSlice(const StringSlice& text, JsonParseError* error);
   // The same for the contents of a file; null also when it cannot be read.
   static sp<MapInfo> makeWithFile(const StringSlice& path);
 

@@ -66,6 +66,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QSettings>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -1077,6 +1078,11 @@ std::vector<ViewStepCase> mapViewCases() {
 //   mapinfo-mixed-N, mapinfo-mixed-N-map: N features, a mix of waypoints,
 //     virtual walls and four-corner slow zones (about 150 bytes a feature),
 //     with the Bag page or the Map page in front.
+//   mapinfo-copy-N: "Copy overlay GeoJSON" of the Map page on the mix of N
+//     features, after the step to it.
+//   mapinfo-escaped-N, mapinfo-badliteral-N (Map page in front): the mix
+//     with its features' member written "f\u0065atures", or with a bad
+//     literal "tru" for one feature near the end.
 //   text-alert-N: "/alerts" of one alert whose msg holds N bytes; the step
 //     opens the "/alerts" row and its alert and paints the tree twice (the
 //     second paint is a later repaint); -copy then copies all of "/alerts".
@@ -1118,14 +1124,18 @@ std::string featureText(size_t i, bool wallsOnly) {
   return text;
 }
 
-Bytes mapInfoBody(size_t features, bool wallsOnly) {
+// The features' member named as `featuresName` writes it; with `badAt`
+// below `features`, that feature is the bad literal "tru".
+Bytes mapInfoBody(size_t features, bool wallsOnly, const char* featuresName = "features",
+                  size_t badAt = SIZE_MAX) {
   std::string overlays = R"({"name":"floor-1","uid":"map-1","overlays":)"
-                         R"({"type":"FeatureCollection","features":[)";
+                         R"({"type":"FeatureCollection",")" +
+                         std::string(featuresName) + R"(":[)";
   overlays.reserve(overlays.size() + 150 * features + 16);
   for (size_t i = 0; i < features; ++i) {
     if (i > 0)
       overlays += ',';
-    overlays += featureText(i, wallsOnly);
+    overlays += i == badAt ? std::string("tru") : featureText(i, wallsOnly);
   }
   overlays += "]}}";
   telvor_test::WireWriter w;
@@ -1142,6 +1152,53 @@ ViewStepCase mapInfoCase(const std::string& name, size_t features, bool wallsOnl
       name, page.toStdString() + " page, /map/info of " + sizeName(features) + what, page,
       {{"/map/info", layout, [wallsOnly] { return mapInfoBody(12, wallsOnly); }}},
       {{"/map/info", layout, [features, wallsOnly] { return mapInfoBody(features, wallsOnly); }}});
+}
+
+// Notes what the "Map Info" row of the Map page says.
+void noteMapInfoRow(MainWindow& window) {
+  auto* tree = window.findChild<QTreeWidget*>("mapInfoTreeWidget");
+  for (int i = 0; tree != nullptr && i < tree->topLevelItemCount(); ++i) {
+    if (tree->topLevelItem(i)->text(0) == "Map Info")
+      std::printf("note Map Info: %s\n", qPrintable(tree->topLevelItem(i)->text(1)));
+  }
+}
+
+// The step on the Map page to a "/map/info" of `features` features whose
+// features' member is written `featuresName` and whose feature `badAt`
+// (when below `features`) is a bad literal.
+ViewStepCase mapInfoWrittenCase(const std::string& name, const std::string& what, size_t features,
+                                const char* featuresName, size_t badAt) {
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::MapInfo>();
+  ViewStepCase c =
+      frameStepCase(name, "Map page, /map/info of " + sizeName(features) + " features, " + what,
+                    "Map", {{"/map/info", layout, [] { return mapInfoBody(12, false); }}},
+                    {{"/map/info", layout, [features, featuresName, badAt] {
+                        return mapInfoBody(features, false, featuresName, badAt);
+                      }}});
+  c.afterwards = noteMapInfoRow;
+  return c;
+}
+
+// "Copy overlay GeoJSON" of the Map page once the step to a "/map/info" of
+// `features` features is done (unmeasured).
+ViewStepCase mapInfoCopyCase(size_t features) {
+  ViewStepCase c = mapInfoCase("mapinfo-copy-" + sizeName(features), features, false, "Map");
+  c.label = "Map page, Copy overlay GeoJSON of /map/info of " + sizeName(features) + " features";
+  c.prepare = map_views::goToNextFrame;
+  c.step = [](MainWindow& window) {
+    auto* copy = window.findChild<QAction*>("copyOverlayGeoJsonAction");
+    if (copy == nullptr)
+      return false;
+    copy->trigger();
+    telvor_test::mapViewport(window)->update();
+    return true;
+  };
+  c.afterwards = [](MainWindow&) {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    std::printf("note %lld bytes copied\n",
+                static_cast<long long>(data ? data->data("text/plain").size() : 0));
+  };
+  return c;
 }
 
 // The top-level row of the field tree labelled `label`.
@@ -1276,6 +1333,18 @@ std::vector<ViewStepCase> cases() {
       mapInfoCase("mapinfo-mixed-370000-map", 370000, false, "Map"),
       mapInfoCase("mapinfo-mixed-largest", largestMix, false, "Bag"),
       mapInfoCase("mapinfo-mixed-largest-map", largestMix, false, "Map"),
+      // About 10 MiB, 100 MiB and the largest.
+      mapInfoCopyCase(70000),
+      mapInfoCopyCase(700000),
+      mapInfoCopyCase(largestMix),
+      mapInfoWrittenCase("mapinfo-escaped-370000", "member written \"f\\u0065atures\"", 370000,
+                         "f\\u0065atures", SIZE_MAX),
+      mapInfoWrittenCase("mapinfo-escaped-largest", "member written \"f\\u0065atures\"", largestMix,
+                         "f\\u0065atures", SIZE_MAX),
+      mapInfoWrittenCase("mapinfo-badliteral-20000", "feature 18000 the bad literal tru", 20000,
+                         "features", 18000),
+      mapInfoWrittenCase("mapinfo-badliteral-largest", "a bad literal 1000 features before the end",
+                         largestMix, "features", largestMix - 1000),
       alertTextCase(100, false),
       alertTextCase(10 * kMiB, false),
       alertTextCase(100 * kMiB, false),

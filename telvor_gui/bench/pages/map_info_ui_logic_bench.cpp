@@ -6,7 +6,8 @@
 // resident memory the measurement adds, per cell: the peak is reset through
 // /proc/self/clear_refs before one extra run, outside the timed loop, with
 // large blocks always mapped (M_MMAP_THRESHOLD fixed) so that released
-// storage leaves the resident size.
+// storage leaves the resident size. A grid of free cells only is counted
+// as well, up to the largest "/map" a bag holds.
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +71,20 @@ void BM_LargestFreeRegion(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LargestFreeRegion)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// A grid of free cells only, as large as a "/map" of 16,000 x 16,000 cells
+// (256 MB): one region of every inner cell.
+void BM_LargestFreeRegionOfAFreeGrid(benchmark::State& state) {
+  const int side = int(state.range(0));
+  const quor::Costmap2D costmap(side, side, 0.05f, 0.0f, 0.0f, 0);
+  Some<int64_t> count;
+  for (auto _ : state) {
+    count = MapInfoUiLogic::largestFreeRegion(&costmap);
+    benchmark::DoNotOptimize(count);
+  }
+  state.counters["reachable"] = double(count.valueOr(-1));
+}
+BENCHMARK(BM_LargestFreeRegionOfAFreeGrid)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -29,14 +29,6 @@ void copyToClipboard(const QString& text) {
   QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
-// Plain text given as UTF-8: a copy of hundreds of megabytes is held once,
-// in the bytes of the text, rather than in UTF-16 at twice the size.
-void copyToClipboard(QByteArray utf8) {
-  auto* data = new QMimeData();
-  data->setData(QStringLiteral("text/plain"), utf8);
-  QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-}
-
 // The labels of a row and of its parents, the top-level row's first.
 QStringList labelPath(const QTreeWidgetItem* item) {
   QStringList path;
@@ -127,6 +119,12 @@ QByteArray childrenText(QTreeWidgetItem* item, const ChildrenTextWriter& writer)
 
 }  // namespace
 
+void copyUtf8ToClipboard(QByteArray utf8) {
+  auto* data = new QMimeData();
+  data->setData(QStringLiteral("text/plain"), utf8);
+  QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
 void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
                     const ChildrenTextWriter& writer) {
   // The entries read the row when triggered. The tree may have rebuilt its
@@ -144,7 +142,7 @@ void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
                      [item, tree, inTree, path, clipboardText] {
                        QTreeWidgetItem* row = inTree ? liveItem(tree, item, path) : item;
                        if (row != nullptr) {
-                         copyToClipboard(clipboardText(row));
+                         copyUtf8ToClipboard(clipboardText(row));
                        }
                      });
   };

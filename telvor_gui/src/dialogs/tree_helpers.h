@@ -23,6 +23,7 @@
 #include "geometry/pose2.h"
 #include "object/some.h"
 
+class QByteArray;
 class QComboBox;
 class QMenu;
 class QStringList;
@@ -39,6 +40,11 @@ class Time;
 // time row (QDateTime, local time of a ROS stamp).
 constexpr int PoseRole = Qt::UserRole + 4;
 constexpr int TimeRole = Qt::UserRole + 10;
+
+// Puts plain text given as UTF-8 on the clipboard: a copy of hundreds of
+// megabytes is held once, in the bytes of the text, rather than in UTF-16
+// at twice the size.
+void copyUtf8ToClipboard(QByteArray utf8);
 
 // Writes the lines of `row` and its descendants as collectChildrenText
 // would and returns true, for a tree that makes some rows only when they are

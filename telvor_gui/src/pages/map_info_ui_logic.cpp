@@ -36,9 +36,9 @@
 #include "graphics/graphics_view.h"
 #include "graphics/plan_point_item.h"
 #include "graphics/status_notice.h"
-#include "map_info/feature_prefix.h"
 #include "map_info/map_enums.h"
 #include "map_info/map_info.h"
+#include "map_info/map_info_reading.h"
 #include "messages/map_info_family.h"
 #include "messages/message_value_texts.h"
 #include "polyline/kivo_polyline.h"
@@ -50,8 +50,6 @@ namespace {
 // (after the frame's).
 const QString kShownPartsKey = QStringLiteral("2 map features");
 
-// Costs from this value up block a region (inscribed and lethal cells).
-constexpr uint8_t kBlockingCost = 253;
 constexpr int32_t kExclusiveZoneType = 10;
 constexpr int32_t kDispatchPointType = 29;
 
@@ -145,18 +143,18 @@ void MapInfoUiLogic::_buildSections() {
   }
   // Only the first features are parsed: the whole of a document as long
   // as a message can be would take gigabytes in JSON values alone.
-  const quor::MapFeaturePrefix prefix =
-      quor::mapFeaturePrefix(overlays.data(), overlays.size(), kMaxMapFeatures);
-  const std::string& parsed = prefix.text.empty() ? overlays : prefix.text;
-  const sp<quor::MapInfo> mapInfo = quor::MapInfo::makeWithStringSlice(
-      StringSlice::makeUnowned(parsed.data(), int32_t(parsed.size()), true));
-  if (!mapInfo) {
+  const quor::MapInfoReading reading =
+      quor::readMapInfo(overlays.data(), overlays.size(), kMaxMapFeatures);
+  if (!reading.mapInfo) {
+    _addMapInfoSection()->setText(1,
+                                  tr("not parsed: %1").arg(QString::fromStdString(reading.error)));
     return;
   }
+  const sp<quor::MapInfo>& mapInfo = reading.mapInfo;
   _shownMapInfo = mapInfo;
   buildMapInfoSection(*mapInfo);
-  if (prefix.kept < prefix.features) {
-    _noteLeftOutFeatures(prefix.kept, prefix.features);
+  if (reading.kept < reading.features) {
+    _noteLeftOutFeatures(reading.kept, reading.features);
   }
   buildChargersSection(*mapInfo);
   buildElevatorsSection(*mapInfo);
@@ -183,63 +181,6 @@ void MapInfoUiLogic::clear() {
 
 void MapInfoUiLogic::setVisible(bool visible) {
   mapInfoGroup->setVisible(visible);
-}
-
-Some<int64_t> MapInfoUiLogic::largestFreeRegion(const quor::Costmap2D* costmap) {
-  if (costmap == nullptr || !(costmap->resolution() > 0.0f)) {
-    return Some<int64_t>();
-  }
-  const int64_t width = costmap->sizeX();
-  const int64_t height = costmap->sizeY();
-  const uint8_t* costs = costmap->costs();
-  if (width * height > int64_t(UINT32_MAX)) {
-    // Cell indexes are kept in 32 bits; no map loads that large.
-    return Some<int64_t>();
-  }
-  if (width < 3 || height < 3 || costs == nullptr) {
-    // Every cell lies on the border.
-    return Some<int64_t>(int64_t(0));
-  }
-  // One flag per cell: visited, blocked or border. Each cell enters the
-  // stack at most once (it is marked when pushed), so the stack never holds
-  // more indexes than there are free cells.
-  const int64_t cells = width * height;
-  std::vector<uint8_t> done(size_t(cells), 0);
-  for (int64_t x = 0; x < width; ++x) {
-    done[size_t(x)] = 1;
-    done[size_t((height - 1) * width + x)] = 1;
-  }
-  for (int64_t y = 0; y < height; ++y) {
-    done[size_t(y * width)] = 1;
-    done[size_t(y * width + width - 1)] = 1;
-  }
-  std::vector<uint32_t> stack;
-  int64_t largest = 0;
-  // Rows outer for memory order; the largest count does not depend on the
-  // order in which regions are found.
-  for (int64_t seed = width; seed < cells - width; ++seed) {
-    if (done[size_t(seed)] || costs[seed] >= kBlockingCost) {
-      continue;
-    }
-    int64_t count = 0;
-    done[size_t(seed)] = 1;
-    stack.push_back(uint32_t(seed));
-    while (!stack.empty()) {
-      const int64_t cell = stack.back();
-      stack.pop_back();
-      ++count;
-      const int64_t neighbours[4] = {cell - 1, cell + 1, cell - width, cell + width};
-      for (int64_t next : neighbours) {
-        // Border cells are marked, so no neighbour leaves the grid.
-        if (!done[size_t(next)] && costs[next] < kBlockingCost) {
-          done[size_t(next)] = 1;
-          stack.push_back(uint32_t(next));
-        }
-      }
-    }
-    largest = std::max(largest, count);
-  }
-  return Some<int64_t>(largest);
 }
 
 Some<float> MapInfoUiLogic::distanceToExclusiveZone(const quor::MapInfo& mapInfo,
@@ -326,14 +267,18 @@ void MapInfoUiLogic::buildBasicPropertiesSection() {
   section->setExpanded(true);
 }
 
+QTreeWidgetItem* MapInfoUiLogic::_addMapInfoSection() {
+  _mapInfoSection = new QTreeWidgetItem(treeWidget);
+  _mapInfoSection->setText(0, tr("Map Info"));
+  return _mapInfoSection;
+}
+
 void MapInfoUiLogic::buildMapInfoSection(const quor::MapInfo& mapInfo) {
-  auto* section = new QTreeWidgetItem(treeWidget);
-  section->setText(0, tr("Map Info"));
+  QTreeWidgetItem* section = _addMapInfoSection();
   _addTextRow(section, QStringLiteral("name"), mapInfo.name);
   _addTextRow(section, QStringLiteral("uid"), mapInfo.uid);
   _addTextRow(section, QStringLiteral("uid md5"), mapInfo.uidMd5);
   section->setExpanded(true);
-  _mapInfoSection = section;
 }
 
 void MapInfoUiLogic::_noteLeftOutFeatures(size_t shown, size_t total) {

@@ -21,7 +21,8 @@
 //
 // At most kMaxMapFeatures features are parsed, listed and drawn, the first
 // of the document; a map with more says so in the "Map Info" row and in
-// the window's status bar. Texts are shown cut when long
+// the window's status bar. A document the parser refuses shows the
+// parser's reason in the "Map Info" row and no feature. Texts are shown cut when long
 // (dialogs/cell_text.h), copied whole.
 //
 // Positions are map metres; the scene is the map view's. GUI thread only.
@@ -97,8 +98,8 @@ class MapInfoUiLogic : public QObject {
   // The number of cells of the largest region of cells below cost 253
   // connected through their four edge neighbours, not counting the cells of
   // the outer rows and columns (they neither count nor connect). Empty for
-  // no costmap or a resolution not above 0. Uses one byte per cell and an
-  // explicit stack of cell indexes (no recursion).
+  // no costmap or a resolution not above 0. One pass over the rows, holding
+  // the free stretches of two rows at a time (map_info_free_region.cpp).
   static Some<int64_t> largestFreeRegion(const quor::Costmap2D* costmap);
   // How many times a rebuild measured the largest free region since
   // creation: once per costmap object, so a rebuild for another message over
@@ -139,6 +140,8 @@ class MapInfoUiLogic : public QObject {
   // A row whose value is a text of the parsed map.
   QTreeWidgetItem* _addTextRow(QTreeWidgetItem* parent, const QString& field,
                                const StringSlice& text);
+  // The "Map Info" section row, empty.
+  QTreeWidgetItem* _addMapInfoSection();
   // Says in the "Map Info" row and the status bar that only the first
   // `shown` of `total` features are shown.
   void _noteLeftOutFeatures(size_t shown, size_t total);

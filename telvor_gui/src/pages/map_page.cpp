@@ -1,22 +1,92 @@
 #include "pages/map_page.h"
 
+#include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include <quor_msgs/map_info.h>
 
 #include "core/data_center.h"
 #include "core/prompter.h"
 #include "core/router_atlas.h"
+#include "dialogs/load_progress_dialog.h"
+#include "dialogs/tree_helpers.h"
 #include "graphics/graphics_view.h"
 #include "json_node/json_node.h"
+#include "map_info/feature_prefix.h"
 #include "messages/map_info_family.h"
 #include "messages/message_format.h"
+#include "object/some.h"
 #include "pages/map_info_ui_logic.h"
+#include "progress/progress_stage.h"
 #include "tools/bag_maps.h"
 #include "tools/navi_frame.h"
 #include "ui_map_page.h"
+
+namespace {
+
+// Overlays up to this size are copied as they always were: parsed and
+// written again by jansson (members in their order, a name given twice
+// once, reals with 17 digits), which takes about a second for 5 MiB and
+// ten times the text in values. Larger ones are copied as the message
+// holds them, the same GeoJSON, within seconds and held once.
+constexpr size_t kLargestRewrittenOverlays = size_t(4) << 20;
+
+// The bytes copied between two reports.
+constexpr size_t kCopyBlockBytes = size_t(16) << 20;
+
+// The "overlays" member written again by the parser; null when the
+// document does not parse or its overlays are no object or array.
+QString rewrittenOverlays(const std::string& document) {
+  const JsonNode parsed = JsonNode::makeWithStringSlice(
+      StringSlice::makeUnowned(document.data(), int32_t(document.size()), true));
+  const JsonNode overlays = parsed.child("overlays");
+  if (!overlays.isObject() && !overlays.isArray()) {
+    return QString();
+  }
+  const StringSlice text = overlays.dump(0);
+  return QString::fromUtf8(text.data(), text.length());
+}
+
+// The "overlays" member as the document writes it, without the NUL bytes
+// the parser skips; empty when the document does not parse, its overlays
+// are no object or array, or the progress was cancelled.
+Some<QByteArray> overlaysAsWritten(const std::string& document, kivo::WorkProgress* progress) {
+  constexpr uint64_t kScale = 100;
+  constexpr uint64_t kWalked = 90;
+  kivo::ProgressStage walking(progress, 0, kWalked, kScale);
+  const quor::MapFeaturePrefix walk =
+      quor::mapFeaturePrefix(document.data(), document.size(), SIZE_MAX, walking.get());
+  if (!walk.sound || !walk.overlaysIsContainer) {
+    return Some<QByteArray>();
+  }
+  kivo::ProgressStage copying(progress, kWalked, kScale, kScale);
+  const char* begin = document.data() + walk.overlays.begin;
+  const size_t size = walk.overlays.end - walk.overlays.begin;
+  QByteArray text;
+  text.reserve(int(size));
+  for (size_t at = 0; at < size;) {
+    if (!kivo::reportProgress(copying.get(), at, size)) {
+      return Some<QByteArray>();
+    }
+    const size_t blockEnd = std::min(size, at + kCopyBlockBytes);
+    for (const char* from = begin + at; from < begin + blockEnd;) {
+      const void* nul = std::memchr(from, '\0', size_t(begin + blockEnd - from));
+      const char* to = nul != nullptr ? static_cast<const char*>(nul) : begin + blockEnd;
+      text.append(from, int(to - from));
+      from = to + (nul != nullptr ? 1 : 0);
+    }
+    at = blockEnd;
+  }
+  return Some<QByteArray>(text);
+}
+
+}  // namespace
 
 MapPage::MapPage(QWidget* parent, DataCenter* dataCenter, QGraphicsItemGroup* mapInfoGroup,
                  GraphicsView* view)
@@ -43,14 +113,27 @@ void MapPage::onCopyOverlayGeoJsonActionTriggered() {
     Prompter::instance().warning(this, title, tr("No MapInfo data found."));
     return;
   }
-  const JsonNode document = JsonNode::makeWithCString(message->overlays.c_str());
-  const JsonNode overlays = document ? document.child("overlays") : JsonNode();
-  if (!overlays) {
+  const std::string& document = message->overlays;
+  if (document.size() <= kLargestRewrittenOverlays) {
+    const QString text = rewrittenOverlays(document);
+    if (text.isNull()) {
+      Prompter::instance().warning(this, title, tr("No overlays data found."));
+      return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    return;
+  }
+  LoadProgressDialog progress(this, title, tr("Copying the overlays..."), true);
+  const Some<QByteArray> text = overlaysAsWritten(document, &progress);
+  progress.finish();
+  if (progress.wasCancelled()) {
+    return;
+  }
+  if (!text) {
     Prompter::instance().warning(this, title, tr("No overlays data found."));
     return;
   }
-  const StringSlice text = overlays.dump(0);
-  QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), text.length()));
+  copyUtf8ToClipboard(text.value);
 }
 
 void MapPage::onCurrentNaviFrameIndexChanged() {

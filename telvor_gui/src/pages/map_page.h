@@ -1,6 +1,8 @@
 #pragma once
 // MapPage: the tool-box page "Map": the map feature tree of the map in use
-// (MapInfoUiLogic) with a tool bar that copies the map's overlay GeoJSON.
+// (MapInfoUiLogic) with a tool bar that copies the map's overlay GeoJSON
+// (the "overlays" member of the map-info document: as the parser writes it
+// again for an ordinary map, as the document holds it past 4 MiB).
 // The tree follows the current navigation frame's "/map/info" message while
 // a bag is replayed, and the static map's when a map file is loaded; the
 // features are drawn into the scene's map-feature group made by the main

@@ -17,9 +17,14 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <quor_msgs/map_info.h>
@@ -43,6 +48,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using telvor_test::ScriptedPrompter;
 
 const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
@@ -363,13 +369,17 @@ TEST_F(MapPageTest, SameMessageAndCostmapKeepTheTreeAndItsChecks) {
   const QString reachable = value("Basic Properties", "reachable pixels");
   EXPECT_NE(reachable, "N/A");
 
-  // Overlays that do not parse leave only the basic properties; without a
-  // costmap, and on an empty grid, the reachable rows have no value.
+  // Overlays that do not parse leave the basic properties and the parser's
+  // reason; without a costmap, and on an empty grid, the reachable rows
+  // have no value.
   auto broken = boost::make_shared<quor_msgs::MapInfo>(*message);
   broken->overlays = "{not json";
   broken->width = 0;
   page.logic()->rebuild(broken, telvor_gui::kMapInfoFormatLatest, nullptr);
-  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(section("Map Info")->text(1),
+            "not parsed: string or '}' expected near 'not' (line 1, column 4)");
+  EXPECT_EQ(section("Map Info")->childCount(), 0);
   EXPECT_EQ(value("Basic Properties", "reachable pixels"), "N/A");
   EXPECT_EQ(value("Basic Properties", "reachable area"), "N/A");
   EXPECT_EQ(value("Basic Properties", "reachable ratio"), "N/A");
@@ -523,6 +533,93 @@ TEST_F(MapPageTest, CopyOverlayGeoJson) {
   EXPECT_EQ(prompter.asked()[1].text, "No overlays data found.");
 }
 
+// Ordinary overlays are copied as the parser writes them again, as they
+// always were; a NUL byte the parser skips does not hide them, and
+// overlays that are no object or array are not found.
+TEST_F(MapPageTest, CopyOverlayGeoJsonWritesOrdinaryOverlaysAgainAsTheParserDoes) {
+  QAction* copy = page.findChild<QAction*>("copyOverlayGeoJsonAction");
+  struct Case {
+    const char* why;
+    std::string document;
+    QString copied;  // null: nothing copied, a warning shown
+  };
+  const Case cases[] = {
+      {"members in their order, a name given twice once, reals with 17 digits",
+       R"({"name":"n","overlays":{"type":"FeatureCollection","features":[{"id":"a",)"
+       R"("c":[0.1,2,-0,1e2]}],"type":"x"}})",
+       R"({"type": "x", "features": [{"id": "a", "c": [0.10000000000000001, 2, 0, 100.0]}]})"},
+      {"escapes decoded, other characters kept", R"({"overlays":{"n\u0061me":"\u00e9\/\n€"}})",
+       R"({"name": "é/\n€"})"},
+      {"a NUL byte the parser skips", "{\"overlays\":{\"a\":[1\0,true\0]}}"s,
+       R"({"a": [1, true]})"},
+      {"overlays an array", R"({"overlays":[1]})", "[1]"},
+      {"overlays null", R"({"overlays":null})", QString()},
+      {"overlays a string", R"({"overlays":"{}"})", QString()},
+      {"a document the parser refuses", R"({"overlays":{"a":tru}})", QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto message = boost::make_shared<quor_msgs::MapInfo>();
+    message->overlays = c.document;
+    model.routerAtlas->setMapInfo(message);
+    QGuiApplication::clipboard()->setText("before");
+    const size_t asked = prompter.asked().size();
+    copy->trigger();
+    if (c.copied.isNull()) {
+      ASSERT_EQ(prompter.asked().size(), asked + 1);
+      EXPECT_EQ(prompter.asked().back().text, "No overlays data found.");
+      EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    } else {
+      EXPECT_EQ(prompter.asked().size(), asked);
+      EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied);
+    }
+  }
+}
+
+// Overlays past what the parser writes again within a second are copied as
+// the document writes them, without the NUL bytes the parser skips, and
+// only when the whole document parses.
+TEST_F(MapPageTest, CopyOverlayGeoJsonCopiesLargeOverlaysAsWritten) {
+  QAction* copy = page.findChild<QAction*>("copyOverlayGeoJsonAction");
+  std::string features;
+  for (int i = 0; features.size() < (size_t(5) << 20); ++i) {
+    features += (i ? "," : "") + point("p" + std::to_string(i), R"({"type":"25","n\u0061me":"é"})",
+                                       ("[" + std::to_string(i) + ".25,1]").c_str());
+  }
+  const std::string overlays =
+      R"({"type":"FeatureCollection","features":[)" + features + "],\"features\":[1\0,2]}"s;
+  const auto setDocument = [this](const std::string& document) {
+    auto message = boost::make_shared<quor_msgs::MapInfo>();
+    message->overlays = document;
+    model.routerAtlas->setMapInfo(message);
+    QGuiApplication::clipboard()->setText("before");
+  };
+  setDocument(R"({"name":"site","overlays":)" + overlays + R"(,"uid":"u"})");
+  copy->trigger();
+  std::string expected = overlays;
+  expected.erase(expected.find('\0'), 1);
+  EXPECT_TRUE(prompter.asked().empty());
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected);
+
+  // A fault past the overlays, and the document is not copied.
+  setDocument(R"({"name":"site","overlays":)" + overlays + R"(,"uid":tru})");
+  copy->trigger();
+  ASSERT_EQ(prompter.asked().size(), 1u);
+  EXPECT_EQ(prompter.asked()[0].text, "No overlays data found.");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+
+  // Cancelled at its first report: nothing is copied, nothing said.
+  setDocument(R"({"name":"site","overlays":)" + overlays + "}");
+  QTimer::singleShot(0, &page, [this] {
+    if (auto* dialog = page.findChild<QProgressDialog*>()) {
+      dialog->cancel();
+    }
+  });
+  copy->trigger();
+  EXPECT_EQ(prompter.asked().size(), 1u);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+}
+
 TEST(MapInfoUiLogic, LargestFreeRegionCountsInnerCellsOnly) {
   struct Case {
     const char* why;
@@ -548,6 +645,111 @@ TEST(MapInfoUiLogic, LargestFreeRegionCountsInnerCellsOnly) {
   EXPECT_FALSE(bool(MapInfoUiLogic::largestFreeRegion(&noResolution)));
   const quor::Costmap2D empty(0, 0, 0.05f, 0.0f, 0.0f, 0);
   EXPECT_EQ(MapInfoUiLogic::largestFreeRegion(&empty).valueOr(-1), 0);
+}
+
+// The count a flood fill gives, cell by cell: what the page counted
+// before it counted stretches of rows.
+int64_t floodFilledLargestRegion(const quor::Costmap2D& costmap) {
+  const int width = costmap.sizeX();
+  const int height = costmap.sizeY();
+  std::vector<bool> done(size_t(width) * size_t(height), false);
+  const auto open = [&](int x, int y) {
+    return x > 0 && y > 0 && x < width - 1 && y < height - 1 &&
+           !done[size_t(y) * size_t(width) + size_t(x)] && costmap.getCost(x, y) < 253;
+  };
+  int64_t largest = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (!open(x, y)) {
+        continue;
+      }
+      int64_t count = 0;
+      std::vector<std::pair<int, int>> stack = {{x, y}};
+      done[size_t(y) * size_t(width) + size_t(x)] = true;
+      while (!stack.empty()) {
+        const auto [cx, cy] = stack.back();
+        stack.pop_back();
+        ++count;
+        for (const auto& [nx, ny] :
+             {std::pair<int, int>{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}}) {
+          if (open(nx, ny)) {
+            done[size_t(ny) * size_t(width) + size_t(nx)] = true;
+            stack.push_back({nx, ny});
+          }
+        }
+      }
+      largest = std::max(largest, count);
+    }
+  }
+  return largest;
+}
+
+// Regions that split and join again, meet only at corners, or reach the
+// border, and widths that are not a multiple of the eight cells the count
+// reads at a time.
+TEST(MapInfoUiLogic, LargestFreeRegionJoinsWhatTouchesAndOnlyThat) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> rows;
+    int64_t count;
+  };
+  const Case cases[] = {
+      {"a U joined at its foot", {"#######", "#.#.#.#", "#.#.#.#", "#.....#", "#######"}, 11},
+      {"a U joined at its top", {"#######", "#.....#", "#.#.#.#", "#.#.#.#", "#######"}, 11},
+      {"a comb whose teeth join one by one",
+       {"###########", "#.#.#.#.#.#", "#.#.#.#.#.#", "#.........#", "###########"},
+       19},
+      {"the larger of two regions",
+       {"#########", "#..#....#", "#..#....#", "#..######", "#########"},
+       8},
+      {"corners only", {"#####", "#.#.#", "##.##", "#.#.#", "#####"}, 1},
+      {"a ring round a blocked centre",
+       {"#######", "#.....#", "#.###.#", "#.#.#.#", "#.###.#", "#.....#", "#######"},
+       16},
+      {"a spiral",
+       {"#########", "#.......#", "#######.#", "#.....#.#", "#.###.#.#", "#.#...#.#", "#.#####.#",
+        "#.......#", "#########"},
+       31},
+      {"a region reaching the border joins nothing through it",
+       {"..........", ".#.####.#.", ".#.####.#.", ".#.####.#.", ".........."},
+       3},
+      {"nothing free", {"####", "####", "####", "####"}, 0},
+      {"a single free cell", {"###", "#.#", "###"}, 1},
+      {"one long row, 37 cells",
+       {std::string(37, '.'), std::string(37, '.'), std::string(37, '.')},
+       35},
+      {"stretches across the eight-cell words",
+       {std::string(21, '.'), ".......#.......#.....", "........#...........",
+        std::string(21, '.')},
+       22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::shared_ptr<quor::Costmap2D> costmap = costmapOf(c.rows);
+    EXPECT_EQ(floodFilledLargestRegion(*costmap), c.count);
+    EXPECT_EQ(MapInfoUiLogic::largestFreeRegion(costmap.get()).valueOr(-1), c.count);
+  }
+}
+
+// Random grids of every density and of widths round the eight cells read
+// at a time count as the flood fill does.
+TEST(MapInfoUiLogic, LargestFreeRegionCountsAsAFloodFillOnRandomGrids) {
+  std::mt19937 random(2);
+  for (int round = 0; round < 400; ++round) {
+    const int width = 3 + int(random() % 40);
+    const int height = 3 + int(random() % 30);
+    const int blockedPercent = int(random() % 80);
+    auto costmap = std::make_shared<quor::Costmap2D>(width, height, 0.05f, 0.0f, 0.0f, 0);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool isBlocked = int(random() % 100) < blockedPercent;
+        costmap->setCost(x, y, uint8_t(isBlocked ? 253 + random() % 3 : random() % 253));
+      }
+    }
+    SCOPED_TRACE(testing::Message() << width << " x " << height << ", round " << round);
+    EXPECT_EQ(MapInfoUiLogic::largestFreeRegion(costmap.get()).valueOr(-1),
+              floodFilledLargestRegion(*costmap));
+  }
 }
 
 TEST(MapInfoUiLogic, DistanceToExclusiveZone) {
@@ -600,20 +802,26 @@ TEST_F(MapPageTest, AMapOfMoreFeaturesThanTheBoundListsAndDrawsItsFirst) {
   const size_t bound = MapInfoUiLogic::kMaxMapFeatures;
   struct Case {
     size_t features;
+    const char* name;  // of the features member, as written
     QString leftOut;
   };
+  const QString firstOfMore =
+      QStringLiteral("first %1 of %2 features shown").arg(bound).arg(bound + 1);
   const Case cases[] = {
-      {bound, QString()},
-      {bound + 1, QStringLiteral("first %1 of %2 features shown").arg(bound).arg(bound + 1)},
+      {bound, "features", QString()},
+      {bound + 1, "features", firstOfMore},
+      {bound + 1, "f\\u0065atures", firstOfMore},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.features);
+    SCOPED_TRACE(c.name);
     std::string features;
     for (size_t i = 0; i < c.features; ++i) {
       features += (i ? "," : "") + point("p" + std::to_string(i), R"({"type":"25"})",
                                          ("[" + std::to_string(i) + ",1]").c_str());
     }
-    const std::string document = R"({"name":"site","overlays":{"features":[)" + features + "]}}";
+    const std::string document =
+        R"({"name":"site","overlays":{")" + std::string(c.name) + R"(":[)" + features + "]}}";
     page.logic()->rebuild(telvor_test::mapInfoMsg("m", "u", 0.05f, 4, 4, 0, 0, document),
                           telvor_gui::kMapInfoFormatLatest, nullptr);
     EXPECT_EQ(section("Map Info")->text(1), c.leftOut);
@@ -629,6 +837,61 @@ TEST_F(MapPageTest, AMapOfMoreFeaturesThanTheBoundListsAndDrawsItsFirst) {
             .arg(document.size())));
     EXPECT_EQ(wholeCellText(overlaysRow, 1), QString::fromStdString(document));
   }
+}
+
+// A document the parser refuses shows the parser's reason in the "Map Info"
+// row and no feature, wherever the fault lies: before the features kept or
+// far past them.
+TEST_F(MapPageTest, AMapInfoTheParserRefusesShowsItsReasonAndNoFeature) {
+  const size_t bound = MapInfoUiLogic::kMaxMapFeatures;
+  const auto document = [](size_t features, size_t badAt, const char* bad) {
+    std::string list;
+    for (size_t i = 0; i < features; ++i) {
+      list += i ? "," : "";
+      list += i == badAt ? std::string(bad) : "[" + std::to_string(i) + "]";
+    }
+    return R"({"name":"site","overlays":{"features":[)" + list + "]}}";
+  };
+  const std::string whole = document(bound + 2000, bound + 2000, "");
+  const std::string cutShort = whole.substr(0, whole.size() - 3);
+  struct Case {
+    const char* why;
+    std::string document;
+    QString mapInfo;
+  };
+  const Case cases[] = {
+      {"a bad literal past the bound", document(bound + 2000, bound + 1000, "tru"),
+       QStringLiteral("not parsed: invalid token near 'tru' (line 1, column %1)")
+           .arg(document(bound + 2000, bound + 1000, "tru").find("tru") + 3)},
+      {"an integer too large for the parser in the first feature",
+       document(bound + 2000, 0, "9223372036854775808"),
+       "not parsed: too big integer near '9223372036854775808' (line 1, column 58)"},
+      {"cut short past the bound", cutShort,
+       QStringLiteral("not parsed: ']' expected near end of file (line 1, column %1)")
+           .arg(cutShort.size())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    page.logic()->rebuild(telvor_test::mapInfoMsg("m", "u", 0.05f, 4, 4, 0, 0, c.document),
+                          telvor_gui::kMapInfoFormatLatest, nullptr);
+    QStringList sections;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      sections << tree->topLevelItem(i)->text(0);
+    }
+    EXPECT_EQ(sections, QStringList({"Basic Properties", "Map Info"}));
+    EXPECT_EQ(section("Map Info")->text(1), c.mapInfo);
+    EXPECT_TRUE(group->childItems().isEmpty());
+  }
+
+  // The last value of a name given twice is the one read: a null
+  // "features" after an array shows no features and says nothing left out.
+  page.logic()->rebuild(telvor_test::mapInfoMsg("m", "u", 0.05f, 4, 4, 0, 0,
+                                                R"({"overlays":{"features":[)" +
+                                                    point("p", R"({"type":"25"})", "[1,1]") +
+                                                    R"(],"features":null}})"),
+                        telvor_gui::kMapInfoFormatLatest, nullptr);
+  EXPECT_EQ(section("Map Info")->text(1), "");
+  EXPECT_EQ(section("Points")->childCount(), 0);
 }
 
 }  // namespace
