@@ -200,7 +200,8 @@ BagPassView::BagPassView(const rosbag::Bag& bag, const ConnectionFilter& filter,
   for (const Cursors::Cursor& cursor : _cursors->cursors) {
     _begin = std::min(_begin, cursor.at->time);
     _end = std::max(_end, std::prev(cursor.end)->time);
-    _size += uint32_t(std::distance(cursor.at, cursor.end));
+    _messageCounts.push_back(uint32_t(std::distance(cursor.at, cursor.end)));
+    _size += _messageCounts.back();
     _connections.push_back(cursor.connection);
   }
 }

@@ -71,6 +71,8 @@ class BagPassView {
   ros::Time endTime() const { return _end; }
   uint32_t size() const { return _size; }
   const std::vector<const rosbag::ConnectionInfo*>& connections() const { return _connections; }
+  // The messages of each of connections(), in the same order.
+  const std::vector<uint32_t>& messageCounts() const { return _messageCounts; }
   // The topics of connections(), in the same order (a topic of several
   // connections more than once).
   std::vector<std::string> topics() const;
@@ -117,6 +119,7 @@ class BagPassView {
   ros::Time _end = ros::TIME_MIN;
   uint32_t _size = 0;
   std::vector<const rosbag::ConnectionInfo*> _connections;
+  std::vector<uint32_t> _messageCounts;
   std::unique_ptr<Cursors> _cursors;
 };
 
