@@ -16,11 +16,13 @@
 //  - up to kManyConnections connections it sorts those times at every step
 //    exactly as rosbag's view sorts its cursors, so that the messages of
 //    one instant come in the very order rosbag gives them (which depends on
-//    how its sort leaves equal times); a sort of that many small entries
-//    costs little next to reading a message;
-//  - past them it merges the cursors through a heap, at a cost that grows
-//    with the messages and the logarithm of the connections; the messages
-//    of one instant then come in the order of their connections' ids.
+//    how its sort leaves equal times): a robot's recording of a few dozen
+//    topics reads as it always did. A sort of that many small entries costs
+//    at most about 0.45 µs a message, where rosbag's view takes 3 µs at 64
+//    connections (bag_pass_view_bench);
+//  - past them it merges the cursors through a heap, at about 0.2 µs a
+//    message for a thousand connections as for 65; the messages of one
+//    instant then come in the order of their connections' ids.
 //
 // The messages handed out are rosbag's own, valid only during the call that
 // receives them. The bag must stay open and unchanged while the view lives.

@@ -213,6 +213,33 @@ TEST(BagPassView, ManyConnectionsOfOneInstantComeInConnectionOrder) {
   EXPECT_EQ(heard.back(), topicName(0));
 }
 
+// Stamps at the ends of ROS time (rosbag writes none before TIME_MIN) and
+// about 2^31 s order as rosbag orders them, in either way of reading.
+TEST(BagPassView, StampsAtTheEndsOfRosTimeComeInOrder) {
+  const ros::Time stamps[] = {ros::Time(4294967295u, 999999999), ros::TIME_MIN,
+                              ros::Time(2147483648u, 0), ros::Time(2147483647u, 999999999),
+                              ros::Time(0, 2)};
+  for (const size_t topics : {size_t(3), BagPassView::kManyConnections + 6}) {
+    SCOPED_TRACE(topics);
+    {
+      TestBagWriter writer("ends.bag");
+      for (size_t i = 0; i < topics; ++i)
+        writer.writeAt(stamps[i % 5], topicName(i), kText, WireWriter().string("e").data());
+      for (size_t i = 0; i < topics; ++i)
+        writer.writeAt(stamps[(i + 2) % 5], topicName(i), kText, WireWriter().string("f").data());
+    }
+    rosbag::Bag bag;
+    bag.open("ends.bag", rosbag::bagmode::Read);
+    BagPassView view(bag);
+    rosbag::View theirs(bag);
+    expectSameRange(view, theirs);
+    EXPECT_EQ(view.beginTime(), ros::TIME_MIN);
+    EXPECT_EQ(view.endTime(), ros::Time(4294967295u, 999999999));
+    const Heard heard = heardByRosbag(theirs);
+    EXPECT_EQ(heardByPass(view), view.merged() ? inConnectionOrder(heard) : heard);
+  }
+}
+
 // A filter and a time range take what rosbag's query and range take, in
 // either way of reading; one that takes nothing gives an empty view.
 TEST(BagPassView, FilterAndTimeRangeTakeWhatRosbagsQueryTakes) {
