@@ -25,7 +25,11 @@
 //   "tfstream-N": N one-transform "/tf" messages, one a millisecond;
 //   "v2x-RxP": R robots heard on "/v2x/inbound" within a second, each with
 //     a path of P points (about 4 bytes a point);
-//   "topics-N": N topics of one small message each.
+//   "topics-N": N topics of one small message each;
+//   "callers-N": 1,000,000 messages over N connections, 1,000 "/rosout"
+//     callers and N - 1,000 "/alerts" callers, a message on each at every
+//     millisecond (1,024 is the most connections rosbag's view read for
+//     the load before; 1,025 the fewest the program's own merge read).
 // They are written into DIR/NAME/ when they are not there yet and kept, so
 // later runs reuse them (--runs 0 only writes them); without --folder they
 // go to a temporary folder that is removed at the end.
@@ -333,7 +337,12 @@ void writeTopicsBag(const std::string& path) {
   telvor_test::writeManyTopicsBag(path, N);
 }
 
-const std::array<BagKind, 18> kBags = {{
+template <uint32_t N>
+void writeCallersBag(const std::string& path) {
+  telvor_test::writeCallersBag(path, 1000, N - 1000, 1000000);
+}
+
+const std::array<BagKind, 20> kBags = {{
     {"none-10", "10 min, uncompressed", "600", nullptr, true, false},
     {"lz4-10", "10 min, lz4", "600", "--lz4", true, false},
     {"bz2-10", "10 min, bz2", "600", "--bz2", true, false},
@@ -355,6 +364,10 @@ const std::array<BagKind, 18> kBags = {{
     {"topics-5000", "5,000 topics", "", nullptr, false, false, writeTopicsBag<5000>},
     {"topics-20000", "20,000 topics", "", nullptr, false, false, writeTopicsBag<20000>},
     {"topics-100000", "100,000 topics", "", nullptr, false, false, writeTopicsBag<100000>},
+    {"callers-1024", "1 M over 1,024 connections", "", nullptr, false, false,
+     writeCallersBag<1024>},
+    {"callers-1025", "1 M over 1,025 connections", "", nullptr, false, false,
+     writeCallersBag<1025>},
 }};
 
 // The bags written here have a name of their own, so that frame_jump_bench
@@ -672,7 +685,7 @@ int usage() {
                "bags: none-10, lz4-10, bz2-10, lz4-60 (by default), bz2-60, alerts-1M, alerts-5M, "
                "tf-100k, tf-1M, "
                "tf-5M, tfstatic-5M, tfstream-5M, v2x-80x32767, v2x-4001x32767, topics-1000, "
-               "topics-5000, topics-20000, topics-100000\n");
+               "topics-5000, topics-20000, topics-100000, callers-1024, callers-1025\n");
   return 2;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/bag_maps.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <functional>
 #include <new>
@@ -8,8 +9,8 @@
 
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
-#include <rosbag/query.h>
-#include <rosbag/view.h>
+#include <rosbag/message_instance.h>
+#include <rosbag/structures.h>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QString>
@@ -25,6 +26,7 @@
 #include "tools/lidar_auxiliary_data.h"
 #include "tools/loaded_bag_file.h"
 #include "tools/navi_frame_builder.h"
+#include "tools/navi_topics.h"
 #include "tools/output_path_guard.h"
 #include "tools/robot_id.h"
 #include "tools/time_text.h"
@@ -75,16 +77,31 @@ sp<BagMaps> BagMaps::create(const std::string& path, std::string* errorText,
 
 BagMaps::~BagMaps() = default;
 
-void BagMaps::_reserve(rosbag::Bag& bag, const NaviFrameBuilder& builder) {
+void BagMaps::_reserve(const BagPassView& view, const NaviFrameBuilder& builder) {
   // Counted from the bag's index, which the view has read already: the
-  // frames are then appended without the vector ever moving them.
-  rosbag::View frameMessages(
-      bag, [&builder](const rosbag::ConnectionInfo* c) { return builder.completesFrame(c->topic); },
-      ros::TIME_MIN, ros::TIME_MAX);
-  _naviFrames.reserve(frameMessages.size() + 1);
-  rosbag::View lidarMessages(bag, rosbag::TopicQuery(LidarFrameList::topics()), ros::TIME_MIN,
-                             ros::TIME_MAX);
-  lidarFrames.reserve(lidarMessages.size());
+  // frames, their columns and the lidar frames are then appended without
+  // their lists ever moving.
+  const std::vector<std::string> lidarTopics = LidarFrameList::topics();
+  std::array<size_t, kNaviTopicCount> rowMessages{};
+  size_t frames = 1;
+  size_t lidarMessages = 0;
+  for (size_t i = 0; i < view.connections().size(); ++i) {
+    const std::string& topic = view.connections()[i]->topic;
+    const size_t messages = view.messageCounts()[i];
+    const int row = naviTopicRow(topic);
+    if (row >= 0) {
+      rowMessages[size_t(row)] += messages;
+    }
+    if (builder.completesFrame(topic)) {
+      frames += messages;
+    }
+    if (std::find(lidarTopics.begin(), lidarTopics.end(), topic) != lidarTopics.end()) {
+      lidarMessages += messages;
+    }
+  }
+  _naviFrames.reserve(frames);
+  _naviFrames.reserveChanges(rowMessages, frames);
+  lidarFrames.reserve(lidarMessages);
 }
 
 void BagMaps::_readPass(CheckedBag& checked, BagLoadProgress* progress) {
@@ -102,7 +119,7 @@ void BagMaps::_readPass(CheckedBag& checked, BagLoadProgress* progress) {
   lidarFrames.clear();
   lidarFrames.setRecordSource(_recordSource);
   tfFinder.clear();
-  _reserve(bag, builder);
+  _reserve(view, builder);
   _recordSource->beginPass(checked.recordCheck(), view.connections());
 
   const uint32_t messageCount = view.size();

@@ -46,12 +46,9 @@
 
 class QString;
 
-namespace rosbag {
-class Bag;
-}  // namespace rosbag
-
 namespace quor {
 
+class BagPassView;
 class BagRecordSource;
 class CheckedBag;
 class LoadedBagFile;
@@ -143,7 +140,7 @@ class BagMaps : public KivoObject {
   bool _initWithFileName(const std::string& path, std::string* errorText,
                          BagLoadProgress* progress);
   void _readPass(CheckedBag& checked, BagLoadProgress* progress);
-  void _reserve(rosbag::Bag& bag, const NaviFrameBuilder& builder);
+  void _reserve(const BagPassView& view, const NaviFrameBuilder& builder);
 
   NaviFrameStore _naviFrames;
   std::shared_ptr<LoadedBagFile> _file;

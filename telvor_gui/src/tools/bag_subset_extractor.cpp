@@ -11,7 +11,7 @@
 
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
-#include <rosbag/view.h>
+#include <rosbag/message_instance.h>
 #include <QFile>
 #include <QString>
 #include <QTemporaryFile>
@@ -19,6 +19,7 @@
 
 #include "log/logger.h"
 #include "tools/bag_pass_progress.h"
+#include "tools/bag_pass_view.h"
 #include "tools/bag_record_check.h"
 #include "tools/checked_bag.h"
 #include "tools/file_reader.h"
@@ -142,9 +143,9 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
     rosbag::Bag bag;
     bag.setCompression(rosbag::compression::BZ2);
     bag.open(output.temporaryPath(), rosbag::bagmode::Write);
-    rosbag::View view(input.bag(), start, end);
+    BagPassView view(input.bag(), {}, start, end);
     std::unordered_map<const void*, uint32_t> connectionIds;
-    for (const rosbag::ConnectionInfo* info : view.getConnections())
+    for (const rosbag::ConnectionInfo* info : view.connections())
       connectionIds.emplace(info->header.get(), info->id);
     BagPassProgress passProgress(progress, input.recordCheck(), view.size());
     // While the copy waits for the record check, the progress still shows

@@ -8,8 +8,7 @@
 #include <ros/time.h>
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
-#include <rosbag/query.h>
-#include <rosbag/view.h>
+#include <rosbag/message_instance.h>
 #include <QString>
 #include <pluginlib/exceptions.hpp>
 
@@ -19,6 +18,7 @@
 #include "progress/progress_counter.h"
 #include "progress/progress_stage.h"
 #include "tools/bag_pass_progress.h"
+#include "tools/bag_pass_view.h"
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
 #include "tools/scan_beam.h"
@@ -75,8 +75,8 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
     kivo::ProgressStage reading(progress, 0, 700, 1000);
     kivo::ProgressStage writing(progress, 700, 1000, 1000);
     {
-      rosbag::View view(bag, rosbag::TopicQuery({"/tf", "/tf_static", kScanTopic}), ros::TIME_MIN,
-                        ros::TIME_MAX);
+      quor::BagPassView view(bag,
+                             quor::BagPassView::topicFilter({"/tf", "/tf_static", kScanTopic}));
       quor::BagPassProgress passProgress(reading.get(), checked.recordCheck(), view.size());
       const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
       if (!passProgress.begin()) {

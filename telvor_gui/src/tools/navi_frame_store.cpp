@@ -17,6 +17,8 @@ class NaviFrameColumn {
   virtual bool appendChanged(const NaviFrame& frame) = 0;
   // Puts entry `position` into `frame`.
   virtual void apply(int32_t position, NaviFrame* frame) const = 0;
+  // Makes room for `entries` entries in all.
+  virtual void reserve(size_t entries) = 0;
   virtual size_t heldBytes() const = 0;
 };
 
@@ -62,6 +64,14 @@ class FrameColumn final : public NaviFrameColumn {
       } else {
         frame->topicStamps.erase(NaviTopic(Row));
       }
+    }
+  }
+
+  void reserve(size_t entries) override {
+    std::apply([entries](auto&... values) { (values.reserve(entries), ...); }, _values);
+    if constexpr (Row != kNoRow) {
+      _times.reserve(entries);
+      _timed.reserve(entries);
     }
   }
 
@@ -234,6 +244,28 @@ void NaviFrameStore::reserve(size_t frames) {
   _relativeStamps.reserve(frames);
   _changeCounts.reserve(frames);
   _checkpoints.reserve(frames / kCheckpointInterval + 1);
+}
+
+void NaviFrameStore::reserveChanges(const std::array<size_t, kNaviTopicCount>& rowMessages,
+                                    size_t frames) {
+  const auto changes = [frames](size_t messages) { return std::min(messages, frames); };
+  size_t all = 0;
+  for (int row = 0; row < kNaviTopicCount; ++row) {
+    const size_t entries = changes(rowMessages[size_t(row)]);
+    _columns[size_t(row)]->reserve(entries);
+    all += entries;
+  }
+  const auto rows = [&rowMessages](NaviTopic a, NaviTopic b) {
+    return rowMessages[size_t(a)] + rowMessages[size_t(b)];
+  };
+  const size_t grids[] = {changes(rows(NaviTopic::Maps1cm, NaviTopic::Maps1cm1Hz)),
+                          changes(rows(NaviTopic::Maps5cm, NaviTopic::Maps5cm1Hz))};
+  _columns[size_t(kHighResGridColumn)]->reserve(grids[0]);
+  _columns[size_t(kLowResGridColumn)]->reserve(grids[1]);
+  // The robots change when one is heard or, later, forgotten.
+  const size_t robots = changes(2 * rowMessages[size_t(NaviTopic::V2xInbound)]);
+  _columns[size_t(kRobotsColumn)]->reserve(robots);
+  _changes.reserve(all + grids[0] + grids[1] + robots);
 }
 
 void NaviFrameStore::append(const NaviFrame& frame, uint64_t touchedRows) {

@@ -114,6 +114,13 @@ class NaviFrameStore {
   // Makes room for `frames` frames: their stamps are then appended without
   // the lists ever moving.
   void reserve(size_t frames);
+  // Makes room for what a bag of `frames` frames whose topic rows have
+  // `rowMessages` messages (in row order) can change: a topic's column
+  // changes at most once a frame and once a message of its topic, so the
+  // columns too are then filled without ever moving (a column that grew by
+  // doubling would copy itself into new memory at every step, and leave up
+  // to half of its room unused).
+  void reserveChanges(const std::array<size_t, kNaviTopicCount>& rowMessages, size_t frames);
   // Appends `frame`. Only the topic rows whose bit is set in `touchedRows`
   // (bit i for row i of navi_topics.h) are compared with the frame before;
   // the others must hold what they held there. The V2X robots are always

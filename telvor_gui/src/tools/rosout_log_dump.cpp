@@ -9,15 +9,17 @@
 
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
-#include <rosbag/view.h>
+#include <rosbag/message_instance.h>
 #include <rosgraph_msgs/Log.h>
 #include <QString>
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
 #include "tools/bag_pass_progress.h"
+#include "tools/bag_pass_view.h"
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
+#include "tools/stamp_text_cache.h"
 #include "tools/text_output_file.h"
 #include "tools/time_text.h"
 
@@ -33,7 +35,8 @@ int64_t nanoseconds(const ros::Time& time) {
 // Appends the block of one log message. The texts go to the file as they
 // are, never copied into a block of their own: a message may hold hundreds
 // of megabytes of text.
-void appendBlock(TextOutputFile& file, const rosgraph_msgs::Log& log, const ros::Time& base) {
+void appendBlock(TextOutputFile& file, const rosgraph_msgs::Log& log, const ros::Time& base,
+                 StampTextCache& stampTexts) {
   // Stamps in a bag can lie anywhere: the difference is taken in 64-bit
   // nanoseconds, never with ros::Time arithmetic, which throws on overflow.
   const double fromBase = double(nanoseconds(log.header.stamp) - nanoseconds(base)) * 1e-9;
@@ -46,7 +49,7 @@ void appendBlock(TextOutputFile& file, const rosgraph_msgs::Log& log, const ros:
                               log.header.stamp.sec, log.header.stamp.nsec));
   file.append(formatDurationSeconds(fromBase).toStdString());
   file.append(", ", 2);
-  file.append(formatStamp(log.header.stamp).toUtf8().toStdString());
+  file.append(stampTexts.text(log.header.stamp));
   appendNumbers(std::snprintf(numbers, sizeof(numbers), "\nlevel: %d\n", int(log.level)));
   const auto appendLine = [&file](const char* label, size_t labelLength, const std::string& text) {
     file.append(label, labelLength);
@@ -84,8 +87,8 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
     CheckedBag checked(readPath ? readPath : bagPath);
     if (!kivo::reportProgress(progress, 0, 1))
       return false;
-    rosbag::View view(checked.bag(), rosbag::TopicQuery("/rosout"));
-    const ros::Time base = view.getBeginTime();
+    BagPassView view(checked.bag(), BagPassView::topicFilter({"/rosout"}));
+    const ros::Time base = view.beginTime();
 
     TextOutputFile file(output);  // discarded unless committed
     if (!file.open())
@@ -96,6 +99,7 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
     // While the dump waits for the record check, the progress still shows
     // and may stop it.
     const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
+    StampTextCache stampTexts;
     for (const rosbag::MessageInstance& record : view) {
       if (record.getMD5Sum() != kLogMd5)
         continue;
@@ -112,7 +116,7 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
       }
       if (!log)
         continue;
-      appendBlock(file, *log, base);
+      appendBlock(file, *log, base, stampTexts);
       if (!passProgress.next(record.getTime(), textBytes(*log)))
         return false;
     }

@@ -22,8 +22,12 @@ QString formatDurationSeconds(double seconds) {
 }
 
 QDateTime dateTimeFromStamp(const ros::Time& stamp) {
+  return QDateTime::fromMSecsSinceEpoch(stampMilliseconds(stamp));
+}
+
+int64_t stampMilliseconds(const ros::Time& stamp) {
   const double milliseconds = (double(stamp.sec) + double(stamp.nsec) * 1e-9) * 1000.0 + 0.5;
-  return QDateTime::fromMSecsSinceEpoch(int64_t(milliseconds));
+  return int64_t(milliseconds);
 }
 
 QString formatStamp(const ros::Time& stamp) {

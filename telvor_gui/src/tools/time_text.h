@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 
 namespace ros {
 class Time;
@@ -31,6 +32,8 @@ QString formatStamp(const ros::Time& stamp);
 QString formatDateTime(const QDateTime& dateTime);
 // The local date-time of the stamp, rounded to the nearest millisecond.
 QDateTime dateTimeFromStamp(const ros::Time& stamp);
+// That millisecond, counted from the epoch.
+int64_t stampMilliseconds(const ros::Time& stamp);
 // The stamp of the date-time's millisecond. Dates before 1970 or past what
 // ROS time holds (2106) give the nearest end of that range; an invalid
 // date-time gives 0.

@@ -4,10 +4,15 @@
 #include <cstdio>
 
 #include <geometry_msgs/PoseStamped.h>
+#include <quor_msgs/alerts.h>
 #include <ros/time.h>
+#include <rosbag/bag.h>
+#include <rosgraph_msgs/Log.h>
 #include <tf2_msgs/TFMessage.h>
+#include <boost/make_shared.hpp>
 
 #include "support/raw_message.h"
+#include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
 
@@ -28,6 +33,21 @@ void writeLastPose(TestBagWriter& writer, const ros::Time& last) {
   writer.writeAt(
       time, "/tracked_pose", layoutIdOf<geometry_msgs::PoseStamped>(),
       WireWriter().header(1, time.sec, time.nsec, "map").pose(0, 0, 0, 0, 0, 0, 1).data());
+}
+
+std::string callerName(const char* prefix, uint32_t index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s_%07u", prefix, index);
+  return name;
+}
+
+// rosgraph_msgs/Log: an info line of `caller`.
+std::vector<uint8_t> logLineBody(uint32_t seq, const ros::Time& stamp, const std::string& caller) {
+  WireWriter out;
+  out.header(seq, stamp.sec, stamp.nsec, "").u8(2).string(caller);
+  out.string("tick " + std::to_string(seq)).string("node.cpp").string("spin").u32(42);
+  out.count(1).string("/rosout");
+  return out.take();
 }
 
 }  // namespace
@@ -89,6 +109,42 @@ void writeManyTopicsBag(const std::string& path, uint32_t topics) {
                    WireWriter().string("message " + std::to_string(i)).data());
   }
   writeLastPose(writer, time);
+}
+
+void writeCallersBag(const std::string& path, uint32_t rosoutCallers, uint32_t alertsCallers,
+                     uint32_t messages) {
+  rosbag::Bag bag;
+  bag.open(path, rosbag::bagmode::Write);
+  struct Connection {
+    std::string topic;
+    std::string caller;
+    LayoutId layout;
+    boost::shared_ptr<ros::M_string> header;
+  };
+  std::vector<Connection> connections;
+  for (uint32_t i = 0; i < rosoutCallers + alertsCallers; ++i) {
+    const bool rosout = i < rosoutCallers;
+    Connection c{rosout ? "/rosout" : "/alerts",
+                 rosout ? callerName("/node", i) : callerName("/alerts", i - rosoutCallers),
+                 rosout ? layoutIdOf<rosgraph_msgs::Log>() : layoutIdOf<quor_msgs::Alerts>(),
+                 boost::make_shared<ros::M_string>()};
+    (*c.header)["type"] = c.layout.dataType;
+    (*c.header)["md5sum"] = c.layout.md5;
+    (*c.header)["message_definition"] = c.layout.definition;
+    (*c.header)["callerid"] = c.caller;
+    (*c.header)["latching"] = "0";
+    connections.push_back(std::move(c));
+  }
+  ros::Time time;
+  for (uint32_t i = 0; i < messages && !connections.empty(); ++i) {
+    const uint32_t instant = i / uint32_t(connections.size());
+    const Connection& c = connections[i % connections.size()];
+    time = ros::Time(kBulkBagStart + 0.001 * double(instant));
+    RawMessage message{c.layout, c.topic == "/rosout" ? logLineBody(instant, time, c.caller)
+                                                      : alertsBody(1, time.sec, time.nsec)};
+    bag.write(c.topic, time, message, c.header);
+  }
+  bag.close();
 }
 
 }  // namespace telvor_test

@@ -35,4 +35,14 @@ void writeManyTopicsBag(const std::string& path, uint32_t topics);
 // The name of topic `index` of that bag.
 std::string manyTopicsTopicName(uint32_t index);
 
+// `messages` messages over `rosoutCallers` "/rosout" connections (callers
+// "/node_0000000", ..., each line a rosgraph_msgs/Log of its caller) and
+// then `alertsCallers` "/alerts" connections (callers "/alerts_0000000",
+// ..., one alert each): a message on every connection at each instant, in
+// connection order, instants a millisecond apart. As many nodes logging at
+// once do; rosbag makes a connection per topic and caller. No
+// "/tracked_pose" follows: the bag has those connections and no other.
+void writeCallersBag(const std::string& path, uint32_t rosoutCallers, uint32_t alertsCallers,
+                     uint32_t messages);
+
 }  // namespace telvor_test

@@ -31,7 +31,6 @@
 #include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
-#include "tools/bag_pass_view.h"
 #include "tools/lidar_auxiliary_data.h"
 
 namespace quor {
@@ -565,7 +564,8 @@ TEST(BagMaps, TransformsPastTheFrameBoundAreLeftOutAndSaidOnce) {
 }
 
 TEST(BagMaps, BagOfManyTopicsLoadsWithEveryTopicListed) {
-  const uint32_t topics = uint32_t(BagPassView::kManyConnections) + 76;
+  // Past the 1,024 connections one rosbag view gathers at a time.
+  const uint32_t topics = 1100;
   const LayoutId pose = layoutIdOf<geometry_msgs::PoseStamped>();
   {
     TestBagWriter writer("R7_topics.bag", telvor_test::BagCompression::Bz2);

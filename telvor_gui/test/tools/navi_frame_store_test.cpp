@@ -1,6 +1,7 @@
 #include "tools/navi_frame_store.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <random>
@@ -396,6 +397,33 @@ TEST(NaviFrameStore, EveryMemberComesBackAsItWasAppended) {
     frames.push_back(frame);
   }
   expectFrames(NaviFrameStore(frames), frames);
+}
+
+// A store given room for the changes of its frames (a topic's column
+// changes at most once a frame) is filled without its lists growing, and
+// gives back the frames as they were appended.
+TEST(NaviFrameStore, RoomForTheChangesOfAllFramesIsNeverOutgrown) {
+  constexpr size_t kFrames = 200;
+  std::vector<NaviFrame> frames;
+  NaviFrame frame;
+  for (size_t i = 0; i < kFrames; ++i) {
+    frame.stamp = ros::Time(3000 + uint32_t(i), 0);
+    for (const Member& m : members())
+      m.change(frame, int(i) + 1);
+    for (int row = 0; row < quor::kNaviTopicCount; ++row)
+      frame.topicStamps.set(quor::NaviTopic(row), frame.stamp);
+    frames.push_back(frame);
+  }
+  std::array<size_t, quor::kNaviTopicCount> rowMessages;
+  rowMessages.fill(kFrames);
+  NaviFrameStore store;
+  store.reserve(kFrames);
+  store.reserveChanges(rowMessages, kFrames);
+  const size_t held = store.heldBytes();
+  for (const NaviFrame& f : frames)
+    store.append(f);
+  EXPECT_EQ(store.heldBytes(), held);
+  expectFrames(store, frames);
 }
 
 // --- What a frame holds ---

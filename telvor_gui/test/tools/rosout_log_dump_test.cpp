@@ -1,15 +1,22 @@
 #include "tools/rosout_log_dump.h"
 
+#include <algorithm>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <ros/serialization.h>
+#include <rosbag/bag.h>
+#include <rosbag/query.h>
+#include <rosbag/view.h>
 #include <rosgraph_msgs/Log.h>
 
 #include "support/raw_message.h"
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
+#include "tools/bag_pass_view.h"
 
 namespace quor {
 namespace {
@@ -112,6 +119,54 @@ TEST(RosoutLogDump, FailuresWriteNothing) {
   // The bag is still whole.
   telvor_test::TestBagReader reader("in.bag");
   EXPECT_EQ(reader.records().size(), 1u);
+}
+
+// The dump reads the log through the pass's view: up to its switch the
+// blocks of one instant come in rosbag's order, one connection past it in
+// the order of the connections. Each connection here is a node of its own
+// (a definition of its own), all logging at the same instants.
+TEST(RosoutLogDump, BlocksOfOneInstantFollowTheWayTheLogIsReadAtTheSwitch) {
+  const size_t switchAt = BagPassView::kManyConnections;
+  for (const size_t nodes : {switchAt, switchAt + 1}) {
+    SCOPED_TRACE(nodes);
+    // The message on connection `node` at instant `instant` has the seq
+    // node + 1000 * instant.
+    std::mt19937 random(5);
+    {
+      telvor_test::TestBagWriter bag("nodes.bag");
+      for (uint32_t instant = 0; instant < 3; ++instant) {
+        for (size_t node = 0; node < nodes; ++node) {
+          telvor_test::LayoutId layout = kLog;
+          layout.definition += "# node " + std::to_string(node) + "\n";
+          // Later instants skip some nodes, so the cursors tie unevenly.
+          if (instant > 0 && random() % 3 == 0)
+            continue;
+          bag.writeAt(ros::Time(20 + instant, 0), "/rosout", layout,
+                      logBody(uint32_t(node + 1000 * instant), ros::Time(5, 0), 2, "tick"));
+        }
+      }
+    }
+    std::vector<uint32_t> rosbagOrder;
+    {
+      rosbag::Bag bag;
+      bag.open("nodes.bag", rosbag::bagmode::Read);
+      rosbag::View view(bag, rosbag::TopicQuery("/rosout"));
+      for (const rosbag::MessageInstance& record : view)
+        rosbagOrder.push_back(record.instantiate<rosgraph_msgs::Log>()->header.seq);
+    }
+    std::vector<uint32_t> connectionOrder = rosbagOrder;
+    std::sort(connectionOrder.begin(), connectionOrder.end());
+    ASSERT_NE(rosbagOrder, connectionOrder);
+
+    ASSERT_TRUE(dumpRosoutLog("nodes.bag", "nodes.log"));
+    std::vector<uint32_t> dumped;
+    std::istringstream lines(readTextFile("nodes.log"));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("header.seq: ", 0) == 0)
+        dumped.push_back(uint32_t(std::stoul(line.substr(12))));
+    }
+    EXPECT_EQ(dumped, nodes > switchAt ? connectionOrder : rosbagOrder);
+  }
 }
 
 }  // namespace
