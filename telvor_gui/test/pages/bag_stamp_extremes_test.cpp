@@ -29,6 +29,7 @@
 #include "graphics/graphics_view.h"
 #include "graphics/plan_point_item.h"
 #include "pages/bag_page.h"
+#include "pages/bag_page_fixture.h"
 #include "pages/lidar_page.h"
 #include "support/lidar_clouds.h"
 #include "support/qt/temporary_working_folder.h"
@@ -163,17 +164,7 @@ class BagStampExtremesTest : public testing::Test {
     scene.addItem(lidarGroup);
   }
 
-  // Column 1 of the Bag page's field tree row `label`.
-  QString fieldValue(const QString& label) {
-    auto* tree = bagPage.findChild<QTreeWidget*>("fieldTreeWidget");
-    for (int i = 0; tree != nullptr && i < tree->topLevelItemCount(); ++i) {
-      if (tree->topLevelItem(i)->text(0) == label) {
-        return tree->topLevelItem(i)->text(1);
-      }
-    }
-    ADD_FAILURE() << "no field tree row " << label.toStdString();
-    return QString();
-  }
+  QString fieldValue(const QString& label) { return bag_page_test::fieldTreeValue(bagPage, label); }
 
   // Steps through every navigation frame: the robot's pose and the
   // candidate path's transform as the moment of the frame's time says.
