@@ -1,6 +1,8 @@
 #include "tools/tf_finder.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <geometry_msgs/Transform.h>
 #include <geometry_msgs/TransformStamped.h>
@@ -12,7 +14,16 @@
 
 namespace {
 
-constexpr double kCacheSeconds = 86400.0;  // one day: any bag fits whole
+constexpr uint32_t kCacheSeconds = 86400;  // one day: any bag fits whole
+// tf2 adds its cache time to a timed transform's stamp as a ros::Time when it
+// takes the transform, which throws past the last second ROS time holds: a
+// transform stamped later than this never reaches it.
+constexpr uint64_t kLatestCachedSecond = std::numeric_limits<uint32_t>::max() - kCacheSeconds;
+constexpr uint64_t kNsPerSecond = 1000000000;
+// geometry_msgs/TransformStamped: header (seq, stamp, frame_id), the child
+// frame, then translation and rotation, seven float64.
+constexpr size_t kSeqAndStamp = 12;
+constexpr size_t kTransformBytes = 7 * 8;
 constexpr const char* kTfMd5 = "94810edda583a504dfda3829e70d7eec";
 constexpr const char* kAuthority = "default_authority";
 
@@ -23,11 +34,12 @@ struct TfMessageBytes {
   std::vector<uint8_t> bytes;
 };
 
-// One transform of a serialized TFMessage: its bytes [begin, end) and its
-// frame names, pointing into them.
+// One transform of a serialized TFMessage: its bytes [begin, end), its
+// stamp and its frame names, pointing into them.
 struct WireTransform {
   size_t begin = 0;
   size_t end = 0;
+  uint64_t stampNs = 0;  // the stamp's seconds and nanoseconds as they add up
   std::string_view parent;
   std::string_view child;
 };
@@ -39,15 +51,17 @@ uint32_t readUInt32(const uint8_t* at) {
   return value;
 }
 
+double readFloat64(const uint8_t* at) {
+  double value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
 // Calls `visit` with each transform of `bytes` in list order. False when
 // the count or a transform is cut short; the transforms before it were
 // visited.
 template <class Visit>
 bool walkTransforms(const std::vector<uint8_t>& bytes, Visit visit) {
-  // geometry_msgs/TransformStamped: header (seq, stamp, frame_id), the
-  // child frame, then translation and rotation, seven float64.
-  constexpr size_t kSeqAndStamp = 12;
-  constexpr size_t kTransform = 7 * 8;
   const uint8_t* data = bytes.data();
   const size_t size = bytes.size();
   size_t at = 0;
@@ -75,11 +89,13 @@ bool walkTransforms(const std::vector<uint8_t>& bytes, Visit visit) {
     if (size - at < kSeqAndStamp) {
       return false;
     }
+    transform.stampNs =
+        uint64_t(readUInt32(data + at + 4)) * kNsPerSecond + readUInt32(data + at + 8);
     at += kSeqAndStamp;
-    if (!string(&transform.parent) || !string(&transform.child) || size - at < kTransform) {
+    if (!string(&transform.parent) || !string(&transform.child) || size - at < kTransformBytes) {
       return false;
     }
-    at += kTransform;
+    at += kTransformBytes;
     transform.end = at;
     visit(transform);
   }
@@ -89,6 +105,32 @@ bool walkTransforms(const std::vector<uint8_t>& bytes, Visit visit) {
 // The frame name as tf2 takes it: without one leading "/".
 std::string_view strippedFrame(std::string_view name) {
   return !name.empty() && name.front() == '/' ? name.substr(1) : name;
+}
+
+// Whether tf2 takes the transform for what it holds: it refuses (and logs)
+// one without both frame names, from a frame to itself, with a NaN, or whose
+// rotation is not a unit quaternion (0.01 off in its squared norm), before
+// it adds any frame. Frame names as tf2 takes them.
+bool tf2TakesContent(std::string_view parent, std::string_view child, const uint8_t* values) {
+  if (parent.empty() || child.empty() || parent == child) {
+    return false;
+  }
+  double translationAndRotation[7];
+  for (int i = 0; i < 7; ++i) {
+    translationAndRotation[i] = readFloat64(values + 8 * i);
+    if (std::isnan(translationAndRotation[i])) {
+      return false;
+    }
+  }
+  const double* q = translationAndRotation + 3;  // x, y, z, w
+  const double squaredNorm = q[3] * q[3] + q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+  return std::abs(squaredNorm - 1.0) < 10e-3;
+}
+
+// Whether tf2 can keep a timed transform of this stamp (see
+// kLatestCachedSecond). Static transforms are kept at any stamp.
+bool tf2KeepsStamp(uint64_t stampNs) {
+  return stampNs / kNsPerSecond <= kLatestCachedSecond;
 }
 
 }  // namespace
@@ -128,7 +170,7 @@ struct Serializer<TfMessageBytes> {
 }  // namespace ros
 
 TfFinder::TfFinder()
-    : buffer(std::make_unique<tf2_ros::Buffer>(ros::Duration(kCacheSeconds), false)) {}
+    : buffer(std::make_unique<tf2_ros::Buffer>(ros::Duration(kCacheSeconds, 0), false)) {}
 
 TfFinder::~TfFinder() = default;
 
@@ -136,7 +178,8 @@ void TfFinder::clear() {
   buffer->clear();
   _frames.clear();
   _frameNames.clear();
-  _leftOut[0] = _leftOut[1] = 0;
+  _pastBound[0] = _pastBound[1] = 0;
+  _unkeptStamps[0] = _unkeptStamps[1] = 0;
   _failedLookups = 0;
 }
 
@@ -160,27 +203,48 @@ void TfFinder::_addTransforms(const std::vector<uint8_t>& bytes, bool isStatic) 
   }
   geometry_msgs::TransformStamped transform;
   walkTransforms(bytes, [&](const WireTransform& wire) {
-    if (!_admit(strippedFrame(wire.parent), strippedFrame(wire.child))) {
-      ++_leftOut[isStatic ? 1 : 0];
+    const std::string_view parent = strippedFrame(wire.parent);
+    const std::string_view child = strippedFrame(wire.child);
+    const int topic = isStatic ? 1 : 0;
+    // A transform tf2 refuses for what it holds adds no frame, so the bound
+    // never leaves it out; it goes to tf2, which says why, while its frames
+    // would fit.
+    const bool content = tf2TakesContent(parent, child, bytes.data() + wire.end - kTransformBytes);
+    if (content && !isStatic && !tf2KeepsStamp(wire.stampNs)) {
+      ++_unkeptStamps[topic];
+      return;
+    }
+    if (!(content ? _admit(parent, child) : _fits(parent, child))) {
+      _pastBound[topic] += content ? 1 : 0;
       return;
     }
     ros::serialization::IStream stream(const_cast<uint8_t*>(bytes.data() + wire.begin),
                                        uint32_t(wire.end - wire.begin));
     ros::serialization::deserialize(stream, transform);
-    buffer->setTransform(transform, kAuthority, isStatic);
+    try {
+      buffer->setTransform(transform, kAuthority, isStatic);
+    } catch (const std::exception&) {
+      // tf2's own time arithmetic: the transform is left out as one it
+      // cannot keep, and the bag loads.
+      ++_unkeptStamps[topic];
+    }
   });
 }
 
+bool TfFinder::_fits(std::string_view parent, std::string_view child) const {
+  const bool newParent = !parent.empty() && _frames.count(parent) == 0;
+  const bool newChild = !child.empty() && child != parent && _frames.count(child) == 0;
+  return _frames.size() + size_t(newParent) + size_t(newChild) <= kMaxFrames;
+}
+
 bool TfFinder::_admit(std::string_view parent, std::string_view child) {
-  const bool newParent = _frames.count(parent) == 0;
-  const bool newChild = child != parent && _frames.count(child) == 0;
-  if (_frames.size() + size_t(newParent) + size_t(newChild) > kMaxFrames) {
+  if (!_fits(parent, child)) {
     return false;
   }
-  // Both names as tf2 will know them, whether or not it takes the
-  // transform: the count may only err on the high side.
-  for (const auto& [name, isNew] : {std::pair(parent, newParent), std::pair(child, newChild)}) {
-    if (isNew && !name.empty()) {
+  // Both names as tf2 will know them: it adds a transform's frames before it
+  // looks at the stamp, so even one it then refuses as too old counts.
+  for (const std::string_view name : {parent, child}) {
+    if (_frames.count(name) == 0) {
       _frames.insert(_frameNames.emplace_back(name));
     }
   }
@@ -188,12 +252,23 @@ bool TfFinder::_admit(std::string_view parent, std::string_view child) {
 }
 
 std::string TfFinder::leftOutText(const std::string& topic) const {
-  const uint64_t leftOut = topic == "/tf_static" ? _leftOut[1] : topic == "/tf" ? _leftOut[0] : 0;
-  if (leftOut == 0) {
+  const bool isStatic = topic == "/tf_static";
+  if (!isStatic && topic != "/tf") {
     return {};
   }
-  return std::to_string(leftOut) + (leftOut == 1 ? " transform" : " transforms") +
-         " to frames past the first " + std::to_string(kMaxFrames);
+  const auto counted = [](uint64_t count, const std::string& what) {
+    return std::to_string(count) + (count == 1 ? " transform" : " transforms") + what;
+  };
+  const uint64_t pastBound = _pastBound[isStatic ? 1 : 0];
+  const uint64_t unkeptStamps = _unkeptStamps[isStatic ? 1 : 0];
+  std::string text;
+  if (pastBound > 0) {
+    text = counted(pastBound, " to frames past the first " + std::to_string(kMaxFrames));
+  }
+  if (unkeptStamps > 0) {
+    text += (text.empty() ? "" : ", ") + counted(unkeptStamps, " stamped later than tf2 can keep");
+  }
+  return text;
 }
 
 bool TfFinder::lookupTransform(const ros::Time& time, const std::string& sourceFrame,
@@ -207,6 +282,11 @@ bool TfFinder::lookupTransform(const ros::Time& time, const std::string& sourceF
     out = found.transform;
     return true;
   } catch (const tf2::TransformException&) {
+    ++_failedLookups;
+    return false;
+  } catch (const std::exception&) {
+    // tf2 builds the text of a failed look-up with ros::Duration, which
+    // throws for times more than 68 years apart: no transform all the same.
     ++_failedLookups;
     return false;
   }
@@ -236,7 +316,11 @@ bool TfFinder::canTransform(const ros::Time& time, const std::string& sourceFram
   if (sourceFrame != targetFrame && (!hasFrame(sourceFrame) || !hasFrame(targetFrame))) {
     return false;
   }
-  return buffer->tf2::BufferCore::canTransform(targetFrame, sourceFrame, time, nullptr);
+  try {
+    return buffer->tf2::BufferCore::canTransform(targetFrame, sourceFrame, time, nullptr);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 FrameTransformLookup::FrameTransformLookup(const TfFinder& finder, std::string sourceFrame,

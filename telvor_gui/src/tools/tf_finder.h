@@ -7,14 +7,17 @@
 // Lookups give the transform that takes coordinates in the source frame into
 // the target frame (translation in metres, rotation as a unit quaternion).
 // Every tf2 failure (unknown frame, frames not connected, a time outside the
-// buffered range) is a false result; nothing here throws.
+// buffered range, a time ROS's time types refuse) is a false result; nothing
+// here throws.
 //
 // The tree is bounded: once it holds kMaxFrames frames, a transform that
 // would add another frame is left out (and counted), so that a recording
 // whose tree grows without end (a frame per object seen, a message of
 // millions of transforms) loads the first frames instead of taking all
 // memory. A robot's own tree has tens of frames, a fleet's recording a few
-// thousand.
+// thousand. A timed transform stamped in the last day ROS time holds
+// (from 2106-02-06 06:28:16 UTC) is left out and counted too: tf2 cannot
+// keep it.
 //
 // The loaded bag owns one and fills it during its pass; the lidar point
 // export fills its own. GUI thread only.
@@ -75,17 +78,22 @@ class TfFinder {
   // "/tf_static" (static), in list order, with the authority
   // "default_authority". Any other topic or MD5 sum is ignored without
   // decoding; a record too short for its layout adds nothing. Transforms the
-  // buffer rejects are reported by tf2's own logging. A transform that
-  // would take the tree past kMaxFrames frames (frame names as tf2 takes
-  // them, without a leading "/") is left out.
+  // buffer rejects for what they hold (a missing frame name, a NaN, ...) are
+  // reported by tf2's own logging and add no frame. A transform that would
+  // take the tree past kMaxFrames frames (frame names as tf2 takes them,
+  // without a leading "/"), or that tf2 cannot keep for its stamp, is left
+  // out.
   void addMessage(const rosbag::MessageInstance& message);
 
   // The frames named by the transforms taken, at most kMaxFrames.
   size_t frameCount() const { return _frames.size(); }
   // The transforms of "/tf" (false) or "/tf_static" (true) left out.
-  uint64_t leftOutTransforms(bool isStatic) const { return _leftOut[isStatic ? 1 : 0]; }
+  uint64_t leftOutTransforms(bool isStatic) const {
+    return _pastBound[isStatic ? 1 : 0] + _unkeptStamps[isStatic ? 1 : 0];
+  }
   // For the user, what was left out of `topic` ("/tf" or "/tf_static"):
-  // "4990000 transforms to frames past the first 10000"; empty when
+  // "4990000 transforms to frames past the first 10000", "1 transform
+  // stamped later than tf2 can keep", or both joined by ", "; empty when
   // nothing was.
   std::string leftOutText(const std::string& topic) const;
 
@@ -109,8 +117,12 @@ class TfFinder {
   size_t failedLookups() const { return _failedLookups; }
 
  private:
-  // Takes the transforms of a serialized TFMessage that fit the bound.
+  // Takes the transforms of a serialized TFMessage that fit the bound and
+  // whose stamps tf2 can keep.
   void _addTransforms(const std::vector<uint8_t>& bytes, bool isStatic);
+  // Whether a transform between the two frames fits the bound (an empty
+  // name is no frame).
+  bool _fits(std::string_view parent, std::string_view child) const;
   // Whether a transform between the two frames fits; counts its new frames.
   bool _admit(std::string_view parent, std::string_view child);
 
@@ -118,7 +130,9 @@ class TfFinder {
   // The frame names taken; the set's views point into the deque's texts.
   std::deque<std::string> _frameNames;
   std::unordered_set<std::string_view> _frames;
-  uint64_t _leftOut[2] = {0, 0};
+  // Left out of "/tf" [0] and "/tf_static" [1].
+  uint64_t _pastBound[2] = {0, 0};
+  uint64_t _unkeptStamps[2] = {0, 0};
   mutable size_t _failedLookups = 0;
 };
 

@@ -344,6 +344,22 @@ TEST_F(MainWindowFiles, TransformsLeftOutAreSaidInTheStatusBarAndTheBagInfo) {
   EXPECT_EQ(tf->child(5)->text(0), "left out");
   EXPECT_EQ(tf->child(5)->text(1), "3 transforms to frames past the first 10000");
 
+  // Transforms stamped later than tf2 can keep (within a day of the end of
+  // ROS time) are left out too, and the bag loads.
+  {
+    telvor_test::TestBagWriter writer("late.bag");
+    writer.writeAt(ros::Time(10, 0), "/tf", telvor_test::layoutIdOf<tf2_msgs::TFMessage>(),
+                   telvor_test::tfTreeBody(0, uint32_t(TfFinder::kMaxFrames) + 1, 10));
+    writer.writeAt(ros::Time(11, 0), "/tf", telvor_test::layoutIdOf<tf2_msgs::TFMessage>(),
+                   telvor_test::tfTreeBody(0, 1, 4294967295u));
+  }
+  window->loadFile("late.bag");
+  ASSERT_TRUE(model.bagMaps);
+  EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - late.bag");
+  EXPECT_EQ(statusNoticeLabel(window.get())->toolTip(),
+            "Left out of /tf: 2 transforms to frames past the first 10000, 1 transform stamped "
+            "later than tf2 can keep");
+
   // A bag that left out nothing says nothing of it.
   writeRecording("run.bag");
   window->loadFile("run.bag");

@@ -132,6 +132,19 @@ inline PageBag posesBag(int frames) {
   return bag;
 }
 
+// Column 1 of the top-level row `label` of the Bag page's field tree.
+inline QString fieldTreeValue(const BagPage& page, const QString& label) {
+  auto* tree = page.findChild<QTreeWidget*>("fieldTreeWidget");
+  EXPECT_NE(tree, nullptr);
+  for (int i = 0; tree != nullptr && i < tree->topLevelItemCount(); ++i) {
+    if (tree->topLevelItem(i)->text(0) == label) {
+      return tree->topLevelItem(i)->text(1);
+    }
+  }
+  ADD_FAILURE() << "no field tree row " << label.toStdString();
+  return QString();
+}
+
 // A steady clock the test moves by hand.
 struct ManualClock {
   ros::SteadyTime now{1000, 0};
@@ -171,16 +184,7 @@ class BagPageTest : public testing::Test {
     return flags;
   }
   // Column 1 of the field tree's top-level row `label`.
-  QString fieldValue(const QString& label) const {
-    auto* tree = child<QTreeWidget>("fieldTreeWidget");
-    for (int i = 0; tree != nullptr && i < tree->topLevelItemCount(); ++i) {
-      if (tree->topLevelItem(i)->text(0) == label) {
-        return tree->topLevelItem(i)->text(1);
-      }
-    }
-    ADD_FAILURE() << "no field tree row " << label.toStdString();
-    return QString();
-  }
+  QString fieldValue(const QString& label) const { return fieldTreeValue(*page, label); }
   void typeFrameNumber(const QString& text) {
     indexEdit()->setText(text);
     child<QPushButton>("goToFrameButton")->click();
