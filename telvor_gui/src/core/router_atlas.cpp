@@ -285,7 +285,10 @@ RouterAtlas::CostmapPtr RouterAtlas::inflatedStaticCostmap() {
     // that: the view needs only this one, and a site's map is hundreds of
     // megabytes a costmap. The cells are the same.
     const CostmapPtr inflated =
-        makeInflatedCostmap(staticMap(), _refusal(Product::inflatedStaticCostmap));
+        _buildInflated(staticMap(), Product::inflatedStaticCostmap, &_inflatedStaticCostmap);
+    if (_buildStopped) {
+      return nullptr;
+    }
     _inflatedStaticCostmap.value =
         hasCells(inflated) ? inflated : std::make_shared<quor::Costmap2D>();
   }
@@ -297,6 +300,10 @@ RouterAtlas::CostmapPtr RouterAtlas::combinedCostmap() {
     _combinedCostmap.dirty = false;
     _countBuild(Product::combinedCostmap);
     const CostmapPtr inflated = inflatedStaticCostmap();
+    if (_buildStopped) {
+      _combinedCostmap.dirty = true;
+      return nullptr;
+    }
     const CostmapPtr obstacles = lowResObstacleCostmap();
     if (hasCells(inflated)) {
       auto combined = std::make_shared<quor::Costmap2D>(*inflated);
@@ -319,8 +326,12 @@ RouterAtlas::CostmapPtr RouterAtlas::inflatedRawStaticCostmap() {
     _inflatedRawStaticCostmap.dirty = false;
     _countBuild(Product::inflatedRawStaticCostmap);
     const quor_msgs::MapMsgConstPtr raw = rawStaticMap();
-    _inflatedRawStaticCostmap.value =
-        makeInflatedCostmap(raw, _refusal(Product::inflatedRawStaticCostmap));
+    const CostmapPtr inflated =
+        _buildInflated(raw, Product::inflatedRawStaticCostmap, &_inflatedRawStaticCostmap);
+    if (_buildStopped) {
+      return nullptr;
+    }
+    _inflatedRawStaticCostmap.value = inflated;
   }
   return _inflatedRawStaticCostmap.value;
 }
@@ -335,6 +346,10 @@ RouterAtlas::CostmapPtr RouterAtlas::alignedObstacleCostmap() {
       return nullptr;
     }
     const CostmapPtr inflated = inflatedStaticCostmap();
+    if (_buildStopped) {
+      _alignedObstacleCostmap.dirty = true;
+      return nullptr;
+    }
     if (hasCells(inflated) && inflated->resolution() == obstacles->resolution()) {
       auto aligned = std::make_shared<quor::Costmap2D>(*inflated, obstacles->sizeX(),
                                                        obstacles->sizeY(), obstacles->originX(),
@@ -352,8 +367,27 @@ RouterAtlas::CostmapPtr RouterAtlas::alignedObstacleCostmap() {
 RouterAtlas::CostmapPtr RouterAtlas::makeInflatedCostmap(const quor_msgs::MapMsgConstPtr& map,
                                                          std::string* refusal) const {
   CostmapPtr costmap = costmapFromMapMsg(map, refusal);
-  inflateCostmapInPlace(costmap.get(), _params, _buildProgress);
+  inflateCostmapInPlace(costmap.get(), _params);
   return costmap;
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::_buildInflated(const quor_msgs::MapMsgConstPtr& map,
+                                                    Product product, Slot<CostmapPtr>* slot) {
+  if (!_buildStopped) {
+    CostmapPtr costmap = costmapFromMapMsg(map, _refusal(product));
+    if (inflateCostmapInPlace(costmap.get(), _params, _buildProgress)) {
+      return costmap;
+    }
+    _buildStopped = true;
+  }
+  // Half inflated: dropped, and built again when next asked for.
+  slot->dirty = true;
+  return nullptr;
+}
+
+void RouterAtlas::setBuildProgress(kivo::WorkProgress* progress) {
+  _buildProgress = progress;
+  _buildStopped = false;
 }
 
 std::string* RouterAtlas::_refusal(Product product) {

@@ -142,6 +142,7 @@ class RouterAtlas : public KivoObject {
 
   // The map as a costmap inflated with these parameters (an empty costmap
   // stays empty); why it is empty in `refusal`, when given (see refusal()).
+  // It does not report to the build progress.
   CostmapPtr makeInflatedCostmap(const quor_msgs::MapMsgConstPtr& map,
                                  std::string* refusal = nullptr) const;
 
@@ -150,8 +151,13 @@ class RouterAtlas : public KivoObject {
   int buildCount(Product product) const { return _buildCounts[size_t(product)]; }
   // The inflations the atlas runs from now on report to `progress`, null
   // for none: a tool that is the first to need an inflated map shows that
-  // time too.
-  void setBuildProgress(kivo::WorkProgress* progress) { _buildProgress = progress; }
+  // time too. When the progress asks an inflation to stop, the product it
+  // was for and those made from it (inflated static, combined, aligned and
+  // inflated raw static costmap) are not built: the getter returns null and
+  // the product stays to be built when next asked for, and no inflation
+  // runs until the next setBuildProgress. buildStopped() tells.
+  void setBuildProgress(kivo::WorkProgress* progress);
+  bool buildStopped() const { return _buildStopped; }
 
  private:
   template <class T, class... Args>
@@ -171,9 +177,14 @@ class RouterAtlas : public KivoObject {
   const Slot<CostmapPtr>* _costmapSlot(Product product) const;
   // The product's refusal text, cleared, for a conversion to fill.
   std::string* _refusal(Product product);
+  // The map inflated for `product`, reporting to the build progress; null,
+  // and the product's slot left dirty, once the progress asked to stop.
+  CostmapPtr _buildInflated(const quor_msgs::MapMsgConstPtr& map, Product product,
+                            Slot<CostmapPtr>* slot);
 
   quor::CostmapInflatorParams _params;
   kivo::WorkProgress* _buildProgress = nullptr;
+  bool _buildStopped = false;
 
   quor_msgs::MapMsgConstPtr _staticMapMsg;
   quor_msgs::MapInfoConstPtr _mapInfoMsg;

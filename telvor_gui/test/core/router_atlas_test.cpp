@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "costmap/costmap_2d.h"
 #include "map_info/map_info.h"
+#include "progress/work_progress.h"
 #include "support/grey_png.h"
 #include "support/map_grids.h"
 
@@ -419,6 +421,59 @@ TEST(RouterAtlas, ARefusalSaysWhyAMapMadeNoCostmapUntilTheProductIsRebuilt) {
   EXPECT_EQ(atlas->refusal(Product::inflatedStaticCostmap), "");
   EXPECT_GT(atlas->inflatedStaticCostmap()->cellCount(), 0);
   EXPECT_EQ(atlas->refusal(Product::inflatedStaticCostmap), "");
+}
+
+// Asks the work to stop at its first report, and counts the reports.
+class StopAtFirstReport : public kivo::WorkProgress {
+ public:
+  bool onWorkProgress(uint64_t, uint64_t) override {
+    ++reports;
+    return false;
+  }
+  int reports = 0;
+};
+
+// Every product that inflates the static map, asked for while an inflation
+// is told to stop: none is built or kept, the stop is heard once, and the
+// product is built whole when next asked for without a stop.
+TEST(RouterAtlas, AStoppedInflationKeepsNothingAndIsBuiltAgainWhenNextAskedFor) {
+  using Getter = RouterAtlas::CostmapPtr (RouterAtlas::*)();
+  const struct {
+    Product product;
+    Getter get;
+  } cases[] = {
+      {Product::inflatedStaticCostmap, &RouterAtlas::inflatedStaticCostmap},
+      {Product::combinedCostmap, &RouterAtlas::combinedCostmap},
+      {Product::alignedObstacleCostmap, &RouterAtlas::alignedObstacleCostmap},
+      {Product::inflatedRawStaticCostmap, &RouterAtlas::inflatedRawStaticCostmap},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.product));
+    sp<RouterAtlas> unwatched = RouterAtlas::create();
+    sp<RouterAtlas> atlas = RouterAtlas::create();
+    for (RouterAtlas* each : {unwatched.get(), atlas.get()}) {
+      each->setRawStaticMap(roomMap());
+      each->setLowResCostmap(obstacles(4, 0.05f, 0.0));
+    }
+    StopAtFirstReport stop;
+    atlas->setBuildProgress(&stop);
+    EXPECT_FALSE(((*atlas).*c.get)());
+    EXPECT_TRUE(atlas->buildStopped());
+    EXPECT_EQ(stop.reports, 1);
+    EXPECT_FALSE(atlas->builtCostmap(c.product));
+    // Asked again under the same stop: nothing more runs.
+    EXPECT_FALSE(((*atlas).*c.get)());
+    EXPECT_EQ(stop.reports, 1);
+
+    atlas->setBuildProgress(nullptr);
+    EXPECT_FALSE(atlas->buildStopped());
+    const RouterAtlas::CostmapPtr built = ((*atlas).*c.get)();
+    ASSERT_TRUE(built);
+    const RouterAtlas::CostmapPtr expected = ((*unwatched).*c.get)();
+    ASSERT_EQ(built->cellCount(), expected->cellCount());
+    EXPECT_TRUE(std::equal(built->costs(), built->costs() + built->cellCount(), expected->costs()));
+    EXPECT_EQ(atlas->builtCostmap(c.product), built);
+  }
 }
 
 TEST(RouterAtlas, InflatesAMapWithItsParameters) {
