@@ -149,12 +149,13 @@ class RouterAtlas : public KivoObject {
   // How many times a product has been rebuilt since creation: what the
   // tests and the benchmark watch to see that only what changed is redone.
   int buildCount(Product product) const { return _buildCounts[size_t(product)]; }
-  // The inflations the atlas runs from now on report to `progress`, null
-  // for none: a tool that is the first to need an inflated map shows that
-  // time too. When the progress asks an inflation to stop, the product it
-  // was for and those made from it (inflated static, combined, aligned and
+  // The builds the atlas runs from now on (the inflations, and the merges of
+  // the obstacles into the inflated static costmap) report to `progress`,
+  // null for none: a tool that is the first to need such a map shows that
+  // time too. When the progress asks a build to stop, the product it was
+  // for and those made from it (inflated static, combined, aligned and
   // inflated raw static costmap) are not built: the getter returns null and
-  // the product stays to be built when next asked for, and no inflation
+  // the product stays to be built when next asked for, and no such build
   // runs until the next setBuildProgress. buildStopped() tells.
   void setBuildProgress(kivo::WorkProgress* progress);
   bool buildStopped() const { return _buildStopped; }
@@ -181,6 +182,12 @@ class RouterAtlas : public KivoObject {
   // and the product's slot left dirty, once the progress asked to stop.
   CostmapPtr _buildInflated(const quor_msgs::MapMsgConstPtr& map, Product product,
                             Slot<CostmapPtr>* slot);
+  // A sizeX x sizeY window of `source` at the origin (see quor::Costmap2D's
+  // window constructor) with the obstacles, when given, merged in over
+  // unknown cells, reporting to the build progress; null once it asked to
+  // stop.
+  CostmapPtr _mergedWindow(const quor::Costmap2D& source, int sizeX, int sizeY, float originX,
+                           float originY, uint8_t defaultCost, const quor::Costmap2D* obstacles);
 
   quor::CostmapInflatorParams _params;
   kivo::WorkProgress* _buildProgress = nullptr;

@@ -476,6 +476,54 @@ TEST(RouterAtlas, AStoppedInflationKeepsNothingAndIsBuiltAgainWhenNextAskedFor) 
   }
 }
 
+// With the inflated map already built, the merges of the obstacles report
+// and stop as the inflation does; a merge over more cells than one band is
+// the merge of the whole grid at once.
+TEST(RouterAtlas, TheObstacleMergesReportAndStopAndMatchTheWholeMerge) {
+  // 2100 x 2100 cells: more than one band of rows.
+  auto grid = boost::make_shared<quor_msgs::CostmapMsg>(*obstacles(2100, 0.05f, -0.3));
+  for (size_t i = 0; i < grid->data.size(); i += 4099)
+    grid->data[i] = uint8_t(i % 256);
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  atlas->setRawStaticMap(roomMap());
+  atlas->setLowResCostmap(grid);
+  const RouterAtlas::CostmapPtr inflated = atlas->inflatedStaticCostmap();
+  const RouterAtlas::CostmapPtr lowRes = atlas->lowResObstacleCostmap();
+  using Getter = RouterAtlas::CostmapPtr (RouterAtlas::*)();
+  const struct {
+    Product product;
+    Getter get;
+    quor::Costmap2D expected;
+  } cases[] = {
+      {Product::combinedCostmap, &RouterAtlas::combinedCostmap, quor::Costmap2D(*inflated)},
+      {Product::alignedObstacleCostmap, &RouterAtlas::alignedObstacleCostmap,
+       quor::Costmap2D(*inflated, 2100, 2100, -0.3f, -0.3f, 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.product));
+    StopAtFirstReport stop;
+    atlas->setBuildProgress(&stop);
+    EXPECT_FALSE(((*atlas).*c.get)());
+    EXPECT_EQ(stop.reports, 1);
+    EXPECT_FALSE(atlas->builtCostmap(c.product));
+
+    atlas->setBuildProgress(nullptr);
+    const RouterAtlas::CostmapPtr built = ((*atlas).*c.get)();
+    ASSERT_TRUE(built);
+    quor::Costmap2D expected = c.expected;
+    lowRes->mergeInto(expected, {0, 0, expected.sizeX(), expected.sizeY()},
+                      quor::Costmap2D::kMergeObstaclesOverUnknown);
+    ASSERT_EQ(built->cellCount(), expected.cellCount());
+    EXPECT_EQ(built->originX(), expected.originX());
+    EXPECT_TRUE(std::equal(built->costs(), built->costs() + built->cellCount(), expected.costs()));
+    ASSERT_EQ(built->hasAuxLayer(), expected.hasAuxLayer());
+    if (built->hasAuxLayer()) {
+      EXPECT_TRUE(std::equal(built->auxValues(), built->auxValues() + built->cellCount(),
+                             expected.auxValues()));
+    }
+  }
+}
+
 TEST(RouterAtlas, InflatesAMapWithItsParameters) {
   sp<RouterAtlas> atlas = RouterAtlas::create();
   const RouterAtlas::CostmapPtr empty = atlas->makeInflatedCostmap(nullptr);
