@@ -428,12 +428,13 @@ Result runOnce(const std::string& program, const std::string& name, const std::s
     return r;
   }
   const size_t at = output.rfind("result ");
+  // A build without --cancel-at prints the first six values only.
   r.ok = at != std::string::npos &&
          std::sscanf(output.c_str() + at,
                      "result seconds=%lf gap=%lf before=%lf peak=%lf after=%lf written=%llu "
                      "stop=%lf cpu=%lf",
                      &r.seconds, &r.gap, &r.before, &r.peak, &r.after, &r.written, &r.stop,
-                     &r.cpu) == 8;
+                     &r.cpu) >= 6;
   return r;
 }
 
