@@ -266,16 +266,23 @@ TEST(CostmapInflator, MatchesThePlainPropagationOnRandomMaps) {
   }
 }
 
-// Watching an inflation changes nothing it writes, and hears it rise to its
-// end, on both paths: the tiled one of the planning radius and the general
-// one of a radius with more distinct distances than it takes. An
-// inflation works in place, so it runs to its end whatever it is told.
-TEST(CostmapInflator, ReportsRiseToTheEndAndChangeNothing) {
-  const CostmapInflatorParams radii[] = {kPlanning, {0.05f, 2.0f, 0.248f, 7.0f}};
+// Both paths of an inflation: the tiled one of the planning radius and the
+// general one of a radius with more distinct distances than it takes.
+const CostmapInflatorParams kBothPaths[] = {kPlanning, {0.05f, 2.0f, 0.248f, 7.0f}};
+
+// 600 x 600 cells with a lethal cell every 997.
+std::vector<uint8_t> scatteredObstacles() {
   std::vector<uint8_t> pixels(600 * 600, 0);
   for (size_t i = 0; i < pixels.size(); i += 997)
     pixels[i] = 254;
-  for (const CostmapInflatorParams& params : radii) {
+  return pixels;
+}
+
+// Watching an inflation changes nothing it writes, and hears it rise to its
+// end, on both paths.
+TEST(CostmapInflator, ReportsRiseToTheEndAndChangeNothing) {
+  const std::vector<uint8_t> pixels = scatteredObstacles();
+  for (const CostmapInflatorParams& params : kBothPaths) {
     SCOPED_TRACE(params.inflationRadius);
     std::vector<uint8_t> plain = pixels;
     CostmapInflator(params).inflatePixels(plain.data(), 600, 600, whole(600, 600));
@@ -293,12 +300,8 @@ TEST(CostmapInflator, ReportsRiseToTheEndAndChangeNothing) {
 // A stop asked at any report ends the inflation there: no report follows
 // and the caller hears that the pixels are unfinished.
 TEST(CostmapInflator, StopsAtTheReportThatAsksIt) {
-  // The tiled path (few distinct distances) and the general one.
-  const CostmapInflatorParams radii[] = {kPlanning, {0.05f, 2.0f, 0.248f, 7.0f}};
-  std::vector<uint8_t> pixels(600 * 600, 0);
-  for (size_t i = 0; i < pixels.size(); i += 997)
-    pixels[i] = 254;
-  for (const CostmapInflatorParams& params : radii) {
+  const std::vector<uint8_t> pixels = scatteredObstacles();
+  for (const CostmapInflatorParams& params : kBothPaths) {
     SCOPED_TRACE(params.inflationRadius);
     test::RecordedProgress watch;
     CostmapInflator counting(params);
