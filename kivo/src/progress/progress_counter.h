@@ -17,15 +17,18 @@ class ProgressCounter {
   ProgressCounter(WorkProgress* progress, uint64_t total, uint32_t stepsPerReport = 256)
       : _progress(progress), _total(total), _stepsPerReport(stepsPerReport) {}
 
-  // Counts one step; false when the progress asks the work to stop.
+  // Counts one step; false when the progress asks the work to stop, and at
+  // every step after that, without a report.
   bool step() {
     ++_done;
     if (_progress == nullptr || ++_sinceReport < _stepsPerReport) {
-      return true;
+      return !_stopped;
     }
     _sinceReport = 0;
-    return _progress->onWorkProgress(_done < _total ? _done : _total, _total);
+    _stopped = _stopped || !_progress->onWorkProgress(_done < _total ? _done : _total, _total);
+    return !_stopped;
   }
+  bool stopped() const { return _stopped; }
 
  private:
   WorkProgress* _progress;
@@ -33,6 +36,7 @@ class ProgressCounter {
   uint32_t _stepsPerReport;
   uint32_t _sinceReport = 0;
   uint64_t _done = 0;
+  bool _stopped = false;
 };
 
 }  // namespace kivo

@@ -7,10 +7,12 @@
 // keep a window painted: at least every few tens of milliseconds of work.
 // `done` rises towards `total` in units of the work's own choosing (bytes,
 // rows, messages); `done` equal to `total` is the end. Returning false asks
-// the work to stop: it ends at its next report as cancelled, and leaves what
-// its own documentation says (never a file that looks whole). Once it has
-// asked, it keeps asking, so that each stage of a work may check for
-// itself. A work that takes a progress takes null as "nobody watches".
+// the work to stop: it ends at that report as cancelled, without reporting
+// again and without long work after it, and leaves what its own
+// documentation says (never a file that looks whole). Once it has asked, it
+// keeps asking; a stage of a work learns of the stop from its own
+// ProgressStage rather than by reporting to the whole again. A work that
+// takes a progress takes null as "nobody watches".
 // Same thread as the work. progress_stage.h and progress_counter.h help
 // works of several stages and of many small steps.
 

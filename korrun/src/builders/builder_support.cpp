@@ -67,17 +67,17 @@ void writeClippedSegmentCells(Costmap2D* grid, kivo::Point2 a, kivo::Point2 b, u
   walk(grid, start, end, cost);
 }
 
-void inflateWholeGrid(Costmap2D* grid, const CostmapInflatorParams& params,
+bool inflateWholeGrid(Costmap2D* grid, const CostmapInflatorParams& params,
                       InflationCostFunction costFunction, uint8_t sourceCost,
                       kivo::WorkProgress* progress) {
   // The inflator works on the grid's own bytes through an image view.
   sp<KivoImageU8> view = KivoImageU8::makeWithPixels(grid->costs(), grid->sizeX(), grid->sizeY());
   if (!view)
-    return;
+    return true;
   CostmapInflator inflator(params, std::move(costFunction));
   inflator.setSourceCost(sourceCost);
   inflator.setProgress(progress);
-  inflator.inflate(view.get(), {0, 0, grid->sizeX(), grid->sizeY()});
+  return inflator.inflate(view.get(), {0, 0, grid->sizeX(), grid->sizeY()});
 }
 
 }  // namespace builders

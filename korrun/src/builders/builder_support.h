@@ -42,8 +42,9 @@ void writeClippedSegmentCells(Costmap2D* grid, kivo::Point2 a, kivo::Point2 b, u
 
 // Inflates every cell of the grid in place from the cells holding
 // sourceCost, reporting to `progress` when given (see
-// CostmapInflator::setProgress).
-void inflateWholeGrid(Costmap2D* grid, const CostmapInflatorParams& params,
+// CostmapInflator::setProgress); false when it asked the inflation to stop,
+// the grid then half inflated.
+bool inflateWholeGrid(Costmap2D* grid, const CostmapInflatorParams& params,
                       InflationCostFunction costFunction, uint8_t sourceCost,
                       kivo::WorkProgress* progress = nullptr);
 

@@ -12,6 +12,7 @@
 #include "costmap/costmap_2d.h"
 #include "distance_map/costmap_collision_marker.h"
 #include "distance_map/obstacle_distance_map.h"
+#include "progress/progress_stage.h"
 #include "string/string_slice.h"
 
 namespace quor {
@@ -106,7 +107,11 @@ void CollisionDetector::_rebuildMarker() {
   // cell.
   if (!CostmapCollisionMarker::fitsKernel(params))
     return;
-  _marker = std::make_shared<CostmapCollisionMarker>(params, *_costmap, _progress);
+  // The marker takes the first half of the builds' reports, the distance
+  // map the second.
+  kivo::ProgressStage stage(_progress, 0, 500, 1000);
+  _marker = std::make_shared<CostmapCollisionMarker>(params, *_costmap, stage.get());
+  _stopped = _stopped || stage.stopped();
 }
 
 void CollisionDetector::_ensurePrePlaced() {
@@ -117,9 +122,12 @@ void CollisionDetector::_ensurePrePlaced() {
 }
 
 void CollisionDetector::_ensureDistanceMap() {
-  if (_distanceMap || !_costmap || !(_costmap->resolution() > 0.0f))
+  // After a stop nothing more is built for the progress that asked.
+  if (_distanceMap || !_costmap || !(_costmap->resolution() > 0.0f) || _stopped)
     return;
-  _distanceMap = std::make_shared<ObstacleDistanceMap>(*_costmap, kDistanceMapMaximum, _progress);
+  kivo::ProgressStage stage(_progress, 500, 1000, 1000);
+  _distanceMap = std::make_shared<ObstacleDistanceMap>(*_costmap, kDistanceMapMaximum, stage.get());
+  _stopped = stage.stopped();
 }
 
 void CollisionDetector::_footprintSpans(const kivo::Pose2& pose,

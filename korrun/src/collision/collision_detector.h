@@ -77,9 +77,14 @@ class CollisionDetector {
   void prepare();
   // The builds made from now on (the marker of a new costmap, the distance
   // map) report to `progress`, null for none. When it asks to stop, the
-  // build ends unfinished and so do the answers of this detector: the
-  // caller who asked drops it.
-  void setProgress(kivo::WorkProgress* progress) { _progress = progress; }
+  // build ends unfinished, no later build runs until the next
+  // setProgress(), and the answers of this detector are unfinished too: the
+  // caller who asked drops it. stopped() tells.
+  void setProgress(kivo::WorkProgress* progress) {
+    _progress = progress;
+    _stopped = false;
+  }
+  bool stopped() const { return _stopped; }
 
   // Selects pre-placed (true) or precise spans for the pre-placed footprint
   // made from now on; one already made keeps serving until it is dropped.
@@ -139,6 +144,7 @@ class CollisionDetector {
   std::shared_ptr<PrePlacedFootprint> _prePlaced;
   std::shared_ptr<ObstacleDistanceMap> _distanceMap;
   kivo::WorkProgress* _progress = nullptr;
+  bool _stopped = false;
 };
 
 }  // namespace quor

@@ -1,5 +1,6 @@
 #include "collision/dynamic_waiting_pose_finder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "distance_map/flood_fill_reachable.h"
 #include "distance_map/obstacle_manhattan_distance_table.h"
 #include "narrow_passage/narrow_passage_finder.h"
+#include "progress/progress_counter.h"
 #include "progress/progress_stage.h"
 
 namespace quor {
@@ -23,19 +25,20 @@ bool DynamicWaitingPoseFinder::find(const WaitingPoseInput& input, kivo::Pose2* 
     return false;
 
   // The narrow passages take most of the time; the fill, the table and the
-  // walk over the cells a few tenths of a second each on a whole site.
+  // walk over the cells a few tenths of a second each on a whole site. A
+  // stage that was stopped ends the search without another report.
   kivo::ProgressStage passageStage(progress, 0, 700, 1000);
   std::vector<bool> narrow;
   if (!findNarrowPassages({input.costmap, input.passageWidth, input.margin}, &narrow, nullptr,
                           passageStage.get()))
     return false;
+  kivo::ProgressStage fillStage(progress, 700, 800, 1000);
   std::vector<uint8_t> reach;
-  floodFillReachable({robotX, robotY}, grid, &reach);
-  if (!kivo::reportProgress(progress, 800, 1000))
+  if (!floodFillReachable({robotX, robotY}, grid, &reach, fillStage.get()))
     return false;
   kivo::ProgressStage tableStage(progress, 800, 900, 1000);
   const ObstacleManhattanDistanceTable table(grid, tableStage.get());
-  if (int64_t(table.cellCount()) != grid.cellCount() || !kivo::reportProgress(progress, 900, 1000))
+  if (tableStage.stopped() || int64_t(table.cellCount()) != grid.cellCount())
     return false;
 
   const int32_t sizeX = grid.sizeX();
@@ -44,7 +47,11 @@ bool DynamicWaitingPoseFinder::find(const WaitingPoseInput& input, kivo::Pose2* 
   int64_t best = -1;
   int32_t bestDistance = 0;
   int64_t bestSquared = 0;
+  kivo::ProgressStage walkStage(progress, 900, 1000, 1000);
+  kivo::ProgressCounter rows(walkStage.get(), uint64_t(std::max(sizeY, 0)));
   for (int32_t y = 0; y < sizeY; ++y) {
+    if (!rows.step())
+      return false;
     for (int32_t x = 0; x < sizeX; ++x) {
       const int64_t index = int64_t(y) * sizeX + x;
       // Fill value 1: reachable and not next to a blocking cell.

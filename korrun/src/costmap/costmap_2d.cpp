@@ -34,17 +34,30 @@ Costmap2D::Costmap2D(int sizeX, int sizeY, float resolution, float originX, floa
 
 Costmap2D::Costmap2D(const Costmap2D& source, int sizeX, int sizeY, float originX, float originY,
                      uint8_t defaultCost)
+    : Costmap2D(Unfilled{}, source, sizeX, sizeY, originX, originY, defaultCost) {
+  fillWindowRows(source, 0, _sizeY);
+}
+
+Costmap2D::Costmap2D(Unfilled, const Costmap2D& source, int sizeX, int sizeY, float originX,
+                     float originY, uint8_t defaultCost)
     : _defaultCost(defaultCost), _hasAuxLayer(source._hasAuxLayer) {
   _setGeometry(sizeX, sizeY, source._resolution, originX, originY);
   _allocate();
-  resetMaps();
+}
+
+void Costmap2D::fillWindowRows(const Costmap2D& source, int row0, int row1) {
+  row0 = std::max(row0, 0);
+  row1 = std::min(row1, _sizeY);
+  if (row1 <= row0)
+    return;
+  resetMapRegion(0, row0, _sizeX, row1);
   const int32_t x0 =
-      floorToInt((_resolution * 0.5f + originX - source._originX) / source._resolution);
+      floorToInt((_resolution * 0.5f + _originX - source._originX) / source._resolution);
   const int32_t y0 =
-      floorToInt((_resolution * 0.5f + originY - source._originY) / source._resolution);
-  const CellWindow window{x0, y0, clampToInt(int64_t(x0) + _sizeX),
-                          clampToInt(int64_t(y0) + _sizeY)};
-  copyCellsFrom(source, window, kivo::Point2i{0, 0});
+      floorToInt((_resolution * 0.5f + _originY - source._originY) / source._resolution);
+  const CellWindow window{x0, clampToInt(int64_t(y0) + row0), clampToInt(int64_t(x0) + _sizeX),
+                          clampToInt(int64_t(y0) + row1)};
+  copyCellsFrom(source, window, kivo::Point2i{0, row0});
 }
 
 Costmap2D::Costmap2D(const Costmap2D& other)

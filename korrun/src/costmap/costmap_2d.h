@@ -54,6 +54,13 @@ class Costmap2D {
   // not snapped to the source's cell corners.
   Costmap2D(const Costmap2D& source, int sizeX, int sizeY, float originX, float originY,
             uint8_t defaultCost);
+  // The same window with no cell set yet, its memory not even touched: for
+  // a grid of hundreds of millions of cells that its maker fills a band of
+  // rows at a time (fillWindowRows), with a report between bands. Every row
+  // must be filled before the grid is read.
+  struct Unfilled {};
+  Costmap2D(Unfilled, const Costmap2D& source, int sizeX, int sizeY, float originX, float originY,
+            uint8_t defaultCost);
   Costmap2D(const Costmap2D& other);
   Costmap2D& operator=(const Costmap2D& other);
   virtual ~Costmap2D();
@@ -125,6 +132,10 @@ class Costmap2D {
   // Frees both arrays and leaves an empty 0 x 0 grid.
   void deleteMaps();
 
+  // Sets rows row0..row1-1 (clipped to the grid) as the window constructor
+  // sets them: defaultCost and aux 0, then the cells of `source` that the
+  // window at this grid's origin reaches.
+  void fillWindowRows(const Costmap2D& source, int row0, int row1);
   // Copies the source cells of window (in source cells) so that its first
   // cell lands on destination (in this grid's cells), clipped to both grids;
   // aux bytes too when both grids have an aux layer. False when the clipped

@@ -9,6 +9,9 @@
 #include "distance_map/cell_bits.h"
 #include "distance_map/wavefront.h"
 #include "image/kivo_image.h"
+#include "progress/assign_in_spans.h"
+#include "progress/progress_counter.h"
+#include "progress/progress_stage.h"
 #include "string/string_slice.h"
 
 namespace quor {
@@ -95,12 +98,23 @@ void CostmapCollisionMarker::buildKernel() {
 void CostmapCollisionMarker::collectLethalCells(const Costmap2D& costmap,
                                                 kivo::WorkProgress* progress) {
   _lethalCells.clear();
+  _marks.clear();
+  _minX = _minY = _maxX = _maxY = 0;
+  // The look through the whole grid, then the marking.
+  kivo::ProgressStage collecting(progress, 0, 200, 1000);
+  kivo::ProgressStage marking(progress, 200, 1000, 1000);
+  kivo::ProgressCounter rows(collecting.get(), uint64_t(std::max(costmap.sizeY(), 0)));
   const uint8_t* costs = costmap.costs();
   int32_t minX = INT32_MAX;
   int32_t minY = INT32_MAX;
   int32_t maxX = INT32_MIN;
   int32_t maxY = INT32_MIN;
   for (int32_t y = 0; costs && y < costmap.sizeY(); ++y) {
+    if (!rows.step()) {
+      // Stopped: no box, so that no mark is ever read.
+      _lethalCells.clear();
+      return;
+    }
     const uint8_t* row = costs + int64_t(y) * costmap.sizeX();
     for (int32_t x = 0; x < costmap.sizeX(); ++x) {
       if (row[x] != kLethalCost)
@@ -120,13 +134,22 @@ void CostmapCollisionMarker::collectLethalCells(const Costmap2D& costmap,
     _maxX = maxX + _kernelSize;
     _maxY = maxY + _kernelSize;
   }
-  markCells(progress);
+  markCells(marking.get());
 }
 
 void CostmapCollisionMarker::markCells(kivo::WorkProgress* progress) {
   const int32_t width = _maxX - _minX;
   const int32_t height = _maxY - _minY;
-  _marks.assign(size_t(int64_t(width) * height), 0);
+  // The box of a whole site holds hundreds of megabytes of marks: they are
+  // cleared a span at a time, with a report after each.
+  constexpr size_t kFillSpan = size_t(16) << 20;
+  if (!kivo::assignInSpans(&_marks, size_t(int64_t(width) * height), uint8_t(0), kFillSpan,
+                           [progress] { return kivo::reportProgress(progress, 0, 1000); })) {
+    // Stopped: no box, so that no mark is ever read.
+    _marks.clear();
+    _minX = _minY = _maxX = _maxY = 0;
+    return;
+  }
   if (_marks.empty())
     return;
   CellBits processed(int64_t(width) * height);
@@ -134,9 +157,11 @@ void CostmapCollisionMarker::markCells(kivo::WorkProgress* progress) {
   Wavefront<MarkerPolicy> wavefront(width, height, &processed, &policy);
   // No key passes the far corner of the kernel.
   wavefront.setProgress(progress, std::hypot(float(_kernelSize), float(_kernelSize)));
-  wavefront.run([this](auto emit) {
-    for (const kivo::Point2i& cell : _lethalCells)
-      emit(cell.x - _minX, cell.y - _minY);
+  wavefront.run([this](auto emit, auto) {
+    for (const kivo::Point2i& cell : _lethalCells) {
+      if (!emit(cell.x - _minX, cell.y - _minY))
+        return;
+    }
   });
 }
 

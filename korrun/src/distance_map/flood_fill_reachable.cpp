@@ -1,7 +1,11 @@
 #include "distance_map/flood_fill_reachable.h"
 
+#include <algorithm>
+
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
+#include "progress/assign_in_spans.h"
+#include "progress/progress_counter.h"
 
 namespace quor {
 
@@ -12,25 +16,40 @@ constexpr uint8_t kReachable = 1;
 constexpr uint8_t kBlocking = 2;
 constexpr uint8_t kReachableAtEdge = 3;
 
+// The fill's reports count rows: the result's rows set to "not met", the
+// fill by a row's worth of cells filled, and the rows of the edge pass.
+constexpr uint64_t kRowPasses = 3;
+
 class RegionFill {
  public:
-  RegionFill(const Costmap2D& costmap, uint8_t* out)
-      : _sizeX(costmap.sizeX()), _sizeY(costmap.sizeY()), _costs(costmap.costs()), _out(out) {}
+  RegionFill(const Costmap2D& costmap, uint8_t* out, kivo::ProgressCounter* rows)
+      : _sizeX(costmap.sizeX()),
+        _sizeY(costmap.sizeY()),
+        _costs(costmap.costs()),
+        _out(out),
+        _rows(rows) {}
 
-  void run(int32_t startX, int32_t startY) {
+  // False when the progress asked the fill to stop.
+  bool run(int32_t startX, int32_t startY) {
     if (!_enterable(startX, startY)) {
       _out[_index(startX, startY)] = kBlocking;
-      return;
+      return true;
     }
     _stack.push_back({startX, startY});
+    int64_t filledSinceStep = 0;
     while (!_stack.empty()) {
       const kivo::Point2i seed = _stack.back();
       _stack.pop_back();
       if (_out[_index(seed.x, seed.y)] != kUntouched)
         continue;
-      _fillRun(seed.x, seed.y);
+      filledSinceStep += _fillRun(seed.x, seed.y);
+      if (filledSinceStep >= _sizeX) {
+        filledSinceStep = 0;
+        if (!_rows->step())
+          return false;
+      }
     }
-    _markEdges();
+    return _markEdges();
   }
 
  private:
@@ -43,7 +62,8 @@ class RegionFill {
   // Fills the run of enterable cells through (x, y), marks the blocking
   // cells around it and queues one seed per untouched run in the rows
   // below and above. Every neighbour of an enterable cell lies in the grid.
-  void _fillRun(int32_t x, int32_t y) {
+  // The cells of the run.
+  int64_t _fillRun(int32_t x, int32_t y) {
     int32_t left = x;
     while (_enterable(left - 1, y))
       --left;
@@ -57,6 +77,7 @@ class RegionFill {
     row[right + 1] = kBlocking;
     _visitNeighbourRow(left, right, y - 1);
     _visitNeighbourRow(left, right, y + 1);
+    return int64_t(right) - left + 1;
   }
 
   void _visitNeighbourRow(int32_t left, int32_t right, int32_t y) {
@@ -78,8 +99,10 @@ class RegionFill {
 
   // Reachable cells next to a blocking one. Reachable cells are inner
   // cells, so all four neighbours exist.
-  void _markEdges() {
+  bool _markEdges() {
     for (int32_t y = 1; y < _sizeY - 1; ++y) {
+      if (!_rows->step())
+        return false;
       uint8_t* row = _out + _index(0, y);
       for (int32_t x = 1; x < _sizeX - 1; ++x) {
         if (row[x] != kReachable)
@@ -89,23 +112,29 @@ class RegionFill {
           row[x] = kReachableAtEdge;
       }
     }
+    return true;
   }
 
   int32_t _sizeX;
   int32_t _sizeY;
   const uint8_t* _costs;
   uint8_t* _out;
+  kivo::ProgressCounter* _rows;
   std::vector<kivo::Point2i> _stack;
 };
 
 }  // namespace
 
-void floodFillReachable(kivo::Point2i start, const Costmap2D& costmap, std::vector<uint8_t>* out) {
+bool floodFillReachable(kivo::Point2i start, const Costmap2D& costmap, std::vector<uint8_t>* out,
+                        kivo::WorkProgress* progress) {
   const int64_t cellCount = costmap.cellCount();
-  out->assign(size_t(cellCount > 0 ? cellCount : 0), kUntouched);
+  kivo::ProgressCounter rows(progress, kRowPasses * uint64_t(std::max(costmap.sizeY(), 0)));
+  if (!kivo::assignInSpans(out, size_t(cellCount > 0 ? cellCount : 0), kUntouched,
+                           size_t(std::max(costmap.sizeX(), 1)), [&rows] { return rows.step(); }))
+    return false;
   if (!costmap.contains(start.x, start.y) || !costmap.costs())
-    return;
-  RegionFill(costmap, out->data()).run(start.x, start.y);
+    return true;
+  return RegionFill(costmap, out->data(), &rows).run(start.x, start.y);
 }
 
 }  // namespace quor

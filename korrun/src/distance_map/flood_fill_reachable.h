@@ -21,11 +21,15 @@
 #include <vector>
 
 #include "geometry/point2.h"
+#include "progress/work_progress.h"
 
 namespace quor {
 
 class Costmap2D;
 
-void floodFillReachable(kivo::Point2i start, const Costmap2D& costmap, std::vector<uint8_t>* out);
+// `progress`, when given, hears how far the fill has come (about every row's
+// worth of cells) and may stop it: false then, with `out` unfinished.
+bool floodFillReachable(kivo::Point2i start, const Costmap2D& costmap, std::vector<uint8_t>* out,
+                        kivo::WorkProgress* progress = nullptr);
 
 }  // namespace quor

@@ -7,14 +7,16 @@
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
 #include "distance_map/cell_bits.h"
+#include "progress/assign_in_spans.h"
 
 namespace quor {
 
 namespace {
 
-// Raster passes over the grid's rows that the build reports: three while the
-// obstacles grow, two for the ramp.
-constexpr int kRowPasses = 5;
+// Raster passes over the grid's rows that the build reports: the values
+// filled with zeros, three passes while the obstacles grow, two for the
+// ramp.
+constexpr int kRowPasses = 6;
 
 }  // namespace
 
@@ -38,7 +40,12 @@ void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap, kivo::Progr
   // A grid too large for an int32 count is taken as empty.
   const int64_t cellCount = costmap.cellCount();
   _cellCount = cellCount > 0 && cellCount <= INT32_MAX ? int32_t(cellCount) : 0;
-  _values.assign(size_t(_cellCount), 0);
+  // A row at a time: a whole site's values take hundreds of megabytes.
+  if (!kivo::assignInSpans(&_values, size_t(_cellCount), 0, size_t(std::max(costmap.sizeX(), 1)),
+                           [rows] { return rows->step(); })) {
+    _cellCount = 0;
+    return;
+  }
   // The top value B + 1 must fit an int32.
   if (_rampCells < 0 || _rampCells == INT32_MAX || _dilationCells < 0 || _cellCount == 0 ||
       !costmap.costs())

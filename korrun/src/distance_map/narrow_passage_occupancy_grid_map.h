@@ -26,7 +26,8 @@ class Costmap2D;
 class NarrowPassageOccupancyGridMap {
  public:
   // `progress`, when given, hears how far the build has come and may stop
-  // it: the values are then unfinished, for the caller to drop.
+  // it: the values are then unfinished or fewer than the cells, for the
+  // caller to drop.
   NarrowPassageOccupancyGridMap(const Costmap2D& costmap, int dilationCells, int rampCells,
                                 kivo::WorkProgress* progress = nullptr);
   virtual ~NarrowPassageOccupancyGridMap();

@@ -8,6 +8,7 @@
 #include "costmap/costmap_2d.h"
 #include "distance_map/cell_bits.h"
 #include "distance_map/wavefront.h"
+#include "progress/assign_in_spans.h"
 
 namespace quor {
 
@@ -79,26 +80,30 @@ void ObstacleDistanceMap::_build(const Costmap2D& costmap, kivo::WorkProgress* p
     return;
 
   // Finding the first obstacle and filling the values take a few tenths of
-  // a second on a whole site.
+  // a second on a whole site: the values are filled in spans, with a
+  // report after each.
   if (!kivo::reportProgress(progress, 0, 1000))
     return;
+  constexpr size_t kFillSpan = size_t(4) << 20;
+  if (!kivo::assignInSpans(&_values, size_t(cellCount), kBeyondLimit, kFillSpan,
+                           [progress] { return kivo::reportProgress(progress, 0, 1000); })) {
+    _values.clear();
+    return;
+  }
   _hasObstacles = true;
-  _values.assign(size_t(cellCount), kBeyondLimit);
   CellBits processed(cellCount);
-  if (!kivo::reportProgress(progress, 0, 1000))
-    return;
   const uint16_t limit = squaredCellLimit(_maxDistance, _resolution);
   DistancePolicy policy(costs, _values.data(), limit);
   Wavefront<DistancePolicy> wavefront(_sizeX, _sizeY, &processed, &policy);
   wavefront.setProgress(progress, limit);
   const int32_t sizeX = _sizeX;
   const int32_t sizeY = _sizeY;
-  wavefront.run([&](auto emit) {
-    for (int32_t y = 0; y < sizeY; ++y) {
+  wavefront.run([&](auto emit, auto rowPassed) {
+    for (int32_t y = 0; y < sizeY && rowPassed(); ++y) {
       const uint8_t* row = costs + int64_t(y) * sizeX;
       for (int32_t x = 0; x < sizeX; ++x) {
-        if (row[x] == kLethalCost)
-          emit(x, y);
+        if (row[x] == kLethalCost && !emit(x, y))
+          return;
       }
     }
   });

@@ -30,7 +30,8 @@ class ObstacleDistanceMap {
 
   // maxDistance in metres; FLT_MAX means no limit short of 65535 squared
   // cells. `progress`, when given, hears how far the build has come and may
-  // stop it: the values are then unfinished, for the caller to drop.
+  // stop it: the values are then unfinished or missing, for the caller to
+  // drop.
   ObstacleDistanceMap(const Costmap2D& costmap, float maxDistance,
                       kivo::WorkProgress* progress = nullptr);
 

@@ -30,10 +30,11 @@ void ObstacleManhattanDistanceTable::_build(const Costmap2D& costmap,
   const int64_t cellCount = costmap.cellCount();
   _cellCount = cellCount > 0 && cellCount <= INT32_MAX ? int32_t(cellCount) : 0;
   _distances.reset(new int32_t[size_t(_cellCount)]);
-  std::memset(_distances.get(), 0, size_t(_cellCount) * sizeof(int32_t));
   const uint8_t* costs = costmap.costs();
-  if (_cellCount == 0 || !costs)
+  if (_cellCount == 0 || !costs) {
+    std::memset(_distances.get(), 0, size_t(_cellCount) * sizeof(int32_t));
     return;
+  }
 
   // With four neighbours and a distance that grows by one per step, the
   // wavefront gives every cell the exact Manhattan distance to its nearest
@@ -44,18 +45,24 @@ void ObstacleManhattanDistanceTable::_build(const Costmap2D& costmap,
   const int32_t sizeY = costmap.sizeY();
   int32_t* d = _distances.get();
   constexpr int32_t kFar = INT32_MAX / 2;
+  // The first values, then the two passes, by rows; a table of hundreds of
+  // millions of cells takes a few tenths of a second a pass.
+  kivo::ProgressCounter rows(progress, 3 * uint64_t(sizeY));
   bool anyObstacle = false;
-  for (int64_t i = 0; i < cellCount; ++i) {
-    const bool obstacle = isObstacle(costs[i]);
-    d[i] = obstacle ? 0 : kFar;
-    anyObstacle |= obstacle;
+  for (int32_t y = 0; y < sizeY; ++y) {
+    if (!rows.step())
+      return;
+    const int64_t end = int64_t(y + 1) * sizeX;
+    for (int64_t i = int64_t(y) * sizeX; i < end; ++i) {
+      const bool obstacle = isObstacle(costs[i]);
+      d[i] = obstacle ? 0 : kFar;
+      anyObstacle |= obstacle;
+    }
   }
   if (!anyObstacle) {
     std::memset(d, 0, size_t(_cellCount) * sizeof(int32_t));
     return;
   }
-  // The two passes, by rows.
-  kivo::ProgressCounter rows(progress, 2 * uint64_t(sizeY));
   for (int32_t y = 0; y < sizeY; ++y) {
     if (!rows.step())
       return;

@@ -43,8 +43,12 @@
 //   // under an equal key comes first in its bin), so the dropped one would
 //   // only have been skipped.
 //   bool claim(int64_t index, Key key);
-// The seed walker is called once with a function emit(x, y) and emits the
-// seeds in order.
+// The seed walker is called once with two functions and emits the seeds in
+// order: emit(x, y) hands out the next seed, and rowPassed() tells that the
+// walker has looked through one more row of the grid, so that a walk over a
+// large grid with few seeds still reports and can be stopped. Both return
+// false once the walk has been asked to stop; the walker then returns
+// without handing out more.
 
 #include <cstdint>
 #include <map>
@@ -113,12 +117,20 @@ class Wavefront {
   void run(SeedWalker&& walkSeeds) {
     _seedPass = true;
     _currentKey = Key(0);
-    walkSeeds([this](int32_t x, int32_t y) {
+    const auto emit = [this](int32_t x, int32_t y) {
       if (!_stopped) {
         _process(WavefrontCell{x, y, x, y});
         _tick();
       }
-    });
+      return !_stopped;
+    };
+    const auto rowPassed = [this] {
+      // A row looked through costs about as much as a few cells processed.
+      _sinceReport += uint32_t(_width) / 16 + 1;
+      _tick();
+      return !_stopped;
+    };
+    walkSeeds(emit, rowPassed);
     _seedPass = false;
     while (!_bins.empty() && !_stopped) {
       auto bin = _bins.begin();
@@ -157,7 +169,7 @@ class Wavefront {
   }
 
   void _tick() {
-    if (_progress == nullptr || ++_sinceReport < kCellsPerReport)
+    if (_progress == nullptr || _stopped || ++_sinceReport < kCellsPerReport)
       return;
     _sinceReport = 0;
     constexpr uint64_t kScale = 1000;

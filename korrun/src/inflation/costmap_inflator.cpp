@@ -231,23 +231,21 @@ struct CostmapInflator::Impl {
   kivo::WorkProgress* progress = nullptr;
 
   // The reports of a run, in thousandths: the seed scan by rows, then the
-  // bins by rank, then the tiled path's final sweep by rows.
-  void reportSeedRow(int32_t row, const CellWindow& grown) const {
-    if (progress && (row - grown.y0) % 256 == 0)
-      progress->onWorkProgress(
-          uint64_t(300) * uint64_t(row - grown.y0) / uint64_t(grown.y1 - grown.y0), 1000);
+  // bins by rank, then the tiled path's final sweep by rows. Each is false
+  // when the progress asks the run to stop.
+  bool reportSeedRow(int32_t row, const CellWindow& grown) const {
+    return !progress || (row - grown.y0) % 256 != 0 ||
+           progress->onWorkProgress(
+               uint64_t(300) * uint64_t(row - grown.y0) / uint64_t(grown.y1 - grown.y0), 1000);
   }
-  void reportRank(uint32_t rank) const {
-    if (progress)
-      progress->onWorkProgress(300 + uint64_t(600) * rank / std::max<uint32_t>(rankCount, 1), 1000);
+  bool reportRank(uint32_t rank) const {
+    return !progress || progress->onWorkProgress(
+                            300 + uint64_t(600) * rank / std::max<uint32_t>(rankCount, 1), 1000);
   }
-  void reportEnd() const {
-    if (progress)
-      progress->onWorkProgress(1000, 1000);
-  }
-  void reportSweepRow(int32_t row, int32_t height) const {
-    if (progress && row % 256 == 0)
-      progress->onWorkProgress(900 + uint64_t(100) * uint64_t(row) / uint64_t(height), 1000);
+  bool reportEnd() const { return !progress || progress->onWorkProgress(1000, 1000); }
+  bool reportSweepRow(int32_t row, int32_t height) const {
+    return !progress || row % 256 != 0 ||
+           progress->onWorkProgress(900 + uint64_t(100) * uint64_t(row) / uint64_t(height), 1000);
   }
 
   CostValue cost(float distanceInCells) const {
@@ -255,10 +253,11 @@ struct CostmapInflator::Impl {
                         : builtInInflationCost(distanceInCells, params);
   }
 
+  // False when the progress asked the run to stop.
   template <class Entry, class Mark, bool kHasFunction>
-  void run(uint8_t* pixels, int32_t width, int32_t height, const CellWindow& grown) const;
+  bool run(uint8_t* pixels, int32_t width, int32_t height, const CellWindow& grown) const;
   template <bool kHasFunction>
-  void runTiled(uint8_t* pixels, int32_t width, int32_t height, const CellWindow& grown) const;
+  bool runTiled(uint8_t* pixels, int32_t width, int32_t height, const CellWindow& grown) const;
 };
 
 namespace {
@@ -356,24 +355,24 @@ CostValue CostmapInflator::computeCost(float distanceInCells) const {
   return _impl->cost(distanceInCells);
 }
 
-void CostmapInflator::inflate(KivoImageU8* image, const CellWindow& window) {
+bool CostmapInflator::inflate(KivoImageU8* image, const CellWindow& window) {
   if (!image)
-    return;
-  inflatePixels(image->pixels(), image->width(), image->height(), window);
+    return true;
+  return inflatePixels(image->pixels(), image->width(), image->height(), window);
 }
 
 sp<KivoImageU8> CostmapInflator::inflateToImage(const KivoImageU8& source,
                                                 const CellWindow& window) {
   sp<KivoImageU8> copy = KivoImageU8::makeCopy(source);
-  if (copy)
-    inflate(copy.get(), window);
+  if (copy && !inflate(copy.get(), window))
+    return nullptr;
   return copy;
 }
 
-void CostmapInflator::inflatePixels(uint8_t* pixels, int32_t width, int32_t height,
+bool CostmapInflator::inflatePixels(uint8_t* pixels, int32_t width, int32_t height,
                                     const CellWindow& window) {
   if (!pixels || width <= 0 || height <= 0)
-    return;
+    return true;
   const int64_t r = _impl->cellInflationRadius;
   CellWindow grown;
   grown.x0 = int32_t(std::max<int64_t>(0, int64_t(window.x0) - r));
@@ -381,16 +380,13 @@ void CostmapInflator::inflatePixels(uint8_t* pixels, int32_t width, int32_t heig
   grown.x1 = int32_t(std::min<int64_t>(width, int64_t(window.x1) + r));
   grown.y1 = int32_t(std::min<int64_t>(height, int64_t(window.y1) + r));
   if (grown.x1 <= grown.x0 || grown.y1 <= grown.y0)
-    return;
+    return true;
 
   const bool function = bool(_impl->costFunction);
   if (_impl->rankCount <= kMaxTiledRanks && width <= 65535 && height <= 65535) {
-    if (function)
-      _impl->runTiled<true>(pixels, width, height, grown);
-    else
-      _impl->runTiled<false>(pixels, width, height, grown);
-    _impl->reportEnd();
-    return;
+    const bool whole = function ? _impl->runTiled<true>(pixels, width, height, grown)
+                                : _impl->runTiled<false>(pixels, width, height, grown);
+    return whole && _impl->reportEnd();
   }
   // The smallest entry and mark types that hold the image and the bins.
   const bool compact = r + 1 <= 127 && width <= 65535;
@@ -398,27 +394,18 @@ void CostmapInflator::inflatePixels(uint8_t* pixels, int32_t width, int32_t heig
   auto dispatch = [&](auto entryTag) {
     using Entry = decltype(entryTag);
     if (ranks + 1 < UINT8_MAX) {
-      if (function)
-        _impl->run<Entry, uint8_t, true>(pixels, width, height, grown);
-      else
-        _impl->run<Entry, uint8_t, false>(pixels, width, height, grown);
-    } else if (ranks + 1 < UINT16_MAX) {
-      if (function)
-        _impl->run<Entry, uint16_t, true>(pixels, width, height, grown);
-      else
-        _impl->run<Entry, uint16_t, false>(pixels, width, height, grown);
-    } else {
-      if (function)
-        _impl->run<Entry, uint32_t, true>(pixels, width, height, grown);
-      else
-        _impl->run<Entry, uint32_t, false>(pixels, width, height, grown);
+      return function ? _impl->run<Entry, uint8_t, true>(pixels, width, height, grown)
+                      : _impl->run<Entry, uint8_t, false>(pixels, width, height, grown);
     }
+    if (ranks + 1 < UINT16_MAX) {
+      return function ? _impl->run<Entry, uint16_t, true>(pixels, width, height, grown)
+                      : _impl->run<Entry, uint16_t, false>(pixels, width, height, grown);
+    }
+    return function ? _impl->run<Entry, uint32_t, true>(pixels, width, height, grown)
+                    : _impl->run<Entry, uint32_t, false>(pixels, width, height, grown);
   };
-  if (compact)
-    dispatch(CompactEntry{});
-  else
-    dispatch(WideEntry{});
-  _impl->reportEnd();
+  const bool whole = compact ? dispatch(CompactEntry{}) : dispatch(WideEntry{});
+  return whole && _impl->reportEnd();
 }
 
 // The wavefront. Marks hold 0 for a cell never offered, kProcessed once it
@@ -432,7 +419,7 @@ void CostmapInflator::inflatePixels(uint8_t* pixels, int32_t width, int32_t heig
 // The cells processed, their order and their sources are therefore exactly
 // those of a distance-keyed queue that holds every offer.
 template <class Entry, class Mark, bool kHasFunction>
-void CostmapInflator::Impl::run(uint8_t* pixels, int32_t width, int32_t height,
+bool CostmapInflator::Impl::run(uint8_t* pixels, int32_t width, int32_t height,
                                 const CellWindow& grown) const {
   constexpr Mark kProcessed = std::numeric_limits<Mark>::max();
   const size_t cellCount = size_t(width) * size_t(height);
@@ -479,7 +466,8 @@ void CostmapInflator::Impl::run(uint8_t* pixels, int32_t width, int32_t height,
   // Distance 0: the seeds, processed as the row-by-row scan finds them.
   const uint8_t sourceCostValue = costs[0];
   for (int32_t y = grown.y0; y < grown.y1; ++y) {
-    reportSeedRow(y, grown);
+    if (!reportSeedRow(y, grown))
+      return false;
     uint8_t* row = pixels + size_t(y) * w;
     int32_t x = grown.x0;
     while (x < grown.x1) {
@@ -503,7 +491,8 @@ void CostmapInflator::Impl::run(uint8_t* pixels, int32_t width, int32_t height,
   }
 
   for (uint32_t rank = 1; rank < rankCount; ++rank) {
-    reportRank(rank);
+    if (!reportRank(rank))
+      return false;
     queue.drain(
         rank,
         [&](const Entry& entry) {
@@ -529,6 +518,7 @@ void CostmapInflator::Impl::run(uint8_t* pixels, int32_t width, int32_t height,
           __builtin_prefetch(pixels + entry.index, 1);
         });
   }
+  return true;
 }
 
 // The same wavefront for radii with at most 127 distinct distances (up to
@@ -540,7 +530,7 @@ void CostmapInflator::Impl::run(uint8_t* pixels, int32_t width, int32_t height,
 // pixels it has not processed yet, and each pixel's rule sees its original
 // value either way.
 template <bool kHasFunction>
-void CostmapInflator::Impl::runTiled(uint8_t* pixels, int32_t width, int32_t height,
+bool CostmapInflator::Impl::runTiled(uint8_t* pixels, int32_t width, int32_t height,
                                      const CellWindow& grown) const {
   const TiledMarks marks(width, height);
   BinQueue<TiledEntry> queue(rankCount);
@@ -566,7 +556,8 @@ void CostmapInflator::Impl::runTiled(uint8_t* pixels, int32_t width, int32_t hei
   // (left, below) or one the scan processes before any bin (right, above).
   // Either way it needs no offer, and its mark need not be read.
   for (int32_t y = grown.y0; y < grown.y1; ++y) {
-    reportSeedRow(y, grown);
+    if (!reportSeedRow(y, grown))
+      return false;
     const uint8_t* row = pixels + size_t(y) * w;
     const bool belowInWindow = y > grown.y0;
     const bool aboveInWindow = y + 1 < grown.y1;
@@ -594,7 +585,8 @@ void CostmapInflator::Impl::runTiled(uint8_t* pixels, int32_t width, int32_t hei
   const uint32_t lastX = uint32_t(width - 1);
   const uint32_t lastY = uint32_t(height - 1);
   for (uint32_t rank = 1; rank < rankCount; ++rank) {
-    reportRank(rank);
+    if (!reportRank(rank))
+      return false;
     queue.drain(
         rank,
         [&](const TiledEntry& entry) {
@@ -619,7 +611,8 @@ void CostmapInflator::Impl::runTiled(uint8_t* pixels, int32_t width, int32_t hei
 
   const uint8_t* costs = costByRank.data();
   for (int32_t y = 0; y < height; ++y) {
-    reportSweepRow(y, height);
+    if (!reportSweepRow(y, height))
+      return false;
     uint8_t* row = pixels + size_t(y) * w;
     for (int32_t x0 = 0; x0 < width; x0 += 8) {
       const uint8_t* tileRow = marks.tileRow(uint32_t(x0), uint32_t(y));
@@ -644,6 +637,7 @@ void CostmapInflator::Impl::runTiled(uint8_t* pixels, int32_t width, int32_t hei
       }
     }
   }
+  return true;
 }
 
 }  // namespace quor

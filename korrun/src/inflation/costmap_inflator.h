@@ -58,19 +58,22 @@ class CostmapInflator : public KivoObject {
   int32_t cellInflationRadius() const;
 
   // Inflations from now on report how far they have come to `progress`,
-  // null for none. An inflation works in place, so it runs to its end
-  // whatever the progress answers.
+  // null for none. When it asks to stop, the inflation ends at that report
+  // and returns false, leaving the pixels half inflated: the caller drops
+  // them.
   void setProgress(kivo::WorkProgress* progress);
 
   // Inflates the image in place. Sources are looked for in the window (in
   // pixels) grown by the radius on every side and clipped to the image;
   // propagation is not limited to it. Pass {0, 0, width, height} for the
-  // whole image. An image without source pixels is left unchanged.
-  void inflate(KivoImageU8* image, const CellWindow& window);
+  // whole image. An image without source pixels is left unchanged. False
+  // only when the progress asked it to stop.
+  bool inflate(KivoImageU8* image, const CellWindow& window);
   // The same on width * height bytes in row-major order.
-  void inflatePixels(uint8_t* pixels, int32_t width, int32_t height, const CellWindow& window);
+  bool inflatePixels(uint8_t* pixels, int32_t width, int32_t height, const CellWindow& window);
   // Inflates an owning copy of the source (pixels and user values); the
-  // source is unchanged. Null when the copy cannot be made.
+  // source is unchanged. Null when the copy cannot be made or the progress
+  // asked the inflation to stop.
   sp<KivoImageU8> inflateToImage(const KivoImageU8& source, const CellWindow& window);
   // The cost rule at one distance in cells.
   CostValue computeCost(float distanceInCells) const;

@@ -137,19 +137,27 @@ bool refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& ce
   CellBits region(cellCount);
   RegionPolicy policy(costmap.costs(), ridge, cells.regionRadius * cells.regionRadius);
   Wavefront<RegionPolicy> wavefront(sizeX, sizeY, &region, &policy);
-  wavefront.setProgress(progress, cells.regionRadius * cells.regionRadius);
-  wavefront.run([&](auto emit) {
-    for (int32_t y = 0; y < sizeY; ++y) {
+  kivo::ProgressStage growing(progress, 0, 800, 1000);
+  kivo::ProgressStage copying(progress, 800, 1000, 1000);
+  wavefront.setProgress(growing.get(), cells.regionRadius * cells.regionRadius);
+  wavefront.run([&](auto emit, auto rowPassed) {
+    for (int32_t y = 0; y < sizeY && rowPassed(); ++y) {
       for (int32_t x = 0; x < sizeX; ++x) {
-        if (ridge[size_t(int64_t(y) * sizeX + x)])
-          emit(x, y);
+        if (ridge[size_t(int64_t(y) * sizeX + x)] && !emit(x, y))
+          return;
       }
     }
   });
   if (wavefront.stopped())
     return false;
-  for (int64_t i = 0; i < cellCount; ++i)
-    (*result)[size_t(i)] = region.test(i);
+  kivo::ProgressCounter rows(copying.get(), uint64_t(std::max(sizeY, 0)));
+  for (int32_t y = 0; y < sizeY; ++y) {
+    if (!rows.step())
+      return false;
+    const int64_t end = int64_t(y + 1) * sizeX;
+    for (int64_t i = int64_t(y) * sizeX; i < end; ++i)
+      (*result)[size_t(i)] = region.test(i);
+  }
   return true;
 }
 
@@ -167,12 +175,13 @@ bool findNarrowPassages(const NarrowPassageParams& params, std::vector<bool>* re
   {
     // Both maps go as soon as the ridge cells are known, so that growing the
     // region does not hold them.
+    // A stage that was stopped ends the search without another report.
     const ObstacleDistanceMap distances(costmap, params.robotWidth * 0.5f, distanceStage.get());
-    if (!kivo::reportProgress(progress, 450, 1000))
+    if (distanceStage.stopped() || !kivo::reportProgress(progress, 450, 1000))
       return false;
     NarrowPassageOccupancyGridMap ramp(costmap, cells.dilationCells, cells.rampCells,
                                        rampStage.get());
-    if (!kivo::reportProgress(progress, 700, 1000))
+    if (rampStage.stopped() || !kivo::reportProgress(progress, 700, 1000))
       return false;
     const uint16_t* distanceValues = distances.hasObstacles() ? distances.values().data() : nullptr;
     const int32_t* rampValues =

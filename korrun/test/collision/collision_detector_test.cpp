@@ -14,6 +14,7 @@
 #include "distance_map/obstacle_distance_map.h"
 #include "log/logger.h"
 #include "support/collision_print.h"
+#include "support/recorded_progress.h"
 
 namespace quor {
 namespace {
@@ -229,6 +230,42 @@ TEST(CollisionDetector, SetCostmapRebuildsMarkerAndDropsDistanceMap) {
   detector.setCostmap(nullptr);
   EXPECT_FALSE(detector.marker());
   EXPECT_FALSE(detector.test(at(10, 10)));
+}
+
+// A site of 600 x 600 cells with pillars: the marker and the distance map
+// report while they are built; watching changes no answer, and a stop at
+// any report ends the builds there, with nothing more built for it.
+TEST(CollisionDetector, BuildsReportAndAnyReportCanStopThem) {
+  auto grid = openGrid(600);
+  for (int y = 20; y < 600; y += 40)
+    for (int x = 20; x < 600; x += 40)
+      grid->setCost(x, y, 254);
+  CollisionDetector unwatched(kRobot);
+  unwatched.setCostmap(grid);
+  const kivo::Pose2 near = at(22, 24);
+  const float unwatchedDistance = unwatched.outlineToObstacleDistance(near, 0.9f);
+
+  test::RecordedProgress watch;
+  CollisionDetector watched(kRobot);
+  watched.setProgress(&watch);
+  watched.setCostmap(grid);
+  watched.prepare();
+  EXPECT_FALSE(watched.stopped());
+  EXPECT_EQ(watched.outlineToObstacleDistance(near, 0.9f), unwatchedDistance);
+  EXPECT_EQ(watched.test(near), unwatched.test(near));
+  EXPECT_TRUE(watch.neverFalls());
+  ASSERT_GE(watch.reports.size(), 8u) << "reports in the marker and in the distance map";
+
+  for (size_t stop = 1; stop <= watch.reports.size(); ++stop) {
+    SCOPED_TRACE(stop);
+    test::RecordedProgress stopping(stop);
+    CollisionDetector detector(kRobot);
+    detector.setProgress(&stopping);
+    detector.setCostmap(grid);
+    detector.prepare();
+    EXPECT_TRUE(detector.stopped());
+    EXPECT_EQ(stopping.reports.size(), stop) << "it ends where it was stopped";
+  }
 }
 
 TEST(CollisionDetector, OutlineToObstacleDistance) {

@@ -125,8 +125,8 @@ TEST(DynamicWaitingPoseFinder, ReportsRiseToTheEndAndAnyOfThemCanStopTheSearch) 
     kivo::Pose2 none{-1.0f, -1.0f, 0.0f};
     EXPECT_FALSE(DynamicWaitingPoseFinder::find(input, &none, &stopping));
     EXPECT_EQ(none.x, -1.0f) << "no pose";
-    // A stage that was stopped says so to the next one's first check.
-    EXPECT_LE(stopping.reports.size(), stop + 1) << "it ends where it was stopped";
+    // A stage that was stopped ends the search without another report.
+    EXPECT_EQ(stopping.reports.size(), stop) << "it ends where it was stopped";
   }
 }
 

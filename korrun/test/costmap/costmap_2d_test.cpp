@@ -231,6 +231,14 @@ TEST(Costmap2D, WindowConstructorCopiesOnlyTheOverlap) {
     EXPECT_EQ(window.originX(), c.originX);
     EXPECT_EQ(window.resolution(), 1.0f);
     EXPECT_TRUE(window.hasAuxLayer());
+    // The same window filled a band of rows at a time, bands past the grid
+    // included.
+    Costmap2D banded(Costmap2D::Unfilled{}, source, 4, 3, c.originX, c.originY, 255);
+    banded.fillWindowRows(source, -1, 1);
+    banded.fillWindowRows(source, 1, 2);
+    banded.fillWindowRows(source, 2, 9);
+    EXPECT_EQ(rowsOfGrid(banded), c.rows);
+    EXPECT_TRUE(std::equal(banded.auxValues(), banded.auxValues() + 12, window.auxValues()));
   }
 
   Costmap2D withoutAux(source);

@@ -9,6 +9,7 @@
 
 #include "costmap/costmap_2d.h"
 #include "support/grid_rows.h"
+#include "support/recorded_progress.h"
 
 namespace quor {
 namespace {
@@ -111,6 +112,31 @@ TEST(FloodFillReachable, MatchesSearchOnScatteredObstacles) {
   std::vector<uint8_t> fill;
   floodFillReachable({20, 15}, grid, &fill);
   EXPECT_EQ(fillRows(fill, w, h), fillRows(expected, w, h));
+}
+
+// A hall of 600 x 600 cells with pillars: watching the fill changes
+// nothing, its reports never fall, and a stop at any report ends it there.
+TEST(FloodFillReachable, ReportsRiseToTheEndAndAnyOfThemCanStopTheFill) {
+  Costmap2D grid(600, 600, 0.05f, 0.0f, 0.0f, 0);
+  for (int y = 20; y < 600; y += 40)
+    for (int x = 20; x < 600; x += 40)
+      grid.setCost(x, y, 254);
+  std::vector<uint8_t> unwatched;
+  ASSERT_TRUE(floodFillReachable({310, 310}, grid, &unwatched));
+
+  test::RecordedProgress watch;
+  std::vector<uint8_t> fill;
+  ASSERT_TRUE(floodFillReachable({310, 310}, grid, &fill, &watch));
+  EXPECT_EQ(fill, unwatched);
+  EXPECT_TRUE(watch.neverFalls());
+  ASSERT_GE(watch.reports.size(), 4u) << "reports in each of its passes";
+
+  for (size_t stop = 1; stop <= watch.reports.size(); ++stop) {
+    SCOPED_TRACE(stop);
+    test::RecordedProgress stopping(stop);
+    EXPECT_FALSE(floodFillReachable({310, 310}, grid, &fill, &stopping));
+    EXPECT_EQ(stopping.reports.size(), stop);
+  }
 }
 
 }  // namespace

@@ -266,27 +266,57 @@ TEST(CostmapInflator, MatchesThePlainPropagationOnRandomMaps) {
   }
 }
 
-// Watching an inflation changes nothing it writes, and hears it rise to its
-// end, on both paths: the tiled one of the planning radius and the general
-// one of a radius with more distinct distances than it takes. An
-// inflation works in place, so it runs to its end whatever it is told.
-TEST(CostmapInflator, ReportsRiseToTheEndAndChangeNothing) {
-  const CostmapInflatorParams radii[] = {kPlanning, {0.05f, 2.0f, 0.248f, 7.0f}};
+// Both paths of an inflation: the tiled one of the planning radius and the
+// general one of a radius with more distinct distances than it takes.
+const CostmapInflatorParams kBothPaths[] = {kPlanning, {0.05f, 2.0f, 0.248f, 7.0f}};
+
+// 600 x 600 cells with a lethal cell every 997.
+std::vector<uint8_t> scatteredObstacles() {
   std::vector<uint8_t> pixels(600 * 600, 0);
   for (size_t i = 0; i < pixels.size(); i += 997)
     pixels[i] = 254;
-  for (const CostmapInflatorParams& params : radii) {
+  return pixels;
+}
+
+// Watching an inflation changes nothing it writes, and hears it rise to its
+// end, on both paths.
+TEST(CostmapInflator, ReportsRiseToTheEndAndChangeNothing) {
+  const std::vector<uint8_t> pixels = scatteredObstacles();
+  for (const CostmapInflatorParams& params : kBothPaths) {
     SCOPED_TRACE(params.inflationRadius);
     std::vector<uint8_t> plain = pixels;
     CostmapInflator(params).inflatePixels(plain.data(), 600, 600, whole(600, 600));
     std::vector<uint8_t> watched = pixels;
-    test::RecordedProgress watch(1);
+    test::RecordedProgress watch;
     CostmapInflator inflator(params);
     inflator.setProgress(&watch);
-    inflator.inflatePixels(watched.data(), 600, 600, whole(600, 600));
+    EXPECT_TRUE(inflator.inflatePixels(watched.data(), 600, 600, whole(600, 600)));
     EXPECT_EQ(watched, plain);
     EXPECT_GE(watch.reports.size(), 4u);
     EXPECT_TRUE(watch.risesToItsEnd());
+  }
+}
+
+// A stop asked at any report ends the inflation there: no report follows
+// and the caller hears that the pixels are unfinished.
+TEST(CostmapInflator, StopsAtTheReportThatAsksIt) {
+  const std::vector<uint8_t> pixels = scatteredObstacles();
+  for (const CostmapInflatorParams& params : kBothPaths) {
+    SCOPED_TRACE(params.inflationRadius);
+    test::RecordedProgress watch;
+    CostmapInflator counting(params);
+    counting.setProgress(&watch);
+    std::vector<uint8_t> whole600 = pixels;
+    ASSERT_TRUE(counting.inflatePixels(whole600.data(), 600, 600, whole(600, 600)));
+    for (size_t stop = 1; stop <= watch.reports.size(); ++stop) {
+      SCOPED_TRACE(stop);
+      test::RecordedProgress stopping(stop);
+      CostmapInflator inflator(params);
+      inflator.setProgress(&stopping);
+      std::vector<uint8_t> half = pixels;
+      EXPECT_FALSE(inflator.inflatePixels(half.data(), 600, 600, whole(600, 600)));
+      EXPECT_EQ(stopping.reports.size(), stop);
+    }
   }
 }
 

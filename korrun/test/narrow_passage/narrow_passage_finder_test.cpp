@@ -168,8 +168,8 @@ TEST(NarrowPassageFinder, ReportsRiseToTheEndAndAnyOfThemCanStopTheSearch) {
     SCOPED_TRACE(stop);
     test::RecordedProgress stopping(stop);
     EXPECT_FALSE(findNarrowPassages(params, &result, &details, &stopping));
-    // A stage that was stopped says so to the next one's first check.
-    EXPECT_LE(stopping.reports.size(), stop + 1) << "it ends where it was stopped";
+    // A stage that was stopped ends the search without another report.
+    EXPECT_EQ(stopping.reports.size(), stop) << "it ends where it was stopped";
   }
 }
 

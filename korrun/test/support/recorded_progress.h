@@ -22,8 +22,8 @@ class RecordedProgress : public kivo::WorkProgress {
     return _stopAt == 0 || reports.size() < _stopAt;
   }
 
-  // Whether the shares reported never fall and the last one is the end.
-  bool risesToItsEnd() const {
+  // Whether the shares reported never fall.
+  bool neverFalls() const {
     double last = 0.0;
     for (const auto& [done, total] : reports) {
       const double share = total == 0 ? 1.0 : double(done) / double(total);
@@ -31,7 +31,11 @@ class RecordedProgress : public kivo::WorkProgress {
         return false;
       last = share;
     }
-    return !reports.empty() && reports.back().first == reports.back().second;
+    return true;
+  }
+  // Whether the shares reported never fall and the last one is the end.
+  bool risesToItsEnd() const {
+    return neverFalls() && !reports.empty() && reports.back().first == reports.back().second;
   }
 
   std::vector<std::pair<uint64_t, uint64_t>> reports;

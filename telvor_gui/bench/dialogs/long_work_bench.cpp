@@ -9,9 +9,17 @@
 // action and what is held once the window settled after it.
 //
 //   PROGRAM [--cases NAME,...] [--runs N] [--folder DIR] [--against OTHER]
+//           [--cancel-at SECONDS]
 //   PROGRAM write CASE BAG      writes the case's bag
-//   PROGRAM run CASE BAG        one measurement (what the driver runs)
+//   PROGRAM run CASE BAG [SECONDS]  one measurement (what the driver runs)
 //
+// --cancel-at presses the progress dialog's Cancel that many seconds after
+// the trigger, as a user would (the press waits for the window to handle
+// events, as a user's click does). The row then tells how long the work ran
+// on after the press, until the handler returned, and the processor time
+// the process still used in the second after that (work left running
+// beside the window).
+
 // --against OTHER names another build's program of the same cases: each
 // round runs this build and that one in turn on the same bag. Bags go to
 // DIR/CASE-BAG.bag and are kept (a temporary folder, removed at the end,
@@ -27,13 +35,18 @@
 //   narrow-10240, bw-10240, staticmap-10240: the narrow passage search on
 //     the static map, the black/white image and "Save Static Map" of a
 //     10240 x 10240 "/map" of closed rooms 3.2 m across (100 MiB);
+//     narrow-10240-bag-page the search with the Bag page in front, so that
+//     the search inflates the map first; the -16384 cases the same on the
+//     largest map the program takes (2^28 cells);
 //   collision-7240, waiting-7240, obstacle-7240: the collision detector,
 //     the dynamic waiting pose and the obstacle map export on a 7240 x 7240
-//     "/costmap/low_res" (100 MiB);
+//     "/costmap/low_res" (100 MiB); the -16190 cases on the costmap of
+//     snapshot-524MB;
 //   lidar-csv-20000: the base_link lidar points of 20,000 scans of 1,000
 //     beams.
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QAbstractButton>
@@ -42,6 +55,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -275,6 +289,12 @@ std::vector<Case> cases() {
       {"snapshot-10MiB", "costmap-2290", "Bag", costmapBag(2290), snapshot},
       {"snapshot-524MB", "costmap-16190", "Bag", costmapBag(16190), snapshot},
       {"narrow-10240", "map-info-10240", "Map", mapBag(10240), action("narrowPassageFinderAction")},
+      {"narrow-10240-bag-page", "map-info-10240", "Bag", mapBag(10240),
+       action("narrowPassageFinderAction")},
+      {"narrow-16384", "map-info-16384", "Map", mapBag(16384), action("narrowPassageFinderAction")},
+      {"bw-16384", "map-info-16384", "Map", mapBag(16384),
+       action("saveMapAsBlackWhiteImageAction")},
+      {"staticmap-16384", "map-info-16384", "Map", mapBag(16384), action("saveStaticMapAsAction")},
       {"bw-10240", "map-info-10240", "Map", mapBag(10240),
        action("saveMapAsBlackWhiteImageAction")},
       {"staticmap-10240", "map-info-10240", "Map", mapBag(10240), action("saveStaticMapAsAction")},
@@ -283,6 +303,12 @@ std::vector<Case> cases() {
       {"waiting-7240", "costmap-7240", "Map", costmapBag(7240),
        action("dynamicWaitingPoseFinderAction")},
       {"obstacle-7240", "costmap-7240", "Map", costmapBag(7240), action("exportObstacleMapAction")},
+      {"collision-16190", "costmap-16190", "Map", costmapBag(16190),
+       action("collisionDetectorAction")},
+      {"waiting-16190", "costmap-16190", "Map", costmapBag(16190),
+       action("dynamicWaitingPoseFinderAction")},
+      {"obstacle-16190", "costmap-16190", "Map", costmapBag(16190),
+       action("exportObstacleMapAction")},
       {"lidar-csv-20000", "scans-20000", "Map",
        [](const std::string& path) { writeScanBag(path, 20000, 1000); },
        action("exportBaseLinkLidarPointsAction")},
@@ -302,7 +328,32 @@ uint64_t fileBytes(const QString& path) {
   return ::stat(path.toUtf8().constData(), &status) == 0 ? uint64_t(status.st_size) : 0;
 }
 
-int measure(int argc, char** argv, const Case& c, const std::string& bag) {
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The processor time the process uses in `seconds` of an idle event loop.
+double idleCpuSeconds(double seconds) {
+  const double before = processCpuSeconds();
+  QEventLoop pause;
+  QTimer::singleShot(int(seconds * 1000), &pause, &QEventLoop::quit);
+  pause.exec();
+  return processCpuSeconds() - before;
+}
+
+// Presses Cancel on the window's progress dialog `seconds` after it is made,
+// once the window handles events.
+void cancelAfter(MainWindow& window, double seconds) {
+  QTimer::singleShot(int(seconds * 1000), &window, [&window] {
+    if (auto* dialog = window.findChild<QProgressDialog*>())
+      dialog->cancel();
+  });
+}
+
+int measure(int argc, char** argv, const Case& c, const std::string& bag, double cancelAt) {
   WindowBenchProcess process(argc, argv);
   if (!process.ready())
     return 1;
@@ -334,6 +385,8 @@ int measure(int argc, char** argv, const Case& c, const std::string& bag) {
   view_step::resetResidentHighWater();
   PaintGapWatch gaps(mapViewport(window));
   gaps.start();
+  if (cancelAt > 0)
+    cancelAfter(window, cancelAt);
   const BenchClock::time_point start = BenchClock::now();
   if (!c.work(window)) {
     std::printf("the window offers no such action\n");
@@ -342,35 +395,46 @@ int measure(int argc, char** argv, const Case& c, const std::string& bag) {
   const double seconds = secondsSince(start);
   const double gap = gaps.stop();
   const double peak = double(residentHighWaterBytes());
+  const double cpuAfter = cancelAt > 0 ? idleCpuSeconds(1.0) : 0.0;
   settleWindow();
   const double after = double(residentBytes());
   const uint64_t written = fileBytes(prompter.saveName) + fileBytes(prompter.saveName + ".png") +
                            fileBytes(prompter.saveName + ".json");
-  std::printf("result seconds=%.6f gap=%.6f before=%.0f peak=%.0f after=%.0f written=%llu\n",
-              seconds, gap, before, peak, after, static_cast<unsigned long long>(written));
+  std::printf(
+      "result seconds=%.6f gap=%.6f before=%.0f peak=%.0f after=%.0f written=%llu "
+      "stop=%.6f cpu=%.6f\n",
+      seconds, gap, before, peak, after, static_cast<unsigned long long>(written),
+      cancelAt > 0 ? seconds - cancelAt : 0.0, cpuAfter);
   std::fflush(stdout);
   std::_Exit(0);
 }
 
 struct Result {
-  double seconds = 0, gap = 0, before = 0, peak = 0, after = 0;
+  double seconds = 0, gap = 0, before = 0, peak = 0, after = 0, stop = 0, cpu = 0;
   unsigned long long written = 0;
   bool ok = false;
 };
 
-Result runOnce(const std::string& program, const std::string& name, const std::string& bag) {
+Result runOnce(const std::string& program, const std::string& name, const std::string& bag,
+               double cancelAt) {
   std::string output;
   Result r;
-  if (captureProgram({program, "run", name, bag}, &output) != 0) {
+  std::vector<std::string> arguments = {program, "run", name, bag};
+  if (cancelAt > 0)
+    arguments.push_back(std::to_string(cancelAt));
+  if (captureProgram(arguments, &output) != 0) {
     std::printf("    failed: %s\n",
                 output.substr(output.size() > 400 ? output.size() - 400 : 0).c_str());
     return r;
   }
   const size_t at = output.rfind("result ");
+  // A build without --cancel-at prints the first six values only.
   r.ok = at != std::string::npos &&
          std::sscanf(output.c_str() + at,
-                     "result seconds=%lf gap=%lf before=%lf peak=%lf after=%lf written=%llu",
-                     &r.seconds, &r.gap, &r.before, &r.peak, &r.after, &r.written) == 6;
+                     "result seconds=%lf gap=%lf before=%lf peak=%lf after=%lf written=%llu "
+                     "stop=%lf cpu=%lf",
+                     &r.seconds, &r.gap, &r.before, &r.peak, &r.after, &r.written, &r.stop,
+                     &r.cpu) >= 6;
   return r;
 }
 
@@ -389,7 +453,7 @@ std::string cellOf(const std::vector<Result>& results, double Result::*field, bo
 }
 
 int drive(const std::string& self, const std::vector<std::string>& names, int runs,
-          std::string folder, const std::string& against) {
+          std::string folder, const std::string& against, double cancelAt) {
   namespace fs = std::filesystem;
   const bool temporary = folder.empty();
   if (temporary) {
@@ -402,6 +466,8 @@ int drive(const std::string& self, const std::vector<std::string>& names, int ru
   const std::vector<Case> all = cases();
   std::printf("%s; %d run(s) a case%s\n", machineLoad().c_str(), runs,
               against.empty() ? "" : (", against " + against).c_str());
+  if (cancelAt > 0)
+    std::printf("Cancel pressed %.2f s after the trigger\n", cancelAt);
   std::map<std::string, std::pair<std::vector<Result>, std::vector<Result>>> rows;
   std::vector<const Case*> chosen;
   for (const Case& c : all)
@@ -424,29 +490,39 @@ int drive(const std::string& self, const std::vector<std::string>& names, int ru
           std::swap(order[0], order[1]);
       }
       for (auto& [program, results] : order) {
-        const Result r = runOnce(program, c->name, bag);
+        const Result r = runOnce(program, c->name, bag, cancelAt);
         results->push_back(r);
         std::printf(
             "  %s, %s: %.3f s, longest paint gap %.3f s, resident %.0f -> %.0f MB, "
-            "peak %.0f MB, %llu bytes written\n",
+            "peak %.0f MB, %llu bytes written",
             c->name.c_str(), program == self ? "this build" : "other", r.seconds, r.gap,
             megabytes(uint64_t(r.before)), megabytes(uint64_t(r.after)),
             megabytes(uint64_t(r.peak)), r.written);
+        if (cancelAt > 0)
+          std::printf(", returned %.3f s after Cancel, %.3f s of processor time after", r.stop,
+                      r.cpu);
+        std::printf("\n");
       }
     }
   }
   std::printf("\nmedians (smallest-largest); MB are 2^20 bytes\n");
   std::printf(
       "| case | build | seconds | longest paint gap s | resident before MB | peak MB | "
-      "held after MB |\n|---|---|---|---|---|---|---|\n");
+      "held after MB |%s\n|---|---|---|---|---|---|---|%s\n",
+      cancelAt > 0 ? " returned after Cancel s | CPU s in the second after |" : "",
+      cancelAt > 0 ? "---|---|" : "");
   for (const Case* c : chosen) {
     const auto print = [&](const char* build, const std::vector<Result>& results) {
-      std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", c->name.c_str(), build,
+      std::printf("| %s | %s | %s | %s | %s | %s | %s |", c->name.c_str(), build,
                   cellOf(results, &Result::seconds, false).c_str(),
                   cellOf(results, &Result::gap, false).c_str(),
                   cellOf(results, &Result::before, true).c_str(),
                   cellOf(results, &Result::peak, true).c_str(),
                   cellOf(results, &Result::after, true).c_str());
+      if (cancelAt > 0)
+        std::printf(" %s | %s |", cellOf(results, &Result::stop, false).c_str(),
+                    cellOf(results, &Result::cpu, false).c_str());
+      std::printf("\n");
     };
     print("this", rows[c->name].first);
     if (!against.empty())
@@ -464,7 +540,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   restartWithHugePageHeap(argv);
   const std::vector<Case> all = cases();
-  if (argc == 4 && (std::strcmp(argv[1], "write") == 0 || std::strcmp(argv[1], "run") == 0)) {
+  if ((argc == 4 || argc == 5) &&
+      (std::strcmp(argv[1], "write") == 0 || std::strcmp(argv[1], "run") == 0)) {
     const Case* c = findCase(all, argv[2]);
     if (c == nullptr)
       return 2;
@@ -473,12 +550,13 @@ int main(int argc, char** argv) {
       return 0;
     }
     int qtArgc = 1;
-    return measure(qtArgc, argv, *c, argv[3]);
+    return measure(qtArgc, argv, *c, argv[3], argc == 5 ? std::atof(argv[4]) : 0.0);
   }
   std::vector<std::string> names;
   int runs = 3;
   std::string folder;
   std::string against;
+  double cancelAt = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -490,9 +568,12 @@ int main(int argc, char** argv) {
       folder = argv[++i];
     else if (argument == "--against" && hasValue)
       against = std::filesystem::absolute(argv[++i]).string();
+    else if (argument == "--cancel-at" && hasValue)
+      cancelAt = std::atof(argv[++i]);
     else {
       std::fprintf(stderr,
-                   "usage: %s [--cases NAME,...] [--runs N] [--folder DIR] [--against OTHER]\n"
+                   "usage: %s [--cases NAME,...] [--runs N] [--folder DIR] [--against OTHER] "
+                   "[--cancel-at SECONDS]\n"
                    "cases:",
                    argv[0]);
       for (const Case& c : all)
@@ -502,5 +583,5 @@ int main(int argc, char** argv) {
     }
   }
   return drive(std::filesystem::read_symlink("/proc/self/exe").string(), names, runs, folder,
-               against);
+               against, cancelAt);
 }

@@ -371,13 +371,13 @@ std::shared_ptr<quor::Costmap2D> costmapFromOccupancyGrid(
   return costmap;
 }
 
-void inflateCostmapInPlace(quor::Costmap2D* costmap, const quor::CostmapInflatorParams& params,
+bool inflateCostmapInPlace(quor::Costmap2D* costmap, const quor::CostmapInflatorParams& params,
                            kivo::WorkProgress* progress) {
   if (!costmap || costmap->cellCount() == 0 || !isUsableResolution(costmap->resolution())) {
-    return;
+    return true;
   }
   quor::CostmapInflatorParams own = params;
   own.resolution = costmap->resolution();
-  quor::builders::inflateWholeGrid(costmap, own, quor::InflationCostFunction(), quor::kLethalCost,
-                                   progress);
+  return quor::builders::inflateWholeGrid(costmap, own, quor::InflationCostFunction(),
+                                          quor::kLethalCost, progress);
 }

@@ -86,6 +86,7 @@ std::shared_ptr<quor::Costmap2D> costmapFromOccupancyGrid(
 
 // Inflates the whole costmap in place with the inflator's built-in cost rule,
 // using the costmap's own resolution in place of params.resolution. Nothing
-// for a costmap without cells or without a positive resolution.
-void inflateCostmapInPlace(quor::Costmap2D* costmap, const quor::CostmapInflatorParams& params,
+// for a costmap without cells or without a positive resolution. False when
+// `progress` asked the inflation to stop: the costmap is then half inflated.
+bool inflateCostmapInPlace(quor::Costmap2D* costmap, const quor::CostmapInflatorParams& params,
                            kivo::WorkProgress* progress = nullptr);

@@ -1,5 +1,7 @@
 #include "core/router_atlas.h"
 
+#include <algorithm>
+
 #include <nav_msgs/OccupancyGrid.h>
 #include <quor_msgs/costmap_msg.h>
 #include <quor_msgs/map_image_msg_v2.h>
@@ -21,11 +23,6 @@ quor::CostmapInflatorParams defaultParams() {
   params.inscribedRadius = 0.248f;
   params.costScalingFactor = 7.0f;
   return params;
-}
-
-// The whole grid as a merge window.
-quor::CellWindow wholeGrid(const quor::Costmap2D& costmap) {
-  return {0, 0, costmap.sizeX(), costmap.sizeY()};
 }
 
 // Whether a static-chain product holds a map: it may be null while its own
@@ -285,7 +282,10 @@ RouterAtlas::CostmapPtr RouterAtlas::inflatedStaticCostmap() {
     // that: the view needs only this one, and a site's map is hundreds of
     // megabytes a costmap. The cells are the same.
     const CostmapPtr inflated =
-        makeInflatedCostmap(staticMap(), _refusal(Product::inflatedStaticCostmap));
+        _buildInflated(staticMap(), Product::inflatedStaticCostmap, &_inflatedStaticCostmap);
+    if (_buildStopped) {
+      return nullptr;
+    }
     _inflatedStaticCostmap.value =
         hasCells(inflated) ? inflated : std::make_shared<quor::Costmap2D>();
   }
@@ -297,12 +297,18 @@ RouterAtlas::CostmapPtr RouterAtlas::combinedCostmap() {
     _combinedCostmap.dirty = false;
     _countBuild(Product::combinedCostmap);
     const CostmapPtr inflated = inflatedStaticCostmap();
+    if (_buildStopped) {
+      _combinedCostmap.dirty = true;
+      return nullptr;
+    }
     const CostmapPtr obstacles = lowResObstacleCostmap();
     if (hasCells(inflated)) {
-      auto combined = std::make_shared<quor::Costmap2D>(*inflated);
-      if (obstacles) {
-        obstacles->mergeInto(*combined, wholeGrid(*combined),
-                             quor::Costmap2D::kMergeObstaclesOverUnknown);
+      const CostmapPtr combined =
+          _mergedWindow(*inflated, inflated->sizeX(), inflated->sizeY(), inflated->originX(),
+                        inflated->originY(), inflated->defaultCost(), obstacles.get());
+      if (_buildStopped) {
+        _combinedCostmap.dirty = true;
+        return nullptr;
       }
       _combinedCostmap.value = combined;
     } else if (obstacles) {
@@ -319,8 +325,12 @@ RouterAtlas::CostmapPtr RouterAtlas::inflatedRawStaticCostmap() {
     _inflatedRawStaticCostmap.dirty = false;
     _countBuild(Product::inflatedRawStaticCostmap);
     const quor_msgs::MapMsgConstPtr raw = rawStaticMap();
-    _inflatedRawStaticCostmap.value =
-        makeInflatedCostmap(raw, _refusal(Product::inflatedRawStaticCostmap));
+    const CostmapPtr inflated =
+        _buildInflated(raw, Product::inflatedRawStaticCostmap, &_inflatedRawStaticCostmap);
+    if (_buildStopped) {
+      return nullptr;
+    }
+    _inflatedRawStaticCostmap.value = inflated;
   }
   return _inflatedRawStaticCostmap.value;
 }
@@ -335,12 +345,18 @@ RouterAtlas::CostmapPtr RouterAtlas::alignedObstacleCostmap() {
       return nullptr;
     }
     const CostmapPtr inflated = inflatedStaticCostmap();
+    if (_buildStopped) {
+      _alignedObstacleCostmap.dirty = true;
+      return nullptr;
+    }
     if (hasCells(inflated) && inflated->resolution() == obstacles->resolution()) {
-      auto aligned = std::make_shared<quor::Costmap2D>(*inflated, obstacles->sizeX(),
-                                                       obstacles->sizeY(), obstacles->originX(),
-                                                       obstacles->originY(), quor::kUnknownCost);
-      obstacles->mergeInto(*aligned, wholeGrid(*aligned),
-                           quor::Costmap2D::kMergeObstaclesOverUnknown);
+      const CostmapPtr aligned =
+          _mergedWindow(*inflated, obstacles->sizeX(), obstacles->sizeY(), obstacles->originX(),
+                        obstacles->originY(), quor::kUnknownCost, obstacles.get());
+      if (_buildStopped) {
+        _alignedObstacleCostmap.dirty = true;
+        return nullptr;
+      }
       _alignedObstacleCostmap.value = aligned;
     } else {
       _alignedObstacleCostmap.value = obstacles;
@@ -352,8 +368,52 @@ RouterAtlas::CostmapPtr RouterAtlas::alignedObstacleCostmap() {
 RouterAtlas::CostmapPtr RouterAtlas::makeInflatedCostmap(const quor_msgs::MapMsgConstPtr& map,
                                                          std::string* refusal) const {
   CostmapPtr costmap = costmapFromMapMsg(map, refusal);
-  inflateCostmapInPlace(costmap.get(), _params, _buildProgress);
+  inflateCostmapInPlace(costmap.get(), _params);
   return costmap;
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::_buildInflated(const quor_msgs::MapMsgConstPtr& map,
+                                                    Product product, Slot<CostmapPtr>* slot) {
+  if (!_buildStopped) {
+    CostmapPtr costmap = costmapFromMapMsg(map, _refusal(product));
+    if (inflateCostmapInPlace(costmap.get(), _params, _buildProgress)) {
+      return costmap;
+    }
+    _buildStopped = true;
+  }
+  // Half inflated: dropped, and built again when next asked for.
+  slot->dirty = true;
+  return nullptr;
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::_mergedWindow(const quor::Costmap2D& source, int sizeX,
+                                                   int sizeY, float originX, float originY,
+                                                   uint8_t defaultCost,
+                                                   const quor::Costmap2D* obstacles) {
+  auto merged = std::make_shared<quor::Costmap2D>(quor::Costmap2D::Unfilled{}, source, sizeX, sizeY,
+                                                  originX, originY, defaultCost);
+  // A whole site's window takes most of a second to fill and merge: it is
+  // made a band of rows at a time, with a report after each.
+  constexpr int64_t kBandCells = int64_t(4) << 20;
+  const int rows = int(std::max<int64_t>(1, kBandCells / std::max(merged->sizeX(), 1)));
+  for (int row = 0; row < merged->sizeY(); row += rows) {
+    const int end = int(std::min<int64_t>(int64_t(row) + rows, merged->sizeY()));
+    merged->fillWindowRows(source, row, end);
+    if (obstacles) {
+      obstacles->mergeInto(*merged, {0, row, merged->sizeX(), end},
+                           quor::Costmap2D::kMergeObstaclesOverUnknown);
+    }
+    if (!kivo::reportProgress(_buildProgress, uint64_t(end), uint64_t(merged->sizeY()))) {
+      _buildStopped = true;
+      return nullptr;
+    }
+  }
+  return merged;
+}
+
+void RouterAtlas::setBuildProgress(kivo::WorkProgress* progress) {
+  _buildProgress = progress;
+  _buildStopped = false;
 }
 
 std::string* RouterAtlas::_refusal(Product product) {

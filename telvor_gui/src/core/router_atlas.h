@@ -142,16 +142,23 @@ class RouterAtlas : public KivoObject {
 
   // The map as a costmap inflated with these parameters (an empty costmap
   // stays empty); why it is empty in `refusal`, when given (see refusal()).
+  // It does not report to the build progress.
   CostmapPtr makeInflatedCostmap(const quor_msgs::MapMsgConstPtr& map,
                                  std::string* refusal = nullptr) const;
 
   // How many times a product has been rebuilt since creation: what the
   // tests and the benchmark watch to see that only what changed is redone.
   int buildCount(Product product) const { return _buildCounts[size_t(product)]; }
-  // The inflations the atlas runs from now on report to `progress`, null
-  // for none: a tool that is the first to need an inflated map shows that
-  // time too.
-  void setBuildProgress(kivo::WorkProgress* progress) { _buildProgress = progress; }
+  // The builds the atlas runs from now on (the inflations, and the merges of
+  // the obstacles into the inflated static costmap) report to `progress`,
+  // null for none: a tool that is the first to need such a map shows that
+  // time too. When the progress asks a build to stop, the product it was
+  // for and those made from it (inflated static, combined, aligned and
+  // inflated raw static costmap) are not built: the getter returns null and
+  // the product stays to be built when next asked for, and no such build
+  // runs until the next setBuildProgress. buildStopped() tells.
+  void setBuildProgress(kivo::WorkProgress* progress);
+  bool buildStopped() const { return _buildStopped; }
 
  private:
   template <class T, class... Args>
@@ -171,9 +178,20 @@ class RouterAtlas : public KivoObject {
   const Slot<CostmapPtr>* _costmapSlot(Product product) const;
   // The product's refusal text, cleared, for a conversion to fill.
   std::string* _refusal(Product product);
+  // The map inflated for `product`, reporting to the build progress; null,
+  // and the product's slot left dirty, once the progress asked to stop.
+  CostmapPtr _buildInflated(const quor_msgs::MapMsgConstPtr& map, Product product,
+                            Slot<CostmapPtr>* slot);
+  // A sizeX x sizeY window of `source` at the origin (see quor::Costmap2D's
+  // window constructor) with the obstacles, when given, merged in over
+  // unknown cells, reporting to the build progress; null once it asked to
+  // stop.
+  CostmapPtr _mergedWindow(const quor::Costmap2D& source, int sizeX, int sizeY, float originX,
+                           float originY, uint8_t defaultCost, const quor::Costmap2D* obstacles);
 
   quor::CostmapInflatorParams _params;
   kivo::WorkProgress* _buildProgress = nullptr;
+  bool _buildStopped = false;
 
   quor_msgs::MapMsgConstPtr _staticMapMsg;
   quor_msgs::MapInfoConstPtr _mapInfoMsg;

@@ -105,7 +105,11 @@ bool CollisionDetectorResultDialog::_prepareDetectors() {
     precise->setProgress(&stage);
     precise->setCostmap(costmaps[costmap], false);
     precise->prepare();
+    const bool stopped = precise->stopped();
     precise->setProgress(nullptr);
+    if (stopped) {
+      break;
+    }
     auto prePlaced = std::make_unique<quor::CollisionDetector>(_input.footprint);
     prePlaced->setUsePrePlacedPose(true);
     prePlaced->setCostmapFrom(*precise);

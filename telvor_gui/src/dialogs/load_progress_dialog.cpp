@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "log/logger.h"
+
 namespace {
 
 // The bar counts in thousandths: bag sizes pass what an int holds.
@@ -128,12 +130,18 @@ LoadProgressDialog::~LoadProgressDialog() {
 }
 
 bool LoadProgressDialog::onWorkProgress(uint64_t done, uint64_t total) {
+  if (_stopAsked) {
+    // A work ends at the report that was asked to stop: one that reports
+    // again went on after the user cancelled it.
+    ++_reportsAfterStop;
+    return false;
+  }
   // The bar moves and events are handled at most every few tens of
   // milliseconds, and at the end: handling events at every change of the
   // value would cost more than the work itself.
   const bool end = done >= total;
   if (_eventsProcessed && !end && _sinceEvents.elapsed() < kEventIntervalMs) {
-    return _goesOn();
+    return _answer();
   }
   const int value = total == 0 ? kSteps : int(double(done) / double(total) * kSteps);
   if (value != _dialog->value()) {
@@ -141,7 +149,12 @@ bool LoadProgressDialog::onWorkProgress(uint64_t done, uint64_t total) {
     _dialog->setValue(value);
   }
   _processEvents();
-  return _goesOn();
+  return _answer();
+}
+
+bool LoadProgressDialog::_answer() {
+  _stopAsked = !_goesOn();
+  return !_stopAsked;
 }
 
 bool LoadProgressDialog::_goesOn() const {
@@ -159,6 +172,11 @@ void LoadProgressDialog::cancel() {
 void LoadProgressDialog::finish() {
   if (_dialog == nullptr) {
     return;
+  }
+  if (_reportsAfterStop > 0) {
+    KIVO_LOG(kivo::kLogWarning, "%s: the work reported %llu more time(s) after it was cancelled",
+             _dialog->windowTitle().toUtf8().constData(),
+             static_cast<unsigned long long>(_reportsAfterStop));
   }
   _cancelled = !_goesOn();
   _inputGate.reset();

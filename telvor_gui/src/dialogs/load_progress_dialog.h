@@ -17,7 +17,10 @@
 //
 // Made on the stack of the handler that works, given to the work as its
 // kivo::WorkProgress, and finished as soon as the work returns, before
-// anything else is shown. GUI thread only.
+// anything else is shown. A work ends at the report it was told to stop at;
+// reports that still come after it are answered false at once, and counted:
+// finish() logs a warning naming the dialog when there were any. GUI thread
+// only.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -63,6 +66,8 @@ class LoadProgressDialog : public kivo::WorkProgress {
   void _setUp(QWidget* parent, const QString& title, const QString& label, bool cancellable);
   void _processEvents();
   bool _goesOn() const;
+  // What a report answers: false once the work is to stop.
+  bool _answer();
 
   std::unique_ptr<QProgressDialog> _dialog;
   std::unique_ptr<InputGate> _inputGate;
@@ -70,4 +75,6 @@ class LoadProgressDialog : public kivo::WorkProgress {
   bool _eventsProcessed = false;
   bool _cancelled = false;
   bool _cancellable = true;
+  bool _stopAsked = false;
+  uint64_t _reportsAfterStop = 0;
 };

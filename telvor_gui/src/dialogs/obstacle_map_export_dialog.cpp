@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSignalBlocker>
 
+#include "core/atlas_build_progress.h"
 #include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/heap_release.h"
@@ -38,6 +39,17 @@ RouterAtlas::CostmapPtr obstacleMap(RouterAtlas* atlas, int which) {
   }
 }
 
+// Whether the atlas holds the map, without building it: the secondary map
+// is made from the low-resolution one, and a whole site's takes a second.
+bool hasObstacleMap(RouterAtlas* atlas, int which) {
+  if (atlas == nullptr) {
+    return false;
+  }
+  return obstacleMap(atlas, which == ObstacleMapExportDialog::SecondaryMap
+                                ? int(ObstacleMapExportDialog::LowResMap)
+                                : which) != nullptr;
+}
+
 }  // namespace
 
 ObstacleMapExportDialog::ObstacleMapExportDialog(DataCenter* model, QWidget* parent)
@@ -58,7 +70,7 @@ ObstacleMapExportDialog::ObstacleMapExportDialog(DataCenter* model, QWidget* par
                 {QT_TR_NOOP("Secondary (Low-res combines static)"), SecondaryMap},
                 {QT_TR_NOOP("High-resolution (2cm)"), HighResMap}};
     for (const auto& map : maps) {
-      if (obstacleMap(atlas, map.value) != nullptr) {
+      if (hasObstacleMap(atlas, map.value)) {
         _ui->obstacleMapComboBox->addItem(tr(map.text), map.value);
       }
     }
@@ -81,8 +93,7 @@ void ObstacleMapExportDialog::onAccepted() {
   }
   // The frame may have changed since the dialog was built.
   RouterAtlas* atlas = _model != nullptr ? _model->routerAtlas.get() : nullptr;
-  const RouterAtlas::CostmapPtr costmap = obstacleMap(atlas, which);
-  if (costmap == nullptr) {
+  if (!hasObstacleMap(atlas, which)) {
     return;
   }
   const int style = _ui->colorStyleComboBox->currentData().toInt(&ok);
@@ -99,20 +110,27 @@ void ObstacleMapExportDialog::onAccepted() {
     prompter.warning(this, tr(kActionTitle), tr("The open bag file cannot be replaced."));
     return;
   }
-  // The picture is made once the file is known, under the progress of the
-  // write: a whole site's picture takes a while, and the window stays
-  // painted meanwhile. Cancelling leaves the file as it was; the picture is
-  // given back when the export ends.
+  // The map (the secondary one may have to be made) and its picture are
+  // made once the file is known, under the progress of the write: a whole
+  // site's take a while, and the window stays painted meanwhile. Cancelling
+  // leaves the file as it was; the picture is given back when the export
+  // ends.
   const HeapReleaseScope releaseAtEnd;
   LoadProgressDialog progress(parentWidget() != nullptr ? parentWidget() : this, tr(kActionTitle),
                               tr("Writing %1...").arg(QFileInfo(path).fileName()), true);
   const bool saved = whileBusy([&] {
-    kivo::ProgressStage encoding(&progress, 300, 1000, 1000);
-    const QImage image = progress.onWorkProgress(0, 1000)
-                             ? GridImageConverter(style, true).convertCostmap(costmap.get())
-                             : QImage();
-    return progress.onWorkProgress(300, 1000) &&
-           savePngFile(image, path, &encoding, PngCompression::FastWhenLarge);
+    kivo::ProgressStage mapStage(&progress, 0, 200, 1000);
+    kivo::ProgressStage picture(&progress, 200, 400, 1000);
+    kivo::ProgressStage encoding(&progress, 400, 1000, 1000);
+    const RouterAtlas::CostmapPtr costmap = [&] {
+      const AtlasBuildProgress building(atlas, &mapStage);
+      return obstacleMap(atlas, which);
+    }();
+    if (mapStage.stopped()) {
+      return false;
+    }
+    const QImage image = GridImageConverter(style, true).convertCostmap(costmap.get(), &picture);
+    return !picture.stopped() && savePngFile(image, path, &encoding, PngCompression::FastWhenLarge);
   });
   progress.finish();
   if (progress.wasCancelled()) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "costmap/costmap_2d.h"
+#include "progress/progress_counter.h"
 #include "quor_msgs/map_msg.h"
 
 namespace {
@@ -157,6 +158,29 @@ QImage GridImageConverter::convertCostmap(const quor::Costmap2D* costmap) const 
     return QImage();
   return convert(costmap->costs(), size_t(costmap->cellCount()), costmap->sizeX(),
                  costmap->sizeY());
+}
+
+QImage GridImageConverter::convertCostmap(const quor::Costmap2D* costmap,
+                                          kivo::WorkProgress* progress) const {
+  const QImage::Format format = _format();
+  if (costmap == nullptr || costmap->costs() == nullptr || format == QImage::Format_Invalid ||
+      !fitsOneImage(costmap->sizeX(), costmap->sizeY()))
+    return QImage();
+  const int width = costmap->sizeX();
+  const int height = costmap->sizeY();
+  QImage image(width, height, format);
+  if (image.isNull())
+    return image;
+  if (format == QImage::Format_Indexed8)
+    image.setColorTable(colorTable(kind));
+  kivo::ProgressCounter rows(progress, uint64_t(height), 64);
+  for (int row = 0; row < height; ++row) {
+    if (!rows.step())
+      return QImage();
+    const uint8_t* source = costmap->costs() + int64_t(row) * width;
+    std::memcpy(image.scanLine(flip ? height - 1 - row : row), source, size_t(width));
+  }
+  return image;
 }
 
 QImage GridImageConverter::convertMapMsg(const quor_msgs::MapMsg* map) const {

@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "messages/message_fwd.h"
+#include "progress/work_progress.h"
 
 namespace quor {
 class Costmap2D;
@@ -68,6 +69,10 @@ class GridImageConverter {
   // The image of the costmap's cost bytes; null for a null or empty
   // costmap.
   QImage convertCostmap(const quor::Costmap2D* costmap) const;
+  // The same image made row by row, reporting to `progress` every few rows
+  // (a whole site's picture takes a few tenths of a second); null also when
+  // the progress asks to stop.
+  QImage convertCostmap(const quor::Costmap2D* costmap, kivo::WorkProgress* progress) const;
   // The image of the message's cell bytes; null for a null message or a
   // short or negative grid.
   QImage convertMapMsg(const quor_msgs::MapMsg* map) const;

@@ -192,6 +192,7 @@ void LidarPage::exportCsv(int kind) {
     }
     return true;
   };
+  bool committed = false;
   const bool whole = whileBusy([&] {
     for (size_t k = 0; k < written.size(); ++k) {
       const size_t i = written[k];
@@ -208,7 +209,15 @@ void LidarPage::exportCsv(int kind) {
         return false;
       }
     }
-    return progress.onWorkProgress(1, 1);
+    // The file goes to the disk under the progress too: hundreds of
+    // megabytes take seconds on a slow disk. Not while the bag's file has
+    // changed: the target then stays as it was.
+    if (!bag->fileUnchanged(&changed)) {
+      return false;
+    }
+    const uint64_t total = written.size() * kStepsPerMessage;
+    committed = output.commit([&] { return progress.onWorkProgress(total, total); });
+    return committed && progress.onWorkProgress(1, 1);
   });
   progress.finish();
   // A message past the bag's budget of decoded messages stays decoded
@@ -219,13 +228,12 @@ void LidarPage::exportCsv(int kind) {
   if (progress.wasCancelled()) {
     return;
   }
-  output.flush();
   if (!bag->fileUnchanged(&changed)) {
     // Not committed: the target stays as it was.
     prompter.warning(this, title, QString::fromStdString(changed));
     return;
   }
-  if (!whole || !output.commit()) {
+  if (!whole || !committed) {
     prompter.warning(this, title, tr("Fail to write file: %1").arg(path));
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "tools/checked_bag.h"
 #include "tools/file_reader.h"
 #include "tools/output_path_guard.h"
+#include "tools/polled_call.h"
 #include "tools/stored_message_data.h"
 
 namespace quor {
@@ -99,6 +101,15 @@ std::optional<StoredMessageData> storedData(
   return data;
 }
 
+// The kind of chunk a message of `size` bytes goes into (see the header).
+rosbag::CompressionType chunkCompression(uint32_t size) {
+  if (size >= BagSubsetExtractor::kUncompressedMessageBytes)
+    return rosbag::compression::Uncompressed;
+  if (size >= BagSubsetExtractor::kLz4MessageBytes)
+    return rosbag::compression::LZ4;
+  return rosbag::compression::BZ2;
+}
+
 }  // namespace
 
 bool BagSubsetExtractor::extract(const std::string& inputBagPath,
@@ -131,7 +142,10 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
     if (!kivo::reportProgress(progress, 0, 1))
       return false;
     const std::string inputPath = readPath.empty() ? inputBagPath : readPath;
-    CheckedBag input(inputPath, topicsOf(selection));
+    CheckedBag input(inputPath, topicsOf(selection),
+                     [progress] { return kivo::reportProgress(progress, 0, 1); });
+    if (input.stopped())
+      return false;
     // Opened once more, for the data of messages that lie in it as they are.
     FileReader inputFile;
     inputFile.open(inputPath);
@@ -162,25 +176,47 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
       if (!input.checkBefore(message, poll))
         return false;
       // Where it can, the copy goes straight from the file into rosbag's
-      // writer; rosbag reading it would hold its chunk besides.
-      const std::optional<StoredMessageData> stored =
+      // writer, a span at a time; rosbag reading it would hold its chunk
+      // besides.
+      std::optional<StoredMessageData> stored =
           storedData(message, input.recordCheck(), inputFile, connectionIds);
       const uint32_t size = stored ? stored->size : message.size();
       // The window is painted once more before a long copy of one message.
       if (!passProgress.next(message.getTime(), size))
         return false;
-      const bool large = size >= kLz4MessageBytes;
-      if (large)
-        bag.setCompression(rosbag::compression::LZ4);
+      const auto writeRecord = [&] {
+        if (stored)
+          bag.write(message.getTopic(), message.getTime(), *stored, message.getConnectionHeader());
+        else
+          bag.write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
+      };
+      const rosbag::CompressionType chunk = chunkCompression(size);
+      if (chunk == rosbag::compression::BZ2) {
+        writeRecord();
+        continue;
+      }
+      // rosbag's writer takes seconds over a large record (reading it,
+      // copying it into its chunk, writing the file) in one call: the call
+      // runs beside the window, which stays painted and can be cancelled.
+      // A stop is seen between the spans of a copy from the file; one that
+      // comes later takes effect when the call returns.
+      std::atomic<bool> stopAsked{false};
       if (stored)
-        bag.write(message.getTopic(), message.getTime(), *stored, message.getConnectionHeader());
-      else
-        bag.write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
-      if (large)
-        bag.setCompression(rosbag::compression::BZ2);
+        stored->betweenSpans = [&stopAsked] { return !stopAsked; };
+      bag.setCompression(chunk);
+      const bool whole = callWhilePolling(writeRecord, [&] {
+        stopAsked = !passProgress.poll();
+        return !stopAsked;
+      });
+      bag.setCompression(rosbag::compression::BZ2);
+      if (!whole)
+        return false;
     }
     bag.close();
     passProgress.end();
+  } catch (const StoredCopyStopped&) {
+    // Stopped between two spans of a large message: no error.
+    return false;
   } catch (const rosbag::BagException& e) {
     KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), e.what(): %s", e.what());
     return false;

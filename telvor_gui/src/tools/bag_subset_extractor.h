@@ -7,17 +7,21 @@
 // it: the frame's topic-to-receive-time map, restricted to the topics the
 // user picked, is the selection.
 //
-// A message of 8 MiB or more (a whole site's map or costmap) goes into an
-// LZ4 chunk of its own: BZ2 takes a minute or more for a whole site's map,
-// in one call that can neither report nor stop, while LZ4 takes a second or
-// two. Readers of bags take either kind of chunk; a frame of smaller
-// messages gives the same BZ2 bag as ever.
+// A message of 8 MiB or more (a map or costmap of some thousand cells a
+// side) goes into an LZ4 chunk of its own: BZ2 takes a minute or more for a
+// whole site's map, in one call of rosbag's writer that can neither report
+// nor stop. From 32 MiB on (a whole site's map) the message goes into a
+// chunk of its own stored uncompressed: LZ4 too takes a second or two there,
+// while the copy itself reports and can be stopped every few megabytes. The
+// snapshot is then as large as the message. Readers of bags take every kind
+// of chunk; a frame of smaller messages gives the same BZ2 bag as ever.
 //
 // Reads the input bag file again, by its path or by the path of the loaded
 // bag's own file; runs synchronously on the calling thread. A message in a
 // chunk stored uncompressed goes from the file straight into rosbag's
-// writer (stored_message_data.h); rosbag reads the others. Failures are
-// logged through the foundation logger.
+// writer, a span at a time with a report after each (stored_message_data.h);
+// rosbag reads the others, each in one call. Failures are logged through the
+// foundation logger; a stop is not a failure and is not logged.
 
 #include <cstdint>
 #include <map>
@@ -44,8 +48,10 @@ class BagSubsetExtractor {
                const std::string& outputBagPath, const std::string& readPath = {},
                BagLoadProgress* progress = nullptr);
 
-  // Messages of at least this many bytes are written into LZ4 chunks.
+  // Messages of at least this many bytes are written into LZ4 chunks, and
+  // from the second size on into uncompressed chunks.
   static constexpr uint32_t kLz4MessageBytes = uint32_t(8) << 20;
+  static constexpr uint32_t kUncompressedMessageBytes = uint32_t(32) << 20;
 };
 
 }  // namespace quor

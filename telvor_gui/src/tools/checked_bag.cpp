@@ -8,10 +8,12 @@
 #include "tools/bag_record_check.h"
 #include "tools/bz2_content_source.h"
 #include "tools/loaded_bag_file.h"
+#include "tools/polled_call.h"
 
 namespace quor {
 
-CheckedBag::CheckedBag(const std::string& path, std::vector<std::string> placedTopics)
+CheckedBag::CheckedBag(const std::string& path, std::vector<std::string> placedTopics,
+                       const std::function<bool()>& poll)
     : _loaded(LoadedBagFile::heldAt(path)),
       _check(std::make_unique<BagRecordCheck>(path)),
       _bag(std::make_unique<rosbag::Bag>()) {
@@ -37,8 +39,10 @@ CheckedBag::CheckedBag(const std::string& path, std::vector<std::string> placedT
       break;
   }
   _bz2Contents = std::make_unique<ScopedBz2ContentSource>(_check.get());
-  _bag->open(path, rosbag::bagmode::Read);
-  _check->startChunkChecks();
+  _stopped = !callWhilePolling([&] { _bag->open(path, rosbag::bagmode::Read); }, poll);
+  if (!_stopped) {
+    _check->startChunkChecks();
+  }
 }
 
 CheckedBag::~CheckedBag() = default;

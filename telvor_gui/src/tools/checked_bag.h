@@ -43,12 +43,20 @@ class CheckedBag {
  public:
   // Checks the file at `path`, then opens it read-only. The check notes
   // where the messages of `placedTopics` lie (BagRecordCheck::place).
-  explicit CheckedBag(const std::string& path, std::vector<std::string> placedTopics = {});
+  // rosbag's open reads the whole index in one call, most of a second for a
+  // bag of millions of messages: with a `poll`, it runs beside this thread,
+  // which calls `poll` every few tens of milliseconds meanwhile
+  // (polled_call.h). When the poll asks to stop, stopped() says so once the
+  // open has returned, and the caller reads nothing.
+  explicit CheckedBag(const std::string& path, std::vector<std::string> placedTopics = {},
+                      const std::function<bool()>& poll = {});
   ~CheckedBag();
   CheckedBag(const CheckedBag&) = delete;
   CheckedBag& operator=(const CheckedBag&) = delete;
 
   rosbag::Bag& bag() { return *_bag; }
+  // Whether the poll asked to stop while rosbag opened the file.
+  bool stopped() const { return _stopped; }
   // The file's size and chunk table, for progress shown by bytes read.
   const BagRecordCheck& recordCheck() const { return *_check; }
 
@@ -70,6 +78,7 @@ class CheckedBag {
   // rosbag's BZ2 chunks come from the check while the bag is open.
   std::unique_ptr<ScopedBz2ContentSource> _bz2Contents;
   std::unique_ptr<rosbag::Bag> _bag;  // closed before the check's worker stops
+  bool _stopped = false;
 };
 
 }  // namespace quor

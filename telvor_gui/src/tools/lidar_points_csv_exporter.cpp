@@ -61,7 +61,12 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
       errorText = kCancelled;
       return false;
     }
-    quor::CheckedBag checked(readPath.empty() ? bagFile : readPath);
+    quor::CheckedBag checked(readPath.empty() ? bagFile : readPath, {},
+                             [progress] { return kivo::reportProgress(progress, 0, 1); });
+    if (checked.stopped()) {
+      errorText = kCancelled;
+      return false;
+    }
     rosbag::Bag& bag = checked.bag();
 
     // One pass puts every transform into the buffer and keeps the scans
@@ -163,8 +168,8 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
       }
     }
     bag.close();
-    if (!output.commit()) {
-      errorText = "Fail to write csv file: " + csvFile;
+    if (!output.commit([&writing] { return kivo::reportProgress(writing.get(), 1, 1); })) {
+      errorText = writing.stopped() ? kCancelled : "Fail to write csv file: " + csvFile;
       return false;
     }
   } catch (const quor::BagDamagedError& e) {

@@ -81,11 +81,12 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
   }
   try {
     // Opening the bag and indexing its log take a moment each on a long
-    // recording: the window is painted before and between them.
+    // recording: the window is painted before, during and after the open.
     if (!kivo::reportProgress(progress, 0, 1))
       return false;
-    CheckedBag checked(readPath ? readPath : bagPath);
-    if (!kivo::reportProgress(progress, 0, 1))
+    CheckedBag checked(readPath ? readPath : bagPath, {},
+                       [progress] { return kivo::reportProgress(progress, 0, 1); });
+    if (checked.stopped() || !kivo::reportProgress(progress, 0, 1))
       return false;
     BagPassView view(checked.bag(), BagPassView::topicFilter({"/rosout"}));
     const ros::Time base = view.beginTime();
@@ -120,7 +121,7 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
       if (!passProgress.next(record.getTime(), textBytes(*log)))
         return false;
     }
-    if (!file.commit())
+    if (!file.commit(poll))
       return false;
     passProgress.end();
     return true;

@@ -1,5 +1,6 @@
 #include "tools/stored_message_data.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -42,10 +43,17 @@ std::optional<StoredMessageData> StoredMessageData::locate(int descriptor,
 }
 
 void StoredMessageData::readInto(uint8_t* out) const {
-  errno = 0;
-  if (!readFileAt(descriptor, position, out, size)) {
-    throw std::runtime_error(std::string("the bag could not be read again: ") +
-                             (errno != 0 ? std::strerror(errno) : "the file ends before it"));
+  for (uint32_t done = 0; done < size;) {
+    const uint32_t span = std::min(kSpanBytes, size - done);
+    errno = 0;
+    if (!readFileAt(descriptor, position + done, out + done, span)) {
+      throw std::runtime_error(std::string("the bag could not be read again: ") +
+                               (errno != 0 ? std::strerror(errno) : "the file ends before it"));
+    }
+    done += span;
+    if (betweenSpans && !betweenSpans()) {
+      throw StoredCopyStopped();
+    }
   }
 }
 

@@ -1,11 +1,16 @@
 #include "tools/text_output_file.h"
 
+#include <fcntl.h>
+
 #include <QString>
+#include <algorithm>
 
 namespace quor {
 namespace {
 
 constexpr size_t kBlockBytes = size_t(1) << 20;
+// What a slow disk takes in about a tenth of a second.
+constexpr qint64 kSyncSpanBytes = qint64(8) << 20;
 
 }  // namespace
 
@@ -39,8 +44,23 @@ bool TextOutputFile::flush() {
   return _ok;
 }
 
-bool TextOutputFile::commit() {
-  return flush() && _file.commit();
+bool TextOutputFile::commit(const std::function<bool()>& betweenSpans) {
+  if (!flush()) {
+    return false;
+  }
+  // QSaveFile's commit syncs the whole file in one call; what is already on
+  // the disk costs it nothing.
+  const int descriptor = _file.handle();
+  const qint64 size = _file.size();
+  for (qint64 start = 0; betweenSpans && descriptor >= 0 && start < size; start += kSyncSpanBytes) {
+    ::sync_file_range(
+        descriptor, start, std::min(kSyncSpanBytes, size - start),
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    if (!betweenSpans()) {
+      return false;
+    }
+  }
+  return _file.commit();
 }
 
 void TextOutputFile::_write(const char* data, size_t length) {

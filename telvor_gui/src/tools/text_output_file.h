@@ -13,6 +13,7 @@
 
 #include <QSaveFile>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class QString;
@@ -34,8 +35,12 @@ class TextOutputFile {
   // Writes what the block holds; false once any write failed.
   bool flush();
   // Writes what is gathered and moves the file into place; false when a
-  // write failed or the file cannot replace the target.
-  bool commit();
+  // write failed or the file cannot replace the target. The file is put on
+  // the disk before it replaces the target, which for hundreds of megabytes
+  // takes seconds on a slow disk: a span of some megabytes at a time, with
+  // `betweenSpans`, when given, called after each; when it returns false
+  // the commit stops there, false, and the target stays as it was.
+  bool commit(const std::function<bool()>& betweenSpans = {});
 
  private:
   void _write(const char* data, size_t length);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "costmap/costmap_2d.h"
 #include "map_info/map_info.h"
+#include "progress/work_progress.h"
 #include "support/grey_png.h"
 #include "support/map_grids.h"
 
@@ -419,6 +421,107 @@ TEST(RouterAtlas, ARefusalSaysWhyAMapMadeNoCostmapUntilTheProductIsRebuilt) {
   EXPECT_EQ(atlas->refusal(Product::inflatedStaticCostmap), "");
   EXPECT_GT(atlas->inflatedStaticCostmap()->cellCount(), 0);
   EXPECT_EQ(atlas->refusal(Product::inflatedStaticCostmap), "");
+}
+
+// Asks the work to stop at its first report, and counts the reports.
+class StopAtFirstReport : public kivo::WorkProgress {
+ public:
+  bool onWorkProgress(uint64_t, uint64_t) override {
+    ++reports;
+    return false;
+  }
+  int reports = 0;
+};
+
+// Every product that inflates the static map, asked for while an inflation
+// is told to stop: none is built or kept, the stop is heard once, and the
+// product is built whole when next asked for without a stop.
+TEST(RouterAtlas, AStoppedInflationKeepsNothingAndIsBuiltAgainWhenNextAskedFor) {
+  using Getter = RouterAtlas::CostmapPtr (RouterAtlas::*)();
+  const struct {
+    Product product;
+    Getter get;
+  } cases[] = {
+      {Product::inflatedStaticCostmap, &RouterAtlas::inflatedStaticCostmap},
+      {Product::combinedCostmap, &RouterAtlas::combinedCostmap},
+      {Product::alignedObstacleCostmap, &RouterAtlas::alignedObstacleCostmap},
+      {Product::inflatedRawStaticCostmap, &RouterAtlas::inflatedRawStaticCostmap},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.product));
+    sp<RouterAtlas> unwatched = RouterAtlas::create();
+    sp<RouterAtlas> atlas = RouterAtlas::create();
+    for (RouterAtlas* each : {unwatched.get(), atlas.get()}) {
+      each->setRawStaticMap(roomMap());
+      each->setLowResCostmap(obstacles(4, 0.05f, 0.0));
+    }
+    StopAtFirstReport stop;
+    atlas->setBuildProgress(&stop);
+    EXPECT_FALSE(((*atlas).*c.get)());
+    EXPECT_TRUE(atlas->buildStopped());
+    EXPECT_EQ(stop.reports, 1);
+    EXPECT_FALSE(atlas->builtCostmap(c.product));
+    // Asked again under the same stop: nothing more runs.
+    EXPECT_FALSE(((*atlas).*c.get)());
+    EXPECT_EQ(stop.reports, 1);
+
+    atlas->setBuildProgress(nullptr);
+    EXPECT_FALSE(atlas->buildStopped());
+    const RouterAtlas::CostmapPtr built = ((*atlas).*c.get)();
+    ASSERT_TRUE(built);
+    const RouterAtlas::CostmapPtr expected = ((*unwatched).*c.get)();
+    ASSERT_EQ(built->cellCount(), expected->cellCount());
+    EXPECT_TRUE(std::equal(built->costs(), built->costs() + built->cellCount(), expected->costs()));
+    EXPECT_EQ(atlas->builtCostmap(c.product), built);
+  }
+}
+
+// With the inflated map already built, the merges of the obstacles report
+// and stop as the inflation does; a merge over more cells than one band is
+// the merge of the whole grid at once.
+TEST(RouterAtlas, TheObstacleMergesReportAndStopAndMatchTheWholeMerge) {
+  // 2100 x 2100 cells: more than one band of rows.
+  auto grid = boost::make_shared<quor_msgs::CostmapMsg>(*obstacles(2100, 0.05f, -0.3));
+  for (size_t i = 0; i < grid->data.size(); i += 4099)
+    grid->data[i] = uint8_t(i % 256);
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  atlas->setRawStaticMap(roomMap());
+  atlas->setLowResCostmap(grid);
+  const RouterAtlas::CostmapPtr inflated = atlas->inflatedStaticCostmap();
+  const RouterAtlas::CostmapPtr lowRes = atlas->lowResObstacleCostmap();
+  using Getter = RouterAtlas::CostmapPtr (RouterAtlas::*)();
+  const struct {
+    Product product;
+    Getter get;
+    quor::Costmap2D expected;
+  } cases[] = {
+      {Product::combinedCostmap, &RouterAtlas::combinedCostmap, quor::Costmap2D(*inflated)},
+      {Product::alignedObstacleCostmap, &RouterAtlas::alignedObstacleCostmap,
+       quor::Costmap2D(*inflated, 2100, 2100, -0.3f, -0.3f, 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.product));
+    StopAtFirstReport stop;
+    atlas->setBuildProgress(&stop);
+    EXPECT_FALSE(((*atlas).*c.get)());
+    EXPECT_EQ(stop.reports, 1);
+    EXPECT_FALSE(atlas->builtCostmap(c.product));
+
+    atlas->setBuildProgress(nullptr);
+    const RouterAtlas::CostmapPtr built = ((*atlas).*c.get)();
+    ASSERT_TRUE(built);
+    quor::Costmap2D expected = c.expected;
+    lowRes->mergeInto(expected, {0, 0, expected.sizeX(), expected.sizeY()},
+                      quor::Costmap2D::kMergeObstaclesOverUnknown);
+    ASSERT_EQ(built->cellCount(), expected.cellCount());
+    EXPECT_EQ(built->originX(), expected.originX());
+    EXPECT_TRUE(std::equal(built->costs(), built->costs() + built->cellCount(), expected.costs()));
+    ASSERT_EQ(built->hasAuxLayer(), expected.hasAuxLayer());
+    if (built->hasAuxLayer()) {
+      EXPECT_TRUE(std::equal(built->auxValues(), built->auxValues() + built->cellCount(),
+                             expected.auxValues()));
+    }
+  }
 }
 
 TEST(RouterAtlas, InflatesAMapWithItsParameters) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "costmap/costmap_2d.h"
+#include "progress/work_progress.h"
 #include "quor_msgs/map_msg.h"
 
 namespace {
@@ -73,6 +74,42 @@ TEST(GridImageConverter, GreyLevelsReferToTheCallersBytesRowZeroFirst) {
   const QImage mirrored = flipped.convert(cells.data(), cells.size(), 3, 2);
   EXPECT_EQ(qGray(mirrored.pixel(0, 0)), 30);
   EXPECT_EQ(qGray(mirrored.pixel(2, 1)), 20);
+}
+
+// Counts the reports and asks to stop at the one numbered `stopAt` (0:
+// never).
+class CountingProgress : public kivo::WorkProgress {
+ public:
+  explicit CountingProgress(int stopAt = 0) : _stopAt(stopAt) {}
+  bool onWorkProgress(uint64_t, uint64_t) override { return ++reports != _stopAt; }
+  int reports = 0;
+
+ private:
+  int _stopAt;
+};
+
+// A costmap's picture made row by row under a progress is the picture made
+// at once, for every kind and either way up; a stop at a report gives none
+// and ends the rows there.
+TEST(GridImageConverter, CostmapRowByRowIsThePictureAtOnceAndStopsWhenAsked) {
+  quor::Costmap2D costmap(301, 700, 0.05f, 0.0f, 0.0f, 0);
+  for (int y = 0; y < 700; ++y)
+    for (int x = 0; x < 301; ++x)
+      costmap.setCost(x, y, uint8_t((x * 7 + y * 13) % 256));
+  for (int32_t kind : {kImageKindGrey, kImageKindCostmap, kImageKindZoneMask}) {
+    for (bool flip : {false, true}) {
+      SCOPED_TRACE(kind * 10 + int(flip));
+      const GridImageConverter converter(kind, flip);
+      CountingProgress watch;
+      const QImage rowByRow = converter.convertCostmap(&costmap, &watch);
+      EXPECT_EQ(rowByRow, converter.convertCostmap(&costmap));
+      EXPECT_GE(watch.reports, 10);
+      CountingProgress stopping(3);
+      EXPECT_TRUE(converter.convertCostmap(&costmap, &stopping).isNull());
+      EXPECT_EQ(stopping.reports, 3);
+    }
+  }
+  EXPECT_TRUE(GridImageConverter(kImageKindGrey).convertCostmap(nullptr, nullptr).isNull());
 }
 
 TEST(GridImageConverter, ShortNegativeOrUnknownInputGivesANullImage) {

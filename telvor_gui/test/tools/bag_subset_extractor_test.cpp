@@ -3,6 +3,7 @@
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -164,14 +165,14 @@ std::vector<std::string> chunkCompressions(const std::string& path) {
   return kinds;
 }
 
-// A message as large as a whole site's map goes into an LZ4 chunk of its
-// own, between the BZ2 chunks of the others; every message reads back as
-// it was, whether rosbag read it or, from a chunk stored as it is, the copy
-// took it straight from the file.
+// A message of a large map's size, from exactly 8 MiB on, goes into an LZ4
+// chunk of its own, between the BZ2 chunks of the others; every message
+// reads back as it was, whether rosbag read it or, from a chunk stored as
+// it is, the copy took it straight from the file.
 class LargeMessageSnapshot : public testing::TestWithParam<BagCompression> {};
 
 TEST_P(LargeMessageSnapshot, GoesIntoAnLz4ChunkOfItsOwn) {
-  std::vector<uint8_t> large(BagSubsetExtractor::kLz4MessageBytes + 5);
+  std::vector<uint8_t> large(BagSubsetExtractor::kLz4MessageBytes);
   for (size_t i = 0; i < large.size(); ++i)
     large[i] = uint8_t(i * 7 / 4096);
   std::vector<uint8_t> justBelow(BagSubsetExtractor::kLz4MessageBytes - 1, 9);
@@ -199,6 +200,70 @@ TEST_P(LargeMessageSnapshot, GoesIntoAnLz4ChunkOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Compressions, LargeMessageSnapshot, telvor_test::kAllBagCompressions,
                          telvor_test::bagCompressionName);
+
+// From exactly 32 MiB on, a message goes into a chunk of its own stored
+// uncompressed; just below, into an LZ4 chunk. Both read back as they were.
+TEST(LargeMessageSnapshot, AWholeSitesMapGoesIntoAnUncompressedChunk) {
+  std::vector<uint8_t> whole(BagSubsetExtractor::kUncompressedMessageBytes);
+  for (size_t i = 0; i < whole.size(); ++i)
+    whole[i] = uint8_t(i * 5 / 65536);
+  const std::vector<uint8_t> justBelow(BagSubsetExtractor::kUncompressedMessageBytes - 1, 3);
+  {
+    telvor_test::TestBagWriter bag("in.bag", BagCompression::None);
+    bag.writeAt(ros::Time(1, 0), "/plan", kPlan, whole);
+    bag.writeAt(ros::Time(2, 0), "/pose", kOdom, {1, 0, 0, 0});
+    bag.writeAt(ros::Time(3, 0), "/other", kPlan, justBelow);
+  }
+  ASSERT_TRUE(BagSubsetExtractor().extract(
+      "in.bag",
+      {{"/plan", ros::Time(1, 0)}, {"/pose", ros::Time(2, 0)}, {"/other", ros::Time(3, 0)}},
+      "snap.bag"));
+  const std::vector<Record> copied = readAll("snap.bag");
+  ASSERT_EQ(copied.size(), 3u);
+  EXPECT_EQ(copied[0].body, whole);
+  EXPECT_EQ(copied[1].body, (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(copied[2].body, justBelow);
+  EXPECT_EQ(chunkCompressions("snap.bag"), (std::vector<std::string>{"none", "bz2", "lz4"}));
+}
+
+// Cuts the input bag in half at the report that comes right before the
+// copy of its one message of a megabyte or more (the first that tells its
+// chunk begun), as a file changed under the copy. The record check has
+// walked the chunk by then: it waits for the check, and it reports while it
+// waits only when the check takes tens of milliseconds more.
+class CutInputBeforeTheCopy : public kivo::WorkProgress {
+ public:
+  bool onWorkProgress(uint64_t done, uint64_t total) override {
+    if (!cut && done > 0 && done < total) {
+      struct stat status {};
+      cut = ::stat("in.bag", &status) == 0 && ::truncate("in.bag", status.st_size / 2) == 0;
+    }
+    return true;
+  }
+  bool cut = false;
+};
+
+// A message in a chunk stored as it is comes straight from the file, by
+// the copy's own read (not through rosbag's read of its whole chunk): its
+// data read from a file cut short under the copy fails with the copy's own
+// words.
+TEST(BagSubsetExtractor, AMessageInAnUncompressedChunkIsReadStraightFromTheFile) {
+  const std::vector<uint8_t> body(uint32_t(2) << 20, 7);
+  {
+    telvor_test::TestBagWriter bag("in.bag", BagCompression::None);
+    bag.writeAt(ros::Time(1, 0), "/plan", kPlan, body);
+  }
+  KivoLogCapture log;
+  CutInputBeforeTheCopy progress;
+  EXPECT_FALSE(BagSubsetExtractor().extract("in.bag", {{"/plan", ros::Time(1, 0)}}, "snap.bag", {},
+                                            &progress));
+  ASSERT_TRUE(progress.cut);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("e.what(): the bag could not be read again: the file ends before it"),
+            std::string::npos)
+      << log.lines[0];
+  EXPECT_FALSE(QFile::exists("snap.bag"));
+}
 
 // A progress that asks the copy to stop at its `stopAt`-th report only, and
 // notes the files of the working folder at its first report.

@@ -94,6 +94,43 @@ TEST(RosoutLogDump, WritesOneBlockPerLogMessageOfEveryConnection) {
             "line:42\n");
 }
 
+// The block of one message as the dump writes it, for a message of logBody
+// stamped at `seconds` in a bag whose first "/rosout" message is received
+// at 10 s.
+std::string dumpBlock(uint32_t seq, uint32_t seconds, const std::string& text) {
+  const std::string from = std::to_string(seconds - 10);
+  return "-----\nheader.seq: " + std::to_string(seq) +
+         "\nheader.stamp: " + std::to_string(seconds) + ".000000000, " + from + ".0000s (0m0" +
+         from + ".00s), 1970-01-01 00:00:" + std::to_string(seconds) +
+         ".000\nlevel: 2\nname: /planner\nmsg: " + text +
+         "\nfile: planner.cpp\nfunction: plan\nline:42\n";
+}
+
+// A text of a megabyte or more goes to the file on its own, past the block
+// the dump gathers: it still comes after its label and after every message
+// before it, and the message after it follows it.
+TEST(RosoutLogDump, ATextOfAMegabyteOrMoreComesInItsPlace) {
+  const std::string small = "small before";
+  for (const size_t length : {size_t(1) << 20, (size_t(3) << 20) + 7}) {
+    SCOPED_TRACE(length);
+    std::string large(length, 'x');
+    for (size_t i = 0; i < length; i += 4093)
+      large[i] = char('a' + i % 26);
+    {
+      telvor_test::TestBagWriter bag("in.bag");
+      bag.writeAt(ros::Time(10, 0), "/rosout", kLog,
+                  logBody(1, ros::Time(10, 0), 2, small.c_str()));
+      bag.writeAt(ros::Time(11, 0), "/rosout", kLog,
+                  logBody(2, ros::Time(11, 0), 2, large.c_str()));
+      bag.writeAt(ros::Time(12, 0), "/rosout", kLog, logBody(3, ros::Time(12, 0), 2, "after"));
+    }
+    ASSERT_TRUE(dumpRosoutLog("in.bag", "out.log"));
+    EXPECT_TRUE(readTextFile("out.log") ==
+                dumpBlock(1, 10, small) + dumpBlock(2, 11, large) + dumpBlock(3, 12, "after"))
+        << "the dump's blocks are not in the order of the messages";
+  }
+}
+
 TEST(RosoutLogDump, BagWithoutRosoutGivesAnEmptyFile) {
   {
     telvor_test::TestBagWriter bag("in.bag");
