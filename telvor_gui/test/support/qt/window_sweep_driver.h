@@ -18,8 +18,9 @@
 //   PROGRAM table FILE...            the table and summary of recorded runs
 //   PROGRAM groups                   the groups' names
 //
-// --shard K/N takes every N-th group from the K-th (1-based), so that N
-// drivers on other cores share the run. --limit bounds each row (and the
+// Groups run smaller bags first (every 10 MiB group, then every 100 MiB
+// one, then the largest). --shard K/N takes every N-th of them from the
+// K-th (1-based), so that N drivers on other cores share the run. --limit bounds each row (and the
 // load), --memory-limit the resident memory of a measuring process
 // (default 120 s and 6144 MB). Bags go to DIR/GROUP.bag (a temporary folder
 // without --folder) and are written once; --drop-bags deletes each once its
@@ -353,14 +354,19 @@ class SweepDriver {
     const std::string recordPath =
         _options.recordPath.empty() ? folder + "/sweep.tsv" : _options.recordPath;
     _record.open(recordPath, std::ios::app);
+    // Smaller bags first, and each shard a share of every size.
+    std::vector<SweepGroup> named;
+    for (const SweepGroup& g : _groups) {
+      if (_options.groups.empty() || std::find(_options.groups.begin(), _options.groups.end(),
+                                               g.name) != _options.groups.end())
+        named.push_back(g);
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const SweepGroup& a, const SweepGroup& b) { return a.rank < b.rank; });
     std::vector<SweepGroup> chosen;
-    for (size_t i = 0; i < _groups.size(); ++i) {
-      const SweepGroup& g = _groups[i];
-      const bool named = _options.groups.empty() ||
-                         std::find(_options.groups.begin(), _options.groups.end(), g.name) !=
-                             _options.groups.end();
-      if (named && int(i % size_t(_options.shards)) == _options.shard - 1)
-        chosen.push_back(g);
+    for (size_t i = 0; i < named.size(); ++i) {
+      if (int(i % size_t(_options.shards)) == _options.shard - 1)
+        chosen.push_back(named[i]);
     }
     std::printf("%s; %zu groups (shard %d of %d); records in %s\n", machineLoad().c_str(),
                 chosen.size(), _options.shard, _options.shards, recordPath.c_str());
