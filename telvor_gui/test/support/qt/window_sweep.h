@@ -10,8 +10,12 @@
 //                   page of the tool box in front, and for a bag whose
 //                   message the Lidar page steps to, that page's own step;
 //   each entry the window offers (window_entries.h), found by walking the
-//                   window after the steps, and again whenever what it
-//                   offers changed (a robot added, a route listed).
+//                   window after the steps, again whenever what it offers
+//                   changed (a robot added, a route listed), and the menus
+//                   of a widget again after one of their entries ran; an
+//                   entry found later runs next, entries that take away
+//                   what others act on ("Remove...", "Clear") after the
+//                   rest.
 // Each row times the entry from its click until the map view has painted
 // and the window answers (a timer queued once the click returned has
 // fired), with the longest gap between the map view's paints meanwhile (it
@@ -36,6 +40,7 @@
 //   row TAB id TAB place TAB text TAB figures... TAB base TAB notes
 //   skip TAB id TAB why                            not run (disabled, gone)
 //   ended TAB id                                   it ended the session
+//   walked TAB seconds                             the entries found again
 //   done                                           every entry ran
 // and reads a work list: lines "done TAB id" (rows already measured, or
 // given up) and "last TAB id" (entries known to end the session: run after
