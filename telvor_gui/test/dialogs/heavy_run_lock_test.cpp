@@ -1,7 +1,7 @@
 // The lock the timing programs hold while they run heavy work, so that the
 // heavy runs of programs sharing a machine do not overlap: the shards of
 // one sweep share it, while a program taking it exclusively waits for them
-// and, once it waits, goes before any shard that would take it again.
+// and, once it waits, goes before any shard that would join them.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-using telvor_test::view_step::exclusiveLockAwaited;
+using telvor_test::view_step::fileLocks;
 using telvor_test::view_step::HeavyRunLock;
 
 // Polls `condition` for up to five seconds.
@@ -52,11 +52,12 @@ TEST(HeavyRunLock, ShardsShareItAndAProgramWaitingForItGoesFirst) {
   auto second = std::make_unique<HeavyRunLock>(path, true);  // does not wait for the first
   struct stat file {};
   ASSERT_EQ(stat(path, &file), 0);
-  EXPECT_FALSE(exclusiveLockAwaited(file.st_ino));
+  EXPECT_TRUE(fileLocks(file.st_ino).heldShared);
+  EXPECT_FALSE(fileLocks(file.st_ino).exclusiveAwaited);
 
   const pid_t other = takeExclusively(path);
   ASSERT_GT(other, 0);
-  ASSERT_TRUE(eventually([&] { return exclusiveLockAwaited(file.st_ino); }));
+  ASSERT_TRUE(eventually([&] { return fileLocks(file.st_ino).exclusiveAwaited; }));
   int status = 0;
   EXPECT_EQ(waitpid(other, &status, WNOHANG), 0) << "it waits while the shards hold the lock";
 
@@ -74,7 +75,8 @@ TEST(HeavyRunLock, ShardsShareItAndAProgramWaitingForItGoesFirst) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   shard.join();
   EXPECT_TRUE(third);
-  EXPECT_FALSE(exclusiveLockAwaited(file.st_ino));
+  EXPECT_FALSE(fileLocks(file.st_ino).exclusiveAwaited);
+  EXPECT_FALSE(fileLocks(file.st_ino).heldShared);
 }
 
 TEST(HeavyRunLock, AnExclusiveHolderWaitsForNoOneButExcludesOthers) {
@@ -83,9 +85,10 @@ TEST(HeavyRunLock, AnExclusiveHolderWaitsForNoOneButExcludesOthers) {
   auto held = std::make_unique<HeavyRunLock>(path);
   struct stat file {};
   ASSERT_EQ(stat(path, &file), 0);
+  EXPECT_FALSE(fileLocks(file.st_ino).heldShared);
   const pid_t other = takeExclusively(path);
   ASSERT_GT(other, 0);
-  EXPECT_TRUE(eventually([&] { return exclusiveLockAwaited(file.st_ino); }));
+  EXPECT_TRUE(eventually([&] { return fileLocks(file.st_ino).exclusiveAwaited; }));
   held.reset();
   int status = 0;
   ASSERT_EQ(waitpid(other, &status, 0), other);

@@ -383,10 +383,17 @@ struct Options {
   std::string lockPath;
 };
 
-// Whether a program waits for an exclusive flock on the file of inode
-// `inode` (a blocked request in /proc/locks: "N: -> FLOCK ADVISORY WRITE
-// pid maj:min:inode ...").
-inline bool exclusiveLockAwaited(ino_t inode) {
+// The flocks on the file of inode `inode` as /proc/locks lists them:
+// whether a program holds it shared ("N: FLOCK ADVISORY READ pid
+// maj:min:inode ...") and whether one waits to take it exclusively ("N: ->
+// FLOCK ADVISORY WRITE ...").
+struct FileLocks {
+  bool heldShared = false;
+  bool exclusiveAwaited = false;
+};
+
+inline FileLocks fileLocks(ino_t inode) {
+  FileLocks found;
   std::ifstream locks("/proc/locks");
   const std::string suffix = ":" + std::to_string(inode);
   for (std::string line; std::getline(locks, line);) {
@@ -394,20 +401,28 @@ inline bool exclusiveLockAwaited(ino_t inode) {
     std::vector<std::string> fields;
     for (std::string word; words >> word;)
       fields.push_back(word);
-    if (fields.size() >= 7 && fields[1] == "->" && fields[2] == "FLOCK" && fields[4] == "WRITE" &&
-        fields[6].size() > suffix.size() &&
-        fields[6].compare(fields[6].size() - suffix.size(), suffix.size(), suffix) == 0)
-      return true;
+    const bool waiting = fields.size() > 1 && fields[1] == "->";
+    const size_t kind = waiting ? 2 : 1;
+    if (fields.size() < kind + 5 || fields[kind] != "FLOCK")
+      continue;
+    const std::string& file = fields[kind + 4];
+    if (file.size() <= suffix.size() ||
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    if (waiting && fields[kind + 2] == "WRITE")
+      found.exclusiveAwaited = true;
+    if (!waiting && fields[kind + 2] == "READ")
+      found.heldShared = true;
   }
-  return false;
+  return found;
 }
 
 // A flock on a file for its lifetime; nothing without a path. Exclusive,
 // or shared between the parts of one run that may overlap each other
 // (the shards of a sweep): other programs take it exclusively and never
-// overlap them, and a shared holder does not take it again while another
-// program waits for it, so that program has its turn once the holders let
-// go.
+// overlap them. A shared holder queues for it as any program does, but
+// does not join holders that have it already while another program waits
+// for it, so that program has its turn once they let go.
 class HeavyRunLock {
  public:
   explicit HeavyRunLock(const std::string& path, bool shared = false) {
@@ -418,7 +433,8 @@ class HeavyRunLock {
       return;
     struct stat file {};
     if (shared && fstat(_descriptor, &file) == 0) {
-      while (exclusiveLockAwaited(file.st_ino))
+      for (FileLocks now = fileLocks(file.st_ino); now.heldShared && now.exclusiveAwaited;
+           now = fileLocks(file.st_ino))
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     flock(_descriptor, shared ? LOCK_SH : LOCK_EX);
