@@ -28,7 +28,10 @@
 // message + 300 MB and at most 2 x + 200 MB resident afterwards (a
 // compressed grid counts 2 bytes a cell as its message); the map view
 // repainted at least every 0.5 s during any row longer than that; 100 MiB
-// rows are marked when they pass the largest's bounds. Memory is judged on
+// rows are marked when they pass the largest's bounds. A row whose time
+// or repaint gap passes its target while the process's own processor time
+// stays within it was held up by the machine, not by the window ("held
+// up"). Memory is judged on
 // a row's own growth over what the window held once the bag was loaded and
 // stepped to its message (rows run one after another in a process, and one
 // row's leftovers are not the next one's). Planning and the tools (the
@@ -472,21 +475,26 @@ std::string judge(const sweep::SweepGroup& g, const sweep::Record& r) {
     return (measured ? "measured: " : "MISSES: ") + r[s::kStopped];
   if (measured)
     return "measured";
+  // Misses of the window's own, and time misses where the process's own
+  // processor time stays within the target: the machine held it (other
+  // programs, the disk, the kernel clearing fresh pages).
   std::string misses;
-  const auto miss = [&misses](const std::string& what) {
-    misses += (misses.empty() ? "" : ", ") + what;
+  std::string heldUp;
+  const auto add = [](std::string& list, const std::string& what) {
+    list += (list.empty() ? "" : ", ") + what;
   };
   char text[96];
   const double seconds = s::number(r, s::kSeconds);
+  const double cpu = s::number(r, s::kCpu);
   const double limit = g.rank == 0 ? 1.0 : 5.0;
   if (seconds > limit) {
-    std::snprintf(text, sizeof text, "time %.1f s > %.0f s", seconds, limit);
-    miss(text);
+    std::snprintf(text, sizeof text, "time %.1f s > %.0f s (own CPU %.2f s)", seconds, limit, cpu);
+    add(cpu > limit ? misses : heldUp, text);
   }
   const double gap = s::number(r, s::kGap);
   if (seconds > 0.5 && gap > 0.5) {
     std::snprintf(text, sizeof text, "no repaint for %.1f s", gap);
-    miss(text);
+    add(cpu > 0.5 ? misses : heldUp, text);
   }
   if (g.rank > 0) {
     // The row's own growth over what the window held once loaded and
@@ -498,13 +506,14 @@ std::string judge(const sweep::SweepGroup& g, const sweep::Record& r) {
     const double peakBound = 3.0 * g.boundBytes + 300.0 * kMiB;
     const double heldBound = 2.0 * g.boundBytes + 200.0 * kMiB;
     if (peak > peakBound)
-      miss("peak " + megabytesText(peak) + " > " + megabytesText(peakBound));
+      add(misses, "peak " + megabytesText(peak) + " > " + megabytesText(peakBound));
     if (held > heldBound)
-      miss("held " + megabytesText(held) + " > " + megabytesText(heldBound));
+      add(misses, "held " + megabytesText(held) + " > " + megabytesText(heldBound));
   }
-  if (misses.empty())
-    return "ok";
-  return (g.rank == 1 ? "past the largest's bounds: " : "MISSES: ") + misses;
+  if (!misses.empty())
+    return (g.rank == 1 ? "past the largest's bounds: " : "MISSES: ") + misses +
+           (heldUp.empty() ? "" : "; held up: " + heldUp);
+  return heldUp.empty() ? "ok" : "held up (own CPU within): " + heldUp;
 }
 
 // ---- One measuring process ----

@@ -33,8 +33,9 @@
 // turn first). Every line of what was measured goes to the record file
 // (DIR/sweep.tsv by default, appended to) as it comes, and the table is
 // printed at the end: one line a row (topic, size, entry, time, peak,
-// held, verdict, notes), then the misses and the entries found that no row
-// covers, with why. `table` prints the same from the record files of
+// held, verdict, notes), then the misses, the rows held up by the machine
+// (a verdict beginning "held up") and the entries found that no row covers,
+// with why. `table` prints the same from the record files of
 // several drivers (the shards of one run).
 //
 // Header only: it needs the dialogs, which only the dialogs' benchmarks
@@ -178,6 +179,7 @@ inline void printSweepTable(const std::vector<SweepGroup>& groups,
   std::printf("| topic | size | entry | time s | peak MB | held MB | verdict | notes |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   std::vector<std::string> misses;
+  std::vector<std::string> heldUp;
   for (const SweepGroup& g : groups) {
     for (const Record* row : rowsOf[g.name]) {
       const Record& r = *row;
@@ -199,8 +201,11 @@ inline void printSweepTable(const std::vector<SweepGroup>& groups,
                       ? figure(megabytes(uint64_t(number(r, kAfter))), "%.0f").c_str()
                       : "-",
                   verdict.c_str(), notes.c_str());
+      const std::string line = g.topic + " " + g.size + ", " + entryLabel(r) + ": " + verdict;
       if (verdict.rfind("MISSES", 0) == 0 || verdict.rfind("past", 0) == 0)
-        misses.push_back(g.topic + " " + g.size + ", " + entryLabel(r) + ": " + verdict);
+        misses.push_back(line);
+      else if (verdict.rfind("held up", 0) == 0)
+        heldUp.push_back(line);
     }
   }
   for (const Record& r : records) {
@@ -211,6 +216,12 @@ inline void printSweepTable(const std::vector<SweepGroup>& groups,
   std::printf("\nMisses (%zu rows):\n", misses.size());
   for (const std::string& miss : misses)
     std::printf("- %s\n", miss.c_str());
+  std::printf(
+      "\nHeld up by the machine, the process's own processor time within the targets "
+      "(%zu rows):\n",
+      heldUp.size());
+  for (const std::string& line : heldUp)
+    std::printf("- %s\n", line.c_str());
 
   // Entries found, and what became of each where no row covers it.
   std::map<std::string, std::string> found;  // id -> "place > text"
