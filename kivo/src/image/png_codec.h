@@ -44,6 +44,32 @@ void* readPng(const char* path, const void* data, size_t size, int pngColorType,
 // chunk, or the size is 0 or above 2^31 - 1.
 bool readPngHeaderSize(const void* data, size_t size, int* width, int* height);
 
+// Where the pixels of a row handed out by readPngRgbaRows lie in the image:
+// pixel i at column firstX + i * xStep of row y.
+struct PngRowPlace {
+  int y;
+  int firstX;
+  int xStep;
+  int count;
+};
+// Takes the `place.count` RGBA pixels of one row (4 bytes each), valid
+// during the call only.
+using PngRowSink = std::function<void(const PngRowPlace& place, const uint8_t* rgba)>;
+
+// Reads the PNG of `size` bytes at `data` as 8-bit RGBA, whatever its colour
+// type and depth: palettes and grey expanded, a transparent colour key made
+// transparent, 16-bit samples cut to their high byte, alpha 255 where the
+// image has none. Each row goes to `sink` as it is decoded, so no memory of
+// the whole image is taken: a reader that shrinks the picture while it comes
+// holds a row. An interlaced image hands out the rows of its seven passes in
+// turn, each pixel once. Sets *width and *height before the first row.
+// False on any libpng error (the rows handed out before stay handed out)
+// and for a width above kMaxPngRowsWidth, whose rows alone would take
+// hundreds of megabytes.
+constexpr int kMaxPngRowsWidth = 65536;
+bool readPngRgbaRows(const void* data, size_t size, int* width, int* height,
+                     const PngRowSink& sink);
+
 // Grey (colour type 0) and RGB (colour type 2) readers. The plain forms
 // return a malloc block the caller frees; the vector forms resize `out` to
 // the pixels and return false on failure.

@@ -1,10 +1,12 @@
 // The PNG readers of png_codec.h.
 //
-// libpng reports errors by longjmp back to the setjmp in readPngImage. That
-// function therefore holds no object with a destructor and keeps every value
-// that must survive the jump in the ReadJob it is given; the caller owns the
-// libpng structures, the file, the row table and the pixel buffer and
-// releases them on every path after the jump or the return.
+// libpng reports errors by longjmp back to the setjmp in readPngImage or
+// readPngRows. Those functions therefore hold no object with a destructor
+// and keep every value that must survive the jump in the ReadJob they are
+// given (a row's sink runs between libpng calls and is done before the next
+// one); the caller owns the libpng structures, the file, the row buffers and
+// the pixel buffer and releases them on every path after the jump or the
+// return.
 
 #include <png.h>
 
@@ -41,6 +43,12 @@ struct ReadJob {
   void* pixels;
   int width;
   int height;
+  // readPngRgbaRows only: where each row goes, the row it is decoded into,
+  // and the caller's size, set before the first row.
+  const PngRowSink* sink;
+  png_bytep row;
+  int* callerWidth;
+  int* callerHeight;
 };
 
 void readFromMemory(png_structp png, png_bytep target, png_size_t length) {
@@ -119,6 +127,67 @@ bool readPngImage(ReadJob* job) {
   return true;
 }
 
+// Asks libpng for 8-bit RGBA rows, whatever the image holds.
+void requestRgba(png_structp png, png_infop info) {
+  const int colorType = png_get_color_type(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  if (!(colorType & PNG_COLOR_MASK_COLOR))
+    png_set_gray_to_rgb(png);
+  // Rows that the expansion gave an alpha channel (a tRNS chunk) keep it.
+  if (!(colorType & PNG_COLOR_MASK_ALPHA))
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+// Decodes row after row into job->row and hands each to job->sink. Without
+// libpng's interlace handling, which would need the whole image, the rows
+// of an interlaced image come pass by pass at their own width.
+bool readPngRows(ReadJob* job) {
+  if (setjmp(png_jmpbuf(job->png))) {
+    std::printf("Error during PNG read\n");
+    return false;
+  }
+  png_read_info(job->png, job->info);
+  const png_uint_32 width = png_get_image_width(job->png, job->info);
+  const png_uint_32 height = png_get_image_height(job->png, job->info);
+  if (width > png_uint_32(kMaxPngRowsWidth)) {
+    std::printf("Input image size %ux%u is not supported\n", unsigned(width), unsigned(height));
+    return false;
+  }
+  requestRgba(job->png, job->info);
+  png_read_update_info(job->png, job->info);
+  if (png_get_rowbytes(job->png, job->info) != size_t(width) * 4) {
+    std::printf("Input image color type is not supported\n");
+    return false;
+  }
+  job->row = static_cast<png_bytep>(std::malloc(size_t(width) * 4));
+  if (!job->row) {
+    std::printf("Error during PNG read\n");
+    return false;
+  }
+  *job->callerWidth = int(width);
+  *job->callerHeight = int(height);
+  const bool interlaced = png_get_interlace_type(job->png, job->info) == PNG_INTERLACE_ADAM7;
+  for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+    const png_uint_32 rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
+    const png_uint_32 columns = interlaced ? PNG_PASS_COLS(width, pass) : width;
+    // libpng skips the passes an image too small has no pixels in.
+    if (rows == 0 || columns == 0)
+      continue;
+    for (png_uint_32 r = 0; r < rows; ++r) {
+      png_read_row(job->png, job->row, nullptr);
+      const PngRowPlace place =
+          interlaced ? PngRowPlace{int(PNG_PASS_START_ROW(pass) + (r << PNG_PASS_ROW_SHIFT(pass))),
+                                   int(PNG_PASS_START_COL(pass)), 1 << PNG_PASS_COL_SHIFT(pass),
+                                   int(columns)}
+                     : PngRowPlace{int(r), 0, 1, int(columns)};
+      (*job->sink)(place, job->row);
+    }
+  }
+  png_read_end(job->png, nullptr);
+  return true;
+}
+
 // Releases what a ReadJob holds, whatever the way out of readPng.
 struct ReadJobCleanup {
   ReadJob* job;
@@ -128,6 +197,7 @@ struct ReadJobCleanup {
     if (job->file)
       std::fclose(job->file);
     std::free(job->rows);
+    std::free(job->row);
   }
 };
 
@@ -157,6 +227,40 @@ bool readToVector(const char* path, const void* data, size_t size, int colorType
   return readPng(path, data, size, colorType, width, height, allocate) != nullptr;
 }
 
+// Opens the file or the memory input of `job` and makes its libpng
+// structures; false, with a line on stdout, when it cannot.
+bool startRead(ReadJob* job, const char* path) {
+  if (path) {
+    job->file = std::fopen(path, "rb");
+    if (!job->file) {
+      std::printf("Error opening file %s\n", path);
+      return false;
+    }
+  }
+  job->png = png_create_read_struct(kPngVersion, nullptr, nullptr, nullptr);
+  if (!job->png) {
+    std::printf("Error creating PNG read struct\n");
+    return false;
+  }
+  job->info = png_create_info_struct(job->png);
+  if (!job->info) {
+    std::printf("Error creating PNG info struct\n");
+    return false;
+  }
+  // A damaged file must end the read, not be worked around: libpng's benign
+  // errors include an ancillary chunk whose length runs past the data, and
+  // tolerating it first allocates and clears whatever length the chunk
+  // claims. Ancillary chunks (text, profiles) are kept to a few megabytes;
+  // the pixels stream through and are bounded by the header check instead.
+  png_set_benign_errors(job->png, 0);
+  png_set_chunk_malloc_max(job->png, kChunkMallocMax);
+  if (job->file)
+    png_init_io(job->png, job->file);
+  else
+    png_set_read_fn(job->png, &job->input, readFromMemory);
+  return true;
+}
+
 }  // namespace
 
 void* readPng(const char* path, const void* data, size_t size, int pngColorType, int* width,
@@ -166,41 +270,22 @@ void* readPng(const char* path, const void* data, size_t size, int pngColorType,
   job.requestedType = pngColorType;
   job.allocate = &allocate;
   ReadJobCleanup cleanup{&job};
-
-  if (path) {
-    job.file = std::fopen(path, "rb");
-    if (!job.file) {
-      std::printf("Error opening file %s\n", path);
-      return nullptr;
-    }
-  }
-  job.png = png_create_read_struct(kPngVersion, nullptr, nullptr, nullptr);
-  if (!job.png) {
-    std::printf("Error creating PNG read struct\n");
-    return nullptr;
-  }
-  job.info = png_create_info_struct(job.png);
-  if (!job.info) {
-    std::printf("Error creating PNG info struct\n");
-    return nullptr;
-  }
-  // A damaged file must end the read, not be worked around: libpng's benign
-  // errors include an ancillary chunk whose length runs past the data, and
-  // tolerating it first allocates and clears whatever length the chunk
-  // claims. Ancillary chunks (text, profiles) are kept to a few megabytes;
-  // the pixels stream through and are bounded by the header check instead.
-  png_set_benign_errors(job.png, 0);
-  png_set_chunk_malloc_max(job.png, kChunkMallocMax);
-  if (job.file)
-    png_init_io(job.png, job.file);
-  else
-    png_set_read_fn(job.png, &job.input, readFromMemory);
-
-  if (!readPngImage(&job))
+  if (!startRead(&job, path) || !readPngImage(&job))
     return nullptr;
   *width = job.width;
   *height = job.height;
   return job.pixels;
+}
+
+bool readPngRgbaRows(const void* data, size_t size, int* width, int* height,
+                     const PngRowSink& sink) {
+  ReadJob job{};
+  job.input = MemoryInput{static_cast<const uint8_t*>(data), data ? size : 0, 0};
+  job.sink = &sink;
+  job.callerWidth = width;
+  job.callerHeight = height;
+  ReadJobCleanup cleanup{&job};
+  return startRead(&job, nullptr) && readPngRows(&job);
 }
 
 bool readPngHeaderSize(const void* data, size_t size, int* width, int* height) {

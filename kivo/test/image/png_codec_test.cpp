@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,130 @@ TEST(PngCodec, HeaderSizeIsReadWithoutDecoding) {
   EXPECT_FALSE(kivo::readPngHeaderSize(zero.data(), zero.size(), &width, &height));
   Bytes negative = kivo_test::withHeaderSize(png, 0x80000000u, 3);
   EXPECT_FALSE(kivo::readPngHeaderSize(negative.data(), negative.size(), &width, &height));
+}
+
+// Rows of random samples in a PNG's own layout: `channels` samples of
+// `bitDepth` bits a pixel, packed; palette images index their two entries.
+Rows randomRows(int width, int height, int channels, int bitDepth, bool palette) {
+  std::mt19937 random(uint32_t(width * 131 + height * 7 + channels * 3 + bitDepth));
+  const size_t rowBytes = (size_t(width) * size_t(channels) * size_t(bitDepth) + 7) / 8;
+  Rows rows(size_t(height), Bytes(rowBytes, 0));
+  for (Bytes& row : rows) {
+    for (uint8_t& byte : row)
+      byte = uint8_t(random());
+    // Each packed index 0 or 1.
+    const uint8_t indexMask = bitDepth == 8   ? 0x01
+                              : bitDepth == 4 ? 0x11
+                              : bitDepth == 2 ? 0x55
+                                              : 0xFF;
+    for (uint8_t& byte : row)
+      byte &= palette ? indexMask : 0xFF;
+  }
+  return rows;
+}
+
+// The picture readPngRgbaRows hands out, each pixel put where its row says;
+// `placed` counts how often each pixel was handed out.
+Bytes picturePlacedByRows(const Bytes& png, int* width, int* height, std::vector<int>* placed,
+                          bool* read) {
+  Bytes picture;
+  bool sizeKnown = true;
+  const kivo::PngRowSink sink = [&](const kivo::PngRowPlace& place, const uint8_t* rgba) {
+    sizeKnown = sizeKnown && *width > 0 && *height > 0;
+    if (picture.empty()) {
+      picture.assign(size_t(*width) * size_t(*height) * 4, 0);
+      placed->assign(size_t(*width) * size_t(*height), 0);
+    }
+    for (int i = 0; i < place.count; ++i) {
+      const size_t at = size_t(place.y) * size_t(*width) + size_t(place.firstX + i * place.xStep);
+      std::copy(rgba + 4 * i, rgba + 4 * i + 4, picture.begin() + long(4 * at));
+      ++(*placed)[at];
+    }
+  };
+  *read = kivo::readPngRgbaRows(png.data(), png.size(), width, height, sink);
+  EXPECT_TRUE(sizeKnown) << "the size is set before the first row";
+  return picture;
+}
+
+// Every colour type and depth, interlaced or not, reads as the RGBA that
+// stb_image decodes, each pixel handed out once where it lies.
+TEST(PngCodec, RowsReadAsRgbaWhateverTheColourTypeAndDepth) {
+  struct Case {
+    const char* why;
+    int colorType;
+    int channels;
+    std::vector<int> depths;
+    Bytes paletteAlpha;
+  };
+  const Case cases[] = {
+      {"grey", PNG_COLOR_TYPE_GRAY, 1, {1, 2, 4, 8, 16}, {}},
+      {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 2, {8, 16}, {}},
+      {"RGB", PNG_COLOR_TYPE_RGB, 3, {8, 16}, {}},
+      {"RGBA", PNG_COLOR_TYPE_RGBA, 4, {8, 16}, {}},
+      {"palette", PNG_COLOR_TYPE_PALETTE, 1, {1, 2, 4, 8}, {}},
+      {"palette with alpha", PNG_COLOR_TYPE_PALETTE, 1, {2, 8}, {0, 200}},
+  };
+  for (const Case& c : cases) {
+    for (int depth : c.depths) {
+      for (bool interlaced : {false, true}) {
+        // An odd size, and a size so small that some passes are empty.
+        for (const std::pair<int, int>& size : {std::make_pair(13, 11), std::make_pair(3, 2)}) {
+          SCOPED_TRACE(std::string(c.why) + ", depth " + std::to_string(depth) +
+                       (interlaced ? ", interlaced, " : ", ") + std::to_string(size.first) + "x" +
+                       std::to_string(size.second));
+          const Bytes png =
+              kivo_test::makePng(size.first, size.second, c.colorType, depth,
+                                 randomRows(size.first, size.second, c.channels, depth,
+                                            c.colorType == PNG_COLOR_TYPE_PALETTE),
+                                 interlaced, c.paletteAlpha);
+          int width = 0, height = 0;
+          std::vector<int> placed;
+          bool read = false;
+          const Bytes picture = picturePlacedByRows(png, &width, &height, &placed, &read);
+          ASSERT_TRUE(read);
+          EXPECT_EQ(width, size.first);
+          EXPECT_EQ(height, size.second);
+          EXPECT_EQ(placed, std::vector<int>(size_t(width) * size_t(height), 1));
+          int stbWidth = 0, stbHeight = 0;
+          EXPECT_EQ(picture, decodeWithStb(png, 4, &stbWidth, &stbHeight));
+        }
+      }
+    }
+  }
+}
+
+TEST(PngCodec, RowsOfADamagedOrTooWidePngEndTheReadWithItsText) {
+  Bytes png;
+  ASSERT_TRUE(kivo::writeGrayPng(5, 3, kGrey.data(), &png, false));
+  struct Case {
+    const char* why;
+    Bytes png;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"cut in its image data", Bytes(png.begin(), png.end() - 20), "Error during PNG read\n"},
+      {"not a PNG", Bytes(40, 7), "Error during PNG read\n"},
+      {"wider than a row may be", kivo_test::withHeaderSize(png, 65537, 1),
+       "Input image size 65537x1 is not supported\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int width = 0, height = 0;
+    const std::string printed = stdoutOf([&] {
+      EXPECT_FALSE(kivo::readPngRgbaRows(c.png.data(), c.png.size(), &width, &height,
+                                         [](const kivo::PngRowPlace&, const uint8_t*) {}));
+    });
+    EXPECT_EQ(printed, c.printed);
+  }
+  // A PNG as wide as a row may be reads.
+  const Bytes widest = kivo_test::makePng(65536, 1, PNG_COLOR_TYPE_GRAY, 8, {Bytes(65536, 9)});
+  int width = 0, height = 0;
+  EXPECT_TRUE(kivo::readPngRgbaRows(widest.data(), widest.size(), &width, &height,
+                                    [](const kivo::PngRowPlace& place, const uint8_t* rgba) {
+                                      EXPECT_EQ(place.count, 65536);
+                                      EXPECT_EQ(rgba[4 * 65535], 9);
+                                      EXPECT_EQ(rgba[4 * 65535 + 3], 255);
+                                    }));
 }
 
 TEST(PngCodec, MissingFileIsReported) {

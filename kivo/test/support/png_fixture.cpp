@@ -51,7 +51,8 @@ void putBigEndian(uint8_t* at, uint32_t value) {
 }  // namespace
 
 std::vector<uint8_t> makePng(int width, int height, int colorType, int bitDepth,
-                             const std::vector<std::vector<uint8_t>>& rows) {
+                             const std::vector<std::vector<uint8_t>>& rows, bool interlaced,
+                             const std::vector<uint8_t>& paletteAlpha) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -61,13 +62,20 @@ std::vector<uint8_t> makePng(int width, int height, int colorType, int bitDepth,
   }
   png_set_write_fn(png, &out, append, flush);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colorType,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
   if (colorType == PNG_COLOR_TYPE_PALETTE)
     png_set_PLTE(png, info, palette, 2);
+  if (colorType == PNG_COLOR_TYPE_PALETTE && !paletteAlpha.empty())
+    png_set_tRNS(png, info, paletteAlpha.data(), int(paletteAlpha.size()), nullptr);
   png_write_info(png, info);
-  for (const std::vector<uint8_t>& row : rows)
-    png_write_row(png, row.data());
+  // libpng takes the whole rows once a pass and picks each pass's pixels.
+  const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (const std::vector<uint8_t>& row : rows)
+      png_write_row(png, row.data());
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;

@@ -11,9 +11,12 @@ namespace kivo_test {
 
 // A PNG written by libpng: `rows` holds height rows of already packed
 // samples in the file's own layout (for bit depth 16, big-endian samples;
-// below 8, packed bits). `palette` is used for colour type 3 only.
+// below 8, packed bits). Colour type 3 has a palette of two entries, black
+// and white, with the alpha of each entry in `paletteAlpha` when it is not
+// empty (a tRNS chunk). `interlaced` writes the rows in Adam7's passes.
 std::vector<uint8_t> makePng(int width, int height, int colorType, int bitDepth,
-                             const std::vector<std::vector<uint8_t>>& rows);
+                             const std::vector<std::vector<uint8_t>>& rows, bool interlaced = false,
+                             const std::vector<uint8_t>& paletteAlpha = {});
 
 // Decodes a PNG with libpng without any transform: the rows exactly as
 // stored (bit depth 4 stays packed). Empty on failure. Sets the header

@@ -45,6 +45,8 @@
 //   after an ordinary one; plan-map-SIDE, planning on such a bag;
 //   tool-TOOL-CASE, a tool of the "Tools" menu run on the bag of CASE.
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -56,11 +58,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
+#include <QSettings>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -83,6 +89,7 @@
 #include <quor_msgs/uint8_array.h>
 #include <quor_msgs/voxel_grid_msg.h>
 #include <ros/time.h>
+#include <sensor_msgs/CompressedImage.h>
 #include <sensor_msgs/Image.h>
 #include <sensor_msgs/PointCloud2.h>
 #include <tf2_msgs/TFMessage.h>
@@ -101,6 +108,7 @@
 #include "support/robot_records.h"
 #include "support/robot_trend_records.h"
 #include "support/sized_bodies.h"
+#include "support/streamed_png.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
 #include "tools/lidar_bag_records.h"
@@ -1074,6 +1082,10 @@ std::vector<ViewStepCase> mapViewCases() {
 //     second paint is a later repaint); -copy then copies all of "/alerts".
 //   text-intent-2xN: "/planning_intent" whose target_id and rack_area_id
 //     hold N bytes each; the step opens the row and paints the tree twice.
+//   text-alert-KIND-N: text-alert-N whose msg holds N bytes that are not
+//     all UTF-8: b0 every byte 0xB0 (a lone continuation byte), half N/2
+//     ASCII bytes then N/2 bytes 0xB0, latin1 a French text in Latin-1,
+//     smile four-byte characters; the cell's words come as a note.
 namespace long_texts {
 
 using map_views::Bytes;
@@ -1166,11 +1178,59 @@ bool stepOpenAndPaint(MainWindow& window, const QString& label, bool copy) {
   return true;
 }
 
-Bytes alertBody(size_t textBytes) {
+Bytes alertBody(const std::string& text) {
   telvor_test::WireWriter w;
   w.time(uint32_t(kStart), 0).string("attention").count(1);
-  w.i32(1002).i32(1).string(std::string(textBytes, 'a')).boolean(false);
+  w.i32(1002).i32(1).string(text).boolean(false);
   return w.data();
+}
+
+Bytes alertBody(size_t textBytes) {
+  return alertBody(std::string(textBytes, 'a'));
+}
+
+// `bytes` bytes of the kind named (see the cases above).
+std::string textOfKind(const std::string& kind, size_t bytes) {
+  if (kind == "b0")
+    return std::string(bytes, '\xB0');
+  if (kind == "half")
+    return std::string(bytes / 2, 'a') + std::string(bytes - bytes / 2, '\xB0');
+  const std::string piece = kind == "smile" ? "\xF0\x9F\x98\x80"
+                                            : "caf\xE9 cr\xE8me br\xFBl\xE9\x65, 20 \xB0"
+                                              "C; ";
+  std::string text;
+  text.reserve(bytes + piece.size());
+  while (text.size() + piece.size() <= bytes)
+    text += piece;
+  text.append(bytes - text.size(), 'a');
+  return text;
+}
+
+// What the "/alerts" row's alert shows of its msg, up to its words' end.
+void noteAlertCell(MainWindow& window) {
+  QTreeWidget* tree = nullptr;
+  QTreeWidgetItem* row = fieldTreeRow(window, "/alerts", &tree);
+  QTreeWidgetItem* msg = nullptr;
+  for (int i = 0; row != nullptr && row->childCount() > 0 && i < row->child(0)->childCount(); ++i)
+    if (row->child(0)->child(i)->text(0) == "msg")
+      msg = row->child(0)->child(i);
+  if (msg != nullptr)
+    tree->scrollToItem(msg, QAbstractItemView::PositionAtCenter);  // in the window's picture
+  const QString text = msg != nullptr ? msg->text(1) : QStringLiteral("<no msg row>");
+  const int words = text.indexOf(QStringLiteral(": "));
+  std::printf("note cell \"%s\"\n", qPrintable(words > 0 ? text.left(words) : text.left(24)));
+}
+
+ViewStepCase alertBytesCase(const std::string& kind, size_t bytes) {
+  const auto layout = telvor_test::layoutIdOf<quor_msgs::Alerts>();
+  ViewStepCase c = frameStepCase(
+      "text-alert-" + kind + "-" + sizeName(bytes),
+      "Bag page, /alerts of one alert of " + sizeName(bytes) + " bytes (" + kind + "), opened",
+      "Bag", {{"/alerts", layout, [] { return alertBody(40); }}},
+      {{"/alerts", layout, [kind, bytes] { return alertBody(textOfKind(kind, bytes)); }}});
+  c.step = [](MainWindow& window) { return stepOpenAndPaint(window, "/alerts", false); };
+  c.afterwards = noteAlertCell;
+  return c;
 }
 
 ViewStepCase alertTextCase(size_t bytes, bool copy) {
@@ -1225,10 +1285,154 @@ std::vector<ViewStepCase> cases() {
       intentTextCase(100),
       intentTextCase(10 * kMiB),
       intentTextCase(kLargestBody / 2),
+      alertBytesCase("b0", 20000),
+      alertBytesCase("half", 20000),
+      alertBytesCase("latin1", 16967),
+      alertBytesCase("smile", 20000),
+      alertBytesCase("b0", 10 * kMiB),
+      alertBytesCase("half", 10 * kMiB),
+      alertBytesCase("b0", kLargestBody),
+      alertBytesCase("latin1", kLargestBody),
+      alertBytesCase("smile", kLargestBody),
   };
 }
 
 }  // namespace long_texts
+
+// The front camera's picture in the field tree (shown in hidden mode, which
+// the measuring process turns on for these cases: camera-PNG-WxH and
+// camera-jpeg-WxH):
+//   camera-png16-WxH: "/rgb_cameras/front/compressed" holding a PNG of
+//     W x H pixels of 16-bit RGBA samples, its data stored (not deflated),
+//     8 bytes a pixel: 8192 x 8000 is a body of 500 MiB;
+//   camera-jpeg-WxH: a camera's JPEG.
+// The row's words, or the size of the picture shown, come as a note, and
+// so does the CPU time the process took from the step's start to the note
+// (its own code's, and the kernel's, which clears the fresh pages).
+namespace camera_pictures {
+
+using map_views::Bytes;
+using map_views::frameStepCase;
+
+// A picture that changes from pixel to pixel, as a camera's does.
+uint16_t sampleAt(int x, int y, int channel) {
+  return uint16_t((x * 37 + y * 91 + channel * 4099) ^ (x * y >> 3));
+}
+
+Bytes compressedImageBody(const char* format, const Bytes& data) {
+  telvor_test::WireWriter w;
+  w.header(1, uint32_t(kStart), 0, "front_camera").string(format).count(uint32_t(data.size()));
+  Bytes body = w.take();
+  body.insert(body.end(), data.begin(), data.end());
+  return body;
+}
+
+Bytes png16Body(int width, int height) {
+  return compressedImageBody(
+      "png", telvor_test::streamedPng(width, height, 6, 16, false, 0, [width](int y, uint8_t* row) {
+        for (int x = 0; x < width; ++x) {
+          for (int channel = 0; channel < 4; ++channel) {
+            const uint16_t sample = channel == 3 ? 0xFFFF : sampleAt(x, y, channel);
+            *row++ = uint8_t(sample >> 8);
+            *row++ = uint8_t(sample);
+          }
+        }
+      }));
+}
+
+Bytes jpegBody(int width, int height) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < width; ++x)
+      line[x] = qRgb(sampleAt(x, y, 0) >> 8, sampleAt(x, y, 1) >> 8, sampleAt(x, y, 2) >> 8);
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "JPEG", 90);
+  return compressedImageBody("jpeg", Bytes(bytes.begin(), bytes.end()));
+}
+
+// The process's CPU seconds in its own code (user) and in the kernel's
+// (system, where clearing fresh pages counts).
+struct CpuSeconds {
+  double user = 0;
+  double system = 0;
+};
+CpuSeconds cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+CpuSeconds stepStart;
+
+// The field tree's "RGB image" row: its words, or the picture's size.
+void noteCameraRow(MainWindow& window) {
+  const CpuSeconds now = cpuSeconds();
+  std::printf("note step CPU %.2f s user + %.2f s system\n", now.user - stepStart.user,
+              now.system - stepStart.system);
+  QTreeWidget* tree = nullptr;
+  QTreeWidgetItem* row = long_texts::fieldTreeRow(window, "RGB image", &tree);
+  if (row == nullptr) {
+    std::printf("note no RGB image row (hidden mode is off)\n");
+    return;
+  }
+  tree->scrollToItem(row, QAbstractItemView::PositionAtCenter);  // in the window's picture
+  const QPixmap picture = row->data(1, Qt::DecorationRole).value<QPixmap>();
+  if (picture.isNull())
+    std::printf("note \"%s\"\n", qPrintable(row->text(1)));
+  else
+    std::printf("note picture %dx%d\n", picture.width(), picture.height());
+}
+
+ViewStepCase cameraCase(const std::string& kind, int width, int height) {
+  const auto layout = telvor_test::layoutIdOf<sensor_msgs::CompressedImage>();
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const bool png = kind == "png16";
+  ViewStepCase c = frameStepCase(
+      "camera-" + kind + "-" + size,
+      std::string("Bag page (hidden mode), front camera ") +
+          (png ? "16-bit RGBA PNG (stored) " : "JPEG ") + size,
+      "Bag", {{"/rgb_cameras/front/compressed", layout, [] { return jpegBody(64, 48); }}},
+      {{"/rgb_cameras/front/compressed", layout, [png, width, height] {
+          return png ? png16Body(width, height) : jpegBody(width, height);
+        }}});
+  c.step = [](MainWindow& window) {
+    stepStart = cpuSeconds();
+    return map_views::goToNextFrame(window);
+  };
+  c.afterwards = noteCameraRow;
+  return c;
+}
+
+std::vector<ViewStepCase> cases() {
+  return {
+      cameraCase("jpeg", 1280, 720),   cameraCase("jpeg", 4000, 3000),
+      cameraCase("png16", 1180, 1110), cameraCase("png16", 3700, 3540),
+      cameraCase("png16", 8192, 8000),
+  };
+}
+
+// Hidden mode for a measuring process of a camera case: its code in the
+// environment, its digest in the settings of the process's working folder
+// (made for it, and removed with it).
+void turnOnHiddenMode(int argc, char** argv) {
+  const char* folder = std::getenv("TELVOR_BENCH_WORK_DIR");
+  if (argc < 3 || std::strcmp(argv[1], "step") != 0 || std::strncmp(argv[2], "camera-", 7) != 0 ||
+      folder == nullptr || *folder == '\0')
+    return;
+  const QByteArray code = "large-message-bench";
+  QSettings settings(QString::fromLocal8Bit(folder) + "/telvor_gui.ini", QSettings::IniFormat);
+  settings.setValue(
+      "misc/hiddenModeCodeSha256",
+      QString::fromLatin1(QCryptographicHash::hash(code, QCryptographicHash::Sha256).toHex()));
+  settings.sync();
+  qputenv("TELVOR_GUI_SECRET", code);
+}
+
+}  // namespace camera_pictures
 // The grids of the map view: each grid topic the frame builder reads, a
 // step from an ordinary grid to one of about 10 MiB, 100 MiB and the
 // largest the program takes, with the Bag, Map or Plan page in front.
@@ -1575,5 +1779,8 @@ int main(int argc, char** argv) {
   cases.insert(cases.end(), v2xPage.begin(), v2xPage.end());
   const std::vector<ViewStepCase> longTexts = long_texts::cases();
   cases.insert(cases.end(), longTexts.begin(), longTexts.end());
+  const std::vector<ViewStepCase> cameras = camera_pictures::cases();
+  cases.insert(cases.end(), cameras.begin(), cameras.end());
+  camera_pictures::turnOnHiddenMode(argc, argv);
   return telvor_test::viewStepBenchMain(argc, argv, cases);
 }

@@ -299,7 +299,7 @@ void BM_MarkEveryShownPointAsFog(benchmark::State& state) {
   bool fog = true;
   for (auto _ : state) {
     for (int j = 0; j < points; ++j)
-      marks.setFogMark(1, j, fog);
+      marks.setFogMark(0, j, fog);
     QApplication::processEvents();
     fog = !fog;
   }

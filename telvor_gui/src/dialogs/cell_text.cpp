@@ -6,35 +6,88 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "string/utf8.h"
 
 namespace {
 
-bool isContinuationByte(char byte) {
-  return (uint8_t(byte) & 0xC0) == 0x80;
+// The text of UTF-8 bytes is what QString::fromUtf8 makes of them, whatever
+// the bytes: the copies give that text, so the cell counts and cuts it.
+// Qt 5 decodes each well-formed sequence as its character (two UTF-16 code
+// units past U+FFFF) and every other byte on its own as one U+FFFD (a lone
+// continuation byte, a lead of an overlong, surrogate, out-of-range or cut
+// short form, each byte of a run of them), and drops a byte order mark at
+// the very start. The walks below count that text without making it.
+struct Utf8Walk {
+  const uint8_t* at;
+  const uint8_t* end;
+  qint64 units;  // UTF-16 code units of the text before `at`
+};
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+Utf8Walk startWalk(const char* data, size_t size) {
+  const auto* begin = reinterpret_cast<const uint8_t*>(data);
+  Utf8Walk walk{begin, begin + size, 0};
+  static const uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+  if (size >= 3 && std::equal(kByteOrderMark, kByteOrderMark + 3, begin)) {
+    walk.at += 3;
+  }
+  return walk;
 }
 
-// UTF-16 code units of UTF-8 bytes: one for each byte that begins a
-// character, two for one that begins a four-byte character.
-qint64 utf16Length(const char* data, size_t size) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(data);
-  qint64 units = 0;
-  for (size_t i = 0; i < size; ++i) {
-    units += (bytes[i] & 0xC0) != 0x80;
-    units += bytes[i] >= 0xF0;
-  }
-  return units;
+// Whether none of eight bytes (read whatever their alignment) is 0xC0 or
+// above, a byte that may begin a sequence of several. From where a
+// character begins, such bytes are eight characters of one code unit each:
+// ASCII, or a continuation byte on its own, which is one U+FFFD.
+bool eightSingles(const uint8_t* at) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return (word & (word << 1) & kHighBits) == 0;
 }
 
-// The largest count of first bytes, at most `limit`, that ends where a
-// character ends.
-size_t characterBoundary(const char* data, size_t size, size_t limit) {
-  if (limit >= size) {
-    return size;
+// The UTF-16 code units of the character at walk.at, a byte of 0x80 or
+// above, and its bytes in *bytes.
+int nonAsciiUnits(const Utf8Walk& walk, size_t* bytes) {
+  *bytes = 1;
+  // A continuation byte, a lead of a form that is never well-formed, or a
+  // lead not followed by a continuation byte (Latin-1 text): one U+FFFD,
+  // found without a call.
+  const uint8_t lead = *walk.at;
+  if (lead < 0xC2 || lead > 0xF4 || walk.end - walk.at < 2 || (walk.at[1] & 0xC0) != 0x80) {
+    return 1;
   }
-  while (limit > 0 && isContinuationByte(data[limit])) {
-    --limit;
+  uint32_t codePoint = 0;
+  const char* at = reinterpret_cast<const char*>(walk.at);
+  const char* next = kivo::utf8Next(at, size_t(walk.end - walk.at), &codePoint);
+  if (next == nullptr) {
+    return 1;  // one U+FFFD for the lead alone
   }
-  return limit;
+  *bytes = size_t(next - at);
+  return codePoint > 0xFFFF ? 2 : 1;
+}
+
+// Walks on while the text stays within `limit` code units in all: stops at
+// the end or before the character that would pass the limit, so a
+// character of two code units is never split.
+void walkWithin(Utf8Walk* walk, qint64 limit) {
+  while (walk->at < walk->end) {
+    size_t bytes = 1;
+    int units = 1;
+    if (walk->end - walk->at >= 8 && limit - walk->units >= 8 && eightSingles(walk->at)) {
+      bytes = 8;
+      units = 8;
+    } else if (*walk->at >= 0x80) {
+      units = nonAsciiUnits(*walk, &bytes);
+    }
+    if (walk->units + units > limit) {
+      return;
+    }
+    walk->at += bytes;
+    walk->units += units;
+  }
 }
 
 // "first N of M characters shown: " and `text` cut to its first
@@ -87,15 +140,18 @@ Shown shownText(const SharedText& text) {
   if (text.size <= size_t(kMaxCellTextLength)) {
     return Shown{QString::fromUtf8(text.data, int(text.size)), false};
   }
-  // No character takes more than four bytes: these hold more characters
-  // than a cell shows, or the whole text.
-  const size_t head = characterBoundary(text.data, text.size, 4 * size_t(kMaxCellTextLength));
-  const QString first = QString::fromUtf8(text.data, int(head));
-  if (head == text.size && first.size() <= kMaxCellTextLength) {
-    return Shown{first, false};
+  // The first characters the cell shows, found by a walk as long as they
+  // are, then decoded alone: they decode as the head of the whole text.
+  Utf8Walk walk = startWalk(text.data, text.size);
+  walkWithin(&walk, kMaxCellTextLength);
+  const size_t headBytes = size_t(walk.at - reinterpret_cast<const uint8_t*>(text.data));
+  const QString head = QString::fromUtf8(text.data, int(headBytes));
+  if (walk.at == walk.end) {
+    return Shown{head, false};
   }
-  const qint64 total = std::max<qint64>(utf16Length(text.data, text.size), first.size());
-  return Shown{cutText(first, total), true};
+  // The count of the words needs the whole text, walked without decoding.
+  walkWithin(&walk, std::numeric_limits<qint64>::max());
+  return Shown{cutText(head, walk.units), true};
 }
 
 }  // namespace

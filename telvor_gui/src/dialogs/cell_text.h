@@ -15,8 +15,10 @@
 // clipboard as the message's own UTF-8 bytes. The cell's tool tip shows
 // what the cell shows.
 //
-// Lengths are in UTF-16 code units, as QString counts them. GUI thread
-// only.
+// Lengths are in UTF-16 code units, as QString counts them. A text given as
+// bytes is the text QString::fromUtf8 makes of them, whatever the bytes (a
+// byte that is not part of well-formed UTF-8 is one U+FFFD): the cell
+// counts and cuts that text, the one its copies give. GUI thread only.
 
 #include <cstddef>
 #include <memory>

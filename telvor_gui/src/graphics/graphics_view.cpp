@@ -148,7 +148,7 @@ void GraphicsView::mouseReleaseEvent(QMouseEvent* event) {
   if (menu && !menu->actions().isEmpty()) {
     _menuRunner(*menu, QCursor::pos());
   } else if (_lastRubberBandRect.isValid()) {
-    showStatusNotice(this, tr("No lidar point in the rectangle."));
+    showStatusNotice(this, _noFogMarkMenuText(items(_lastRubberBandRect, Qt::IntersectsItemShape)));
   }
 }
 
@@ -240,6 +240,23 @@ QList<QPoint> GraphicsView::lidarPointKeys(const QList<QGraphicsItem*>& items) {
     }
   }
   return keys;
+}
+
+QString GraphicsView::_noFogMarkMenuText(const QList<QGraphicsItem*>& items) {
+  // A lidar point's square names its row; only points that can take fog
+  // marks carry their key as well.
+  int unmarkable = 0;
+  for (const QGraphicsItem* item : items) {
+    if (item->data(kLidarRowKey).isValid() && !item->data(kLidarPointKey).isValid()) {
+      ++unmarkable;
+    }
+  }
+  if (unmarkable == 0) {
+    return tr("No lidar point in the rectangle.");
+  }
+  return tr("The %1 lidar point(s) in the rectangle cannot take fog marks: their seq repeats in "
+            "their topic.")
+      .arg(unmarkable);
 }
 
 void GraphicsView::addFogMarkActions(QMenu* menu, LidarAuxiliaryData* data,

@@ -12,12 +12,13 @@
 //     cursor and the voxel grid column there;
 //   - in rubber-band mode (mode 2) offers fog marking for the lidar points
 //     inside the dragged rectangle, or says in the status bar that it holds
-//     none;
+//     none, or none that can take fog marks;
 //   - hands the first local file dropped on it to its FileDropTarget.
 //
 // Items are found under the cursor through their data: key 1 the address
 // (qulonglong) of a map-feature tree row, key 2 that of a lidar tree row,
-// key 3 a QPoint (lidar message seq, point index) of one lidar point.
+// key 3 a QPoint (lidar frame index, point index) of one lidar point that
+// can take fog marks.
 //
 // The model, the drop target and the status bar are not owned and may stay
 // unset (their features then do nothing). Menus are built by the build*
@@ -127,6 +128,9 @@ class GraphicsView : public QGraphicsView {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // What the status bar says of a rubber band whose items give no fog-mark
+  // menu: that it holds no lidar point, or how many that cannot take marks.
+  static QString _noFogMarkMenuText(const QList<QGraphicsItem*>& items);
   void _addPlanningMenu(QMenu& menu, const QPointF& scenePoint);
   void _addVoxelGridColumnAction(QMenu& menu, const QPointF& scenePoint);
 

@@ -101,7 +101,7 @@ void DwaPathSection::update(const boost::shared_ptr<const visualization_msgs::Ma
     addRow(markerRow, QStringLiteral("points"),
            (drawn ? leftOutPrefix(drawnPoints, marker.points.size()) : QString()) +
                QStringLiteral("%1m, %2pts")
-                   .arg(general6(markerLength(marker.points)))
+                   .arg(lengthText(markerLength(marker.points)))
                    .arg(marker.points.size()));
     if (!drawn)
       continue;

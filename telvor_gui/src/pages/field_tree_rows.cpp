@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QTreeWidgetItem>
+#include <cmath>
 
 #include "core/shown_part.h"
 #include "string/string_slice.h"
@@ -22,6 +23,11 @@ QString general6(double value) {
 
 QString fixed(double value, int decimals) {
   return QString::number(value, 'f', decimals);
+}
+
+QString lengthText(double metres) {
+  const QString general = general6(metres);
+  return std::isfinite(metres) && general.contains(QLatin1Char('e')) ? fixed(metres, 2) : general;
 }
 
 QString formatText(const StringSlice& label) {

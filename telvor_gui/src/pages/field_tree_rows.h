@@ -23,6 +23,10 @@ QString utf8(const StringSlice& text);
 // At most 6 significant digits ("0.75", "1e+06").
 QString general6(double value);
 QString fixed(double value, int decimals);
+// A length in metres: as general6 wherever that writes no exponent (every
+// length an ordinary recording holds), else fixed with 2 decimals, as the
+// Route page writes route lengths: "4992550.00", not "4.99255e+06".
+QString lengthText(double metres);
 // "(label format)".
 QString formatText(const StringSlice& label);
 // "(label format)" for a present layout value, empty for none.

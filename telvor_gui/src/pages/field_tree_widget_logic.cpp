@@ -3,10 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
-#include <QBuffer>
 #include <QClipboard>
 #include <QGraphicsItem>
-#include <QImageReader>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -76,11 +74,6 @@ QTreeWidgetItem* addTopRow(QTreeWidget* tree, const QString& label, const QStrin
   return item;
 }
 
-// Longest side of the camera picture shown in the tree.
-constexpr int kRgbImageDisplaySize = 320;
-// Camera pictures above this many pixels are not decoded.
-constexpr qint64 kRgbImageMaxPixels = 64ll * 1024 * 1024;
-
 template <class Points>
 double polylineLength(const Points& points) {
   double length = 0.0;
@@ -103,7 +96,7 @@ void updatePathRow(QTreeWidgetItem* item, const quor_msgs::Path2D* path,
     return;
   }
   item->setText(1, QStringLiteral("%1m, %2pts %3")
-                       .arg(general6(polylineLength(path->points)))
+                       .arg(lengthText(polylineLength(path->points)))
                        .arg(path->points.size())
                        .arg(formatLabel(telvor_gui::pathFormatText(format))));
 }
@@ -701,7 +694,7 @@ void FieldTreeWidgetLogic::_updateMoveToRows(const quor::NaviFrame& frame) {
     for (size_t i = 2; i + 1 < route.size(); i += 2)
       length += std::hypot(route[i] - route[i - 2], route[i + 1] - route[i - 1]);
     _givenRouteItem->setText(
-        1, QStringLiteral("%1m, %2pts").arg(general6(length)).arg(route.size() / 2));
+        1, QStringLiteral("%1m, %2pts").arg(lengthText(length)).arg(route.size() / 2));
   }
   _givenRouteItem->setData(1, GivenRouteCodeRole, true);
   setBoolCell(_disableGlobalRerouteItem,
@@ -737,28 +730,9 @@ void FieldTreeWidgetLogic::_updateRgbImageRow(const quor::NaviFrame& frame) {
     _rgbImageItem->setText(1, kNotAvailable);
     return;
   }
-  // Decoded through a reader that checks the announced size first, so a
-  // picture that claims a huge size is refused before any allocation.
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(message->data.data()),
-                                             static_cast<int>(message->data.size()));
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, QByteArray::fromStdString(message->format));
-  const QSize size = reader.size();
-  QImage image;
-  if (size.isValid() && qint64(size.width()) * size.height() <= kRgbImageMaxPixels)
-    image = reader.read();
-  if (image.isNull()) {
-    _rgbImageItem->setData(1, Qt::DecorationRole, QPixmap());
-    _rgbImageItem->setText(1, QStringLiteral("Error in loading image data."));
-    return;
-  }
-  if (image.width() > kRgbImageDisplaySize || image.height() > kRgbImageDisplaySize) {
-    image = image.scaled(kRgbImageDisplaySize, kRgbImageDisplaySize, Qt::KeepAspectRatio,
-                         Qt::SmoothTransformation);
-  }
-  _rgbImageItem->setData(1, Qt::DecorationRole, QPixmap::fromImage(image));
-  _rgbImageItem->setText(1, QString());
+  const CameraPicture picture = cameraImageToPixmap(*message);
+  _rgbImageItem->setData(1, Qt::DecorationRole, picture.pixmap);
+  _rgbImageItem->setText(1, picture.error);
 }
 
 std::unique_ptr<QMenu> FieldTreeWidgetLogic::makeContextMenu(const QPoint& position) {
@@ -871,7 +845,7 @@ void setPointListRows(QTreeWidgetItem* item, const std::vector<kivo::Point2>& po
     length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
   const size_t shown = std::min(points.size(), kMaxPointListRows);
   item->setText(1, leftOutPrefix(shown, points.size()) +
-                       QStringLiteral("%1m, %2 pts").arg(general6(length)).arg(points.size()));
+                       QStringLiteral("%1m, %2 pts").arg(lengthText(length)).arg(points.size()));
   for (size_t j = 0; j < shown; ++j) {
     addRow(item, QStringLiteral("[%1]").arg(j),
            QStringLiteral("(%1, %2)").arg(fixed(points[j].x, 3), fixed(points[j].y, 3)));

@@ -1,10 +1,16 @@
 #include "pages/image_field_section.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QTreeWidgetItem>
 
+#include <sensor_msgs/CompressedImage.h>
 #include <sensor_msgs/Image.h>
 
+#include "image/png_codec.h"
+#include "image/rgba_shrinker.h"
 #include "pages/field_tree_rows.h"
 #include "tools/time_text.h"
 
@@ -18,7 +24,113 @@ namespace {
 // besides reading the message); depth cameras give about a megapixel.
 constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 22;
 
+// Camera pictures above this many pixels, or this many on a side, are not
+// decoded: the time a picture takes grows with its pixels, whatever its
+// bytes (a PNG of one colour claims any size in a few kilobytes), and a
+// row of a wider one would take libpng hundreds of megabytes.
+constexpr qint64 kMaxCameraPixels = qint64(64) * 1024 * 1024;
+constexpr int kMaxCameraSide = kivo::kMaxPngRowsWidth;
+// Camera pictures up to this many pixels (4096 x 4096) are decoded whole.
+// A larger one, whole, would take gigabytes of fresh memory for a picture
+// shown at kCameraPictureSide pixels.
+constexpr qint64 kMaxWholeCameraPixels = qint64(16) * 1024 * 1024;
+
+const QString kImageDataError = QStringLiteral("Error in loading image data.");
+
+// The format QImage::scaled brings a picture to before it scales it
+// smoothly, when that format keeps the picture's memory (premultiplied
+// alpha); Format_Invalid when it needs no conversion or another memory.
+QImage::Format premultipliedInPlace(QImage::Format format) {
+  switch (format) {
+    case QImage::Format_ARGB32:
+      return QImage::Format_ARGB32_Premultiplied;
+    case QImage::Format_RGBA64:
+      return QImage::Format_RGBA64_Premultiplied;
+    default:
+      return QImage::Format_Invalid;
+  }
+}
+
+// A picture decoded whole, scaled as the field tree always scaled it. The
+// conversion to premultiplied alpha that smooth scaling needs is made in
+// the decoded picture's own memory, and gives the same pixels.
+QImage wholeCameraPicture(QImageReader& reader) {
+  QImage image = reader.read();
+  if (image.width() <= kCameraPictureSide && image.height() <= kCameraPictureSide)
+    return image;
+  const QImage::Format premultiplied = premultipliedInPlace(image.format());
+  if (premultiplied != QImage::Format_Invalid)
+    image.convertTo(premultiplied);
+  return image.scaled(kCameraPictureSide, kCameraPictureSide, Qt::KeepAspectRatio,
+                      Qt::SmoothTransformation);
+}
+
+// A PNG of width x height pixels shrunk to `shown` while it is decoded;
+// null when it does not decode.
+QImage shrunkPng(const QByteArray& bytes, int width, int height, const QSize& shown) {
+  kivo::RgbaShrinker shrinker(width, height, shown.width(), shown.height());
+  if (shrinker.isEmpty())
+    return QImage();
+  const kivo::PngRowSink sink = [&shrinker](const kivo::PngRowPlace& place, const uint8_t* rgba) {
+    shrinker.addPixels(place.y, place.firstX, place.xStep, rgba, place.count);
+  };
+  if (!kivo::readPngRgbaRows(bytes.constData(), size_t(bytes.size()), &width, &height, sink))
+    return QImage();
+  QImage image(shown, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull())
+    return image;
+  shrinker.writePremultipliedArgb(reinterpret_cast<uint32_t*>(image.bits()),
+                                  size_t(image.bytesPerLine()) / sizeof(uint32_t));
+  return image;
+}
+
+// A picture too large to decode whole, decoded at the size it is shown.
+QImage shrunkCameraPicture(QImageReader& reader, const QByteArray& bytes, const QSize& shown) {
+  int width = 0;
+  int height = 0;
+  if (kivo::readPngHeaderSize(bytes.constData(), size_t(bytes.size()), &width, &height))
+    return shrunkPng(bytes, width, height, shown);
+  reader.setScaledSize(shown);
+  return reader.read();
+}
+
 }  // namespace
+
+QString imageTooLargeText() {
+  return QStringLiteral("Error: image too large.");
+}
+
+CameraPicture cameraImageToPixmap(const sensor_msgs::CompressedImage& message) {
+  CameraPicture picture;
+  // The reader reads the size from the header first, so a picture that
+  // claims a huge size is refused before anything is decoded.
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(message.data.data()),
+                                             int(message.data.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, QByteArray::fromStdString(message.format));
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) {
+    picture.error = kImageDataError;
+    return picture;
+  }
+  if (size.width() > kMaxCameraSide || size.height() > kMaxCameraSide ||
+      qint64(size.width()) * size.height() > kMaxCameraPixels) {
+    picture.error = imageTooLargeText();
+    return picture;
+  }
+  QImage image = qint64(size.width()) * size.height() <= kMaxWholeCameraPixels
+                     ? wholeCameraPicture(reader)
+                     : shrunkCameraPicture(reader, bytes,
+                                           size.scaled(kCameraPictureSide, kCameraPictureSide,
+                                                       Qt::KeepAspectRatio));
+  if (image.isNull()) {
+    picture.error = kImageDataError;
+    return picture;
+  }
+  picture.pixmap = QPixmap::fromImage(std::move(image));
+  return picture;
+}
 
 DepthImagePicture depthImageToPixmap(const sensor_msgs::Image& image) {
   DepthImagePicture picture;
@@ -40,7 +152,7 @@ DepthImagePicture depthImageToPixmap(const sensor_msgs::Image& image) {
     return picture;
   }
   if (width > 65536 || height > 65536 || width * height > kMaxPicturePixels) {
-    picture.error = QStringLiteral("Error: image too large.");
+    picture.error = imageTooLargeText();
     return picture;
   }
   auto valueAt = [&](uint64_t row, uint64_t column) {

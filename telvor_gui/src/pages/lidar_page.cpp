@@ -482,18 +482,25 @@ std::vector<size_t> shownCounts(const LidarCloudGroup& group) {
   return shown;
 }
 
-// The note on a message whose seq other messages of the bag carry too.
-QString sharedSeqNote(uint32_t seq, int messages, bool keepsMarks) {
-  return keepsMarks ? LidarPage::tr(
-                          "Seq %1 shared by %2 messages: fog marks are this one's, "
-                          "the marking state is theirs together")
-                          .arg(seq)
-                          .arg(messages)
-                    : LidarPage::tr(
-                          "No fog marks: seq %1 shared by %2 messages, whose marks "
-                          "are kept for the last of them only")
-                          .arg(seq)
-                          .arg(messages);
+// The note on a message whose seq other messages of its topic carry too:
+// short, so that it shows whole beside the message, and said in full in
+// its tool tip.
+void setSharedSeqNote(QTreeWidgetItem* messageRow, uint32_t seq, const std::string& topic,
+                      int messages, bool keepsMarks) {
+  if (keepsMarks) {
+    messageRow->setText(
+        1, LidarPage::tr("Seq shared by %1 messages: one marking state").arg(messages));
+  } else {
+    messageRow->setText(1, LidarPage::tr("No fog marks: seq shared by %1 messages").arg(messages));
+    messageRow->setForeground(1, QBrush(Qt::red));
+  }
+  messageRow->setToolTip(
+      1, LidarPage::tr("Seq %1 is carried by %2 messages of %3, which the side file cannot tell "
+                       "apart: they share one marking state, and only the last of them takes "
+                       "fog marks.")
+             .arg(seq)
+             .arg(messages)
+             .arg(QString::fromStdString(topic)));
 }
 
 }  // namespace
@@ -577,7 +584,7 @@ std::shared_ptr<LidarPage::MessageItemRecord> LidarPage::_addMessage(
   auto record = std::make_shared<MessageItemRecord>();
   record->seq = seq;
   record->frame = frame;
-  record->keepsMarks = fogMarkData.keepsMarksOf(int(seq), frame);
+  record->keepsMarks = fogMarkData.keepsMarks(frame);
   _messages.insert(_messages.begin() + std::ptrdiff_t(place), record);
 
   // The rows are built detached and put in place at once.
@@ -585,18 +592,17 @@ std::shared_ptr<LidarPage::MessageItemRecord> LidarPage::_addMessage(
   record->messageRow = messageRow;
   messageRow->setFlags(messageRow->flags() | Qt::ItemIsUserCheckable);
   messageRow->setCheckState(0, Qt::Checked);
-  const int sharing = fogMarkData.messagesWithSeq(int(seq));
+  const int sharing = fogMarkData.messagesSharingState(frame);
   if (sharing > 1) {
-    messageRow->setText(1, sharedSeqNote(seq, sharing, record->keepsMarks));
-    if (!record->keepsMarks) {
-      messageRow->setForeground(1, QBrush(Qt::red));
-    }
+    const LidarFrame& lidarFrame = dataCenter->bagMaps->lidarFrames.frames()[size_t(frame)];
+    setSharedSeqNote(messageRow, seq, LidarFrameList::topics()[size_t(lidarFrame.topicIndex())],
+                     sharing, record->keepsMarks);
   }
 
   QTreeWidgetItem* stateRow = makeRow(tr("Marking state"));
   stateRow->setForeground(0, QBrush(Qt::blue));
-  setMarkingStateCell(stateRow, fogMarkData.msgMarkingState(int(seq)));
-  stateRow->setData(1, kMarkingStateRole, uint(seq));
+  setMarkingStateCell(stateRow, fogMarkData.msgMarkingState(frame));
+  stateRow->setData(1, kMarkingStateRole, frame);
   record->pointCount = cloud.count();
   record->pointsRow = makeRow(tr("%1 Point(s)").arg(record->pointCount));
   messageRow->addChildren(
@@ -646,9 +652,7 @@ void LidarPage::_buildPoints(MessageItemRecord& record, const LidarMessagePoints
       1, shown < record.pointCount ? firstShownText(shown, record.pointCount) : QString());
 
   std::vector<bool> marks;
-  if (record.keepsMarks) {
-    fogMarkData.fogMarks(int(seq), marks);
-  }
+  fogMarkData.fogMarks(record.frame, marks);
   marks.resize(shown, false);
 
   record.pointRows.reserve(shown);
@@ -724,9 +728,9 @@ void LidarPage::_buildPoints(MessageItemRecord& record, const LidarMessagePoints
     record.pointRows.push_back(pointRow);
 
     square->setData(kRowAddressKey, qulonglong(quintptr(pointRow)));
-    // Only points whose marks the bag keeps can be marked from the view.
+    // Only points that take fog marks can be marked from the view.
     if (record.keepsMarks) {
-      square->setData(kPointKey, QPoint(int(seq), int(j)));
+      square->setData(kPointKey, QPoint(record.frame, int(j)));
     } else if (reused) {
       square->setData(kPointKey, QVariant());
     }
@@ -755,9 +759,9 @@ void LidarPage::_fillPointRow(const MessageItemRecord& record, size_t index) {
     rows.append(makeRow(field.label, field.value));
   }
   rows[kFogMarkField]->setForeground(0, QBrush(Qt::blue));
-  // Only points whose marks the bag keeps can be toggled.
+  // Only points that take fog marks can be toggled.
   if (record.keepsMarks) {
-    rows[kFogMarkField]->setData(1, kFogMarkRole, QPoint(int(record.seq), int(index)));
+    rows[kFogMarkField]->setData(1, kFogMarkRole, QPoint(record.frame, int(index)));
   }
   setBoolCell(rows[kFogMarkField], Some<bool>(marked));
   setBoolCell(rows[kTfOkField], Some<bool>(point.transformFound));
@@ -769,7 +773,7 @@ void LidarPage::_fillPointRow(const MessageItemRecord& record, size_t index) {
 
 bool LidarPage::_fogMark(const MessageItemRecord& record, size_t index) const {
   const LidarAuxiliaryData* data = _auxiliaryData();
-  return record.keepsMarks && data != nullptr && data->fogMark(int(record.seq), int(index));
+  return data != nullptr && data->fogMark(record.frame, int(index));
 }
 
 bool LidarPage::_writePointRowText(QTreeWidgetItem* row, QStringList* lines,
@@ -815,17 +819,8 @@ std::shared_ptr<LidarPage::MessageItemRecord> LidarPage::_findFrame(int frame) c
   return nullptr;
 }
 
-std::shared_ptr<LidarPage::MessageItemRecord> LidarPage::_findMarksHolder(uint32_t seq) const {
-  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
-    if (record->seq == seq && record->keepsMarks) {
-      return record;
-    }
-  }
-  return nullptr;
-}
-
-void LidarPage::updatePointFogMark(uint32_t seq, int pointIndex, bool marked) {
-  const std::shared_ptr<MessageItemRecord> record = _findMarksHolder(seq);
+void LidarPage::updatePointFogMark(int frame, int pointIndex, bool marked) {
+  const std::shared_ptr<MessageItemRecord> record = _findFrame(frame);
   if (!record || pointIndex < 0) {
     return;
   }
@@ -846,8 +841,8 @@ void LidarPage::updatePointFogMark(uint32_t seq, int pointIndex, bool marked) {
   }
 }
 
-void LidarPage::onAuxFogMarkChanged(int seq, int pointIndex, bool marked) {
-  updatePointFogMark(uint32_t(seq), pointIndex, marked);
+void LidarPage::onAuxFogMarkChanged(int frame, int pointIndex, bool marked) {
+  updatePointFogMark(frame, pointIndex, marked);
 }
 
 void LidarPage::updateMessageCountLabel() {
@@ -862,22 +857,20 @@ void LidarPage::updateMessageCountLabel() {
                                      .arg(data->messageCount(LidarAuxiliaryData::None)));
 }
 
-void LidarPage::setMsgMarkingState(uint32_t seq, LidarAuxiliaryData::MsgMarkingState state) {
+void LidarPage::setMsgMarkingState(int frame, LidarAuxiliaryData::MsgMarkingState state) {
   if (LidarAuxiliaryData* data = _auxiliaryData()) {
-    data->setMsgMarkingState(int(seq), state);
+    data->setMsgMarkingState(frame, state);
   }
 }
 
-void LidarPage::onAuxMsgMarkingStateChanged(int seq, LidarAuxiliaryData::MsgMarkingState state) {
+void LidarPage::onAuxMsgMarkingStateChanged(int frame, LidarAuxiliaryData::MsgMarkingState state) {
   updateMessageCountLabel();
-  // Messages sharing a seq share its state.
-  for (const std::shared_ptr<MessageItemRecord>& record : _messages) {
-    if (record->seq != uint32_t(seq)) {
-      continue;
-    }
-    if (QTreeWidgetItem* stateRow = childWithRole(record->messageRow, kMarkingStateRole)) {
-      setMarkingStateCell(stateRow, state);
-    }
+  const std::shared_ptr<MessageItemRecord> record = _findFrame(frame);
+  if (!record) {
+    return;
+  }
+  if (QTreeWidgetItem* stateRow = childWithRole(record->messageRow, kMarkingStateRole)) {
+    setMarkingStateCell(stateRow, state);
   }
 }
 
@@ -889,8 +882,8 @@ void LidarPage::onSetDisplayedReadyButtonClicked() {
   // Copied first: each change reaches the page's slots while this runs.
   const std::vector<std::shared_ptr<MessageItemRecord>> shown = _messages;
   for (const std::shared_ptr<MessageItemRecord>& record : shown) {
-    if (data->msgMarkingState(int(record->seq)) == LidarAuxiliaryData::None) {
-      setMsgMarkingState(record->seq, LidarAuxiliaryData::Ready);
+    if (data->msgMarkingState(record->frame) == LidarAuxiliaryData::None) {
+      setMsgMarkingState(record->frame, LidarAuxiliaryData::Ready);
     }
   }
 }
@@ -910,8 +903,8 @@ void LidarPage::onGraphicsViewModeChanged() {
 // --- Bag change ---
 
 void LidarPage::onBagMapsChanged() {
-  // Rows of the previous bag never stay: a seq of the new bag may name
-  // another message.
+  // Rows of the previous bag never stay: a frame of the new bag is another
+  // message.
   clearMessages();
   updateMessageCountLabel();
   LidarAuxiliaryData* data = _auxiliaryData();
@@ -982,11 +975,11 @@ std::unique_ptr<QMenu> LidarPage::buildTreeContextMenu(const QPoint& pos) {
       }
     });
   }
-  const QVariant stateSeq = item->data(1, kMarkingStateRole);
+  const QVariant stateFrame = item->data(1, kMarkingStateRole);
   LidarAuxiliaryData* data = _auxiliaryData();
-  if (stateSeq.isValid() && data != nullptr) {
-    const uint32_t seq = stateSeq.toUInt();
-    const LidarAuxiliaryData::MsgMarkingState current = data->msgMarkingState(int(seq));
+  if (stateFrame.isValid() && data != nullptr) {
+    const int frame = stateFrame.toInt();
+    const LidarAuxiliaryData::MsgMarkingState current = data->msgMarkingState(frame);
     const std::pair<const char*, LidarAuxiliaryData::MsgMarkingState> entries[] = {
         {QT_TR_NOOP("Reset to none"), LidarAuxiliaryData::None},
         {QT_TR_NOOP("Set to ready"), LidarAuxiliaryData::Ready},
@@ -999,7 +992,7 @@ std::unique_ptr<QMenu> LidarPage::buildTreeContextMenu(const QPoint& pos) {
       QAction* action = menu->addAction(tr(text));
       const LidarAuxiliaryData::MsgMarkingState target = state;
       connect(action, &QAction::triggered, this,
-              [this, seq, target] { setMsgMarkingState(seq, target); });
+              [this, frame, target] { setMsgMarkingState(frame, target); });
     }
   }
   if (item == messagesRow && dataCenter->bagMaps && dataCenter->currentLidarFrameIndex >= 0) {

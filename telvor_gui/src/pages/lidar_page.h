@@ -14,7 +14,7 @@
 // from the sensor to each point are drawn into the lidar point group made
 // by the main window, one child group per shown message; the map view finds
 // them through their item data (key 2: the point row's address, key 3:
-// QPoint(seq, point index)).
+// QPoint(lidar frame, point index), only on points that take fog marks).
 //
 // A frame step builds only the messages new to the shown group, each in
 // one batch (the message row with all its point rows is built detached and
@@ -28,10 +28,11 @@
 // are; fog marks, exports and the side file still cover every point. A
 // compact scan is read only as far as it is shown.
 //
-// Messages are told apart by their lidar frame: two may share a header
-// seq. Fog marks and marking states are kept by seq (the side file's key),
-// so messages sharing a seq share one marking state and only the last of
-// them keeps fog marks; the others take none, and their rows say so.
+// Messages are told apart by their lidar frame, and so are their fog marks
+// and marking states, also where the scan and the cloud carry the same
+// header seq. Only messages of one topic carrying one seq (a driver that
+// never sets it) share one marking state, and only the last of them takes
+// fog marks, as the side file keeps them; their rows say so.
 // A point row gets its own rows ("Fog mark", "TF OK", positions, ...) when
 // it is first opened, selected from the map view or copied, so replay
 // never builds rows nobody reads; the group paints its squares in batches
@@ -100,8 +101,7 @@ class LidarPage : public QWidget {
     uint32_t seq = 0;
     // The message's lidar frame: what tells apart messages sharing a seq.
     int frame = -1;
-    // Whether the bag's fog marks of `seq` are this message's points (the
-    // seq is its own, or it is the last of the messages sharing it).
+    // Whether the message takes fog marks (LidarAuxiliaryData::keepsMarks).
     bool keepsMarks = true;
     QTreeWidgetItem* messageRow = nullptr;
     // The "N Point(s)" row, parent of the point rows.
@@ -166,8 +166,8 @@ class LidarPage : public QWidget {
   void onFramePlayerFrameIndexChanged(int index, FrameKind kind);
   void onCurrentLidarFrameIndexChanged(int index);
   void onBagMapsChanged();
-  void onAuxMsgMarkingStateChanged(int seq, LidarAuxiliaryData::MsgMarkingState state);
-  void onAuxFogMarkChanged(int seq, int pointIndex, bool marked);
+  void onAuxMsgMarkingStateChanged(int frame, LidarAuxiliaryData::MsgMarkingState state);
+  void onAuxFogMarkChanged(int frame, int pointIndex, bool marked);
   void onAuxModifiedChanged();
 
  private:
@@ -178,18 +178,15 @@ class LidarPage : public QWidget {
   // The one road by which the page changes the current lidar frame.
   void goToFrame(int index, bool stopPlayer);
   void showCloudGroup(const LidarCloudGroup& group, LidarAuxiliaryData& fogMarkData);
-  void updatePointFogMark(uint32_t seq, int pointIndex, bool marked);
+  void updatePointFogMark(int frame, int pointIndex, bool marked);
   void updateMessageCountLabel();
-  void setMsgMarkingState(uint32_t seq, LidarAuxiliaryData::MsgMarkingState state);
+  void setMsgMarkingState(int frame, LidarAuxiliaryData::MsgMarkingState state);
   void clearMessages();
   // 1: the clouds of the current frame; 2: every cloud of the bag.
   void exportCsv(int kind);
 
   // The shown message of lidar frame `frame`; null when none.
   std::shared_ptr<MessageItemRecord> _findFrame(int frame) const;
-  // The shown message whose points the fog marks of `seq` are; null when
-  // none.
-  std::shared_ptr<MessageItemRecord> _findMarksHolder(uint32_t seq) const;
   // Drops a shown message: its group of squares and lines joins `spares`
   // (deleted when that is null), its rows leave the tree and join `retired`
   // (deleted when that is null).

@@ -134,8 +134,8 @@ void LidarPage::exportCsv(int kind) {
     return;
   }
   LidarAuxiliaryData& data = bag->lidarFrames.auxiliaryData();
-  const auto isReady = [&data](uint32_t seq) {
-    return data.msgMarkingState(int(seq)) == LidarAuxiliaryData::Ready;
+  const auto isReady = [&data](int frame) {
+    return data.msgMarkingState(frame) == LidarAuxiliaryData::Ready;
   };
   // What is written: the ready messages of the group, or the ready frames
   // of the bag, loaded one at a time.
@@ -143,13 +143,13 @@ void LidarPage::exportCsv(int kind) {
   if (everyFrame) {
     const std::vector<LidarFrame>& frames = bag->lidarFrames.frames();
     for (size_t i = 0; i < frames.size(); ++i) {
-      if (isReady(frames[i].seq)) {
+      if (isReady(int(i))) {
         written.push_back(i);
       }
     }
   } else {
     for (size_t i = 0; i < group.clouds.size(); ++i) {
-      if (isReady(group.clouds[i].seq())) {
+      if (isReady(group.frames[i])) {
         written.push_back(i);
       }
     }
@@ -167,15 +167,12 @@ void LidarPage::exportCsv(int kind) {
   LoadProgressDialog progress(this, title, tr("Writing %1...").arg(QFileInfo(path).fileName()),
                               true);
   std::vector<bool> marks;
-  // A message whose seq it shares with another has no fog marks of its own
-  // unless the bag keeps that seq's marks for it.
+  // A message that takes no fog marks (LidarAuxiliaryData::keepsMarks) is
+  // written with none.
   const auto writeCloud = [&](const LidarMessagePoints& cloud, int frame, uint64_t index) {
     const uint32_t seq = cloud.seq();
     const size_t n = cloud.count();
-    marks.clear();
-    if (data.keepsMarksOf(int(seq), frame)) {
-      data.fogMarks(int(seq), marks);
-    }
+    data.fogMarks(frame, marks);
     marks.resize(n, false);
     LidarCsvCounts counts;
     for (size_t first = 0; first < n; first += kSpanBeams) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include <jansson.h>
@@ -19,19 +20,27 @@ namespace {
 
 // The most text the writer produces, with every other point of every
 // message marked and every other message in a state: per point half a run
-// of two numbers on lines of their own, per message its fog element and a
-// state run. A file beyond that bound is no side file of this bag, and
-// reading it whole would cost far more memory than the bag's marks need.
-constexpr uint64_t kSideFileBytesPerPoint = 16;
+// of two numbers of up to 11 characters on lines of their own, indented as
+// deep as a topic's fog element; per message its fog element and a state
+// run. A file beyond that bound is no side file of this bag, and reading it
+// whole would cost far more memory than the bag's marks need.
+constexpr uint64_t kSideFileBytesPerPoint = 20;
 constexpr uint64_t kSideFileBytesPerMessage = 160;
 constexpr uint64_t kSideFileBaseBytes = 4096;
 // Whatever the bag: the JSON tree of a larger file would not fit memory.
 constexpr uint64_t kMaxSideFileBytes = uint64_t(1) << 30;
 
+constexpr const char* kFogMarksKey = "msg_fog_marks";
+constexpr const char* kReadyKey = "ready_msgs";
+constexpr const char* kIgnoredKey = "ignored_msgs";
+constexpr const char* kByTopicKey = "msgs_by_topic";
+
 struct JsonDeleter {
   void operator()(json_t* value) const { json_decref(value); }
 };
 using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
+
+using Runs = std::vector<std::pair<int64_t, int64_t>>;
 
 // The file's integers are taken as signed 32-bit values.
 int32_t fileInt(const json_t* value) {
@@ -41,7 +50,7 @@ int32_t fileInt(const json_t* value) {
 // Pairs (start, length) of an array whose items are all integers, sorted by
 // start; a last unpaired item is ignored. False when an item is not an
 // integer.
-bool readRuns(const json_t* array, std::vector<std::pair<int64_t, int64_t>>& runs) {
+bool readRuns(const json_t* array, Runs& runs) {
   runs.clear();
   const size_t size = json_array_size(array);
   for (size_t i = 0; i < size; ++i) {
@@ -56,17 +65,27 @@ bool readRuns(const json_t* array, std::vector<std::pair<int64_t, int64_t>>& run
   return true;
 }
 
-// Appends `seq` to the runs of message seqs: it extends the last run when it
-// follows it directly, otherwise it opens a run of length 1.
-void addToRuns(std::vector<std::pair<int64_t, int64_t>>& runs, int32_t seq) {
-  if (!runs.empty() && runs.back().first + runs.back().second == seq) {
+// Appends `value` to the runs: it extends the last run when it follows it
+// directly, otherwise it opens a run of length 1.
+void addToRuns(Runs& runs, int64_t value) {
+  if (!runs.empty() && runs.back().first + runs.back().second == value) {
     ++runs.back().second;
   } else {
-    runs.emplace_back(seq, 1);
+    runs.emplace_back(value, 1);
   }
 }
 
-json_t* runsToJson(const std::vector<std::pair<int64_t, int64_t>>& runs) {
+// Whether `value` lies in one of the runs, taking the run with the greatest
+// start not above it (the runs are taken to be disjoint, as the writer
+// makes them).
+bool inRuns(const Runs& runs, int64_t value) {
+  auto after = std::upper_bound(
+      runs.begin(), runs.end(), value,
+      [](int64_t v, const std::pair<int64_t, int64_t>& run) { return v < run.first; });
+  return after != runs.begin() && value < (after - 1)->first + (after - 1)->second;
+}
+
+json_t* runsToJson(const Runs& runs) {
   json_t* array = json_array();
   for (const auto& run : runs) {
     json_array_append_new(array, json_integer(run.first));
@@ -74,6 +93,29 @@ json_t* runsToJson(const std::vector<std::pair<int64_t, int64_t>>& runs) {
   }
   return array;
 }
+
+// What the writer gathers for one part of the file.
+struct FileSection {
+  JsonPtr fogMarks{json_array()};
+  Runs ready;
+  Runs ignored;
+
+  bool empty() const {
+    return json_array_size(fogMarks.get()) == 0 && ready.empty() && ignored.empty();
+  }
+  // Moves the non-empty members into `object`.
+  void writeTo(json_t* object) {
+    if (json_array_size(fogMarks.get()) > 0) {
+      json_object_set_new(object, kFogMarksKey, fogMarks.release());
+    }
+    if (!ready.empty()) {
+      json_object_set_new(object, kReadyKey, runsToJson(ready));
+    }
+    if (!ignored.empty()) {
+      json_object_set_new(object, kIgnoredKey, runsToJson(ignored));
+    }
+  }
+};
 
 // A free name for the copy of an unreadable side file: "<path>.bak", or
 // "<path>.bak.1", ... when an earlier copy holds that name.
@@ -104,69 +146,116 @@ void LidarAuxiliaryData::_setModified(bool value) {
   }
 }
 
-void LidarAuxiliaryData::reset(const LidarFrameList& frames) {
+void LidarAuxiliaryData::reset(const LidarFrameList& list) {
+  const std::vector<LidarFrame>& frames = list.frames();
   fogBits.clear();
   entries.clear();
+  frameEntries.assign(frames.size(), 0);
   stateCounts.fill(0);
-  // Bit offsets are int32; a bag with more points than that (over a day of
-  // scans) gets empty ranges for the messages past the limit.
+  // Every frame's points in order. Bit offsets are int32; a bag with more
+  // points than that (over a day of scans) gets empty ranges for the
+  // messages past the limit.
+  std::vector<int32_t> firstBits(frames.size() + 1);
   int64_t offset = 0;
-  int32_t index = 0;
-  for (const LidarFrame& frame : frames.frames()) {
-    const int64_t count =
-        std::min(int64_t(frame.pointCount), int64_t(std::numeric_limits<int32_t>::max()) - offset);
-    const int32_t seq = int32_t(frame.seq);
-    MsgMarkEntry& entry = entries[seq];
-    entry = {seq, int32_t(offset), int32_t(offset + count), None, index, entry.messages + 1};
-    offset += count;
-    ++index;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    firstBits[i] = int32_t(offset);
+    offset += std::min(int64_t(frames[i].pointCount),
+                       int64_t(std::numeric_limits<int32_t>::max()) - offset);
   }
+  firstBits[frames.size()] = int32_t(offset);
   fogBits.resize(size_t(offset), false);
-  stateCounts[None] = frames.frames().size();
+
+  // The frames by seq, topic and frame: each run of one seq and topic is an
+  // entry, which its last frame gives its bits.
+  const auto keyOf = [&frames](uint32_t frame) {
+    return std::make_pair(int32_t(frames[frame].seq), frames[frame].topicIndex());
+  };
+  std::vector<uint32_t> order(frames.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&keyOf](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); });
+  for (size_t i = 0; i < order.size(); ++i) {
+    const uint32_t frame = order[i];
+    if (i == 0 || keyOf(order[i - 1]) != keyOf(frame)) {
+      MsgMarkEntry entry;
+      entry.seq = int32_t(frames[frame].seq);
+      entry.topic = frames[frame].topicIndex();
+      entries.push_back(entry);
+    }
+    MsgMarkEntry& entry = entries.back();
+    entry.frame = int32_t(frame);
+    entry.firstBit = firstBits[frame];
+    entry.endBit = firstBits[frame + 1];
+    ++entry.messages;
+    frameEntries[frame] = int32_t(entries.size() - 1);
+  }
+  // The entries of one seq lie side by side.
+  for (size_t first = 0; first < entries.size();) {
+    size_t end = first + 1;
+    size_t last = first;
+    while (end < entries.size() && entries[end].seq == entries[first].seq) {
+      if (entries[end].frame > entries[last].frame) {
+        last = end;
+      }
+      ++end;
+    }
+    for (size_t i = first; i < end; ++i) {
+      entries[i].byTopic = end - first > 1;
+    }
+    entries[last].lastOfSeq = true;
+    first = end;
+  }
+  stateCounts[None] = frames.size();
   _setModified(false);
 }
 
-bool LidarAuxiliaryData::_pointBit(int seq, int pointIndex, size_t& bit) const {
-  auto found = entries.find(seq);
-  if (found == entries.end() || pointIndex < 0) {
+const LidarAuxiliaryData::MsgMarkEntry* LidarAuxiliaryData::_entryOf(int frame) const {
+  return frame >= 0 && size_t(frame) < frameEntries.size()
+             ? &entries[size_t(frameEntries[size_t(frame)])]
+             : nullptr;
+}
+
+bool LidarAuxiliaryData::_pointBit(int frame, int pointIndex, size_t& bit) const {
+  const MsgMarkEntry* entry = _entryOf(frame);
+  if (entry == nullptr || entry->frame != frame || pointIndex < 0) {
     return false;
   }
-  const int64_t index = int64_t(found->second.firstBit) + pointIndex;
-  if (index >= found->second.endBit) {
+  const int64_t index = int64_t(entry->firstBit) + pointIndex;
+  if (index >= entry->endBit) {
     return false;
   }
   bit = size_t(index);
   return true;
 }
 
-bool LidarAuxiliaryData::fogMark(int seq, int pointIndex) const {
+bool LidarAuxiliaryData::fogMark(int frame, int pointIndex) const {
   size_t bit = 0;
-  return _pointBit(seq, pointIndex, bit) && fogBits[bit];
+  return _pointBit(frame, pointIndex, bit) && fogBits[bit];
 }
 
-bool LidarAuxiliaryData::fogMarks(int seq, std::vector<bool>& marks) const {
+bool LidarAuxiliaryData::fogMarks(int frame, std::vector<bool>& marks) const {
   marks.clear();
-  auto found = entries.find(seq);
-  if (found == entries.end()) {
+  if (!keepsMarks(frame)) {
     return false;
   }
-  marks.assign(fogBits.begin() + found->second.firstBit, fogBits.begin() + found->second.endBit);
+  const MsgMarkEntry& entry = *_entryOf(frame);
+  marks.assign(fogBits.begin() + entry.firstBit, fogBits.begin() + entry.endBit);
   return true;
 }
 
-void LidarAuxiliaryData::setFogMark(int seq, int pointIndex, bool fogMark) {
+void LidarAuxiliaryData::setFogMark(int frame, int pointIndex, bool fogMark) {
   size_t bit = 0;
-  if (!_pointBit(seq, pointIndex, bit) || fogBits[bit] == fogMark) {
+  if (!_pointBit(frame, pointIndex, bit) || fogBits[bit] == fogMark) {
     return;
   }
   fogBits[bit] = fogMark;
   _setModified(true);
-  emit fogMarkChanged(seq, pointIndex, fogMark);
+  emit fogMarkChanged(frame, pointIndex, fogMark);
 }
 
-bool LidarAuxiliaryData::toggleFogMark(int seq, int pointIndex, bool* newValue) {
+bool LidarAuxiliaryData::toggleFogMark(int frame, int pointIndex, bool* newValue) {
   size_t bit = 0;
-  if (!_pointBit(seq, pointIndex, bit)) {
+  if (!_pointBit(frame, pointIndex, bit)) {
     return false;
   }
   const bool value = !fogBits[bit];
@@ -175,35 +264,48 @@ bool LidarAuxiliaryData::toggleFogMark(int seq, int pointIndex, bool* newValue) 
     *newValue = value;
   }
   _setModified(true);
-  emit fogMarkChanged(seq, pointIndex, value);
+  emit fogMarkChanged(frame, pointIndex, value);
   return true;
 }
 
-int LidarAuxiliaryData::messagesWithSeq(int seq) const {
-  auto found = entries.find(seq);
-  return found == entries.end() ? 0 : found->second.messages;
+bool LidarAuxiliaryData::keepsMarks(int frame) const {
+  const MsgMarkEntry* entry = _entryOf(frame);
+  return entry != nullptr && entry->frame == frame;
 }
 
-bool LidarAuxiliaryData::keepsMarksOf(int seq, int frame) const {
-  auto found = entries.find(seq);
-  return found != entries.end() && found->second.frame == frame;
+int LidarAuxiliaryData::messagesSharingState(int frame) const {
+  const MsgMarkEntry* entry = _entryOf(frame);
+  return entry == nullptr ? 0 : entry->messages;
 }
 
-LidarAuxiliaryData::MsgMarkingState LidarAuxiliaryData::msgMarkingState(int seq) const {
-  auto found = entries.find(seq);
-  return found == entries.end() ? None : found->second.state;
+LidarAuxiliaryData::MsgMarkingState LidarAuxiliaryData::msgMarkingState(int frame) const {
+  const MsgMarkEntry* entry = _entryOf(frame);
+  return entry == nullptr ? None : entry->state;
 }
 
-void LidarAuxiliaryData::setMsgMarkingState(int seq, MsgMarkingState state) {
-  auto found = entries.find(seq);
-  if (found == entries.end() || found->second.state == state) {
+void LidarAuxiliaryData::setMsgMarkingState(int frame, MsgMarkingState state) {
+  if (_entryOf(frame) == nullptr) {
     return;
   }
-  --stateCounts[_counterIndex(found->second.state)];
-  ++stateCounts[_counterIndex(state)];
-  found->second.state = state;
+  const int32_t index = frameEntries[size_t(frame)];
+  MsgMarkEntry& entry = entries[size_t(index)];
+  if (entry.state == state) {
+    return;
+  }
+  stateCounts[_counterIndex(entry.state)] -= uint64_t(entry.messages);
+  stateCounts[_counterIndex(state)] += uint64_t(entry.messages);
+  entry.state = state;
+  const int messages = entry.messages;
   _setModified(true);
-  emit msgMarkingStateChanged(seq, state);
+  if (messages == 1) {
+    emit msgMarkingStateChanged(frame, state);
+    return;
+  }
+  for (size_t other = 0; other < frameEntries.size(); ++other) {
+    if (frameEntries[other] == index) {
+      emit msgMarkingStateChanged(int(other), state);
+    }
+  }
 }
 
 uint64_t LidarAuxiliaryData::messageCount(MsgMarkingState state) const {
@@ -212,113 +314,144 @@ uint64_t LidarAuxiliaryData::messageCount(MsgMarkingState state) const {
 
 void LidarAuxiliaryData::_recount() {
   stateCounts.fill(0);
-  for (const auto& [seq, entry] : entries) {
-    ++stateCounts[_counterIndex(entry.state)];
+  for (const MsgMarkEntry& entry : entries) {
+    stateCounts[_counterIndex(entry.state)] += uint64_t(entry.messages);
   }
 }
 
 void LidarAuxiliaryData::_clearMarksAndStates() {
   fogBits.assign(fogBits.size(), false);
-  for (auto& [seq, entry] : entries) {
+  for (MsgMarkEntry& entry : entries) {
     entry.state = None;
   }
   stateCounts.fill(0);
-  stateCounts[None] = entries.size();
+  stateCounts[None] = frameEntries.size();
 }
 
 json_t* LidarAuxiliaryData::toJson() const {
-  json_t* root = json_object();
-  json_t* fogMarks = json_array();
-  std::vector<std::pair<int64_t, int64_t>> ready;
-  std::vector<std::pair<int64_t, int64_t>> ignored;
-  for (const auto& [seq, entry] : entries) {
-    std::vector<std::pair<int64_t, int64_t>> runs;
+  FileSection bySeq;
+  const std::vector<std::string> topics = LidarFrameList::topics();
+  std::vector<FileSection> byTopic(topics.size());
+  // Entries come by seq, so each section's elements and runs do too.
+  for (const MsgMarkEntry& entry : entries) {
+    FileSection& section = entry.byTopic ? byTopic[size_t(entry.topic)] : bySeq;
+    Runs runs;
     for (int64_t bit = entry.firstBit; bit < entry.endBit; ++bit) {
-      if (!fogBits[size_t(bit)]) {
-        continue;
-      }
-      const int64_t point = bit - entry.firstBit;
-      if (!runs.empty() && runs.back().first + runs.back().second == point) {
-        ++runs.back().second;
-      } else {
-        runs.emplace_back(point, 1);
+      if (fogBits[size_t(bit)]) {
+        addToRuns(runs, bit - entry.firstBit);
       }
     }
     if (!runs.empty()) {
       json_t* element = json_object();
-      json_object_set_new(element, "seq", json_integer(seq));
+      json_object_set_new(element, "seq", json_integer(entry.seq));
       json_object_set_new(element, "marks", runsToJson(runs));
-      json_array_append_new(fogMarks, element);
+      json_array_append_new(section.fogMarks.get(), element);
     }
     if (entry.state == Ready) {
-      addToRuns(ready, seq);
+      addToRuns(section.ready, entry.seq);
     } else if (entry.state == Ignored) {
-      addToRuns(ignored, seq);
+      addToRuns(section.ignored, entry.seq);
     }
   }
-  if (json_array_size(fogMarks) > 0) {
-    json_object_set_new(root, "msg_fog_marks", fogMarks);
+  json_t* root = json_object();
+  bySeq.writeTo(root);
+  json_t* topicObjects = json_object();
+  for (size_t topic = 0; topic < topics.size(); ++topic) {
+    if (!byTopic[topic].empty()) {
+      json_t* object = json_object();
+      byTopic[topic].writeTo(object);
+      json_object_set_new(topicObjects, topics[topic].c_str(), object);
+    }
+  }
+  if (json_object_size(topicObjects) > 0) {
+    json_object_set_new(root, kByTopicKey, topicObjects);
   } else {
-    json_decref(fogMarks);
-  }
-  if (!ready.empty()) {
-    json_object_set_new(root, "ready_msgs", runsToJson(ready));
-  }
-  if (!ignored.empty()) {
-    json_object_set_new(root, "ignored_msgs", runsToJson(ignored));
+    json_decref(topicObjects);
   }
   return root;
 }
 
-bool LidarAuxiliaryData::fromJson(const json_t* root) {
-  if (!json_is_object(root)) {
-    return false;
+LidarAuxiliaryData::MsgMarkEntry* LidarAuxiliaryData::_fogEntryOf(int32_t seq, int32_t topic) {
+  auto it =
+      std::lower_bound(entries.begin(), entries.end(), seq,
+                       [](const MsgMarkEntry& entry, int32_t value) { return entry.seq < value; });
+  for (; it != entries.end() && it->seq == seq; ++it) {
+    if (topic == kAnyTopic ? it->lastOfSeq : it->topic == topic) {
+      return &*it;
+    }
   }
-  const json_t* fogMarks = json_object_get(root, "msg_fog_marks");
+  return nullptr;
+}
+
+bool LidarAuxiliaryData::_readFogElements(const json_t* section, int32_t topic) {
+  const json_t* fogMarks = json_object_get(section, kFogMarksKey);
   const size_t elementCount = json_is_array(fogMarks) ? json_array_size(fogMarks) : 0;
-  std::vector<std::pair<int64_t, int64_t>> runs;
+  Runs runs;
   for (size_t i = 0; i < elementCount; ++i) {
     int seq = 0;
     json_t* marks = nullptr;
     if (json_unpack(json_array_get(fogMarks, i), "{s:i,s:o}", "seq", &seq, "marks", &marks) != 0) {
       return false;
     }
-    auto found = entries.find(seq);
-    if (found == entries.end()) {
+    const MsgMarkEntry* entry = _fogEntryOf(int32_t(seq), topic);
+    if (entry == nullptr) {
       continue;
     }
     if (!json_is_array(marks) || !readRuns(marks, runs)) {
       return false;
     }
-    const MsgMarkEntry& entry = found->second;
-    const int64_t pointCount = int64_t(entry.endBit) - entry.firstBit;
+    const int64_t pointCount = int64_t(entry->endBit) - entry->firstBit;
     for (const auto& [start, length] : runs) {
       const int64_t begin = std::max<int64_t>(start, 0);
       const int64_t end = std::min(start + length, pointCount);
       for (int64_t point = begin; point < end; ++point) {
-        fogBits[size_t(entry.firstBit + point)] = true;
+        fogBits[size_t(entry->firstBit + point)] = true;
       }
     }
   }
-  const std::pair<const char*, MsgMarkingState> stateLists[] = {{"ready_msgs", Ready},
-                                                                {"ignored_msgs", Ignored}};
+  return true;
+}
+
+void LidarAuxiliaryData::_readStateLists(const json_t* section, int32_t topic) {
+  const std::pair<const char*, MsgMarkingState> stateLists[] = {{kReadyKey, Ready},
+                                                                {kIgnoredKey, Ignored}};
+  Runs runs;
   for (const auto& [key, state] : stateLists) {
-    const json_t* list = json_object_get(root, key);
+    const json_t* list = json_object_get(section, key);
     if (!json_is_array(list) || !readRuns(list, runs) || runs.empty()) {
       continue;
     }
-    for (auto& [seq, entry] : entries) {
-      // The run with the greatest start not above the seq.
-      auto after = std::upper_bound(
-          runs.begin(), runs.end(), int64_t(seq),
-          [](int64_t value, const std::pair<int64_t, int64_t>& run) { return value < run.first; });
-      if (after == runs.begin()) {
-        continue;
-      }
-      const auto& run = *(after - 1);
-      if (seq < run.first + run.second) {
+    for (MsgMarkEntry& entry : entries) {
+      if ((topic == kAnyTopic || entry.topic == topic) && inRuns(runs, entry.seq)) {
         entry.state = state;
       }
+    }
+  }
+}
+
+bool LidarAuxiliaryData::_readSection(const json_t* section, int32_t topic) {
+  if (!json_is_object(section) || !_readFogElements(section, topic)) {
+    return false;
+  }
+  _readStateLists(section, topic);
+  return true;
+}
+
+bool LidarAuxiliaryData::fromJson(const json_t* root) {
+  if (!_readSection(root, kAnyTopic)) {
+    return false;
+  }
+  // A topic the bag's lidar frames do not come from is skipped, as a seq
+  // they do not carry is.
+  const json_t* byTopic = json_object_get(root, kByTopicKey);
+  if (!json_is_object(byTopic)) {
+    return true;
+  }
+  const std::vector<std::string> topics = LidarFrameList::topics();
+  for (size_t topic = 0; topic < topics.size(); ++topic) {
+    const json_t* section = json_object_get(byTopic, topics[topic].c_str());
+    if (section != nullptr && !_readSection(section, int32_t(topic))) {
+      return false;
     }
   }
   return true;

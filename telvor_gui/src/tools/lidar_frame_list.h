@@ -60,6 +60,10 @@ struct LidarFrame {
   // bag, its first kHeadBeams beams of each list (header as the scan's);
   // empty otherwise.
   quor::LazyMessage<quor_msgs::QuorLaserScan> scanHead;
+
+  // The frame's topic, as its index in LidarFrameList::topics(): only a
+  // frame of the scan topic keeps a scan.
+  int topicIndex() const { return scan ? 1 : 0; }
 };
 
 // The clouds shown together for one frame.
@@ -92,7 +96,7 @@ class LidarFrameList {
   // The open bag the messages come from: frames then keep records instead
   // of decoded clouds. Null (the default) keeps decoded clouds.
   void setRecordSource(std::shared_ptr<quor::BagRecordSource> source);
-  // The two lidar topics.
+  // The two lidar topics: the cloud's, then the scan's.
   static std::vector<std::string> topics();
   // Reserves room for `count` frames.
   void reserve(size_t count) { _frames.reserve(count); }

@@ -157,8 +157,8 @@ struct BagFileFixture : telvor_test::MainWindowFixtureWith<telvor_test::EveryPag
   }
   void exportAllLidarPoints(const QString& csv) {
     LidarAuxiliaryData& aux = model.bagMaps->lidarFrames.auxiliaryData();
-    for (const LidarFrame& frame : model.bagMaps->lidarFrames.frames()) {
-      aux.setMsgMarkingState(int(frame.seq), LidarAuxiliaryData::Ready);
+    for (int frame = 0; frame < model.bagMaps->lidarFrames.count(); ++frame) {
+      aux.setMsgMarkingState(frame, LidarAuxiliaryData::Ready);
     }
     prompter.queueFileName(csv);
     window->findChild<QAbstractButton*>("exportAllButton")->click();

@@ -10,11 +10,15 @@
 #include <QFileInfo>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSettings>
+#include <QStyle>
 #include <QToolBox>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <memory>
 
 #include <sensor_msgs/PointCloud2.h>
@@ -29,6 +33,7 @@
 #include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "support/lidar_clouds.h"
+#include "support/qt/desktop_first_start.h"
 #include "support/qt/mouse_events.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
@@ -106,12 +111,12 @@ TEST(MainWindowLidar, LoadingAnotherFileAsksToSaveUnsavedFogMarks) {
   f.window->loadFile("b.bag");
   EXPECT_TRUE(f.prompter.asked().empty()) << "nothing changed, nothing asked";
 
-  f.aux().setFogMark(5, 1, true);
+  f.aux().setFogMark(0, 1, true);
   f.prompter.queueButton(prompter_buttons::kCancel);
   f.window->loadFile("a.bag");
   EXPECT_EQ(f.prompter.askedTitles(), QStringList({"Unsaved fog marks"}));
   EXPECT_EQ(f.bagName(), "b.bag") << "cancelled: the bag and its marks stay";
-  EXPECT_TRUE(f.aux().fogMark(5, 1));
+  EXPECT_TRUE(f.aux().fogMark(0, 1));
 
   f.prompter.clear();
   f.prompter.queueButton(prompter_buttons::kSave);
@@ -119,14 +124,14 @@ TEST(MainWindowLidar, LoadingAnotherFileAsksToSaveUnsavedFogMarks) {
   EXPECT_EQ(f.bagName(), "a.bag");
   EXPECT_TRUE(QFileInfo::exists("b.lidar_aux"));
   f.window->loadFile("b.bag");
-  EXPECT_TRUE(f.aux().fogMark(5, 1)) << "the saved mark comes back with the bag";
+  EXPECT_TRUE(f.aux().fogMark(0, 1)) << "the saved mark comes back with the bag";
 }
 
 TEST(MainWindowLidar, ClosingAsksToSaveUnsavedFogMarks) {
   WindowFixture f;
   f.window->show();
   f.window->loadFile("a.bag");
-  f.aux().setFogMark(5, 0, true);
+  f.aux().setFogMark(0, 0, true);
   f.prompter.queueButton(prompter_buttons::kCancel);
   EXPECT_FALSE(f.window->close());
   EXPECT_TRUE(f.window->isVisible());
@@ -160,6 +165,77 @@ TEST(MainWindowLidar, PickingPointsByRectangleShowsThemAndAnEmptyRectangleSaysSo
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->text(), "No lidar point in the rectangle.");
   EXPECT_TRUE(f.prompter.asked().empty());
+}
+
+// Two clouds of one topic with seq 5, 0.05 s apart, so shown together: the
+// earlier at (2, 2) and (3, 2) in "map", the later at (2, 5) and (3, 5).
+// The side file cannot tell them apart, so only the later takes fog marks.
+void writeSameSeqBag(const std::string& path) {
+  telvor_test::TestBagWriter writer(path);
+  writer.write("/tf_static", telvor_test::layoutIdOf<tf2_msgs::TFMessage>(),
+               telvor_test::serializedBody(telvor_test::planarTransform("map", "laser", 1, 2, 0)));
+  for (const auto& [nsec, y] : {std::make_pair(0u, 0.0f), std::make_pair(50000000u, 3.0f)}) {
+    writer.write("/horizontal_laser_2d/points2",
+                 telvor_test::layoutIdOf<sensor_msgs::PointCloud2>(),
+                 telvor_test::serializedBody(telvor_test::fiveFloatCloud(
+                     5, ros::Time(100, nsec), "laser", {{1, y, 0, 0, 0.5f}, {2, y, 0, 0, 0.5f}})));
+  }
+}
+
+// Said whole in the status bar of the window's first size on a laptop.
+TEST(MainWindowLidar, ARectangleOverPointsThatCannotTakeMarksSaysWhy) {
+  WindowFixture f;
+  writeSameSeqBag("same.bag");
+  telvor_test::layOutAsFirstStartOn(*f.window, QRect(0, 0, 1366, 728));
+  f.window->loadFile("same.bag");
+  f.model.setCurrentLidarFrameIndex(1);
+  ASSERT_EQ(f.page()->shownMessages().size(), 2u);
+  EXPECT_FALSE(f.page()->shownMessages()[1]->keepsMarks);
+  f.page()->findChild<QToolButton*>("selectPointInRectButton")->click();
+  auto* view = f.window->findChild<GraphicsView*>("graphicsView");
+  view->resetTransform();
+  view->scale(100, -100);
+  view->centerOn(2.5, 3.5);
+  // Around the earlier cloud's two points only.
+  const QRect band = QRect(view->mapFromScene(1.8, 2.2), view->mapFromScene(3.2, 1.8)).normalized();
+  telvor_test::dragWithLeftButton(view->viewport(), band.topLeft(), band.center(),
+                                  band.bottomRight());
+  QLabel* notice = statusNoticeLabel(f.window.get());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(),
+            "The 2 lidar point(s) in the rectangle cannot take fog marks: their seq repeats in "
+            "their topic.");
+  EXPECT_TRUE(f.prompter.asked().empty());
+}
+
+// The notes beside messages that share a seq show whole in the Lidar page
+// of the window's first size, on a laptop's screen and a larger one; the
+// tool tip says the rest.
+TEST(MainWindowLidar, TheNotesOfMessagesSharingASeqShowWhole) {
+  for (const QRect& screen : {QRect(0, 0, 1366, 728), QRect(0, 0, 1600, 960)}) {
+    SCOPED_TRACE(screen.width());
+    WindowFixture f;
+    writeSameSeqBag("same.bag");
+    telvor_test::layOutAsFirstStartOn(*f.window, screen);
+    f.window->loadFile("same.bag");
+    f.model.setCurrentLidarFrameIndex(1);
+    f.toolBox()->setCurrentWidget(f.page());
+    QCoreApplication::processEvents();
+    auto* tree = f.page()->findChild<QTreeWidget*>("treeWidget");
+    ASSERT_NE(tree, nullptr);
+    const int margins =
+        2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+    ASSERT_EQ(f.page()->shownMessages().size(), 2u);
+    for (const auto& shown : f.page()->shownMessages()) {
+      const QString note = shown->messageRow->text(1);
+      ASSERT_FALSE(note.isEmpty());
+      const int room =
+          std::min(tree->columnWidth(1),
+                   tree->viewport()->width() - tree->header()->sectionViewportPosition(1));
+      EXPECT_LE(tree->fontMetrics().horizontalAdvance(note) + margins, room) << note.toStdString();
+      EXPECT_TRUE(shown->messageRow->toolTip(1).endsWith("only the last of them takes fog marks."));
+    }
+  }
 }
 
 }  // namespace

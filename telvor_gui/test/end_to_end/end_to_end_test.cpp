@@ -323,7 +323,9 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   ASSERT_NE(messages, nullptr);
   ASSERT_GT(messages->childCount(), 0);
   QTreeWidgetItem* message = messages->child(0);
-  const int seq = message->text(0).mid(1, message->text(0).size() - 2).toInt();
+  ASSERT_FALSE(lidarPage->shownMessages().empty());
+  ASSERT_EQ(lidarPage->shownMessages()[0]->messageRow, message);
+  const int frame = lidarPage->shownMessages()[0]->frame;
   ASSERT_GT(message->childCount(), 0);
   QTreeWidgetItem* points = nullptr;
   for (int i = 0; i < message->childCount(); ++i) {
@@ -421,9 +423,9 @@ TEST_F(EndToEnd, OpensStepsPlaysPlansMarksFogExportsAndCloses) {
   sp<quor::BagMaps> reopened = quor::BagMaps::create(sample("R1_sample.bag").toStdString());
   ASSERT_TRUE(reopened);
   LidarAuxiliaryData& marks = reopened->lidarFrames.auxiliaryData();
-  EXPECT_TRUE(marks.fogMark(seq, marked));
-  EXPECT_FALSE(marks.fogMark(seq, marked + 1));
-  EXPECT_EQ(marks.msgMarkingState(seq), LidarAuxiliaryData::Ready);
+  EXPECT_TRUE(marks.fogMark(frame, marked));
+  EXPECT_FALSE(marks.fogMark(frame, marked + 1));
+  EXPECT_EQ(marks.msgMarkingState(frame), LidarAuxiliaryData::Ready);
 }
 
 }  // namespace

@@ -212,10 +212,11 @@ class GraphicsViewTest : public testing::Test {
 
   QWidget* viewport() { return view.viewport(); }
 
-  // A small lidar point item at world (x, y) carrying its key.
-  QGraphicsItem* addLidarPoint(double x, double y, int seq, int index) {
+  // A small lidar point item at world (x, y) carrying its key: point
+  // `index` of the message of lidar frame `frame`.
+  QGraphicsItem* addLidarPoint(double x, double y, int frame, int index) {
     QGraphicsItem* item = scene.addEllipse(x - 0.05, y - 0.05, 0.1, 0.1, Qt::NoPen);
-    item->setData(3, QPoint(seq, index));
+    item->setData(3, QPoint(frame, index));
     return item;
   }
 
@@ -363,7 +364,7 @@ TEST_F(GraphicsViewTest, ContextMenuEntriesFollowTheStateUnderTheCursor) {
   // and one of its points.
   QGraphicsItem* feature = scene.addRect(4, 2, 2, 2);
   feature->setData(1, qulonglong(quintptr(&featureRow)));
-  QGraphicsItem* point = addLidarPoint(5, 3, 7, 2);
+  QGraphicsItem* point = addLidarPoint(5, 3, 0, 2);
   point->setData(2, qulonglong(quintptr(&labelledLidarRow)));
   QGraphicsItem* message = scene.addRect(4.5, 2.5, 1, 1);
   message->setData(2, qulonglong(quintptr(&lidarRow)));
@@ -456,7 +457,7 @@ TEST_F(GraphicsViewTest, ContextMenuActionsCallTheModelAndSelectRows) {
   QTreeWidgetItem lidarRow(QStringList{"seq 7"});
   QGraphicsItem* feature = scene.addRect(4, 2, 2, 2);
   feature->setData(1, qulonglong(quintptr(&featureRow)));
-  QGraphicsItem* point = addLidarPoint(5, 3, 7, 2);
+  QGraphicsItem* point = addLidarPoint(5, 3, 0, 2);
   point->setData(2, qulonglong(quintptr(&lidarRow)));
   const QPoint here(100, 240);  // world (5, 3)
 
@@ -484,14 +485,14 @@ TEST_F(GraphicsViewTest, ContextMenuActionsCallTheModelAndSelectRows) {
                                       "addCustomRobot (5.00, 3.00, 1.5708) #000000"}));
   EXPECT_EQ(featureRows, QList<QTreeWidgetItem*>({&featureRow}));
   EXPECT_EQ(lidarRows, QList<QTreeWidgetItem*>({&lidarRow}));
-  EXPECT_TRUE(lidar.auxiliaryData().fogMark(7, 2));
+  EXPECT_TRUE(lidar.auxiliaryData().fogMark(0, 2));
 
   // Now marked: the point's entry offers clearing only.
   std::unique_ptr<QMenu> menu = view.buildContextMenu(here);
   EXPECT_TRUE(menuPaths(*menu).contains("Lidar points/Clear fog mark"));
   EXPECT_FALSE(menuPaths(*menu).contains("Lidar points/Mark as fog"));
   findAction(*menu, "Lidar points/Clear fog mark")->trigger();
-  EXPECT_FALSE(lidar.auxiliaryData().fogMark(7, 2));
+  EXPECT_FALSE(lidar.auxiliaryData().fogMark(0, 2));
 }
 
 TEST_F(GraphicsViewTest, ContextMenuShowsGradientsAndVoxelColumn) {
@@ -539,11 +540,11 @@ TEST_F(GraphicsViewTest, RubberBandOffersFogMarkingOfThePointsInside) {
   model.lidarFrames = &lidar;
   // World (5, 3), (6, 3) and (7, 3) are viewport (100, 240), (120, 240) and
   // (140, 240); a plain item sits at (15, 10).
-  addLidarPoint(5, 3, 7, 0);
-  addLidarPoint(6, 3, 7, 1);
-  addLidarPoint(7, 3, 8, 2);
+  addLidarPoint(5, 3, 0, 0);
+  addLidarPoint(6, 3, 0, 1);
+  addLidarPoint(7, 3, 1, 2);
   scene.addRect(14.5, 9.5, 1, 1);
-  lidar.auxiliaryData().setFogMark(8, 2, true);
+  lidar.auxiliaryData().setFogMark(1, 2, true);
   view.setMode(GraphicsView::kRubberBandMode);
 
   const auto drag = [this](QPoint from, QPoint to) {
@@ -555,17 +556,17 @@ TEST_F(GraphicsViewTest, RubberBandOffersFogMarkingOfThePointsInside) {
   drag(QPoint(90, 230), QPoint(130, 250));
   ASSERT_EQ(shownMenus.size(), 1);
   EXPECT_EQ(shownMenus[0], "Mark all 2 points as fog");
-  EXPECT_TRUE(lidar.auxiliaryData().fogMark(7, 0));
-  EXPECT_TRUE(lidar.auxiliaryData().fogMark(7, 1));
+  EXPECT_TRUE(lidar.auxiliaryData().fogMark(0, 0));
+  EXPECT_TRUE(lidar.auxiliaryData().fogMark(0, 1));
 
   // A mix of marked and unmarked points: both.
-  lidar.auxiliaryData().setFogMark(7, 1, false);
+  lidar.auxiliaryData().setFogMark(0, 1, false);
   actionToTrigger = "Clear all 3 fog marks";
   drag(QPoint(90, 230), QPoint(150, 250));
   ASSERT_EQ(shownMenus.size(), 2);
   EXPECT_EQ(shownMenus[1], "Mark all 3 points as fog | Clear all 3 fog marks");
-  EXPECT_FALSE(lidar.auxiliaryData().fogMark(7, 0));
-  EXPECT_FALSE(lidar.auxiliaryData().fogMark(8, 2));
+  EXPECT_FALSE(lidar.auxiliaryData().fogMark(0, 0));
+  EXPECT_FALSE(lidar.auxiliaryData().fogMark(1, 2));
 
   // Items without lidar keys: no menu.
   drag(QPoint(290, 90), QPoint(310, 110));

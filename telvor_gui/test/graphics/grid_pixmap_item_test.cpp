@@ -143,4 +143,51 @@ TEST(GridPixmapItem, ACostmapHandedOverWithoutOwnerIsCopiedWhenDrawnFromItsCells
   EXPECT_EQ(before.pixelColor(200, 150), QColor(255, 0, 0));
 }
 
+// An item that drew a grid from its cells lets go of them when it shows
+// another grid or nothing: a small grid shown after a large one is drawn
+// from its own cells (as its pixmap), and the large grid's cells are freed
+// once their owner lets go of them too.
+TEST(GridPixmapItem, AGridShownAfterOneDrawnFromItsCellsLetsItsCellsGo) {
+  const std::vector<uint8_t> small(8 * 8, 200);
+  struct Case {
+    const char* why;
+    bool showsSmall;
+  };
+  for (const Case& c : {Case{"a small grid after it", true}, Case{"nothing after it", false}}) {
+    SCOPED_TRACE(c.why);
+    CellsItem item;
+    item.setMaxPixmapCells(100);
+    auto large = std::make_shared<std::vector<uint8_t>>(everyValue());
+    const std::weak_ptr<std::vector<uint8_t>> largeCells = large;
+    item.showCells(large->data(), large->size(), 97, 61, kImageKindGrey, large);
+    large.reset();
+    ASSERT_TRUE(item.drawsFromCells());
+    ASSERT_FALSE(largeCells.expired()) << "the item draws from them";
+
+    if (c.showsSmall)
+      item.showCells(small.data(), small.size(), 8, 8, kImageKindGrey);
+    else
+      item.showCells(nullptr, 0, 0, 0, kImageKindGrey);
+    EXPECT_TRUE(largeCells.expired());
+    EXPECT_FALSE(item.drawsFromCells());
+    EXPECT_EQ(item.boundingRect(), c.showsSmall ? QRectF(0, 0, 8, 8) : QRectF());
+    CellsItem alone;
+    if (c.showsSmall)
+      alone.showCells(small.data(), small.size(), 8, 8, kImageKindGrey);
+    EXPECT_EQ(viewImage(&item, 400, {0.43, 0.41}), viewImage(&alone, 400, {0.43, 0.41}));
+  }
+
+  // The obstacle map: a costmap of its own after a large one.
+  ObstacleMapItem obstacles;
+  obstacles.setMaxPixmapCells(100);
+  auto largeCostmap = std::make_shared<quor::Costmap2D>(97, 61, 0.05f, 0.3f, 0.2f, 254);
+  const std::weak_ptr<quor::Costmap2D> largeCosts = largeCostmap;
+  obstacles.setCostmap(std::shared_ptr<const quor::Costmap2D>(largeCostmap));
+  largeCostmap.reset();
+  ASSERT_TRUE(obstacles.drawsFromCells());
+  obstacles.setCostmap(std::make_shared<const quor::Costmap2D>(8, 8, 0.05f, 0.3f, 0.2f, 0));
+  EXPECT_TRUE(largeCosts.expired());
+  EXPECT_FALSE(obstacles.drawsFromCells());
+}
+
 }  // namespace

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPixmap>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <png.h>
+#include <sensor_msgs/CompressedImage.h>
 #include <sensor_msgs/Image.h>
 
 #include "dialogs/tree_helpers.h"
@@ -24,6 +32,7 @@
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
+#include "support/streamed_png.h"
 
 namespace {
 
@@ -534,6 +543,228 @@ TEST(DepthImageToPixmap, ShortOrStrangeImagesGiveNoPicture) {
   const DepthImagePicture picture = depthImageToPixmap(padded);
   EXPECT_EQ(picture.min, 100);
   EXPECT_EQ(picture.max, 300);
+}
+
+sensor_msgs::CompressedImage compressedImage(const char* format, const QByteArray& bytes) {
+  sensor_msgs::CompressedImage image;
+  image.format = format;
+  image.data.assign(bytes.begin(), bytes.end());
+  return image;
+}
+
+sensor_msgs::CompressedImage compressedImage(const char* format,
+                                             const std::vector<uint8_t>& bytes) {
+  sensor_msgs::CompressedImage image;
+  image.format = format;
+  image.data = bytes;
+  return image;
+}
+
+// `picture` in the file format `format` ("JPEG", "PNG").
+QByteArray encoded(const QImage& picture, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+  return bytes;
+}
+
+// A picture whose every pixel differs from its neighbours, in `format`.
+QImage patterned(int width, int height, QImage::Format format) {
+  QImage picture(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < width; ++x)
+      line[x] = qRgba((x * 7 + y) & 255, (x ^ y) & 255, (x * y >> 5) & 255, (x + 3 * y) & 255);
+  }
+  return picture.convertToFormat(format);
+}
+
+// The picture the field tree showed of an image before: the whole picture
+// decoded by Qt, scaled smoothly to 320 pixels a side at most.
+QImage shownAsBefore(const sensor_msgs::CompressedImage& message) {
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(message.data.data()),
+                                             int(message.data.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, QByteArray::fromStdString(message.format));
+  QImage image = reader.read();
+  if (image.width() > 320 || image.height() > 320)
+    image = image.scaled(320, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return QPixmap::fromImage(image).toImage();
+}
+
+// Pictures of a camera's size keep every pixel they were shown with.
+TEST(CameraImageToPixmap, OrdinaryPicturesAreShownAsBefore) {
+  struct Case {
+    const char* why;
+    sensor_msgs::CompressedImage image;
+  };
+  const Case cases[] = {
+      {"a camera's JPEG",
+       compressedImage("jpeg", encoded(patterned(1280, 720, QImage::Format_RGB32), "JPEG"))},
+      {"a PNG with alpha",
+       compressedImage("png", encoded(patterned(800, 600, QImage::Format_ARGB32), "PNG"))},
+      {"a PNG of 16-bit samples with alpha",
+       compressedImage("png", encoded(patterned(640, 480, QImage::Format_RGBA64), "PNG"))},
+      {"a grey PNG",
+       compressedImage("png", encoded(patterned(1000, 500, QImage::Format_Grayscale8), "PNG"))},
+      {"a palette PNG",
+       compressedImage("png", encoded(patterned(400, 700, QImage::Format_Indexed8), "PNG"))},
+      {"a PNG not wider than shown, with alpha",
+       compressedImage("png", encoded(patterned(320, 200, QImage::Format_ARGB32), "PNG"))},
+      {"a format Qt reads by its content",
+       compressedImage("rgb8; jpeg compressed bgr8",
+                       encoded(patterned(900, 900, QImage::Format_RGB32), "JPEG"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CameraPicture picture = cameraImageToPixmap(c.image);
+    EXPECT_EQ(picture.error, "");
+    const QImage before = shownAsBefore(c.image);
+    ASSERT_FALSE(before.isNull());
+    EXPECT_EQ(picture.pixmap.toImage(), before);
+  }
+}
+
+// The colour of each quarter of the large test pictures, and of its
+// centre: opaque red, half-transparent blue, a green whose 16-bit samples
+// differ in their low bytes, and white.
+struct Quarter {
+  uint16_t red, green, blue, alpha;
+};
+const Quarter kQuarters[4] = {{0xFFFF, 0, 0, 0xFFFF},
+                              {0, 0, 0xFFFF, 0x80FF},
+                              {0x12FF, 0xA801, 0x3480, 0xFFFF},
+                              {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}};
+const Quarter& quarterAt(int x, int y, int width, int height) {
+  return kQuarters[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
+}
+
+// A PNG of RGBA samples of `bitDepth` bits in four quarters.
+std::vector<uint8_t> quartersPng(int width, int height, int bitDepth, bool interlaced) {
+  // The rows of each half are alike: made once, copied into each row.
+  std::vector<uint8_t> halves[2];
+  for (int half = 0; half < 2; ++half) {
+    for (int x = 0; x < width; ++x) {
+      const Quarter& q = quarterAt(x, half * height / 2, width, height);
+      for (uint16_t sample : {q.red, q.green, q.blue, q.alpha}) {
+        halves[half].push_back(uint8_t(sample >> 8));
+        if (bitDepth == 16)
+          halves[half].push_back(uint8_t(sample));
+      }
+    }
+  }
+  return telvor_test::streamedPng(width, height, PNG_COLOR_TYPE_RGB_ALPHA, bitDepth, interlaced, 1,
+                                  [&halves, height](int y, uint8_t* row) {
+                                    const std::vector<uint8_t>& pattern =
+                                        halves[y < height / 2 ? 0 : 1];
+                                    std::memcpy(row, pattern.data(), pattern.size());
+                                  });
+}
+
+// A picture too large to decode whole is shrunk while it is decoded: each
+// shown pixel is the average of the pixels it covers, 16-bit samples cut
+// to their high byte, so the quarters keep their colours exactly.
+TEST(CameraImageToPixmap, ALargePngIsShrunkWhileItIsDecoded) {
+  struct Case {
+    const char* why;
+    int width, height, bitDepth;
+    bool interlaced;
+    QSize shown;
+  };
+  const Case cases[] = {
+      {"16-bit samples", 4100, 4100, 16, false, QSize(320, 320)},
+      {"8-bit samples, interlaced, taller than wide", 4000, 4200, 8, true, QSize(304, 320)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CameraPicture picture = cameraImageToPixmap(
+        compressedImage("png", quartersPng(c.width, c.height, c.bitDepth, c.interlaced)));
+    EXPECT_EQ(picture.error, "");
+    // Premultiplied, as the picture holds it.
+    const QImage shown =
+        picture.pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(shown.size(), c.shown);
+    for (int y = 0; y < shown.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+      for (int x = 0; x < shown.width(); ++x) {
+        const Quarter& q = quarterAt(x, y, shown.width(), shown.height());
+        const int alpha = q.alpha >> 8;
+        const auto premultiplied = [alpha](uint16_t sample) {
+          return ((sample >> 8) * alpha + 127) / 255;
+        };
+        const QRgb expected =
+            qRgba(premultiplied(q.red), premultiplied(q.green), premultiplied(q.blue), alpha);
+        const QRgb actual = line[x];
+        if (actual != expected) {
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << actual << ", not "
+                        << expected;
+          return;
+        }
+      }
+    }
+  }
+}
+
+// Other formats too large to decode whole are read at the shown size by
+// their Qt reader (JPEG decodes at a reduced scale).
+TEST(CameraImageToPixmap, ALargeJpegIsReadAtTheShownSize) {
+  QImage quarters(4200, 4000, QImage::Format_RGB32);
+  quarters.fill(Qt::white);
+  for (int y = 0; y < 2000; ++y)
+    std::fill_n(reinterpret_cast<QRgb*>(quarters.scanLine(y)), 2100, qRgb(255, 0, 0));
+  const CameraPicture picture =
+      cameraImageToPixmap(compressedImage("jpeg", encoded(quarters, "JPEG")));
+  EXPECT_EQ(picture.error, "");
+  const QImage shown = picture.pixmap.toImage();
+  ASSERT_EQ(shown.size(), QSize(320, 304));
+  const auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 8;
+  };
+  EXPECT_TRUE(near(shown.pixel(80, 76), qRgb(255, 0, 0)));
+  EXPECT_TRUE(near(shown.pixel(240, 76), qRgb(255, 255, 255)));
+  EXPECT_TRUE(near(shown.pixel(80, 228), qRgb(255, 255, 255)));
+}
+
+// A picture that does not decode, or that is too large to, shows no
+// picture and says why, in the words a depth image uses for its size.
+TEST(CameraImageToPixmap, PicturesThatCannotBeShownSayWhy) {
+  const QByteArray png = encoded(patterned(100, 60, QImage::Format_RGB32), "PNG");
+  // One colour compresses to a few kilobytes whatever the size claimed.
+  const auto plainPng = [](int width, int height) {
+    return telvor_test::streamedPng(width, height, PNG_COLOR_TYPE_GRAY, 8, false, 1,
+                                    [width](int, uint8_t* row) { std::fill_n(row, width, 7); });
+  };
+  std::vector<uint8_t> cutLarge = plainPng(4200, 4000);
+  cutLarge.resize(cutLarge.size() / 2);
+  struct Case {
+    const char* why;
+    sensor_msgs::CompressedImage image;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"cut short in its header", compressedImage("png", png.left(20)),
+       "Error in loading image data."},
+      {"no picture at all", compressedImage("png", QByteArray(5000, 'x')),
+       "Error in loading image data."},
+      {"no bytes", compressedImage("jpeg", QByteArray()), "Error in loading image data."},
+      {"too large to decode whole and cut short", compressedImage("png", cutLarge),
+       "Error in loading image data."},
+      {"more than 64 Mi pixels", compressedImage("png", plainPng(8193, 8192)),
+       "Error: image too large."},
+      {"more than 65,536 pixels on a side", compressedImage("png", plainPng(65537, 4)),
+       "Error: image too large."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CameraPicture picture = cameraImageToPixmap(c.image);
+    EXPECT_EQ(picture.error, c.error);
+    EXPECT_TRUE(picture.pixmap.isNull());
+  }
+  EXPECT_EQ(imageTooLargeText(), "Error: image too large.");
 }
 
 }  // namespace

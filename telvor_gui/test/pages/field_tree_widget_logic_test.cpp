@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -70,6 +71,7 @@
 #include "support/qt/tree_rows.h"
 #include "support/qt/v2x_traffic_bag.h"
 #include "support/robot_records.h"
+#include "support/streamed_png.h"
 #include "tools/bag_maps.h"
 #include "tools/v2x_nearby_robot_record.h"
 #include "v2x/robot_trend.h"
@@ -241,6 +243,40 @@ TEST_F(FieldTreeTest, PathRowsGiveLengthPointsAndLayout) {
   EXPECT_EQ(value({"Paths", "/primary_path"}), "6m, 3pts (old v1 format)");
   EXPECT_EQ(value({"Paths", "/path"}), "N/A");
   EXPECT_EQ(value({"Paths", "/local_path"}), "0m, 0pts (latest format)");
+}
+
+// Lengths are written as the Route page writes them once general-6 would
+// need an exponent: a given route of millions of points reads in metres.
+TEST_F(FieldTreeTest, LengthsThatGeneralSixWouldWriteWithAnExponentAreWrittenFixed) {
+  struct Case {
+    float length;
+    const char* text;
+  };
+  const Case cases[] = {{6.0f, "6"},
+                        {2.65754f, "2.65754"},
+                        {999999.6875f, "999999.69"},
+                        {4992550.0f, "4992550.00"},
+                        {0.00005f, "0.00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    quor::NaviFrame frame = frameAt(1);
+    frame.primaryPath = telvor_test::path2dMsg({{0, 0, 0}, {c.length, 0, 0}});
+    frame.primaryPathFormat = telvor_gui::kPathFormatLatest;
+    planning_ros::MoveTo moveTo;
+    moveTo.given_route = {0, 0, 0, c.length};
+    frame.moveTo = share(moveTo);
+    frame.moveToFormat = telvor_gui::kMoveToFormatLatest;
+    sp<quor::RobotTrend> robot = quor::RobotTrend::make();
+    robot->trend = {{0.0f, 0.0f}, {-c.length, 0.0f}};
+    auto records = std::make_shared<std::vector<quor::V2xNearbyRobotRecord>>();
+    records->push_back({ros::Time(1700000001, 0), robot});
+    frame.v2xRobots = records;
+    logic->showFrame(&frame, nullptr);
+    const QString length = QString(c.text) + "m, 2";
+    EXPECT_EQ(value({"Paths", "/primary_path"}), length + "pts (latest format)");
+    EXPECT_EQ(value({"/planning/move_to", "given route"}), length + "pts");
+    EXPECT_EQ(value({"V2X Robots", "[0]", "trend"}), length + " pts");
+  }
 }
 
 TEST_F(FieldTreeTest, DetectorRowsShowTheFirstPoseOrNoResult) {
@@ -1285,8 +1321,8 @@ TEST_F(FieldTreeTest, V2xRobotsOfALoadedBagListAsTheirWholeDecodedPayloadsDo) {
   EXPECT_EQ(rows(), wholeRows);
   // The longest path a robot announces is listed to the tree's bound.
   const QString longest = value({"V2X Robots", "[1]", "path"});
-  EXPECT_TRUE(longest.startsWith(
-      QStringLiteral("first %1 of 32767 shown: ").arg(kMaxPointListRows)))
+  EXPECT_TRUE(
+      longest.startsWith(QStringLiteral("first %1 of 32767 shown: ").arg(kMaxPointListRows)))
       << longest.toStdString();
   EXPECT_TRUE(longest.endsWith(" 32767 pts")) << longest.toStdString();
   EXPECT_EQ(value({"V2X Robots", "[2]", "uid"}), "short");
@@ -1369,6 +1405,14 @@ TEST(FieldTreeHiddenMode, CameraImageRowShowsACappedPictureOrAnError) {
   frame.frontCameraImage = share(image);
   logic.showFrame(&frame, nullptr);
   EXPECT_EQ(row->text(1), "Error in loading image data.");
+  EXPECT_TRUE(row->data(1, Qt::DecorationRole).value<QPixmap>().isNull());
+
+  // A picture over the pixel cap is refused as a depth image is.
+  image.data = telvor_test::streamedPng(8193, 8192, 0, 8, false, 1,
+                                        [](int, uint8_t* row) { std::fill_n(row, 8193, 0); });
+  frame.frontCameraImage = share(image);
+  logic.showFrame(&frame, nullptr);
+  EXPECT_EQ(row->text(1), "Error: image too large.");
   EXPECT_TRUE(row->data(1, Qt::DecorationRole).value<QPixmap>().isNull());
 }
 

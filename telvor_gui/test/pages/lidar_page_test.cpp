@@ -191,6 +191,17 @@ class LidarPageTest : public testing::Test {
     return none;
   }
   LidarAuxiliaryData& aux() { return model.bagMaps->lidarFrames.auxiliaryData(); }
+  // The last lidar frame whose header carries `seq`; -1 when none does.
+  int frameOf(uint32_t seq) const {
+    int frame = -1;
+    const std::vector<LidarFrame>& frames = model.bagMaps->lidarFrames.frames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i].seq == seq) {
+        frame = int(i);
+      }
+    }
+    return frame;
+  }
   void click(const char* name) { child<QAbstractButton>(name)->click(); }
   std::unique_ptr<QMenu> menuAt(QTreeWidgetItem* item, int column) {
     tree()->scrollToItem(item);
@@ -329,7 +340,7 @@ TEST_F(LidarPageTest, PointRowsAndSquaresShowEachPoint) {
                                 "World pos=(1.000, 3.000)", "Distance=1.0000", "Intensity=0.9500",
                                 "Time=0"}));
   EXPECT_EQ(point0->data(0, Qt::UserRole + 5).toString(), "Seq[10], Points[0], fog: false");
-  EXPECT_EQ(point0->child(0)->data(1, Qt::UserRole + 7).toPoint(), QPoint(10, 0));
+  EXPECT_EQ(point0->child(0)->data(1, Qt::UserRole + 7).toPoint(), QPoint(frameOf(10), 0));
   const QPointF world = point0->child(3)->data(0, Qt::UserRole + 4).toPointF();
   EXPECT_NEAR(world.x(), 1.0, 1e-5);
   EXPECT_NEAR(world.y(), 3.0, 1e-5);
@@ -342,7 +353,7 @@ TEST_F(LidarPageTest, PointRowsAndSquaresShowEachPoint) {
   EXPECT_NEAR(square->rect().y(), 2.99, 1e-5);
   EXPECT_NEAR(square->rect().width(), 0.02, 1e-9);
   EXPECT_EQ(square->data(2).toULongLong(), qulonglong(quintptr(point0)));
-  EXPECT_EQ(square->data(3).toPoint(), QPoint(10, 0));
+  EXPECT_EQ(square->data(3).toPoint(), QPoint(frameOf(10), 0));
   EXPECT_EQ(square->parentItem(), static_cast<QGraphicsItem*>(shown.group));
   EXPECT_EQ(shown.group->parentItem(), group);
   EXPECT_TRUE(square->pen().isCosmetic());
@@ -451,8 +462,8 @@ TEST_F(LidarPageTest, ACloudAboveTheBoundShowsItsFirstPointsAndSaysSo) {
 
   // The point after the last one shown keeps its fog mark and is exported.
   model.setCurrentLidarFrameIndex(2);
-  aux().setFogMark(21, int(kBound), true);
-  aux().setMsgMarkingState(21, LidarAuxiliaryData::Ready);
+  aux().setFogMark(frameOf(21), int(kBound), true);
+  aux().setMsgMarkingState(frameOf(21), LidarAuxiliaryData::Ready);
   ScriptedPrompter prompter;
   prompter.queueFileName(QFileInfo("frame.csv").absoluteFilePath());
   triggerMenuEntry(row({"Messages"}), 0, "Export CSV...");
@@ -553,7 +564,7 @@ TEST_F(LidarPageTest, AFogMarkTurnsItsSquareHollowInTheView) {
   const QColor background = pixel(QPoint(2, 2));
 
   telvor_test::PaintCount paints(view.viewport());
-  aux().setFogMark(10, 0, true);
+  aux().setFogMark(frameOf(10), 0, true);
   QApplication::processEvents();
   EXPECT_GT(paints.count, 0) << "the view repaints by itself";
   EXPECT_EQ(pixel(centre), background);
@@ -588,10 +599,11 @@ TEST_F(LidarPageTest, MessagesSharingASeqShowTheirOwnRowsAndTakeNoOtherMarks) {
     }
   }
   loadBag("seq.bag");
-  const QString kept =
-      "Seq 1 shared by 3 messages: fog marks are this one's, the marking state is theirs together";
-  const QString none =
-      "No fog marks: seq 1 shared by 3 messages, whose marks are kept for the last of them only";
+  const QString kept = "Seq shared by 3 messages: one marking state";
+  const QString none = "No fog marks: seq shared by 3 messages";
+  const QString whole =
+      "Seq 1 is carried by 3 messages of /horizontal_laser_2d/points2, which the side file cannot "
+      "tell apart: they share one marking state, and only the last of them takes fog marks.";
   const auto messageRow = [this](int index) { return row({"Messages"})->child(index); };
   const auto childValue = [](QTreeWidgetItem* message, int child) {
     return message->child(child)->text(0) + "=" + message->child(child)->text(1);
@@ -600,6 +612,7 @@ TEST_F(LidarPageTest, MessagesSharingASeqShowTheirOwnRowsAndTakeNoOtherMarks) {
   EXPECT_EQ(messages(), QStringList({"[1]"}));
   EXPECT_EQ(value({"Point count"}), "10");
   EXPECT_EQ(messageRow(0)->text(1), none);
+  EXPECT_EQ(messageRow(0)->toolTip(1), whole);
   EXPECT_EQ(messageRow(0)->foreground(1).color(), QColor(Qt::red));
   EXPECT_EQ(childValue(messageRow(0), 1), "Header stamp=" + quor::formatStamp(ros::Time(20, 0)));
   EXPECT_EQ(messageRow(0)->child(2)->text(0), "10 Point(s)");
@@ -618,6 +631,7 @@ TEST_F(LidarPageTest, MessagesSharingASeqShowTheirOwnRowsAndTakeNoOtherMarks) {
   EXPECT_EQ(childValue(last, 1), "Header stamp=" + quor::formatStamp(ros::Time(21, 50000000)));
   EXPECT_EQ(last->child(2)->text(0), "10 Point(s)");
   EXPECT_EQ(last->text(1), kept);
+  EXPECT_EQ(last->toolTip(1), whole);
   EXPECT_EQ(childValue(middle, 1), "Header stamp=" + quor::formatStamp(ros::Time(21, 0)));
   EXPECT_EQ(middle->child(2)->text(0), "30 Point(s)");
   EXPECT_EQ(middle->text(1), none);
@@ -626,7 +640,7 @@ TEST_F(LidarPageTest, MessagesSharingASeqShowTheirOwnRowsAndTakeNoOtherMarks) {
   EXPECT_EQ(shown[0]->squares.size(), 10u);
   EXPECT_EQ(shown[1]->squares.size(), 30u);
   // Only the last one's points can be marked, from the view or the tree.
-  EXPECT_EQ(shown[0]->squares[0]->data(3).toPoint(), QPoint(1, 0));
+  EXPECT_EQ(shown[0]->squares[0]->data(3).toPoint(), QPoint(frameOf(1), 0));
   EXPECT_FALSE(shown[1]->squares[0]->data(3).isValid());
   {
     QTreeWidgetItem* point = middle->child(2)->child(0);
@@ -636,7 +650,7 @@ TEST_F(LidarPageTest, MessagesSharingASeqShowTheirOwnRowsAndTakeNoOtherMarks) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(findAction(*menu, "Toggle fog mark"), nullptr);
   }
-  aux().setFogMark(1, 0, true);
+  aux().setFogMark(frameOf(1), 0, true);
   EXPECT_EQ(shown[0]->squares[0]->brush().style(), Qt::NoBrush);
   EXPECT_EQ(shown[1]->squares[0]->brush().style(), Qt::SolidPattern);
   // One marking state for all three.
@@ -658,6 +672,227 @@ TEST_F(LidarPageTest, MessagesSharingASeqShowTheirOwnRowsAndTakeNoOtherMarks) {
   click("goToBeginButton");
   EXPECT_EQ(page.shownMessages()[0]->squares[0]->brush().style(), Qt::SolidPattern);
   EXPECT_EQ(value(pointRow(1, 10, 0) << "Fog mark"), "FALSE");
+}
+
+// A 10 Hz 3-D lidar and a 15 Hz scan that number their headers each from 0,
+// as a robot records them: cloud k (5 points, z 0 to 0.4 m) stamped and
+// received at 30 + k / 10 s, scan k (3 beams) at 30.02 + k / 15 s. Both
+// carry seqs 0 to 5; each frame's group holds the clouds of the 0.1 s
+// before it, so a cloud and a scan of one seq are often shown together.
+// Returns the frames' seqs and whether each is a cloud, in frame order.
+std::vector<std::pair<uint32_t, bool>> writeCloudAndScanBag(const std::string& path) {
+  struct Message {
+    double time;
+    uint32_t seq;
+    bool cloud;
+  };
+  std::vector<Message> messages;
+  for (uint32_t k = 0; k < 6; ++k) {
+    messages.push_back({30.0 + k / 10.0, k, true});
+  }
+  for (uint32_t k = 0; k < 9; ++k) {
+    messages.push_back({30.02 + k / 15.0, k, false});
+  }
+  std::stable_sort(messages.begin(), messages.end(),
+                   [](const Message& a, const Message& b) { return a.time < b.time; });
+  telvor_test::TestBagWriter writer(path);
+  std::vector<std::pair<uint32_t, bool>> frames;
+  for (const Message& m : messages) {
+    const ros::Time stamp(m.time);
+    if (m.cloud) {
+      std::vector<Point> points;
+      for (int j = 0; j < 5; ++j) {
+        points.push_back({1.0f + j, 0.5f, 0.1f * j, 0, 0.5f});
+      }
+      writer.writeAt(
+          stamp, "/horizontal_laser_2d/points2",
+          telvor_test::layoutIdOf<sensor_msgs::PointCloud2>(),
+          telvor_test::serializedBody(telvor_test::fiveFloatCloud(m.seq, stamp, "laser", points)));
+    } else {
+      writer.writeAt(
+          stamp, "/horizontal_laser_2d/scan", telvor_test::layoutIdOf<quor_msgs::QuorLaserScan>(),
+          telvor_test::scanBody(m.seq, stamp.sec, stamp.nsec, "laser",
+                                {{1000, 2000, 3000}, {0, 100, 200}, {0, 0, 0}, {200, 200, 200}}));
+    }
+    frames.emplace_back(m.seq, m.cloud);
+  }
+  return frames;
+}
+
+// Every message of the bag takes its own marks, whichever message of the
+// other topic carries its seq, and each frame shows them as it is reached:
+// step by step forward and back, by the index, the slider, the fast
+// buttons and the player's jumps, and after a save and a reopening.
+TEST_F(LidarPageTest, EachMessageShowsItsOwnMarksHoweverItsFrameIsReached) {
+  const std::vector<std::pair<uint32_t, bool>> frames = writeCloudAndScanBag("pair.bag");
+  loadBag("pair.bag");
+  ASSERT_EQ(model.bagMaps->lidarFrames.count(), 15);
+  // Frame f marks its point f % 3, the scans through the tree's menu where
+  // they are shown, the rest through the record.
+  const auto markedPoint = [](int frame) { return size_t(frame % 3); };
+  for (int frame = 0; frame < 15; ++frame) {
+    if (frames[size_t(frame)].second) {
+      aux().setFogMark(frame, int(markedPoint(frame)), true);
+      continue;
+    }
+    model.setCurrentLidarFrameIndex(frame);
+    const auto own = std::find_if(page.shownMessages().begin(), page.shownMessages().end(),
+                                  [frame](const auto& shown) { return shown->frame == frame; });
+    ASSERT_NE(own, page.shownMessages().end());
+    QTreeWidgetItem* point = (*own)->pointRows[markedPoint(frame)];
+    point->setExpanded(true);
+    triggerMenuEntry(findTreeRow(*point, {"Fog mark"}), 1, "Toggle fog mark");
+  }
+  const auto expectOwnMarks = [&](const std::string& how) {
+    SCOPED_TRACE(how);
+    ASSERT_FALSE(page.shownMessages().empty());
+    EXPECT_EQ(page.shownMessages().size(), size_t(row({"Messages"})->childCount()));
+    for (const auto& shown : page.shownMessages()) {
+      const int frame = shown->frame;
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      EXPECT_EQ(shown->seq, frames[size_t(frame)].first);
+      EXPECT_TRUE(shown->keepsMarks);
+      EXPECT_EQ(shown->messageRow->text(1), "");
+      ASSERT_EQ(shown->squares.size(), frames[size_t(frame)].second ? 5u : 3u);
+      for (size_t j = 0; j < shown->squares.size(); ++j) {
+        EXPECT_EQ(shown->squares[j]->brush().style() == Qt::NoBrush, j == markedPoint(frame)) << j;
+        EXPECT_EQ(shown->squares[j]->data(3).toPoint(), QPoint(frame, int(j)));
+      }
+      for (size_t j : {markedPoint(frame), markedPoint(frame + 1)}) {
+        QTreeWidgetItem* point = shown->pointRows[j];
+        point->setExpanded(true);
+        EXPECT_EQ(findTreeRow(*point, {"Fog mark"})->text(1),
+                  j == markedPoint(frame) ? "TRUE" : "FALSE");
+      }
+    }
+  };
+
+  click("goToBeginButton");
+  expectOwnMarks("first frame");
+  for (int frame = 1; frame < 15; ++frame) {
+    click("goToNextButton");
+    ASSERT_EQ(model.currentLidarFrameIndex, frame);
+    expectOwnMarks("forward to " + std::to_string(frame));
+  }
+  for (int frame = 13; frame >= 0; --frame) {
+    click("goToPreviousButton");
+    ASSERT_EQ(model.currentLidarFrameIndex, frame);
+    expectOwnMarks("back to " + std::to_string(frame));
+  }
+  for (const char* number : {"12", "3", "15", "1", "8"}) {
+    goToFrameNumber(number);
+    expectOwnMarks(std::string("jump to number ") + number);
+  }
+  child<QSlider>("frameSlider")->setValue(6);
+  expectOwnMarks("slider");
+  click("fastForwardButton");
+  expectOwnMarks("fast forward");
+  click("fastRewindButton");
+  expectOwnMarks("fast rewind");
+  emit model.framePlayer->frameIndexChanged(10, FrameKind::lidar);
+  expectOwnMarks("player");
+
+  click("saveMarksButton");
+  loadBag("pair.bag");
+  for (int frame : {14, 0, 7, 6, 13}) {
+    model.setCurrentLidarFrameIndex(frame);
+    expectOwnMarks("reopened, frame " + std::to_string(frame));
+  }
+}
+
+// The exports write each message with its own marks: the scan and the
+// cloud of one seq apart, and only the one set ready.
+TEST_F(LidarPageTest, ExportsWriteEachMessageOfASharedSeqWithItsOwnMarks) {
+  const std::vector<std::pair<uint32_t, bool>> frames = writeCloudAndScanBag("pair.bag");
+  loadBag("pair.bag");
+  // Scan 1 (30.087 s) and cloud 1 (30.1 s), shown together at frame 3.
+  ASSERT_EQ(frames[2], std::make_pair(1u, false));
+  ASSERT_EQ(frames[3], std::make_pair(1u, true));
+  model.setCurrentLidarFrameIndex(3);
+  ASSERT_EQ(page.shownMessages().size(), 4u);
+  aux().setFogMark(2, 2, true);  // the scan's last beam
+  aux().setFogMark(3, 0, true);  // the cloud's first point
+  aux().setMsgMarkingState(2, LidarAuxiliaryData::Ready);
+  aux().setMsgMarkingState(3, LidarAuxiliaryData::Ready);
+  // Seq, index and is_fog of each line.
+  const auto written = [](const std::string& path) {
+    QStringList lines;
+    for (const QString& line :
+         QString::fromStdString(telvor_test::readTextFile(path)).split('\n', Qt::SkipEmptyParts)) {
+      const QStringList fields = line.split(',');
+      lines << fields.value(0) + "," + fields.value(1) + "," + fields.value(4);
+    }
+    return lines.join(' ');
+  };
+
+  ScriptedPrompter prompter;
+  prompter.queueFileName(QFileInfo("frame.csv").absoluteFilePath());
+  triggerMenuEntry(row({"Messages"}), 0, "Export CSV...");
+  EXPECT_EQ(written("frame.csv"),
+            "seq,index,is_fog 1,0,1 1,1,0 1,2,0 1,3,0 1,4,0 1,0,0 1,1,0 1,2,1");
+  EXPECT_EQ(prompter.asked().back().text,
+            "8 point(s) in 2 message(s) exported successfully,\n"
+            "with 2 fog point(s) in 2 message(s).");
+
+  // Only the scan of seq 1 ready: the cloud of seq 1 is left out.
+  aux().setMsgMarkingState(3, LidarAuxiliaryData::None);
+  prompter.clear();
+  prompter.queueFileName(QFileInfo("all.csv").absoluteFilePath());
+  click("exportAllButton");
+  EXPECT_EQ(written("all.csv"), "seq,index,is_fog 1,0,0 1,1,0 1,2,1");
+  EXPECT_EQ(child<QLabel>("messageCountLabel")->text(),
+            "Message count:\n1 ready, 0 ignored, 14 unprocessed");
+}
+
+// The counts and the ready button count messages: twelve clouds of one seq
+// are twelve, and three of seq 7 made ready with a fourth are four.
+TEST_F(LidarPageTest, CountsCountMessagesWhereSeqsRepeat) {
+  const auto writeClouds = [](const std::string& path,
+                              const std::vector<std::pair<uint32_t, double>>& clouds) {
+    telvor_test::TestBagWriter writer(path);
+    for (const auto& [seq, time] : clouds) {
+      writer.writeAt(ros::Time(time), "/horizontal_laser_2d/points2",
+                     telvor_test::layoutIdOf<sensor_msgs::PointCloud2>(),
+                     telvor_test::serializedBody(telvor_test::fiveFloatCloud(
+                         seq, ros::Time(time), "laser", {{1, 0, 0, 0, 0.5f}, {2, 0, 0, 0, 0.5f}})));
+    }
+  };
+  std::vector<std::pair<uint32_t, double>> sameSeq;
+  for (int k = 0; k < 12; ++k) {
+    sameSeq.emplace_back(0, 40.0 + k);
+  }
+  writeClouds("same.bag", sameSeq);
+  loadBag("same.bag");
+  QLabel* counts = child<QLabel>("messageCountLabel");
+  EXPECT_EQ(counts->text(), "Message count:\n0 ready, 0 ignored, 12 unprocessed");
+  click("setDisplayedReadyButton");
+  EXPECT_EQ(counts->text(), "Message count:\n12 ready, 0 ignored, 0 unprocessed");
+
+  // Frames 5 to 8 are shown together at frame 8: seq 6 and three of seq 7.
+  writeClouds("seven.bag", {{1, 20.0},
+                            {2, 20.5},
+                            {3, 21.0},
+                            {4, 21.5},
+                            {5, 22.0},
+                            {6, 22.98},
+                            {7, 23.0},
+                            {7, 23.03},
+                            {7, 23.06},
+                            {8, 24.0}});
+  loadBag("seven.bag");
+  model.setCurrentLidarFrameIndex(8);
+  ASSERT_EQ(messages(), QStringList({"[7]", "[7]", "[7]", "[6]"}));
+  click("setDisplayedReadyButton");
+  EXPECT_EQ(counts->text(), "Message count:\n4 ready, 0 ignored, 6 unprocessed");
+  for (int index = 0; index < 4; ++index) {
+    EXPECT_EQ(row({"Messages"})->child(index)->child(0)->text(1), "Ready") << index;
+  }
+  ScriptedPrompter prompter;
+  prompter.queueFileName(QFileInfo("all.csv").absoluteFilePath());
+  click("exportAllButton");
+  EXPECT_EQ(prompter.asked().back().text,
+            "8 point(s) in 4 message(s) exported successfully,\n"
+            "with 0 fog point(s) in 0 message(s).");
 }
 
 TEST_F(LidarPageTest, PointTimesThatAreNotFiniteCountAsFailedLookups) {
@@ -817,7 +1052,7 @@ TEST_F(LidarPageTest, CopyingAMessageCopiesEveryPointRow) {
   writeLidarBag("lidar.bag");
   loadBag();
   click("goToNextButton");
-  aux().setFogMark(11, 1, true);
+  aux().setFogMark(frameOf(11), 1, true);
   // Point 0 opened, point 1 not: both copy the same way, and copying opens
   // nothing.
   row(pointRow(11, 2, 0))->setExpanded(true);
@@ -857,7 +1092,7 @@ TEST_F(LidarPageTest, FogMarksFromTheTreeAndTheRubberBand) {
 
   QTreeWidgetItem* fogRow = row(pointRow(10, 5, 1) << "Fog mark");
   triggerMenuEntry(fogRow, 1, "Toggle fog mark");
-  EXPECT_TRUE(aux().fogMark(10, 1));
+  EXPECT_TRUE(aux().fogMark(frameOf(10), 1));
   EXPECT_TRUE(hollow(10, 1));
   EXPECT_EQ(record(10).squares[1]->brush().color(), QColor(Qt::yellow));
   EXPECT_EQ(fogRow->text(1), "TRUE");
@@ -876,7 +1111,7 @@ TEST_F(LidarPageTest, FogMarksFromTheTreeAndTheRubberBand) {
   EXPECT_EQ(shownMenus[0], "Mark all 4 points as fog | Clear all 4 fog marks");
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_TRUE(aux().fogMark(10, int(i)));
+    EXPECT_TRUE(aux().fogMark(frameOf(10), int(i)));
     EXPECT_TRUE(hollow(10, i));
   }
   EXPECT_FALSE(hollow(10, 4));
@@ -888,7 +1123,7 @@ TEST_F(LidarPageTest, FogMarksFromTheTreeAndTheRubberBand) {
 
   // The view's entry for a point selects its row.
   const QPoint key = record(10).squares[0]->data(3).toPoint();
-  EXPECT_EQ(key, QPoint(10, 0));
+  EXPECT_EQ(key, QPoint(frameOf(10), 0));
   auto* pointRowItem =
       reinterpret_cast<QTreeWidgetItem*>(record(10).squares[0]->data(2).toULongLong());
   emit view.lidarTreeWidgetItemSelected(pointRowItem);
@@ -905,8 +1140,8 @@ TEST_F(LidarPageTest, FogMarksFromTheTreeAndTheRubberBand) {
 TEST_F(LidarPageTest, SavedMarksAreAppliedWhenAMessageIsFirstShown) {
   writeLidarBag("lidar.bag");
   loadBag();
-  aux().setFogMark(11, 1, true);
-  aux().setMsgMarkingState(10, LidarAuxiliaryData::Ready);
+  aux().setFogMark(frameOf(11), 1, true);
+  aux().setMsgMarkingState(frameOf(10), LidarAuxiliaryData::Ready);
   click("saveMarksButton");
   EXPECT_TRUE(QFileInfo::exists("lidar.lidar_aux"));
   EXPECT_FALSE(child<QToolButton>("saveMarksButton")->isEnabled());
@@ -926,7 +1161,7 @@ TEST_F(LidarPageTest, SavedMarksAreAppliedWhenAMessageIsFirstShown) {
 TEST_F(LidarPageTest, SaveFailureIsReportedAndKeepsTheMarks) {
   writeLidarBag("lidar.bag");
   loadBag();
-  aux().setFogMark(10, 0, true);
+  aux().setFogMark(frameOf(10), 0, true);
   // A folder where the side file should go cannot be replaced by a file.
   ASSERT_TRUE(QDir().mkdir("lidar.lidar_aux"));
   ScriptedPrompter prompter;
@@ -958,8 +1193,8 @@ TEST_F(LidarPageTest, MarkingStatesFromTheMenuAndTheReadyButton) {
             "Message count:\n0 ready, 1 ignored, 4 unprocessed");
 
   click("setDisplayedReadyButton");
-  EXPECT_EQ(aux().msgMarkingState(11), LidarAuxiliaryData::Ready);
-  EXPECT_EQ(aux().msgMarkingState(10), LidarAuxiliaryData::Ignored);
+  EXPECT_EQ(aux().msgMarkingState(frameOf(11)), LidarAuxiliaryData::Ready);
+  EXPECT_EQ(aux().msgMarkingState(frameOf(10)), LidarAuxiliaryData::Ignored);
   QTreeWidgetItem* state11 = row({"Messages", "[11]", "Marking state"});
   EXPECT_EQ(state11->text(1), "Ready");
   EXPECT_EQ(state11->foreground(1).color(), QColor(Qt::darkGreen));
@@ -986,9 +1221,9 @@ TEST_F(LidarPageTest, CsvExportsWriteTheReadyMessages) {
   writeLidarBag("lidar.bag");
   loadBag();
   model.setCurrentLidarFrameIndex(3);
-  aux().setFogMark(13, 1, true);
-  aux().setFogMark(13, 2, true);  // intensity 0: neither written nor counted
-  aux().setMsgMarkingState(13, LidarAuxiliaryData::Ready);
+  aux().setFogMark(frameOf(13), 1, true);
+  aux().setFogMark(frameOf(13), 2, true);  // intensity 0: neither written nor counted
+  aux().setMsgMarkingState(frameOf(13), LidarAuxiliaryData::Ready);
   const QString folder = QFileInfo("lidar.bag").absolutePath();
 
   ScriptedPrompter prompter;
@@ -1008,9 +1243,9 @@ TEST_F(LidarPageTest, CsvExportsWriteTheReadyMessages) {
             "with 1 fog point(s) in 1 message(s).");
 
   // All messages of the bag in list order; a NaN intensity is written.
-  aux().setMsgMarkingState(10, LidarAuxiliaryData::Ready);
-  aux().setMsgMarkingState(12, LidarAuxiliaryData::Ready);
-  aux().setMsgMarkingState(11, LidarAuxiliaryData::Ignored);
+  aux().setMsgMarkingState(frameOf(10), LidarAuxiliaryData::Ready);
+  aux().setMsgMarkingState(frameOf(12), LidarAuxiliaryData::Ready);
+  aux().setMsgMarkingState(frameOf(11), LidarAuxiliaryData::Ignored);
   prompter.clear();
   prompter.queueFileName(folder + "/all.csv");
   click("exportAllButton");
@@ -1080,9 +1315,9 @@ TEST_F(LidarPageTest, ALongCloudIsExportedLineByLineInOrder) {
   loadBag("long.bag");
   const std::vector<int> marked = {1, 65535, 65536, 65537, 131072, int(kLongCloudPoints) - 1};
   for (int index : marked) {
-    aux().setFogMark(30, index, true);
+    aux().setFogMark(frameOf(30), index, true);
   }
-  aux().setMsgMarkingState(30, LidarAuxiliaryData::Ready);
+  aux().setMsgMarkingState(frameOf(30), LidarAuxiliaryData::Ready);
   std::string expected = "seq,index,distance,intensity,is_fog\n";
   uint64_t lines = 0;
   uint64_t fogLines = 0;
@@ -1105,11 +1340,10 @@ TEST_F(LidarPageTest, ALongCloudIsExportedLineByLineInOrder) {
   EXPECT_TRUE(telvor_test::readTextFile("long.csv") == expected)
       << "the file differs from the cloud's lines in order";
   ASSERT_EQ(prompter.asked().size(), 2u);
-  EXPECT_EQ(prompter.asked()[1].text,
-            QString("%1 point(s) in 1 message(s) exported successfully,\n"
-                    "with %2 fog point(s) in 1 message(s).")
-                .arg(lines)
-                .arg(fogLines));
+  EXPECT_EQ(prompter.asked()[1].text, QString("%1 point(s) in 1 message(s) exported successfully,\n"
+                                              "with %2 fog point(s) in 1 message(s).")
+                                          .arg(lines)
+                                          .arg(fogLines));
 }
 
 // Cancelled from its progress dialog, at its first report or once it has
@@ -1118,7 +1352,7 @@ TEST_F(LidarPageTest, ALongCloudIsExportedLineByLineInOrder) {
 TEST_F(LidarPageTest, ACancelledCsvExportLeavesTheTargetAsItWas) {
   writeLongCloudBag("long.bag");
   loadBag("long.bag");
-  aux().setMsgMarkingState(30, LidarAuxiliaryData::Ready);
+  aux().setMsgMarkingState(frameOf(30), LidarAuxiliaryData::Ready);
   for (int cancelAt : {0, 300}) {
     SCOPED_TRACE(cancelAt);
     telvor_test::writeTextFile("long.csv", "an earlier export\n");
@@ -1181,7 +1415,7 @@ TEST_F(LidarPageTest, AnotherBagDropsTheShownMessages) {
   EXPECT_NE(record(10).messageRow, before);
   EXPECT_EQ(telvor_test::countSceneItems<QGraphicsRectItem>(scene), 5);
   // Marks of the new bag reach the page; the released bag's are gone.
-  aux().setFogMark(10, 0, true);
+  aux().setFogMark(frameOf(10), 0, true);
   EXPECT_TRUE(hollow(10, 0));
 }
 
@@ -1209,7 +1443,7 @@ TEST_F(LidarPageTest, AsksWhetherToSaveUnsavedFogMarks) {
   EXPECT_TRUE(page.maySaveUnsavedFogMarks());
   EXPECT_TRUE(prompter.asked().empty());
 
-  aux().setFogMark(10, 0, true);
+  aux().setFogMark(frameOf(10), 0, true);
   const struct {
     const char* why;
     int button;

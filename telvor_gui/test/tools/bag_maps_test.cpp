@@ -613,19 +613,20 @@ TEST(BagMapsFogMarks, LoadsTheSideFileAndSavesItBack) {
   ASSERT_TRUE(maps);
   EXPECT_EQ(maps->lidarAuxPath, "fog.lidar_aux");
   LidarAuxiliaryData& marks = maps->lidarFrames.auxiliaryData();
-  EXPECT_FALSE(marks.fogMark(6, 1));
-  EXPECT_TRUE(marks.fogMark(6, 2));
-  EXPECT_TRUE(marks.fogMark(6, 4));
-  EXPECT_EQ(marks.msgMarkingState(5), LidarAuxiliaryData::Ready);
+  // Frame 0 is seq 5, frame 1 seq 6.
+  EXPECT_FALSE(marks.fogMark(1, 1));
+  EXPECT_TRUE(marks.fogMark(1, 2));
+  EXPECT_TRUE(marks.fogMark(1, 4));
+  EXPECT_EQ(marks.msgMarkingState(0), LidarAuxiliaryData::Ready);
   EXPECT_FALSE(marks.isModified());
 
-  marks.setFogMark(5, 7, true);
+  marks.setFogMark(0, 7, true);
   ASSERT_TRUE(maps->saveLidarAux());
   EXPECT_FALSE(marks.isModified());
   sp<BagMaps> reloaded = BagMaps::create("fog.bag");
   ASSERT_TRUE(reloaded);
-  EXPECT_TRUE(reloaded->lidarFrames.auxiliaryData().fogMark(5, 7));
-  EXPECT_TRUE(reloaded->lidarFrames.auxiliaryData().fogMark(6, 3));
+  EXPECT_TRUE(reloaded->lidarFrames.auxiliaryData().fogMark(0, 7));
+  EXPECT_TRUE(reloaded->lidarFrames.auxiliaryData().fogMark(1, 3));
 }
 
 TEST(BagMapsFogMarks, UnreadableSideFileIsNoLoadError) {
@@ -652,7 +653,7 @@ TEST(BagMapsFogMarks, UnreadableSideFileIsNoLoadError) {
     ASSERT_TRUE(maps);
     EXPECT_EQ(error, "No error.");
     EXPECT_EQ(maps->lidarFrames.count(), 1);
-    EXPECT_EQ(maps->lidarFrames.auxiliaryData().msgMarkingState(5), LidarAuxiliaryData::None);
+    EXPECT_EQ(maps->lidarFrames.auxiliaryData().msgMarkingState(0), LidarAuxiliaryData::None);
   }
 }
 

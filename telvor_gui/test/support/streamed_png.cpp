@@ -1,0 +1,69 @@
+#include "support/streamed_png.h"
+
+#include <png.h>
+
+namespace telvor_test {
+namespace {
+
+void append(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flush(png_structp) {}
+
+// libpng's errors jump back here: nothing with a destructor is made in it.
+bool writeRows(png_structp png, png_infop info, std::vector<uint8_t>* out, int width, int height,
+               int colorType, int bitDepth, bool interlaced, int level, png_bytep row,
+               const PngRowFiller* fillRow) {
+  if (setjmp(png_jmpbuf(png)))
+    return false;
+  png_set_write_fn(png, out, append, flush);
+  png_set_compression_level(png, level);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colorType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  // libpng takes whole rows once a pass and picks each pass's pixels.
+  const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < height; ++y) {
+      (*fillRow)(y, row);
+      png_write_row(png, row);
+    }
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+int channelsOf(int colorType) {
+  switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+      return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> streamedPng(int width, int height, int colorType, int bitDepth,
+                                 bool interlaced, int level, const PngRowFiller& fillRow) {
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> row(size_t(width) * size_t(channelsOf(colorType)) * size_t(bitDepth / 8));
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const bool written =
+      info != nullptr && writeRows(png, info, &out, width, height, colorType, bitDepth, interlaced,
+                                   level, row.data(), &fillRow);
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  if (!written)
+    out.clear();
+  return out;
+}
+
+}  // namespace telvor_test
