@@ -12,7 +12,9 @@
 // Grids count cells where the message is compressed (the PNG map images):
 // 10 Mi, 100 Mi and 2^28 cells, the most a map image may have; messages of
 // a fixed layout are padded with bytes no reader looks at; a message whose
-// only variable part is a text carries a long text.
+// only variable part is a text carries a long text; the front camera's
+// picture is a real PNG (16-bit RGBA stored, as its largest pictures are),
+// shown in hidden mode as its recordings are looked at.
 //
 // Each bag (a group of rows, named TOPIC-SIZE: the topic without its first
 // "/" and with "/" turned into ".", then 10M, 100M or largest) holds a 20 m
@@ -38,7 +40,9 @@
 // Tools menu, entries that plan) are measured, not held to them.
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QSettings>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -108,6 +112,7 @@ using telvor_test::WireWriter;
 constexpr double kStart = 1700000000.0;
 constexpr uint64_t kMiB = uint64_t(1) << 20;
 constexpr char kDigest[] = "0badf00d";
+constexpr char kFrontCamera[] = "/rgb_cameras/front/compressed";
 
 // ---- Sizes ----
 
@@ -285,7 +290,7 @@ std::vector<SweepTopic> sweepTopics() {
        plain(sized::planningState), true},
       {"/wheel_control/wheel_state", layoutOf<quor_msgs::WheelState>(), A::Bytes,
        plain(sized::wheelState), false},
-      {"/rgb_cameras/front/compressed", layoutOf<sensor_msgs::CompressedImage>(), A::Bytes,
+      {kFrontCamera, layoutOf<sensor_msgs::CompressedImage>(), A::Bytes,
        cell(sized::compressedImage), false},
       {"/alerts", layoutOf<quor_msgs::Alerts>(), A::Bytes, cell(sized::alerts), true},
       {"/map/static/raw", layoutOf<quor_msgs::MapMsg>(), A::Bytes, cell(sized::roomsMap), false},
@@ -518,11 +523,27 @@ std::string judge(const sweep::SweepGroup& g, const sweep::Record& r) {
 
 // ---- One measuring process ----
 
+// The front camera's picture is shown in hidden mode only, as the
+// recordings that carry it are looked at: its code in the environment, its
+// digest in the settings of the process's working folder (its own, made for
+// it and removed with it).
+void turnOnHiddenMode() {
+  const QByteArray code = "large-message-sweep";
+  QSettings settings(QStringLiteral("telvor_gui.ini"), QSettings::IniFormat);
+  settings.setValue(
+      "misc/hiddenModeCodeSha256",
+      QString::fromLatin1(QCryptographicHash::hash(code, QCryptographicHash::Sha256).toHex()));
+  settings.sync();
+  qputenv("TELVOR_GUI_SECRET", code);
+}
+
 int measureGroup(int qtArgc, char** argv, const sweep::SweepGroup& g, const std::string& bag,
                  const std::string& list) {
   telvor_test::WindowBenchProcess process(qtArgc, argv);
   if (!process.ready())
     return 1;
+  if (g.topic == kFrontCamera)
+    turnOnHiddenMode();
   telvor_test::ScriptedPrompter prompter;
   DataCenter model;
   model.displayOptions.hiddenToolBoxPages.clear();

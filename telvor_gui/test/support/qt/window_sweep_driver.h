@@ -16,6 +16,8 @@
 //   PROGRAM write GROUP BAG          writes the group's bag
 //   PROGRAM group GROUP BAG LIST     one measuring process (what the driver runs)
 //   PROGRAM table FILE...            the table and summary of recorded runs
+//   PROGRAM compare FILE... -- FILE...
+//                                    two runs' rows side by side (before, after)
 //   PROGRAM groups                   the groups' names
 //
 // Groups run smaller bags first (every 10 MiB group, then every 100 MiB
@@ -36,7 +38,9 @@
 // held, verdict, notes), then the misses, the rows held up by the machine
 // (a verdict beginning "held up") and the entries found that no row covers,
 // with why. `table` prints the same from the record files of
-// several drivers (the shards of one run).
+// several drivers (the shards of one run); `compare` prints the rows of two
+// runs (say, the program before and after a change) side by side, and the
+// rows whose verdicts changed.
 //
 // Header only: it needs the dialogs, which only the dialogs' benchmarks
 // link.
@@ -163,6 +167,20 @@ inline std::string entryLabel(const Record& row) {
   return row[kPlace] + " > " + row[kText];
 }
 
+// A row's time, peak and held cells of the table: "time s | peak MB | held MB".
+inline std::string measuredCells(const Record& r) {
+  if (!r[kStopped].empty())
+    return r[kStopped] + " | " + figure(megabytes(uint64_t(number(r, kPeak))), "%.0f") + " | -";
+  return figure(number(r, kSeconds), "%.2f") + " (cpu " + figure(number(r, kCpu), "%.2f") +
+         ", gap " + figure(number(r, kGap), "%.2f") + ") | " +
+         figure(megabytes(uint64_t(number(r, kPeak))), "%.0f") + " | " +
+         figure(megabytes(uint64_t(number(r, kAfter))), "%.0f");
+}
+
+inline bool missesItsTargets(const std::string& verdict) {
+  return verdict.rfind("MISSES", 0) == 0 || verdict.rfind("past", 0) == 0;
+}
+
 // The table of every row, in the groups' order, then the misses and the
 // entries that no row covers.
 inline void printSweepTable(const std::vector<SweepGroup>& groups,
@@ -190,19 +208,10 @@ inline void printSweepTable(const std::vector<SweepGroup>& groups,
         notes += std::string(notes.empty() ? "" : "; ") + "the window held " +
                  figure(megabytes(uint64_t(earlier)), "%.0f") +
                  " MB more before the row than once loaded and stepped";
-      std::string time = r[kStopped].empty() ? figure(number(r, kSeconds), "%.2f") + " (cpu " +
-                                                   figure(number(r, kCpu), "%.2f") + ", gap " +
-                                                   figure(number(r, kGap), "%.2f") + ")"
-                                             : r[kStopped];
-      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", g.topic.c_str(), g.size.c_str(),
-                  entryLabel(r).c_str(), time.c_str(),
-                  figure(megabytes(uint64_t(number(r, kPeak))), "%.0f").c_str(),
-                  r[kStopped].empty()
-                      ? figure(megabytes(uint64_t(number(r, kAfter))), "%.0f").c_str()
-                      : "-",
-                  verdict.c_str(), notes.c_str());
+      std::printf("| %s | %s | %s | %s | %s | %s |\n", g.topic.c_str(), g.size.c_str(),
+                  entryLabel(r).c_str(), measuredCells(r).c_str(), verdict.c_str(), notes.c_str());
       const std::string line = g.topic + " " + g.size + ", " + entryLabel(r) + ": " + verdict;
-      if (verdict.rfind("MISSES", 0) == 0 || verdict.rfind("past", 0) == 0)
+      if (missesItsTargets(verdict))
         misses.push_back(line);
       else if (verdict.rfind("held up", 0) == 0)
         heldUp.push_back(line);
@@ -263,6 +272,86 @@ inline std::vector<Record> readRecords(const std::vector<std::string>& paths) {
         records.push_back(splitTabs(line));
   }
   return records;
+}
+
+// Rows of two runs side by side (the same group and entry on one line), in
+// the groups' order, then what changed: rows that met their targets only
+// after, rows that missed them only after, rows of one run only.
+inline void printSweepComparison(const std::vector<SweepGroup>& groups,
+                                 const std::vector<Record>& before,
+                                 const std::vector<Record>& after, const RowJudge& judge) {
+  using Rows = std::map<std::string, const Record*>;      // "group\tid" -> row
+  std::map<std::string, std::vector<std::string>> idsOf;  // group -> ids, as they came
+  const auto rowsOf = [&idsOf](const std::vector<Record>& records) {
+    Rows rows;
+    for (const Record& r : records) {
+      if (r[kKind] == "row" && r.size() >= kRowFields &&
+          rows.emplace(r[kGroup] + "\t" + r[kId], &r).second)
+        idsOf[r[kGroup]].push_back(r[kId]);
+    }
+    return rows;
+  };
+  const Rows was = rowsOf(before);
+  const Rows is = rowsOf(after);
+  const auto rowIn = [](const Rows& rows, const std::string& key) -> const Record* {
+    const auto row = rows.find(key);
+    return row != rows.end() ? row->second : nullptr;
+  };
+  std::printf(
+      "\nbefore, then after: time s (own processor time, longest repaint gap) | peak MB | held "
+      "MB | verdict\n");
+  std::printf(
+      "| topic | size | entry | before: time s | peak MB | held MB | verdict | after: time s | "
+      "peak MB | held MB | verdict |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::vector<std::string> mended, broken, stillMissing, oneRunOnly;
+  const auto groupIn = [](const std::vector<Record>& records, const std::string& name) {
+    return std::any_of(records.begin(), records.end(),
+                       [&name](const Record& r) { return r[kKind] == "row" && r[kGroup] == name; });
+  };
+  for (const SweepGroup& g : groups) {
+    if (idsOf[g.name].empty())
+      continue;
+    const bool inBefore = groupIn(before, g.name);
+    const bool inAfter = groupIn(after, g.name);
+    if (!inBefore || !inAfter)
+      oneRunOnly.push_back(g.topic + " " + g.size + ": the whole group, " +
+                           (inBefore ? "before only" : "after only"));
+    std::set<std::string> shown;
+    for (const std::string& id : idsOf[g.name]) {
+      if (!shown.insert(id).second)
+        continue;
+      const Record* b = rowIn(was, g.name + "\t" + id);
+      const Record* a = rowIn(is, g.name + "\t" + id);
+      const std::string verdictBefore = b != nullptr ? judge(g, *b) : "-";
+      const std::string verdictAfter = a != nullptr ? judge(g, *a) : "-";
+      const std::string label = entryLabel(a != nullptr ? *a : *b);
+      std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", g.topic.c_str(), g.size.c_str(),
+                  label.c_str(), b != nullptr ? measuredCells(*b).c_str() : "- | - | -",
+                  verdictBefore.c_str(), a != nullptr ? measuredCells(*a).c_str() : "- | - | -",
+                  verdictAfter.c_str());
+      const std::string line = g.topic + " " + g.size + ", " + label;
+      if ((a == nullptr || b == nullptr) && inBefore && inAfter)
+        oneRunOnly.push_back(line + (a == nullptr ? ": before only" : ": after only"));
+      else if (a == nullptr || b == nullptr)
+        continue;
+      else if (missesItsTargets(verdictBefore) && !missesItsTargets(verdictAfter))
+        mended.push_back(line + ": was " + verdictBefore);
+      else if (!missesItsTargets(verdictBefore) && missesItsTargets(verdictAfter))
+        broken.push_back(line + ": " + verdictAfter);
+      else if (missesItsTargets(verdictAfter))
+        stillMissing.push_back(line + ": " + verdictAfter);
+    }
+  }
+  const auto list = [](const char* title, const std::vector<std::string>& lines) {
+    std::printf("\n%s (%zu rows):\n", title, lines.size());
+    for (const std::string& line : lines)
+      std::printf("- %s\n", line.c_str());
+  };
+  list("Missed before, within the targets after", mended);
+  list("Within the targets before, missing after", broken);
+  list("Missing before and after", stillMissing);
+  list("In one run only", oneRunOnly);
 }
 
 // ---- One group ----
@@ -643,6 +732,16 @@ inline int windowSweepMain(
     printSweepTable(groups, readRecords(std::vector<std::string>(argv + 2, argv + argc)), judge);
     return 0;
   }
+  if (mode == "compare") {
+    const auto split = std::find(argv + 2, argv + argc, std::string("--"));
+    if (split == argv + argc) {
+      std::fprintf(stderr, "usage: %s compare BEFORE_RECORD... -- AFTER_RECORD...\n", argv[0]);
+      return 2;
+    }
+    printSweepComparison(groups, readRecords(std::vector<std::string>(argv + 2, split)),
+                         readRecords(std::vector<std::string>(split + 1, argv + argc)), judge);
+    return 0;
+  }
   SweepOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -672,8 +771,9 @@ inline int windowSweepMain(
           stderr,
           "usage: %s [--groups NAME,...] [--shard K/N] [--folder DIR] [--limit SECONDS] "
           "[--memory-limit MB] [--drop-bags] [--lock FILE [--lock-shared]] [--record FILE]\n"
-          "       %s table RECORD...\n       %s groups\n",
-          argv[0], argv[0], argv[0]);
+          "       %s table RECORD...\n       %s compare BEFORE_RECORD... -- AFTER_RECORD...\n"
+          "       %s groups\n",
+          argv[0], argv[0], argv[0], argv[0]);
       return 2;
     }
   }
