@@ -305,6 +305,7 @@ inline void printSweepComparison(const std::vector<SweepGroup>& groups,
       "peak MB | held MB | verdict |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   std::vector<std::string> mended, broken, stillMissing, oneRunOnly;
+  std::string beforeOnly, afterOnly;  // groups one run did not measure: not compared
   const auto groupIn = [](const std::vector<Record>& records, const std::string& name) {
     return std::any_of(records.begin(), records.end(),
                        [&name](const Record& r) { return r[kKind] == "row" && r[kGroup] == name; });
@@ -314,9 +315,11 @@ inline void printSweepComparison(const std::vector<SweepGroup>& groups,
       continue;
     const bool inBefore = groupIn(before, g.name);
     const bool inAfter = groupIn(after, g.name);
-    if (!inBefore || !inAfter)
-      oneRunOnly.push_back(g.topic + " " + g.size + ": the whole group, " +
-                           (inBefore ? "before only" : "after only"));
+    if (!inBefore || !inAfter) {
+      std::string& names = inBefore ? beforeOnly : afterOnly;
+      names += (names.empty() ? "" : ", ") + g.name;
+      continue;
+    }
     std::set<std::string> shown;
     for (const std::string& id : idsOf[g.name]) {
       if (!shown.insert(id).second)
@@ -331,10 +334,8 @@ inline void printSweepComparison(const std::vector<SweepGroup>& groups,
                   verdictBefore.c_str(), a != nullptr ? measuredCells(*a).c_str() : "- | - | -",
                   verdictAfter.c_str());
       const std::string line = g.topic + " " + g.size + ", " + label;
-      if ((a == nullptr || b == nullptr) && inBefore && inAfter)
+      if (a == nullptr || b == nullptr)
         oneRunOnly.push_back(line + (a == nullptr ? ": before only" : ": after only"));
-      else if (a == nullptr || b == nullptr)
-        continue;
       else if (missesItsTargets(verdictBefore) && !missesItsTargets(verdictAfter))
         mended.push_back(line + ": was " + verdictBefore);
       else if (!missesItsTargets(verdictBefore) && missesItsTargets(verdictAfter))
@@ -352,6 +353,10 @@ inline void printSweepComparison(const std::vector<SweepGroup>& groups,
   list("Within the targets before, missing after", broken);
   list("Missing before and after", stillMissing);
   list("In one run only", oneRunOnly);
+  std::printf("\nGroups not compared, measured before only: %s\n",
+              beforeOnly.empty() ? "none" : beforeOnly.c_str());
+  std::printf("Groups not compared, measured after only: %s\n",
+              afterOnly.empty() ? "none" : afterOnly.c_str());
 }
 
 // ---- One group ----
