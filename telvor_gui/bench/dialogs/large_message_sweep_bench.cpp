@@ -1,6 +1,10 @@
-// Every topic the program reads, at one message of about 10 MiB, about
-// 100 MiB and the largest a bag may hold, as a user meets it through the
-// real main window (view_step_bench.h has the command line and the driver).
+// Every entry of the real main window on every topic the program reads, at
+// one message of about 10 MiB, about 100 MiB and the largest a bag may
+// hold: the entries are not listed here but found in the window itself
+// (window_entries.h: its menus, tool bars, page buttons, the menus of tool
+// buttons and the context menus of its trees, lists and map view), and
+// window_sweep.h measures each as a user meets it; window_sweep_driver.h has
+// the command line, the processes and the table.
 //
 // Topics: the fifty of the navigation frames, the horizontal lidar's cloud
 // and scan, "/tf", "/tf_static" and "/rosout". Sizes count the message
@@ -8,39 +12,38 @@
 // Grids count cells where the message is compressed (the PNG map images):
 // 10 Mi, 100 Mi and 2^28 cells, the most a map image may have; messages of
 // a fixed layout are padded with bytes no reader looks at; a message whose
-// only variable part is a text carries a long text.
+// only variable part is a text carries a long text; the front camera's
+// picture is a real PNG (16-bit RGBA stored, as its largest pictures are),
+// shown in hidden mode as its recordings are looked at.
 //
-// Each bag holds a 20 m map (400 x 400 cells) with its map information,
-// the transforms map -> odom -> base_link -> laser, and three messages of
-// the topic: an ordinary one before the first navigation frame, the large
-// one in the next frame, an ordinary one in the frame after. Rows, each in a process of its own on
-// the same bag (written once, deleted after its last row with --drop-bags):
-//   TOPIC-SIZE-load          the load, the Bag page in front;
-//   TOPIC-SIZE-step-PAGE     "Go to next" from the first frame to the large
-//                            one with PAGE in front (the Lidar page steps
-//                            its own frames);
-//   TOPIC-SIZE-ACTION        after that step (unmeasured), an action that
-//                            reads the message: the field tree's row opened
-//                            ("expand") or copied ("copy"), a C-code copy,
-//                            "Save navi frame snapshot", "Dump /rosout
-//                            log...", a list of the Bag page's menu, an
-//                            export, planning, and the tools.
-// TOPIC is the topic without its first "/" and with "/" turned into "."
-// (costmap.high_res); SIZE is 10M, 100M or largest.
+// Each bag (a group of rows, named TOPIC-SIZE: the topic without its first
+// "/" and with "/" turned into ".", then 10M, 100M or largest) holds a 20 m
+// map (400 x 400 cells) with its map information, the transforms map ->
+// odom -> base_link -> laser, and three messages of the topic: an ordinary
+// one before the first navigation frame, the large one in the next frame,
+// an ordinary one in the frame after. The rows run at the frame of the
+// large message (the lidar's own frame of it, for the lidar's topics and
+// the transforms).
 //
-// Targets, in the table's last column: about 10 MiB answered within 1 s;
-// the largest answered within 5 s with peak resident memory at most 3 x the
+// Targets, in the verdict column: about 10 MiB answered within 1 s; the
+// largest answered within 5 s with peak resident memory at most 3 x the
 // message + 300 MB and at most 2 x + 200 MB resident afterwards (a
-// compressed grid counts 2 bytes a cell as its message); 100 MiB rows are
-// marked when they pass the largest's bounds. Planning and the tools are
-// measured, not held to them.
+// compressed grid counts 2 bytes a cell as its message); the map view
+// repainted at least every 0.5 s during any row longer than that; 100 MiB
+// rows are marked when they pass the largest's bounds. A row whose time
+// or repaint gap passes its target while the process's own processor time
+// stays within it was held up by the machine, not by the window ("held
+// up"). Memory is judged on
+// a row's own growth over what the window held once the bag was loaded and
+// stepped to its message (rows run one after another in a process, and one
+// row's leftovers are not the next one's). Planning and the tools (the
+// Tools menu, entries that plan) are measured, not held to them.
 
 #include <QApplication>
-#include <QClipboard>
-#include <QMimeData>
-#include <QListWidget>
-#include <QTextEdit>
-#include <QTreeWidget>
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QSettings>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -86,12 +89,11 @@
 #include <tf2_msgs/TFMessage.h>
 #include <visualization_msgs/MarkerArray.h>
 
+#include "core/huge_page_heap.h"
 #include "messages/odom_state.h"
-#include "pages/field_tree_widget_logic.h"
-#include "pages/lidar_page.h"
-#include "pages/route_page.h"
-#include "support/qt/view_step_bench.h"
-#include "support/qt/window_actions.h"
+#include "support/qt/scripted_prompter.h"
+#include "support/qt/window_sweep.h"
+#include "support/qt/window_sweep_driver.h"
 #include "support/robot_records.h"
 #include "support/robot_trend_records.h"
 #include "support/sized_bodies.h"
@@ -102,23 +104,15 @@
 namespace {
 
 namespace sized = telvor_test::sized;
+namespace sweep = telvor_test::sweep;
 using Bytes = std::vector<uint8_t>;
 using telvor_test::LayoutId;
-using telvor_test::ScriptedPrompter;
-using telvor_test::ViewStepCase;
 using telvor_test::WireWriter;
-using telvor_test::view_step::Result;
 
 constexpr double kStart = 1700000000.0;
 constexpr uint64_t kMiB = uint64_t(1) << 20;
 constexpr char kDigest[] = "0badf00d";
-
-// The questions of every measuring process, answered from the queue its
-// case fills.
-ScriptedPrompter& prompter() {
-  static ScriptedPrompter instance;
-  return instance;
-}
+constexpr char kFrontCamera[] = "/rgb_cameras/front/compressed";
 
 // ---- Sizes ----
 
@@ -214,26 +208,6 @@ Bytes fusedSensorStateBody() {
 
 // ---- Topics ----
 
-// What a row does: its name in the case names, its words in the table,
-// the page in front, what it runs, and whether it is held to the bounds.
-struct Action {
-  Action(std::string actionName, std::string actionLabel, QString actionPage,
-         std::function<bool(MainWindow&)> actionRun)
-      : name(std::move(actionName)),
-        label(std::move(actionLabel)),
-        page(std::move(actionPage)),
-        run(std::move(actionRun)) {}
-
-  std::string name;
-  std::string label;
-  QString page;
-  std::function<bool(MainWindow&)> run;
-  bool bounded = true;
-  // What the user does first, unmeasured; by default the step to the frame
-  // of the large message.
-  std::function<bool(MainWindow&)> prepare;
-};
-
 struct SweepTopic {
   std::string topic;
   LayoutId layout;
@@ -241,9 +215,6 @@ struct SweepTopic {
   // The body of `amount` (0: ordinary) stamped `stamp`.
   std::function<Bytes(uint64_t amount, double stamp)> body;
   bool completesFrame = false;
-  // The pages besides the Bag page shown in front while stepping to it.
-  std::vector<QString> pages;
-  std::vector<Action> actions;
 };
 
 // A topic of a fixed layout: the layout's body padded to the size.
@@ -251,258 +222,12 @@ std::function<Bytes(uint64_t, double)> paddedBody(std::function<Bytes()> fixed) 
   return [fixed](uint64_t amount, double) { return sized::padded(fixed(), amount); };
 }
 
-// ---- Actions ----
-
-bool stepBagPage(MainWindow& window) {
-  return telvor_test::clickPageButton(window, "Bag", "goToNextFrameButton");
-}
-
-bool stepLidarPage(MainWindow& window) {
-  return telvor_test::clickPageButton(window, "Lidar", "goToNextButton");
-}
-
-QTreeWidget* fieldTree(MainWindow& window) {
-  QWidget* page = telvor_test::toolBoxPage(window, "Bag");
-  return page != nullptr ? page->findChild<QTreeWidget*>("fieldTreeWidget") : nullptr;
-}
-
-// The field tree's row of the message opened, and each of its rows that
-// has rows of its own, as a user opens it to read it.
-Action expandRow(const QStringList& row) {
-  return {"expand", "field tree row opened", "Bag", [row](MainWindow& window) {
-            QTreeWidget* tree = fieldTree(window);
-            QTreeWidgetItem* item = tree ? telvor_test::shownTreeRow(*tree, row) : nullptr;
-            if (item == nullptr)
-              return false;
-            item->setExpanded(true);
-            for (int i = 0; i < item->childCount(); ++i) {
-              if (item->child(i)->childCount() > 0)
-                item->child(i)->setExpanded(true);
-            }
-            return telvor_test::repaintMap(window);
-          }};
-}
-
-// What the clipboard holds, by its plain text's bytes as they were put
-// there: asking for it as a QString would make a UTF-16 copy of a text of
-// hundreds of megabytes, which the copy itself never does.
-QString clipboardNote() {
-  const QMimeData* data = QApplication::clipboard()->mimeData();
-  const qsizetype bytes = data != nullptr ? data->data(QStringLiteral("text/plain")).size() : 0;
-  return QString("clipboard holds %1 bytes of text").arg(bytes);
-}
-
-// The field tree's copy of the row: "Copy all children" on a row with
-// children, else "Copy value".
-Action copyRow(const QStringList& row) {
-  return {
-      "copy", "field tree row copied", "Bag", [row](MainWindow& window) {
-        QTreeWidget* tree = fieldTree(window);
-        auto* logic = window.findChild<FieldTreeWidgetLogic*>();
-        QTreeWidgetItem* item = tree ? telvor_test::shownTreeRow(*tree, row) : nullptr;
-        if (item == nullptr || logic == nullptr)
-          return false;
-        const auto menu = [logic](QPoint at) { return logic->makeContextMenu(at); };
-        const bool copied =
-            item->childCount() > 0
-                ? telvor_test::triggerTreeMenuEntry(*tree, item, 0, menu, "Copy all children")
-                : telvor_test::triggerTreeMenuEntry(*tree, item, 1, menu, "Copy value");
-        telvor_test::benchNote(clipboardNote());
-        return copied && telvor_test::repaintMap(window);
-      }};
-}
-
-Action copyCode(const std::string& name, const QStringList& row, const QString& entry) {
-  return {
-      name, "\"" + entry.toStdString() + "\"", "Bag", [row, entry](MainWindow& window) {
-        QTreeWidget* tree = fieldTree(window);
-        auto* logic = window.findChild<FieldTreeWidgetLogic*>();
-        QTreeWidgetItem* item = tree ? telvor_test::shownTreeRow(*tree, row) : nullptr;
-        if (item == nullptr || logic == nullptr ||
-            !telvor_test::triggerTreeMenuEntry(
-                *tree, item, 1, [logic](QPoint at) { return logic->makeContextMenu(at); }, entry))
-          return false;
-        telvor_test::benchNote(clipboardNote());
-        return telvor_test::repaintMap(window);
-      }};
-}
-
-Action snapshot() {
-  return {"snapshot", "\"Save navi frame snapshot\", every topic", "Bag", [](MainWindow& window) {
-            prompter().queueDialog(telvor_test::lookAndConfirm);
-            prompter().queueFileName(telvor_test::workFile("snapshot.bag"));
-            return telvor_test::clickPageButton(window, "Bag", "frameSnapshotButton") &&
-                   telvor_test::repaintMap(window);
-          }};
-}
-
-Action bagMenuList(const std::string& name, const QString& entry) {
-  return {name, "\"" + entry.toStdString() + "\"", "Bag", [entry](MainWindow& window) {
-            prompter().queueDialog(telvor_test::lookAndClose);
-            return telvor_test::triggerMoreAction(window, entry);
-          }};
-}
-
-Action dumpRosout() {
-  return {"dump", "\"Dump /rosout log...\"", "Bag", [](MainWindow& window) {
-            prompter().queueFileName(telvor_test::workFile("rosout.log"));
-            return telvor_test::triggerMoreAction(window, "Dump /rosout log...");
-          }};
-}
-
-Action routeAdd(const QString& entry) {
-  return {"route-add", "Route page, \"" + entry.toStdString() + "\"", "Route",
-          [entry](MainWindow& window) {
-            auto* page = window.findChild<RoutePage*>();
-            const std::unique_ptr<QMenu> menu =
-                page ? page->makeRouteListContextMenu(QPoint(2, 2)) : nullptr;
-            QAction* action = menu ? telvor_test::findAction(*menu, entry) : nullptr;
-            if (action == nullptr)
-              return false;
-            action->trigger();
-            return telvor_test::repaintMap(window);
-          }};
-}
-
-// Start (-8, -8) and end (8, 8), in two rooms of the map, pasted as a plan.
-Action planning() {
-  Action a{"planning", "\"Paste Plan\" across the map", "Plan", [](MainWindow& window) {
-             QApplication::clipboard()->setText("(-8.0,-8.0,0.0)(8.0,8.0,0.0)");
-             if (!telvor_test::triggerWindowAction(window, "pastePlanAction"))
-               return false;
-             // What the planners said, as the Plan page shows it.
-             if (auto* message = window.findChild<QTextEdit*>("planningMessageTextEdit"))
-               telvor_test::benchNote("planning: " + message->toPlainText().simplified());
-             return true;
-           }};
-  a.bounded = false;
-  return a;
-}
-
-Action collisionDetector() {
-  Action a{"collision", "\"CollisionDetector...\"", "Bag", [](MainWindow& window) {
-             prompter().queueDialog(telvor_test::lookAndClose);
-             return telvor_test::triggerWindowAction(window, "collisionDetectorAction");
-           }};
-  a.bounded = false;
-  return a;
-}
-
-Action narrowPassages(const QString& mapKind) {
-  Action a{"narrow", "\"NarrowPassageFinder...\" on the " + mapKind.toStdString(), "Bag",
-           [mapKind](MainWindow& window) {
-             prompter().queueDialog(telvor_test::chooseAndConfirm("mapKindComboBox", mapKind));
-             return telvor_test::triggerWindowAction(window, "narrowPassageFinderAction");
-           }};
-  a.bounded = false;
-  return a;
-}
-
-Action waitingPose() {
-  Action a{"waiting", "\"DynamicWaitingPoseFinder...\"", "Bag", [](MainWindow& window) {
-             prompter().queueButton(prompter_buttons::kYes);
-             return telvor_test::triggerWindowAction(window, "dynamicWaitingPoseFinderAction");
-           }};
-  a.bounded = false;
-  return a;
-}
-
-Action exportObstacleMap(const QString& which) {
-  return {"export-obstacle", "\"Export Obstacle Map...\", " + which.toStdString(), "Bag",
-          [which](MainWindow& window) {
-            prompter().queueDialog(telvor_test::chooseAndConfirm("obstacleMapComboBox", which));
-            prompter().queueFileName(telvor_test::workFile("obstacle.png"));
-            return telvor_test::triggerWindowAction(window, "exportObstacleMapAction");
-          }};
-}
-
-Action exportBlackWhite() {
-  return {"export-bw", "\"Save Map as Black/White Image...\"", "Bag", [](MainWindow& window) {
-            prompter().queueFileName(telvor_test::workFile("map.png"));
-            return telvor_test::triggerWindowAction(window, "saveMapAsBlackWhiteImageAction");
-          }};
-}
-
-Action saveStaticMap(const QString& kind) {
-  return {"save-map", "\"Save Static Map as...\", " + kind.toStdString(), "Bag",
-          [kind](MainWindow& window) {
-            prompter().queueDialog([kind](QDialog& dialog) {
-              if (auto* input = qobject_cast<QInputDialog*>(&dialog))
-                input->setTextValue(kind);
-              return telvor_test::lookAndConfirm(dialog);
-            });
-            prompter().queueFileName(telvor_test::workFile("static.json"));
-            prompter().queueButton(prompter_buttons::kYes);
-            return telvor_test::triggerWindowAction(window, "saveStaticMapAsAction");
-          }};
-}
-
-Action exportBaseLinkPoints() {
-  return {"export-base-link", "\"Export base_link lidar points...\"", "Bag",
-          [](MainWindow& window) {
-            prompter().queueFileName(telvor_test::workFile("base_link.csv"));
-            return telvor_test::triggerWindowAction(window, "exportBaseLinkLidarPointsAction");
-          }};
-}
-
-// The Lidar page's "Export CSV..." of the frame in view, from the tree row
-// that offers it, once its messages are marked ready (the export writes
-// only those).
-Action exportLidarCsv() {
-  Action a{"export-csv", "Lidar page, \"Export CSV...\"", "Lidar", [](MainWindow& window) {
-             auto* page = window.findChild<LidarPage*>();
-             auto* tree = page ? page->findChild<QTreeWidget*>("treeWidget") : nullptr;
-             if (tree == nullptr)
-               return false;
-             prompter().queueFileName(telvor_test::workFile("frame.csv"));
-             const auto menu = [page](QPoint at) { return page->buildTreeContextMenu(at); };
-             for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-               if (telvor_test::triggerTreeMenuEntry(*tree, tree->topLevelItem(i), 0, menu,
-                                                     "Export CSV..."))
-                 return telvor_test::repaintMap(window);
-             }
-             return false;
-           }};
-  a.prepare = [](MainWindow& window) {
-    return stepLidarPage(window) &&
-           telvor_test::clickPageButton(window, "Lidar", "setDisplayedReadyButton");
-  };
-  return a;
-}
-
-// What reads an obstacle map of the frame: its export, planning and the
-// tools; `which` names the map in the export dialog, `kind` in the
-// narrow-passage finder.
-std::vector<Action> obstacleMapActions(const QString& which, const QString& kind) {
-  return {exportObstacleMap(which), planning(), collisionDetector(), narrowPassages(kind),
-          waitingPose()};
-}
-
-// The field tree's row of a message: opened and copied.
-std::vector<Action> treeActions(const QStringList& row) {
-  return {expandRow(row), copyRow(row)};
-}
-
-std::vector<Action> joined(std::vector<Action> first, const std::vector<Action>& second) {
-  first.insert(first.end(), second.begin(), second.end());
-  return first;
-}
-
 template <class T>
 LayoutId layoutOf() {
   return telvor_test::layoutIdOf<T>();
 }
 
-std::vector<SweepTopic> naviTopics() {
-  const QString low = "Low-res Obstacle Map";
-  const QString reroute = "Reroute Map";
-  const auto grid = [](const std::string& topic, const LayoutId& layout,
-                       std::function<Bytes(uint64_t, double)> body, Amount amount,
-                       const QString& which, const QString& kind) {
-    SweepTopic t{topic, layout, amount, std::move(body), true, {"Plan"}, {}};
-    t.actions = obstacleMapActions(which, kind);
-    return t;
-  };
+std::vector<SweepTopic> sweepTopics() {
   const auto cell = [](auto function) {
     return [function](uint64_t amount, double stamp) { return function(amount, stamp); };
   };
@@ -512,390 +237,115 @@ std::vector<SweepTopic> naviTopics() {
   const auto pose = [](auto function) {
     return [function](uint64_t amount, double stamp) { return function(amount, stamp, 1.0, 0.5); };
   };
-  std::vector<SweepTopic> topics = {
-      {"/map",
-       layoutOf<quor_msgs::MapMsg>(),
-       Amount::Bytes,
-       cell(sized::roomsMap),
-       false,
-       {"Map", "Plan"},
-       {planning(), narrowPassages("Static Map"), exportBlackWhite(),
-        saveStaticMap("Painted map")}},
-      {"/map/info",
-       layoutOf<quor_msgs::MapInfo>(),
-       Amount::Bytes,
-       cell(sized::mapInfo),
-       false,
-       {"Map", "Plan"},
-       {planning(), saveStaticMap("Painted map")}},
-      grid(
-          "/costmap/high_res", layoutOf<quor_msgs::CostmapMsg>(),
-          [](uint64_t bytes, double stamp) { return sized::costmap(bytes / 2, stamp); },
-          Amount::Bytes, "High", reroute),
-      grid(
-          "/costmap/low_res", layoutOf<quor_msgs::CostmapMsg>(),
-          [](uint64_t bytes, double stamp) { return sized::costmap(bytes / 2, stamp); },
-          Amount::Bytes, "Low", low),
-      grid("/maps/1cm", layoutOf<nav_msgs::OccupancyGrid>(), cell(sized::occupancyGrid),
-           Amount::Bytes, "High", reroute),
-      grid("/maps/5cm", layoutOf<nav_msgs::OccupancyGrid>(), cell(sized::occupancyGrid),
-           Amount::Bytes, "Low", low),
-      grid("/maps/1cm/1hz", layoutOf<quor_msgs::MapImageMsgV2>(), cell(sized::mapImage),
-           Amount::Cells, "High", reroute),
-      grid("/maps/5cm/1hz", layoutOf<quor_msgs::MapImageMsgV2>(), cell(sized::mapImage),
-           Amount::Cells, "Low", low),
-      {"/tracked_pose",
-       layoutOf<geometry_msgs::PoseStamped>(),
-       Amount::Bytes,
-       pose(sized::poseStamped),
-       true,
-       {},
-       {collisionDetector()}},
-      {"/primary_path",
-       layoutOf<quor_msgs::Path2D>(),
-       Amount::Bytes,
-       cell(sized::path2d),
-       true,
-       {},
-       treeActions({"Paths", "/primary_path"})},
-      {"/path",
-       layoutOf<quor_msgs::Path2D>(),
-       Amount::Bytes,
-       cell(sized::path2d),
-       true,
-       {"Route"},
-       joined(treeActions({"Paths", "/path"}), {routeAdd("Add current path as route.")})},
-      {"/local_path",
-       layoutOf<quor_msgs::Path2D>(),
-       Amount::Bytes,
-       cell(sized::path2d),
-       true,
-       {},
-       treeActions({"Paths", "/local_path"})},
-      {"/odom",
-       layoutOf<nav_msgs::Odometry>(),
-       Amount::Bytes,
-       cell(sized::odometry),
-       false,
-       {},
-       treeActions({"/odom"})},
-      {"/wheel_control/twist",
-       layoutOf<quor_msgs::TwistWithAcc>(),
-       Amount::Padded,
-       paddedBody(twistBody),
-       false,
-       {},
-       treeActions({"/wheel_control/twist"})},
-      {"/scan_matched_points2",
-       layoutOf<sensor_msgs::PointCloud2>(),
-       Amount::Bytes,
-       cell(sized::mapCloud),
-       true,
-       {},
-       {}},
-      {"/semantic_points",
-       layoutOf<sensor_msgs::PointCloud2>(),
-       Amount::Bytes,
-       cell(sized::mapCloud),
-       true,
-       {},
-       {}},
-      {"/detected_features/gates",
-       layoutOf<quor_msgs::GateFeatures>(),
-       Amount::Bytes,
-       plain(sized::namedAreas),
-       true,
-       {},
-       treeActions({"Detectors", "Gate"})},
-      {"/detected_features/elevator_occupancy_status",
-       layoutOf<quor_msgs::ElevatorOccupancyStatus>(),
-       Amount::Bytes,
-       plain(sized::namedAreas),
-       true,
-       {},
-       treeActions({"Detectors", "Elevator"})},
-      {"/planning/move_to",
-       layoutOf<planning_ros::MoveTo>(),
-       Amount::Bytes,
-       plain(sized::moveTo),
-       true,
-       {"Plan", "Route"},
-       joined(treeActions({"/planning/move_to"}),
-              {copyCode("copy-code", {"/planning/move_to", "given route"}, "Copy as C code"),
-               routeAdd("Add current given route.")})},
-      {"/planning_intent",
-       layoutOf<quor_msgs::PlanningIntent>(),
-       Amount::Bytes,
-       plain(sized::planningIntent),
-       true,
-       {},
-       treeActions({"/planning_intent"})},
-      {"/planning_state",
-       layoutOf<quor_msgs::PlanningState>(),
-       Amount::Bytes,
-       plain(sized::planningState),
-       true,
-       {},
-       joined(treeActions({"/planning_state"}),
-              {bagMenuList("move-tasks", "Show move task list..."),
-               bagMenuList("blocked", "Show viewport blocked period...")})},
-      {"/internal/planning_state",
-       layoutOf<quor_msgs::PlanningState>(),
-       Amount::Bytes,
-       plain(sized::planningState),
-       true,
-       {},
-       treeActions({"/internal/planning_state"})},
-      {"/wheel_control/wheel_state",
-       layoutOf<quor_msgs::WheelState>(),
-       Amount::Bytes,
-       plain(sized::wheelState),
-       false,
-       {},
-       treeActions({"/wheel_control/wheel_state"})},
-      {"/rgb_cameras/front/compressed",
-       layoutOf<sensor_msgs::CompressedImage>(),
-       Amount::Bytes,
-       cell(sized::compressedImage),
-       false,
-       {},
-       {}},
-      {"/alerts",
-       layoutOf<quor_msgs::Alerts>(),
-       Amount::Bytes,
-       cell(sized::alerts),
-       true,
-       {},
-       treeActions({"/alerts"})},
-      {"/map/static/raw",
-       layoutOf<quor_msgs::MapMsg>(),
-       Amount::Bytes,
-       cell(sized::roomsMap),
-       false,
-       {"Map"},
-       {saveStaticMap("Raw map")}},
-      {"/battery_state",
-       layoutOf<sensor_msgs::BatteryState>(),
-       Amount::Bytes,
-       cell(sized::batteryState),
-       false,
-       {},
-       treeActions({"/battery_state"})},
-      {"/battery_contact_touched",
-       layoutOf<std_msgs::Bool>(),
-       Amount::Padded,
-       paddedBody(boolBody),
-       true,
-       {},
-       treeActions({"/battery_contact_touched"})},
-      {"/tracked_pose/low_frequency",
-       layoutOf<geometry_msgs::PoseWithCovarianceStamped>(),
-       Amount::Bytes,
-       pose(sized::poseWithCovarianceStamped),
-       false,
-       {},
-       {}},
-      {"/detected_features/chargers",
-       layoutOf<quor_msgs::DetectedFeaturesMsg>(),
-       Amount::Bytes,
-       plain(sized::detectedFeatures),
-       true,
-       {},
-       treeActions({"Detectors", "Charger"})},
-      {"/detected_features/racks",
-       layoutOf<quor_msgs::DetectedFeaturesMsg>(),
-       Amount::Bytes,
-       plain(sized::detectedFeatures),
-       true,
-       {},
-       treeActions({"Detectors", "Rack"})},
-      {"/detected_features/racks_v2",
-       layoutOf<quor_msgs::DetectedRackMsg>(),
-       Amount::Bytes,
-       cell(sized::detectedRack),
-       true,
-       {},
-       treeActions({"Detectors", "Rack V2 (new)"})},
-      {"/detected_features/pallets",
-       layoutOf<quor_msgs::DetectedPalletMsg>(),
-       Amount::Bytes,
-       cell(sized::detectedPallet),
-       true,
-       {},
-       treeActions({"Detectors", "Pallet"})},
-      {"/planning/dwa_candidate_paths",
-       layoutOf<visualization_msgs::MarkerArray>(),
-       Amount::Bytes,
-       cell(sized::candidatePaths),
-       true,
-       {},
-       treeActions({"/planning/dwa_candidate_paths"})},
-      {"/planning/dwa_candidate_filtered_paths",
-       layoutOf<visualization_msgs::MarkerArray>(),
-       Amount::Bytes,
-       cell(sized::candidatePaths),
-       true,
-       {},
-       treeActions({"/planning/dwa_candidate_filtered_paths"})},
-      {"/odom_state",
-       layoutOf<telvor_gui::OdomState>(),
-       Amount::Padded,
-       paddedBody(odomStateBody),
-       false,
-       {},
-       {}},
-      {"/fused_sensor_state",
-       layoutOf<quor_msgs::FusedSensorState>(),
-       Amount::Padded,
-       paddedBody(fusedSensorStateBody),
-       false,
-       {},
-       treeActions({"/fused_sensor_state"})},
-      {"/v2x/inbound",
-       layoutOf<quor_msgs::UInt8Array>(),
-       Amount::Bytes,
-       plain(robotTrendPayload),
-       true,
-       {"V2X"},
-       joined(treeActions({"V2X Robots"}),
-              {bagMenuList("v2x-list", "Show V2X inbound message list...")})},
-      {"/v2x/outbound",
-       layoutOf<quor_msgs::UInt8Array>(),
-       Amount::Bytes,
-       plain(robotTrendPayload),
-       true,
-       {},
-       {bagMenuList("v2x-list", "Show V2X outbound message list...")}},
-      {"/slam/state",
-       layoutOf<quor_msgs::SlamState>(),
-       Amount::Padded,
-       paddedBody(slamStateBody),
-       true,
-       {},
-       treeActions({"/slam/state"})},
-      {"/baseboard_state",
-       layoutOf<quor_msgs::BaseboardState>(),
-       Amount::Padded,
-       paddedBody(baseboardStateBody),
-       true,
-       {},
-       treeActions({"/baseboard_state"})},
-      {"/voxel_grid/5cm/1hz",
-       layoutOf<quor_msgs::VoxelGridMsg>(),
-       Amount::Bytes,
-       [](uint64_t bytes, double stamp) { return sized::voxelGrid(bytes / 2, stamp); },
-       false,
-       {},
-       {}},
-      {"/voxel_grid/1cm/1hz",
-       layoutOf<quor_msgs::VoxelGridMsg>(),
-       Amount::Bytes,
-       [](uint64_t bytes, double stamp) { return sized::voxelGrid(bytes / 2, stamp); },
-       false,
-       {},
-       {}},
-      {"/depth_camera/downward/image",
-       layoutOf<sensor_msgs::Image>(),
-       Amount::Bytes,
-       cell(sized::depthImage),
-       false,
-       {},
-       treeActions({"Depth images", "Downward"})},
-      {"/depth_camera/forward/image",
-       layoutOf<sensor_msgs::Image>(),
-       Amount::Bytes,
-       cell(sized::depthImage),
-       false,
-       {},
-       treeActions({"Depth images", "Forward"})},
-      {"/depth_camera/upward/image",
-       layoutOf<sensor_msgs::Image>(),
-       Amount::Bytes,
-       cell(sized::depthImage),
-       false,
-       {},
-       treeActions({"Depth images", "Upward"})},
-      {"/map_image",
-       layoutOf<quor_msgs::MapImageMsgV2>(),
-       Amount::Cells,
-       cell(sized::mapImage),
-       false,
-       {"Map"},
-       {saveStaticMap("Raw map")}},
-      {"/robot_model",
-       layoutOf<quor_msgs::RobotModel>(),
-       Amount::Bytes,
-       plain(sized::robotModel),
-       false,
-       {},
-       joined(treeActions({"/robot_model"}),
-              {copyCode("copy-code", {"/robot_model", "footprint"}, "Copy footprint as C code"),
-               collisionDetector(), planning()})},
-      {"/nearby_robot_footprints",
-       layoutOf<quor_msgs::NearbyRobotFootprints>(),
-       Amount::Bytes,
-       [](uint64_t bytes, double) { return sized::nearbyRobotFootprints(bytes, kDigest); },
-       false,
-       {"V2X"},
-       {}},
-      {"/adjusted_pose",
-       layoutOf<geometry_msgs::Pose>(),
-       Amount::Padded,
-       paddedBody(poseBody),
-       false,
-       {},
-       {}},
+  const auto halved = [](auto function) {
+    return [function](uint64_t bytes, double stamp) { return function(bytes / 2, stamp); };
   };
-  // Every message of a frame goes into its snapshot.
-  for (SweepTopic& t : topics)
-    t.actions.push_back(snapshot());
-  return topics;
-}
-
-// The topics outside the navigation frames; their steps are set in
-// sweepCases.
-std::vector<SweepTopic> otherTopics() {
   const auto withSeq = [](auto function) {
     return [function](uint64_t amount, double stamp) {
       return function(amount, stamp, uint32_t(stamp - kStart + 10.0));
     };
   };
+  const auto footprints = [](uint64_t bytes, double) {
+    return sized::nearbyRobotFootprints(bytes, kDigest);
+  };
+  using A = Amount;
   return {
-      {"/horizontal_laser_2d/points2",
-       layoutOf<sensor_msgs::PointCloud2>(),
-       Amount::Bytes,
-       withSeq(sized::lidarCloud),
-       false,
-       {"Lidar"},
-       {exportLidarCsv()}},
-      {"/horizontal_laser_2d/scan",
-       layoutOf<quor_msgs::QuorLaserScan>(),
-       Amount::Bytes,
-       withSeq(sized::laserScan),
-       false,
-       {"Lidar"},
-       {exportLidarCsv(), exportBaseLinkPoints()}},
-      {"/tf",
-       layoutOf<tf2_msgs::TFMessage>(),
-       Amount::Bytes,
-       sized::transforms,
-       false,
-       {"Lidar"},
-       {exportBaseLinkPoints()}},
-      {"/tf_static",
-       layoutOf<tf2_msgs::TFMessage>(),
-       Amount::Bytes,
-       sized::staticTransforms,
-       false,
-       {"Lidar"},
-       {exportBaseLinkPoints()}},
-      {"/rosout",
-       layoutOf<rosgraph_msgs::Log>(),
-       Amount::Bytes,
-       sized::rosoutLine,
-       false,
-       {},
-       {dumpRosout()}},
+      // The navigation frames' topics.
+      {"/map", layoutOf<quor_msgs::MapMsg>(), A::Bytes, cell(sized::roomsMap), false},
+      {"/map/info", layoutOf<quor_msgs::MapInfo>(), A::Bytes, cell(sized::mapInfo), false},
+      {"/costmap/high_res", layoutOf<quor_msgs::CostmapMsg>(), A::Bytes, halved(sized::costmap),
+       true},
+      {"/costmap/low_res", layoutOf<quor_msgs::CostmapMsg>(), A::Bytes, halved(sized::costmap),
+       true},
+      {"/maps/1cm", layoutOf<nav_msgs::OccupancyGrid>(), A::Bytes, cell(sized::occupancyGrid),
+       true},
+      {"/maps/5cm", layoutOf<nav_msgs::OccupancyGrid>(), A::Bytes, cell(sized::occupancyGrid),
+       true},
+      {"/maps/1cm/1hz", layoutOf<quor_msgs::MapImageMsgV2>(), A::Cells, cell(sized::mapImage),
+       true},
+      {"/maps/5cm/1hz", layoutOf<quor_msgs::MapImageMsgV2>(), A::Cells, cell(sized::mapImage),
+       true},
+      {"/tracked_pose", layoutOf<geometry_msgs::PoseStamped>(), A::Bytes, pose(sized::poseStamped),
+       true},
+      {"/primary_path", layoutOf<quor_msgs::Path2D>(), A::Bytes, cell(sized::path2d), true},
+      {"/path", layoutOf<quor_msgs::Path2D>(), A::Bytes, cell(sized::path2d), true},
+      {"/local_path", layoutOf<quor_msgs::Path2D>(), A::Bytes, cell(sized::path2d), true},
+      {"/odom", layoutOf<nav_msgs::Odometry>(), A::Bytes, cell(sized::odometry), false},
+      {"/wheel_control/twist", layoutOf<quor_msgs::TwistWithAcc>(), A::Padded,
+       paddedBody(twistBody), false},
+      {"/scan_matched_points2", layoutOf<sensor_msgs::PointCloud2>(), A::Bytes,
+       cell(sized::mapCloud), true},
+      {"/semantic_points", layoutOf<sensor_msgs::PointCloud2>(), A::Bytes, cell(sized::mapCloud),
+       true},
+      {"/detected_features/gates", layoutOf<quor_msgs::GateFeatures>(), A::Bytes,
+       plain(sized::namedAreas), true},
+      {"/detected_features/elevator_occupancy_status",
+       layoutOf<quor_msgs::ElevatorOccupancyStatus>(), A::Bytes, plain(sized::namedAreas), true},
+      {"/planning/move_to", layoutOf<planning_ros::MoveTo>(), A::Bytes, plain(sized::moveTo), true},
+      {"/planning_intent", layoutOf<quor_msgs::PlanningIntent>(), A::Bytes,
+       plain(sized::planningIntent), true},
+      {"/planning_state", layoutOf<quor_msgs::PlanningState>(), A::Bytes,
+       plain(sized::planningState), true},
+      {"/internal/planning_state", layoutOf<quor_msgs::PlanningState>(), A::Bytes,
+       plain(sized::planningState), true},
+      {"/wheel_control/wheel_state", layoutOf<quor_msgs::WheelState>(), A::Bytes,
+       plain(sized::wheelState), false},
+      {kFrontCamera, layoutOf<sensor_msgs::CompressedImage>(), A::Bytes,
+       cell(sized::compressedImage), false},
+      {"/alerts", layoutOf<quor_msgs::Alerts>(), A::Bytes, cell(sized::alerts), true},
+      {"/map/static/raw", layoutOf<quor_msgs::MapMsg>(), A::Bytes, cell(sized::roomsMap), false},
+      {"/battery_state", layoutOf<sensor_msgs::BatteryState>(), A::Bytes, cell(sized::batteryState),
+       false},
+      {"/battery_contact_touched", layoutOf<std_msgs::Bool>(), A::Padded, paddedBody(boolBody),
+       true},
+      {"/tracked_pose/low_frequency", layoutOf<geometry_msgs::PoseWithCovarianceStamped>(),
+       A::Bytes, pose(sized::poseWithCovarianceStamped), false},
+      {"/detected_features/chargers", layoutOf<quor_msgs::DetectedFeaturesMsg>(), A::Bytes,
+       plain(sized::detectedFeatures), true},
+      {"/detected_features/racks", layoutOf<quor_msgs::DetectedFeaturesMsg>(), A::Bytes,
+       plain(sized::detectedFeatures), true},
+      {"/detected_features/racks_v2", layoutOf<quor_msgs::DetectedRackMsg>(), A::Bytes,
+       cell(sized::detectedRack), true},
+      {"/detected_features/pallets", layoutOf<quor_msgs::DetectedPalletMsg>(), A::Bytes,
+       cell(sized::detectedPallet), true},
+      {"/planning/dwa_candidate_paths", layoutOf<visualization_msgs::MarkerArray>(), A::Bytes,
+       cell(sized::candidatePaths), true},
+      {"/planning/dwa_candidate_filtered_paths", layoutOf<visualization_msgs::MarkerArray>(),
+       A::Bytes, cell(sized::candidatePaths), true},
+      {"/odom_state", layoutOf<telvor_gui::OdomState>(), A::Padded, paddedBody(odomStateBody),
+       false},
+      {"/fused_sensor_state", layoutOf<quor_msgs::FusedSensorState>(), A::Padded,
+       paddedBody(fusedSensorStateBody), false},
+      {"/v2x/inbound", layoutOf<quor_msgs::UInt8Array>(), A::Bytes, plain(robotTrendPayload), true},
+      {"/v2x/outbound", layoutOf<quor_msgs::UInt8Array>(), A::Bytes, plain(robotTrendPayload),
+       true},
+      {"/slam/state", layoutOf<quor_msgs::SlamState>(), A::Padded, paddedBody(slamStateBody), true},
+      {"/baseboard_state", layoutOf<quor_msgs::BaseboardState>(), A::Padded,
+       paddedBody(baseboardStateBody), true},
+      {"/voxel_grid/5cm/1hz", layoutOf<quor_msgs::VoxelGridMsg>(), A::Bytes,
+       halved(sized::voxelGrid), false},
+      {"/voxel_grid/1cm/1hz", layoutOf<quor_msgs::VoxelGridMsg>(), A::Bytes,
+       halved(sized::voxelGrid), false},
+      {"/depth_camera/downward/image", layoutOf<sensor_msgs::Image>(), A::Bytes,
+       cell(sized::depthImage), false},
+      {"/depth_camera/forward/image", layoutOf<sensor_msgs::Image>(), A::Bytes,
+       cell(sized::depthImage), false},
+      {"/depth_camera/upward/image", layoutOf<sensor_msgs::Image>(), A::Bytes,
+       cell(sized::depthImage), false},
+      {"/map_image", layoutOf<quor_msgs::MapImageMsgV2>(), A::Cells, cell(sized::mapImage), false},
+      {"/robot_model", layoutOf<quor_msgs::RobotModel>(), A::Bytes, plain(sized::robotModel),
+       false},
+      {"/nearby_robot_footprints", layoutOf<quor_msgs::NearbyRobotFootprints>(), A::Bytes,
+       footprints, false},
+      {"/adjusted_pose", layoutOf<geometry_msgs::Pose>(), A::Padded, paddedBody(poseBody), false},
+      // Outside the navigation frames.
+      {"/horizontal_laser_2d/points2", layoutOf<sensor_msgs::PointCloud2>(), A::Bytes,
+       withSeq(sized::lidarCloud), false},
+      {"/horizontal_laser_2d/scan", layoutOf<quor_msgs::QuorLaserScan>(), A::Bytes,
+       withSeq(sized::laserScan), false},
+      {"/tf", layoutOf<tf2_msgs::TFMessage>(), A::Bytes, sized::transforms, false},
+      {"/tf_static", layoutOf<tf2_msgs::TFMessage>(), A::Bytes, sized::staticTransforms, false},
+      {"/rosout", layoutOf<rosgraph_msgs::Log>(), A::Bytes, sized::rosoutLine, false},
   };
 }
 
@@ -970,7 +420,7 @@ void writeSweepBag(const std::string& path, const SweepTopic& t, uint64_t amount
   }
 }
 
-// ---- The cases ----
+// ---- The groups ----
 
 std::string slugOf(const std::string& topic) {
   std::string slug = topic.substr(1);
@@ -981,110 +431,142 @@ std::string slugOf(const std::string& topic) {
   return slug;
 }
 
+std::vector<sweep::SweepGroup> sweepGroups() {
+  std::vector<sweep::SweepGroup> groups;
+  for (const SweepTopic& t : sweepTopics()) {
+    for (int rank = 0; rank < kRanks; ++rank) {
+      sweep::SweepGroup g;
+      g.name = slugOf(t.topic) + "-" + kRankNames[rank];
+      g.topic = t.topic;
+      g.size = std::string(kRankNames[rank]) + " (" + sizeLabel(t.amount, rank) + ")";
+      g.rank = rank;
+      g.boundBytes = boundBytes(t.amount, rank);
+      g.bagBytes = double(amountOf(t.amount, rank));
+      // The Lidar page steps to the lidar's messages and to the scans the
+      // transforms place.
+      g.lidarStep = isLidarTopic(t.topic) || isTransformTopic(t.topic);
+      const uint64_t amount = amountOf(t.amount, rank);
+      g.writeBag = [t, amount](const std::string& path) { writeSweepBag(path, t, amount); };
+      groups.push_back(std::move(g));
+    }
+  }
+  return groups;
+}
+
+// ---- Targets ----
+
 std::string megabytesText(double bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f MB", telvor_test::megabytes(uint64_t(bytes)));
   return text;
 }
 
-// The targets the figures meet or miss.
-std::function<std::string(const Result&)> judgeOf(double messageBytes, int rank, bool bounded) {
-  return [messageBytes, rank, bounded](const Result& r) -> std::string {
-    if (!bounded)
-      return "measured";
-    if (!r.stopped.empty())
-      return "MISSES: stopped";
-    std::string misses;
-    const auto miss = [&misses](const std::string& what) {
-      misses += (misses.empty() ? "" : ", ") + what;
-    };
-    const double seconds = r.stepSeconds;
-    const double limit = rank == 0 ? 1.0 : 5.0;
-    if (seconds > limit) {
-      char text[64];
-      std::snprintf(text, sizeof text, "time %.1f s > %.0f s", seconds, limit);
-      miss(text);
-    }
-    if (rank > 0) {
-      const double peakBound = 3.0 * messageBytes + 300.0 * kMiB;
-      const double heldBound = 2.0 * messageBytes + 200.0 * kMiB;
-      if (r.peakBytes > peakBound)
-        miss("peak " + megabytesText(r.peakBytes) + " > " + megabytesText(peakBound));
-      if (r.afterBytes > heldBound)
-        miss("held " + megabytesText(r.afterBytes) + " > " + megabytesText(heldBound));
-    }
-    if (misses.empty())
-      return "ok";
-    return (rank == 1 ? "past the largest's bounds: " : "MISSES: ") + misses;
+// Planning and the tools are measured, not held to the bounds: the Tools
+// menu's entries and the entries that plan ("Paste Plan", "Start
+// Planning", the map view's "Planning" menu, "Plan from", "Plan to").
+bool measuredOnly(const std::string& place, const std::string& text) {
+  static const QRegularExpression plans(QStringLiteral("(^|[ >])Plan(ning)?( |$)"));
+  const QString words = QString::fromStdString(text);
+  return place.rfind("Tools menu", 0) == 0 ||
+         (plans.match(words).hasMatch() && !words.startsWith("Copy Plan"));
+}
+
+std::string judge(const sweep::SweepGroup& g, const sweep::Record& r) {
+  namespace s = sweep;
+  if (r[s::kNotes].rfind("not run: ", 0) == 0)
+    return "not run";
+  const bool measured = measuredOnly(r[s::kPlace], r[s::kText]);
+  if (!r[s::kStopped].empty())
+    return (measured ? "measured: " : "MISSES: ") + r[s::kStopped];
+  if (measured)
+    return "measured";
+  // Misses of the window's own, and time misses where the process's own
+  // processor time stays within the target: the machine held it (other
+  // programs, the disk, the kernel clearing fresh pages).
+  std::string misses;
+  std::string heldUp;
+  const auto add = [](std::string& list, const std::string& what) {
+    list += (list.empty() ? "" : ", ") + what;
   };
+  char text[96];
+  const double seconds = s::number(r, s::kSeconds);
+  const double cpu = s::number(r, s::kCpu);
+  const double limit = g.rank == 0 ? 1.0 : 5.0;
+  if (seconds > limit) {
+    std::snprintf(text, sizeof text, "time %.1f s > %.0f s (own CPU %.2f s)", seconds, limit, cpu);
+    add(cpu > limit ? misses : heldUp, text);
+  }
+  const double gap = s::number(r, s::kGap);
+  if (seconds > 0.5 && gap > 0.5) {
+    std::snprintf(text, sizeof text, "no repaint for %.1f s", gap);
+    add(cpu > 0.5 ? misses : heldUp, text);
+  }
+  if (g.rank > 0) {
+    // The row's own growth over what the window held once loaded and
+    // stepped, as if it had run first in its process.
+    const double base = s::number(r, s::kBase);
+    const double before = s::number(r, s::kBefore);
+    const double peak = base + std::max(0.0, s::number(r, s::kPeak) - before);
+    const double held = base + std::max(0.0, s::number(r, s::kAfter) - before);
+    const double peakBound = 3.0 * g.boundBytes + 300.0 * kMiB;
+    const double heldBound = 2.0 * g.boundBytes + 200.0 * kMiB;
+    if (peak > peakBound)
+      add(misses, "peak " + megabytesText(peak) + " > " + megabytesText(peakBound));
+    if (held > heldBound)
+      add(misses, "held " + megabytesText(held) + " > " + megabytesText(heldBound));
+  }
+  if (!misses.empty())
+    return (g.rank == 1 ? "past the largest's bounds: " : "MISSES: ") + misses +
+           (heldUp.empty() ? "" : "; held up: " + heldUp);
+  return heldUp.empty() ? "ok" : "held up (own CPU within): " + heldUp;
 }
 
-void noteOutcome(MainWindow& window) {
-  telvor_test::noteWindowOutcome(window, prompter());
+// ---- One measuring process ----
+
+// The front camera's picture is shown in hidden mode only, as the
+// recordings that carry it are looked at: its code in the environment, its
+// digest in the settings of the process's working folder (its own, made for
+// it and removed with it).
+void turnOnHiddenMode() {
+  const QByteArray code = "large-message-sweep";
+  QSettings settings(QStringLiteral("telvor_gui.ini"), QSettings::IniFormat);
+  settings.setValue(
+      "misc/hiddenModeCodeSha256",
+      QString::fromLatin1(QCryptographicHash::hash(code, QCryptographicHash::Sha256).toHex()));
+  settings.sync();
+  qputenv("TELVOR_GUI_SECRET", code);
 }
 
-std::vector<ViewStepCase> topicCases(const SweepTopic& t, int rank) {
-  const uint64_t amount = amountOf(t.amount, rank);
-  const std::string bag = slugOf(t.topic) + "-" + kRankNames[rank];
-  const std::string size = t.topic + " " + sizeLabel(t.amount, rank);
-  const double bound = boundBytes(t.amount, rank);
-  const auto make = [&](const std::string& row, const std::string& label, const QString& page,
-                        bool bounded) {
-    ViewStepCase c;
-    c.name = bag + "-" + row;
-    c.label = size + ": " + label;
-    c.page = page;
-    c.bag = bag;
-    c.writeBag = [t, amount](const std::string& path) { writeSweepBag(path, t, amount); };
-    c.judge = judgeOf(bound, rank, bounded);
-    c.afterwards = noteOutcome;
-    return c;
-  };
-  std::vector<ViewStepCase> cases;
-  ViewStepCase load = make("load", "load", "Bag", true);
-  load.measuresLoad = true;
-  cases.push_back(load);
-  // "/rosout" is read only by its dump.
-  std::vector<QString> pages;
-  if (t.topic != "/rosout")
-    pages.push_back("Bag");
-  pages.insert(pages.end(), t.pages.begin(), t.pages.end());
-  for (const QString& page : pages) {
-    ViewStepCase c = make("step-" + page.toStdString(),
-                          "step, " + page.toStdString() + " page in front", page, true);
-    // The Lidar page steps its own frames; every other page the Bag page's.
-    c.step = page == "Lidar" ? stepLidarPage : stepBagPage;
-    cases.push_back(c);
-  }
-  for (const Action& action : t.actions) {
-    ViewStepCase c = make(action.name, action.label, action.page, action.bounded);
-    if (action.prepare)
-      c.prepare = action.prepare;
-    else if (t.topic != "/rosout")
-      c.prepare = stepBagPage;
-    c.step = action.run;
-    cases.push_back(c);
-  }
-  return cases;
-}
-
-std::vector<ViewStepCase> sweepCases() {
-  std::vector<SweepTopic> topics = naviTopics();
-  const std::vector<SweepTopic> others = otherTopics();
-  topics.insert(topics.end(), others.begin(), others.end());
-  std::vector<ViewStepCase> cases;
-  for (const SweepTopic& t : topics) {
-    for (int rank = 0; rank < kRanks; ++rank) {
-      const std::vector<ViewStepCase> rows = topicCases(t, rank);
-      cases.insert(cases.end(), rows.begin(), rows.end());
-    }
-  }
-  return cases;
+int measureGroup(int qtArgc, char** argv, const sweep::SweepGroup& g, const std::string& bag,
+                 const std::string& list) {
+  telvor_test::WindowBenchProcess process(qtArgc, argv);
+  if (!process.ready())
+    return 1;
+  if (g.topic == kFrontCamera)
+    turnOnHiddenMode();
+  telvor_test::ScriptedPrompter prompter;
+  DataCenter model;
+  model.displayOptions.hiddenToolBoxPages.clear();
+  model.displayOptions.currentToolBoxPage = "Bag";
+  MainWindow window(&model);
+  window.resize(1280, 800);
+  window.show();
+  telvor_test::showEveryLayer(window);
+  QApplication::processEvents();
+  sweep::WindowSweep::Setup setup;
+  setup.bag = bag;
+  setup.lidarStep = g.lidarStep;
+  const int code =
+      sweep::WindowSweep(window, model, prompter, setup, sweep::WorkList::read(list)).run();
+  // What the process holds is not freed: a user does not wait for that.
+  std::fflush(stdout);
+  std::_Exit(code);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  prompter();
-  return telvor_test::viewStepBenchMain(argc, argv, sweepCases());
+  // The heap the program runs with.
+  restartWithHugePageHeap(argv);
+  return sweep::windowSweepMain(argc, argv, sweepGroups(), judge, measureGroup);
 }

@@ -95,46 +95,6 @@ using namespace telvor_test;
 
 constexpr double kStart = 1700000000.0;
 
-// The longest time the watched widget went without a paint between
-// start() and stop(), while it is asked to repaint every 20 ms.
-class PaintGapWatch : public QObject {
- public:
-  explicit PaintGapWatch(QWidget* widget) : _widget(widget) {
-    _widget->installEventFilter(this);
-    _ticker.setInterval(20);
-    QObject::connect(&_ticker, &QTimer::timeout, _widget, [this] { _widget->update(); });
-  }
-  ~PaintGapWatch() override { _widget->removeEventFilter(this); }
-  void start() {
-    _last = BenchClock::now();
-    _longest = 0;
-    _ticker.start();
-  }
-  double stop() {
-    _ticker.stop();
-    _note();
-    return _longest;
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && _ticker.isActive())
-      _note();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  void _note() {
-    _longest = std::max(_longest, secondsSince(_last));
-    _last = BenchClock::now();
-  }
-
-  QWidget* _widget;
-  QTimer _ticker;
-  BenchClock::time_point _last;
-  double _longest = 0;
-};
-
 struct Case {
   std::string name;
   std::string bag;  // cases of one bag share it

@@ -1,5 +1,8 @@
 #include "support/sized_bodies.h"
 
+#include <png.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,13 +13,13 @@
 #include <nav_msgs/Odometry.h>
 #include <rosgraph_msgs/Log.h>
 #include <sensor_msgs/BatteryState.h>
-#include <sensor_msgs/CompressedImage.h>
 #include <sensor_msgs/Image.h>
 #include <sensor_msgs/PointCloud2.h>
 
 #include "image/png_codec.h"
 #include "support/lidar_clouds.h"
 #include "support/robot_records.h"
+#include "support/streamed_png.h"
 #include "support/wire_writer.h"
 
 namespace telvor_test {
@@ -426,17 +429,53 @@ Bytes wheelState(uint64_t bytes) {
   });
 }
 
+namespace {
+
+// A picture that changes from pixel to pixel, as a camera's does.
+uint16_t cameraSample(int x, int y, int channel) {
+  return uint16_t((x * 37 + y * 91 + channel * 4099) ^ (x * y >> 3));
+}
+
+// A PNG of `width` x `height` pixels: 8-bit RGB deflated, or 16-bit RGBA
+// stored (not deflated, 8 bytes a pixel), as the camera's largest pictures.
+Bytes cameraPng(int width, int height, bool stored16) {
+  const int channels = stored16 ? 4 : 3;
+  return streamedPng(
+      width, height, stored16 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, stored16 ? 16 : 8,
+      false, stored16 ? 0 : 6, [width, channels, stored16](int y, uint8_t* row) {
+        for (int x = 0; x < width; ++x) {
+          for (int channel = 0; channel < channels; ++channel) {
+            const uint16_t sample = channel == 3 ? 0xFFFF : cameraSample(x, y, channel);
+            *row++ = uint8_t(sample >> 8);
+            if (stored16)
+              *row++ = uint8_t(sample);
+          }
+        }
+      });
+}
+
+}  // namespace
+
 Bytes compressedImage(uint64_t bytes, double stamp) {
-  return fitted(bytes == 0 ? 60000 : bytes, 1, [stamp](uint64_t length) {
-    sensor_msgs::CompressedImage image;
-    image.header.stamp = timeOf(stamp);
-    image.header.frame_id = "front_camera";
-    image.format = "jpeg";
-    image.data.resize(length);
-    for (uint64_t i = 0; i < length; ++i)
-      image.data[i] = uint8_t(i * 2654435761u >> 13);
-    return serializedBody(image);
-  });
+  WireWriter w;
+  headerAt(w, stamp, "front_camera").string("png");
+  Bytes data;
+  if (bytes == 0) {
+    data = cameraPng(320, 240, false);
+  } else {
+    // Rows of 8 bytes a pixel and a filter byte; the stored blocks and the
+    // chunks of the file add about 0.2 %.
+    const int width = bytes >= 256 * (uint64_t(1) << 20) ? 8192 : 4096;
+    const uint64_t rowBytes = uint64_t(width) * 8 + 1;
+    const uint64_t fixed = w.data().size() + 4 + 1024;
+    const uint64_t rows = bytes > fixed ? (bytes - fixed) * 998 / 1000 / rowBytes : 0;
+    data = cameraPng(width, int(std::max<uint64_t>(rows, 1)), true);
+  }
+  w.count(uint32_t(data.size()));
+  Bytes body = w.take();
+  body.reserve(body.size() + data.size());
+  body.insert(body.end(), data.begin(), data.end());
+  return body;
 }
 
 Bytes alerts(uint64_t bytes, double stamp) {

@@ -89,7 +89,8 @@ Bytes planningIntent(uint64_t bytes);
 Bytes planningState(uint64_t bytes);
 // quor_msgs/WheelState; a large one has a long control mode.
 Bytes wheelState(uint64_t bytes);
-// sensor_msgs/CompressedImage of `bytes` bytes of JPEG-like data.
+// sensor_msgs/CompressedImage of the front camera: a real PNG picture, of
+// 16-bit RGBA samples stored (not deflated) to fill about `bytes` bytes.
 Bytes compressedImage(uint64_t bytes, double stamp);
 // quor_msgs/Alerts of as many alerts as fit.
 Bytes alerts(uint64_t bytes, double stamp);

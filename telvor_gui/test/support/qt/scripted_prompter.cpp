@@ -80,6 +80,10 @@ void ScriptedPrompter::queueShownBox(std::function<void(QMessageBox&)> action) {
   _shownBoxes.push_back(std::move(action));
 }
 
+void ScriptedPrompter::setUnqueuedAnswers(UnqueuedAnswers answers) {
+  _unqueued = std::move(answers);
+}
+
 QStringList ScriptedPrompter::askedTitles() const {
   QStringList titles;
   for (const Question& question : _asked) {
@@ -108,7 +112,7 @@ void ScriptedPrompter::clear() {
 }
 
 int ScriptedPrompter::messageBox(QWidget* parent, BoxKind kind, const QString& title,
-                                 const QString& text, int buttons, int) {
+                                 const QString& text, int buttons, int defaultButton) {
   Question question = makeQuestion(Kind::MessageBox, title, text);
   question.boxKind = kind;
   question.buttons = buttons;
@@ -117,6 +121,10 @@ int ScriptedPrompter::messageBox(QWidget* parent, BoxKind kind, const QString& t
     _shownBoxes.pop_front();
     _asked.push_back(question);
     return runShownBox(parent, title, text, buttons, action);
+  }
+  if (_buttons.empty() && _unqueued.button) {
+    _asked.push_back(question);
+    return _unqueued.button(question, defaultButton);
   }
   const int dismissed = (buttons & prompter_buttons::kCancel) ? prompter_buttons::kCancel
                         : (buttons & prompter_buttons::kNo)   ? prompter_buttons::kNo
@@ -129,7 +137,9 @@ int ScriptedPrompter::messageBox(QWidget* parent, BoxKind kind, const QString& t
 QString ScriptedPrompter::openFileName(QWidget*, const QString& caption, const QString& directory,
                                        const QString& filter) {
   Question question = makeQuestion(Kind::OpenFile, caption, filter, directory);
-  const QString answer = takeAnswer(_fileNames, question, QString());
+  const QString answer = _fileNames.empty() && _unqueued.fileName
+                             ? _unqueued.fileName(question)
+                             : takeAnswer(_fileNames, question, QString());
   _asked.push_back(question);
   return answer;
 }
@@ -137,14 +147,18 @@ QString ScriptedPrompter::openFileName(QWidget*, const QString& caption, const Q
 QString ScriptedPrompter::saveFileName(QWidget*, const QString& caption, const QString& directory,
                                        const QString& filter) {
   Question question = makeQuestion(Kind::SaveFile, caption, filter, directory);
-  const QString answer = takeAnswer(_fileNames, question, QString());
+  const QString answer = _fileNames.empty() && _unqueued.fileName
+                             ? _unqueued.fileName(question)
+                             : takeAnswer(_fileNames, question, QString());
   _asked.push_back(question);
   return answer;
 }
 
 QColor ScriptedPrompter::color(QWidget*, const QColor&, const QString& title) {
   Question question = makeQuestion(Kind::Color, title);
-  const QColor answer = takeAnswer(_colors, question, QColor());
+  const QColor answer = _colors.empty() && _unqueued.color
+                            ? _unqueued.color(question)
+                            : takeAnswer(_colors, question, QColor());
   _asked.push_back(question);
   return answer;
 }
@@ -158,6 +172,8 @@ bool ScriptedPrompter::text(QWidget*, const QString& title, const QString& label
       text = _texts.front().second;
     }
     _texts.pop_front();
+  } else if (_unqueued.text) {
+    accepted = _unqueued.text(question, text);
   } else {
     question.unanswered = true;
   }
@@ -175,6 +191,8 @@ int ScriptedPrompter::exec(QDialog& dialog) {
     std::function<int(QDialog&)> action = std::move(_dialogs.front());
     _dialogs.pop_front();
     result = action(dialog);
+  } else if (_unqueued.dialog) {
+    result = _unqueued.dialog(dialog);
   } else {
     question.unanswered = true;
     dialog.reject();

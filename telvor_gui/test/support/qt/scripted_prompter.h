@@ -12,7 +12,10 @@
 // A question with no queued answer of its kind gets the fallback answer (as
 // if dismissed: Cancel, No or OK for boxes, nothing for file, colour and
 // text dialogs, Rejected for dialogs) and is recorded with `unanswered`
-// set, so a test can insist that every question was scripted.
+// set, so a test can insist that every question was scripted. A program
+// that cannot know its questions beforehand (a timing program running every
+// entry of the window) sets answers of its own for them instead
+// (setUnqueuedAnswers); those questions are recorded as answered.
 // A queued dialog action runs on the dialog before its result is returned
 // (to fill fields, then accept or reject it). The dialog is shown (offscreen)
 // while the action runs, as exec would show it, and hidden afterwards.
@@ -60,6 +63,22 @@ class ScriptedPrompter final : public Prompter {
   void queueDialog(std::function<int(QDialog&)> action);
   void queueShownBox(std::function<void(QMessageBox&)> action);
 
+  // How questions with nothing queued of their kind are answered; a kind
+  // left empty keeps the dismissal above.
+  struct UnqueuedAnswers {
+    // The button of a box, from the question (its `buttons`) and the box's
+    // default button.
+    std::function<int(const Question&, int defaultButton)> button;
+    // The file of an open or save dialog (the question's kind says which).
+    std::function<QString(const Question&)> fileName;
+    std::function<QColor(const Question&)> color;
+    // True with `text` set to accept a text dialog.
+    std::function<bool(const Question&, QString& text)> text;
+    // Runs on the shown dialog and returns exec's result.
+    std::function<int(QDialog&)> dialog;
+  };
+  void setUnqueuedAnswers(UnqueuedAnswers answers);
+
   const std::vector<Question>& asked() const { return _asked; }
   // Titles (or captions) of everything asked so far, in order.
   QStringList askedTitles() const;
@@ -83,6 +102,7 @@ class ScriptedPrompter final : public Prompter {
   std::deque<std::pair<bool, QString>> _texts;
   std::deque<std::function<int(QDialog&)>> _dialogs;
   std::deque<std::function<void(QMessageBox&)>> _shownBoxes;
+  UnqueuedAnswers _unqueued;
   std::vector<Question> _asked;
   Prompter* _previous = nullptr;
 };

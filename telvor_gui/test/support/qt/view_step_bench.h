@@ -43,6 +43,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -278,6 +279,34 @@ inline std::string notesOf(const std::string& text) {
   return notes;
 }
 
+// A file of no name for a process's output, removed with its last
+// descriptor.
+inline int anonymousFile() {
+  char pattern[] = "/tmp/view-step-bench-output.XXXXXX";
+  const int file = mkstemp(pattern);
+  unlink(pattern);
+  return file;
+}
+
+// Starts `arguments[0]` with the arguments (and this process's
+// environment), its standard output and error going to `output`; its
+// process id, 0 when it could not be started.
+inline pid_t spawnWithOutput(const std::vector<std::string>& arguments, int output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
+  posix_spawn_file_actions_adddup2(&actions, output, 2);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  std::fflush(stdout);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : 0;
+}
+
 // Runs one measuring process, stopping it past `limitSeconds` or
 // `memoryLimitBytes` of resident memory.
 inline Result runMeasurement(const std::vector<std::string>& arguments, double limitSeconds,
@@ -294,22 +323,9 @@ inline Result runMeasurement(const std::vector<std::string>& arguments, double l
       std::filesystem::remove_all(path, ignored);
     }
   } removeFolder{workFolder};
-  char outputPattern[] = "/tmp/view-step-bench-output.XXXXXX";
-  const int output = mkstemp(outputPattern);
-  unlink(outputPattern);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, output, 1);
-  posix_spawn_file_actions_adddup2(&actions, output, 2);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  std::fflush(stdout);
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
+  const int output = anonymousFile();
+  const pid_t pid = spawnWithOutput(arguments, output);
+  if (pid == 0) {
     close(output);
     r.stopped = "could not be started";
     return r;
@@ -367,15 +383,61 @@ struct Options {
   std::string lockPath;
 };
 
-// An exclusive flock on a file for its lifetime; nothing without a path.
+// The flocks on the file of inode `inode` as /proc/locks lists them:
+// whether a program holds it shared ("N: FLOCK ADVISORY READ pid
+// maj:min:inode ...") and whether one waits to take it exclusively ("N: ->
+// FLOCK ADVISORY WRITE ...").
+struct FileLocks {
+  bool heldShared = false;
+  bool exclusiveAwaited = false;
+};
+
+inline FileLocks fileLocks(ino_t inode) {
+  FileLocks found;
+  std::ifstream locks("/proc/locks");
+  const std::string suffix = ":" + std::to_string(inode);
+  for (std::string line; std::getline(locks, line);) {
+    std::stringstream words(line);
+    std::vector<std::string> fields;
+    for (std::string word; words >> word;)
+      fields.push_back(word);
+    const bool waiting = fields.size() > 1 && fields[1] == "->";
+    const size_t kind = waiting ? 2 : 1;
+    if (fields.size() < kind + 5 || fields[kind] != "FLOCK")
+      continue;
+    const std::string& file = fields[kind + 4];
+    if (file.size() <= suffix.size() ||
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    if (waiting && fields[kind + 2] == "WRITE")
+      found.exclusiveAwaited = true;
+    if (!waiting && fields[kind + 2] == "READ")
+      found.heldShared = true;
+  }
+  return found;
+}
+
+// A flock on a file for its lifetime; nothing without a path. Exclusive,
+// or shared between the parts of one run that may overlap each other
+// (the shards of a sweep): other programs take it exclusively and never
+// overlap them. A shared holder queues for it as any program does, but
+// does not join holders that have it already while another program waits
+// for it, so that program has its turn once they let go.
 class HeavyRunLock {
  public:
-  explicit HeavyRunLock(const std::string& path) {
+  explicit HeavyRunLock(const std::string& path, bool shared = false) {
     if (path.empty())
       return;
     _descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (_descriptor >= 0)
-      flock(_descriptor, LOCK_EX);
+    if (_descriptor < 0)
+      return;
+    struct stat file {};
+    if (shared && fstat(_descriptor, &file) == 0) {
+      for (FileLocks now = fileLocks(file.st_ino); now.heldShared && now.exclusiveAwaited;
+           now = fileLocks(file.st_ino))
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    flock(_descriptor, shared ? LOCK_SH : LOCK_EX);
   }
   ~HeavyRunLock() {
     if (_descriptor >= 0)

@@ -3,8 +3,9 @@
 // window's actions by object name, the Bag page's "more actions" entries,
 // context-menu entries of the pages' trees and lists, and the dialogs they
 // open answered through the scripted prompter as a user answers them
-// (looked at until painted, then confirmed or closed). Each returns false
-// when the window does not offer what it needs.
+// (looked at until painted, then confirmed or closed), by a script of
+// answers or by the answers a user gives to whatever is asked. Each returns
+// false when the window does not offer what it needs.
 //
 // Header only: it needs the dialogs, which only the dialogs' benchmarks
 // link, with the scripted prompter and the menu and tree-row helpers of the
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -101,6 +103,69 @@ inline std::function<int(QDialog&)> chooseAndConfirm(const char* combo, const QS
 // A file of that name in the working folder, as a save dialog answers.
 inline QString workFile(const QString& name) {
   return QDir::current().absoluteFilePath(name);
+}
+
+// A dialog looked at until painted, then confirmed with its defaults where
+// it offers that (an input dialog, a dialog with an OK button), else closed
+// as its Close or Cancel does.
+inline int confirmOrClose(QDialog& dialog) {
+  waitUntilPainted(dialog);
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  QAbstractButton* ok = buttons != nullptr ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+  if (ok != nullptr && ok->isEnabled())
+    ok->click();
+  else if (qobject_cast<QInputDialog*>(&dialog) != nullptr)
+    dialog.accept();
+  else
+    dialog.reject();
+  return dialog.result();
+}
+
+// The first suffix a file dialog's filter offers ("Bag files (*.bag)":
+// "bag"); empty when it offers none.
+inline QString filterSuffix(const QString& filter) {
+  const int star = filter.indexOf("*.");
+  if (star < 0)
+    return QString();
+  int end = star + 2;
+  while (end < filter.size() && filter[end].isLetterOrNumber())
+    ++end;
+  return filter.mid(star + 2, end - star - 2);
+}
+
+// Answers to every question a window's entry may ask, as a user who
+// confirms what is offered: a box with its Yes, OK or Save (else its
+// default button); a save dialog with a file in the working folder named
+// after the dialog's caption; an open dialog with `bag` when it takes bags,
+// or with `route` when it takes GeoJSON (nothing otherwise); a colour; a
+// text dialog accepted as filled in; a dialog confirmed with its defaults
+// or closed (confirmOrClose).
+inline ScriptedPrompter::UnqueuedAnswers userAnswers(const QString& bag, const QString& route) {
+  ScriptedPrompter::UnqueuedAnswers answers;
+  answers.button = [](const ScriptedPrompter::Question& question, int defaultButton) {
+    for (const int button :
+         {prompter_buttons::kYes, prompter_buttons::kOk, prompter_buttons::kSave})
+      if ((question.buttons & button) != 0)
+        return button;
+    return question.buttons == 0 ? prompter_buttons::kOk : defaultButton;
+  };
+  answers.fileName = [bag, route](const ScriptedPrompter::Question& question) {
+    if (question.kind == ScriptedPrompter::Kind::OpenFile) {
+      if (question.text.contains("*.bag"))
+        return bag;
+      return question.text.contains("*.geojson") ? route : QString();
+    }
+    QString name = question.title.toLower().simplified();
+    for (QChar& c : name)
+      if (!c.isLetterOrNumber())
+        c = '-';
+    const QString suffix = filterSuffix(question.text);
+    return workFile(name + (suffix.isEmpty() ? QString() : "." + suffix));
+  };
+  answers.color = [](const ScriptedPrompter::Question&) { return QColor(Qt::darkGreen); };
+  answers.text = [](const ScriptedPrompter::Question&, QString&) { return true; };
+  answers.dialog = confirmOrClose;
+  return answers;
 }
 
 // Repaints the map view, so that a step that ends with an action ends with

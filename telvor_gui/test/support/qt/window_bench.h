@@ -1,7 +1,8 @@
 #pragma once
 // The real main window driven by a timing program: the process set up as
-// the program sets itself up, a watch on the map view's paints, and a bag
-// loaded through the window to its first painted frame. Header only: it
+// the program sets itself up, watches on the map view's paints (whether it
+// painted, and the longest gap between its paints while work runs), and a
+// bag loaded through the window to its first painted frame. Header only: it
 // needs the dialogs, which only the dialogs' benchmarks link.
 
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -113,12 +115,52 @@ class PaintWatch : public QObject {
   bool _painted = false;
 };
 
+// The longest time the watched widget went without a paint between
+// start() and stop(), while it is asked to repaint every 20 ms.
+class PaintGapWatch : public QObject {
+ public:
+  explicit PaintGapWatch(QWidget* widget) : _widget(widget) {
+    _widget->installEventFilter(this);
+    _ticker.setInterval(20);
+    QObject::connect(&_ticker, &QTimer::timeout, _widget, [this] { _widget->update(); });
+  }
+  ~PaintGapWatch() override { _widget->removeEventFilter(this); }
+  void start() {
+    _last = BenchClock::now();
+    _longest = 0;
+    _ticker.start();
+  }
+  double stop() {
+    _ticker.stop();
+    _note();
+    return _longest;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && _ticker.isActive())
+      _note();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void _note() {
+    _longest = std::max(_longest, secondsSince(_last));
+    _last = BenchClock::now();
+  }
+
+  QWidget* _widget;
+  QTimer _ticker;
+  BenchClock::time_point _last;
+  double _longest = 0;
+};
+
 // Lets the window finish what the last step left (repaints, deletions,
-// memory given back): its events run, without spinning, for at least a
-// second and until the resident memory has stayed within a megabyte for a
-// second, 20 s at the most.
-inline void settleWindow() {
-  constexpr double kQuietSeconds = 1.0;
+// memory given back): its events run, without spinning, for at least
+// `quietSeconds` and until the resident memory has stayed within a
+// megabyte for that long, 20 s at the most.
+inline void settleWindow(double quietSeconds = 1.0) {
+  const double kQuietSeconds = quietSeconds;
   constexpr double kLongestSeconds = 20.0;
   constexpr double kChangeBytes = 1024.0 * 1024.0;
   const BenchClock::time_point start = BenchClock::now();
