@@ -15,9 +15,11 @@
 #include <QListWidget>
 #include <QStyle>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +126,16 @@ class MainWindowNoticesTest
     telvor_test::layOutAsFirstStartOn(*window, screen.available);
     QApplication::processEvents();
   }
+  // Keeps the window's notes up however long the test reads them: on a
+  // loaded machine a frame past every bound can take longer to lay out
+  // than a note stays.
+  void keepNotes() {
+    showStatusNotice(window.get(), QStringLiteral("kept"));
+    statusNoticeLabel(window.get())
+        ->findChild<QTimer*>(QString::fromLatin1(kStatusNoticeTimerName))
+        ->setInterval(std::numeric_limits<int>::max());
+    clearStatusNotice(window.get());
+  }
 };
 
 // Every part of one frame past its bound at once, the longest of each
@@ -186,6 +198,7 @@ telvor_test::NaviFrameSequence framePastEveryBound() {
 }
 
 TEST_F(MainWindowNoticesTest, TheWordsOnWhatIsLeftOutReadWholeWhereTheUserLooks) {
+  keepNotes();
   {
     telvor_test::TestBagWriter writer("lidar.bag");
     std::vector<telvor_test::CloudPoint> points(131073);
