@@ -53,6 +53,15 @@ BagBytes writeSmallBag(const std::string& path, BagCompression compression,
   return telvor_test::readBagBytes(path);
 }
 
+// The load of `bag` fails with `text`.
+void expectLoadRefused(const BagBytes& bag, const std::string& text) {
+  telvor_test::writeBagBytes("damaged.bag", bag);
+  telvor_test::LogCapture log;
+  std::string error;
+  EXPECT_FALSE(BagMaps::create("damaged.bag", &error));
+  EXPECT_EQ(error, text);
+}
+
 // Each case damages a bag that rosbag_storage wrote and returns the text the
 // load must fail with. rosbag itself would read past a buffer, reserve
 // gigabytes or follow a null pointer on each of them.
@@ -171,11 +180,7 @@ TEST(BagRecordCheck, DamagedBagsAreRefusedBeforeRosbagReadsThem) {
     SCOPED_TRACE(c.why);
     BagBytes bag = writeSmallBag("whole.bag", c.compression);
     const std::string text = c.damage(bag);
-    telvor_test::writeBagBytes("damaged.bag", bag);
-    telvor_test::LogCapture log;
-    std::string error;
-    EXPECT_FALSE(BagMaps::create("damaged.bag", &error));
-    EXPECT_EQ(error, text);
+    expectLoadRefused(bag, text);
   }
 }
 
@@ -231,11 +236,7 @@ TEST(BagRecordCheck, ALargeUncompressedChunkWalkedFromTheFileRefusesTheSameDamag
     SCOPED_TRACE(c.why);
     BagBytes bag = whole;
     const std::string text = c.damage(bag);
-    telvor_test::writeBagBytes("damaged.bag", bag);
-    telvor_test::LogCapture log;
-    std::string error;
-    EXPECT_FALSE(BagMaps::create("damaged.bag", &error));
-    EXPECT_EQ(error, text);
+    expectLoadRefused(bag, text);
   }
 }
 
