@@ -24,6 +24,10 @@ class WorkProgress {
  public:
   virtual ~WorkProgress() = default;
   virtual bool onWorkProgress(uint64_t done, uint64_t total) = 0;
+  // Called now and then after the work was asked to stop, while it waits
+  // for a step that cannot be stopped (a library call): whoever shows it
+  // may keep the window painted meanwhile, user input held off.
+  virtual void whileStopping() {}
 };
 
 // Reports to `progress` when there is one: false when it asks to stop.

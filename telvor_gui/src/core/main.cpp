@@ -28,6 +28,7 @@
 #include "dialogs/icon_resources.h"
 #include "dialogs/main_window.h"
 #include "dialogs/widget_prompter.h"
+#include "tools/polled_call.h"
 
 namespace {
 
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
     });
     exitCode = application.exec();
   }
+  // A cancelled snapshot may have left rosbag's write of a large message to
+  // end alone: it ends before the program does.
+  quor::joinLeftCalls();
   Prompter::install(nullptr);
   return exitCode;
 }

@@ -152,6 +152,12 @@ bool LoadProgressDialog::onWorkProgress(uint64_t done, uint64_t total) {
   return _answer();
 }
 
+void LoadProgressDialog::whileStopping() {
+  // The window is repainted; nothing the user does acts on a work that is
+  // ending.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool LoadProgressDialog::_answer() {
   _stopAsked = !_goesOn();
   return !_stopAsked;

@@ -47,6 +47,7 @@ class LoadProgressDialog : public kivo::WorkProgress {
   LoadProgressDialog& operator=(const LoadProgressDialog&) = delete;
 
   bool onWorkProgress(uint64_t done, uint64_t total) override;
+  void whileStopping() override;
 
   // The work stops at its next report, as if the user had pressed Cancel.
   void cancel();

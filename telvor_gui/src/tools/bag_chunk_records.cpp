@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <random>
 
 #include "tools/bz2_content_source.h"
@@ -115,6 +116,12 @@ const std::string_view* BagRecordFields::find(std::string_view name) const {
 
 std::string checkChunkRecords(const BagChunk& chunk, const uint8_t* content, uint64_t size,
                               BagRecordFields& fields) {
+  return checkChunkRecords(
+      chunk, [content](uint64_t at, uint32_t) { return content + at; }, size, fields);
+}
+
+std::string checkChunkRecords(const BagChunk& chunk, const ChunkContentReader& read, uint64_t size,
+                              BagRecordFields& fields) {
   const std::vector<uint32_t>& offsets = chunk.messageOffsets;
   auto record = [&](uint64_t at) {
     return "The record at byte " + groupedDigits(at) + " of the chunk at byte " +
@@ -124,6 +131,7 @@ std::string checkChunkRecords(const BagChunk& chunk, const uint8_t* content, uin
     return "The index of the chunk at byte " + groupedDigits(chunk.position) + " points at byte " +
            groupedDigits(offset) + " of it, where no message record starts: the bag is damaged.";
   };
+  auto unreadable = [&](uint64_t at) { return record(at) + " could not be read."; };
   size_t next = 0;
   uint64_t at = 0;
   while (at < size) {
@@ -135,18 +143,27 @@ std::string checkChunkRecords(const BagChunk& chunk, const uint8_t* content, uin
       return "The chunk at byte " + groupedDigits(chunk.position) + " ends with " +
              byteCountText(left) + " that hold no record: the bag is damaged.";
     }
+    const uint8_t* lengthBytes = read(at, 4);
+    if (lengthBytes == nullptr) {
+      return unreadable(at);
+    }
     uint32_t headerLength = 0;
-    std::memcpy(&headerLength, content + at, 4);
+    std::memcpy(&headerLength, lengthBytes, 4);
     if (headerLength > left - 8) {
       return record(at) + " claims a header of " + byteCountText(headerLength) + " where " +
              groupedDigits(left - 8) + " are left: the bag is damaged.";
     }
-    const std::string problem = fields.read(content + at + 4, headerLength);
+    // The header and the data's length in one read: the fields point into it.
+    const uint8_t* header = read(at + 4, headerLength + 4);
+    if (header == nullptr) {
+      return unreadable(at);
+    }
+    const std::string problem = fields.read(header, headerLength);
     if (!problem.empty()) {
       return record(at) + " " + problem + ": the bag is damaged.";
     }
     uint32_t dataLength = 0;
-    std::memcpy(&dataLength, content + at + 4 + headerLength, 4);
+    std::memcpy(&dataLength, header + headerLength, 4);
     if (dataLength > left - 8 - headerLength) {
       return record(at) + " claims " + byteCountText(dataLength) + " of data where " +
              groupedDigits(left - 8 - headerLength) + " are left: the bag is damaged.";
@@ -236,20 +253,54 @@ bool readFileAt(int fd, uint64_t position, void* out, size_t size) {
   return true;
 }
 
-ChunkDigest chunkDigest(const uint8_t* data, uint64_t size) {
+namespace {
+
+// Seeded afresh in every process, the same for every digest it takes.
+uint64_t digestSeed() {
   static const uint64_t seed = [] {
     std::random_device device;
     return uint64_t(device()) << 32 | device();
   }();
+  return seed;
+}
+
+}  // namespace
+
+ChunkDigest chunkDigest(const uint8_t* data, uint64_t size) {
 #if defined(__x86_64__)
   // The widest vector unit the processor has: several times the speed of
   // the library's baseline code, which also slows down badly when other
   // code left the vector registers' upper halves in use.
-  const XXH128_hash_t hash = XXH3_128bits_withSeed_dispatch(data, size_t(size), seed);
+  const XXH128_hash_t hash = XXH3_128bits_withSeed_dispatch(data, size_t(size), digestSeed());
 #else
-  const XXH128_hash_t hash = XXH3_128bits_withSeed(data, size_t(size), seed);
+  const XXH128_hash_t hash = XXH3_128bits_withSeed(data, size_t(size), digestSeed());
 #endif
   return {hash.low64, hash.high64};
+}
+
+bool chunkDigestOfFile(int fd, uint64_t position, uint64_t size, std::vector<uint8_t>& window,
+                       ChunkDigest* digest) {
+  const std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t*)> state(XXH3_createState(),
+                                                                              &XXH3_freeState);
+  if (!state || XXH3_128bits_reset_withSeed(state.get(), digestSeed()) != XXH_OK) {
+    return false;
+  }
+  window.resize(size_t(std::min<uint64_t>(size, kChunkWindowBytes)));
+  for (uint64_t done = 0; done < size;) {
+    const size_t span = size_t(std::min<uint64_t>(size - done, window.size()));
+    if (!readFileAt(fd, position + done, window.data(), span)) {
+      return false;
+    }
+#if defined(__x86_64__)
+    XXH3_128bits_update_dispatch(state.get(), window.data(), span);
+#else
+    XXH3_128bits_update(state.get(), window.data(), span);
+#endif
+    done += span;
+  }
+  const XXH128_hash_t hash = XXH3_128bits_digest(state.get());
+  *digest = {hash.low64, hash.high64};
+  return true;
 }
 
 }  // namespace quor

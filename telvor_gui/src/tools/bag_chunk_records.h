@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -105,6 +106,13 @@ struct BagChunk {
 // chunk's messageOffsets must be sorted. Empty when sound, else the text.
 std::string checkChunkRecords(const BagChunk& chunk, const uint8_t* content, uint64_t size,
                               BagRecordFields& fields);
+// The same walk over a content read piece by piece: `read` gives `size`
+// bytes from byte `at` of the content, valid until it is called again, or
+// null when they cannot be read. A chunk of hundreds of megabytes stored as
+// it is is walked so, without holding it whole.
+using ChunkContentReader = std::function<const uint8_t*(uint64_t at, uint32_t size)>;
+std::string checkChunkRecords(const BagChunk& chunk, const ChunkContentReader& read, uint64_t size,
+                              BagRecordFields& fields);
 
 enum class ChunkInflation { Done, OutputTooSmall, Failed };
 
@@ -125,6 +133,13 @@ bool readFileAt(int fd, uint64_t position, void* out, size_t size);
 
 // The digest of `size` bytes.
 ChunkDigest chunkDigest(const uint8_t* data, uint64_t size);
+// The same digest of `size` bytes of the open file `fd` from `position`,
+// read through `window` kChunkWindowBytes at a time; false when they cannot
+// be read. A window this small comes and goes without staying in the
+// memory a thread's allocator keeps.
+constexpr uint64_t kChunkWindowBytes = uint64_t(1) << 20;
+bool chunkDigestOfFile(int fd, uint64_t position, uint64_t size, std::vector<uint8_t>& window,
+                       ChunkDigest* digest);
 
 template <class T>
 bool BagRecordFields::number(std::string_view name, T* value) const {

@@ -45,6 +45,12 @@ bool BagPassProgress::poll() {
   return _progress->onWorkProgress(std::min(done, _total), _total);
 }
 
+void BagPassProgress::whileStopping() {
+  if (_progress) {
+    _progress->whileStopping();
+  }
+}
+
 void BagPassProgress::end() {
   if (_progress) {
     _progress->onWorkProgress(_total, _total);

@@ -30,6 +30,8 @@ class BagPassProgress {
   bool next(const ros::Time& time, uint64_t bytes = 0);
   // Reports now, as while the pass waits for the record check.
   bool poll();
+  // After a stop, while the pass waits for a call that cannot be stopped.
+  void whileStopping();
   void end();
 
  private:

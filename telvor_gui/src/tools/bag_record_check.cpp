@@ -709,6 +709,9 @@ class BagRecordCheck::ChunkWorker {
       } catch (const std::exception& e) {
         problem = recordAt(kBagOpChunk, chunk.position) + " could not be checked: " + e.what();
       }
+      if (std::max<uint64_t>(chunk.storedSize, chunk.contentSize()) > kWindowedChunkBytes) {
+        _releaseBuffers();  // not held beside the reader's copy of its message
+      }
       std::lock_guard<std::mutex> lock(_mutex);
       if (!problem.empty()) {
         _failedAt = i;
@@ -727,19 +730,49 @@ class BagRecordCheck::ChunkWorker {
           std::memory_order_release);
       _changed.notify_all();
     }
-    // A chunk of hundreds of megabytes leaves buffers as large.
+    _releaseBuffers();
+  }
+
+  // A chunk stored as it is and larger than this is read a window at a
+  // time: a reader copies its messages out of the file while the whole
+  // chunk would otherwise be held here besides.
+  static constexpr uint32_t kWindowedChunkBytes = uint32_t(64) << 20;
+
+  static bool _readInWindows(const BagChunk& chunk) {
+    return chunk.compression == BagChunkCompression::None && chunk.storedSize > kWindowedChunkBytes;
+  }
+
+  // A chunk of hundreds of megabytes leaves buffers as large.
+  void _releaseBuffers() {
     _stored.release();
     _content.release();
+    _window = std::vector<uint8_t>();
+  }
+
+  // The digest of the chunk's stored bytes, into chunk.storedDigest; false
+  // when they cannot be read.
+  bool _takeDigest(BagChunk& chunk) {
+    if (!_readInWindows(chunk)) {
+      chunk.storedDigest = chunkDigest(_stored.data(), chunk.storedSize);
+      return true;
+    }
+    return chunkDigestOfFile(_file.descriptor(), chunk.dataPosition, chunk.storedSize, _window,
+                             &chunk.storedDigest);
+  }
+
+  std::string _unreadableAt(const BagChunk& chunk) const {
+    return "The bag could not be read at byte " + groupedDigits(chunk.dataPosition) + ".";
   }
 
   // Reads the chunk's stored bytes into _stored and puts its index entries
   // in order; empty, or the text when they cannot be read.
   std::string _readChunk(BagChunk& chunk) {
-    if (!_stored.reserve(chunk.storedSize)) {
+    if (_readInWindows(chunk)) {
+      // Read as it is walked.
+    } else if (!_stored.reserve(chunk.storedSize)) {
       return recordAt(kBagOpChunk, chunk.position) + " could not be checked: out of memory.";
-    }
-    if (!_file.readAt(chunk.dataPosition, _stored.data(), chunk.storedSize)) {
-      return "The bag could not be read at byte " + groupedDigits(chunk.dataPosition) + ".";
+    } else if (!_file.readAt(chunk.dataPosition, _stored.data(), chunk.storedSize)) {
+      return _unreadableAt(chunk);
     }
     std::sort(chunk.messageOffsets.begin(), chunk.messageOffsets.end());
     chunk.messageOffsets.erase(
@@ -756,7 +789,9 @@ class BagRecordCheck::ChunkWorker {
     if (!problem.empty()) {
       return problem;
     }
-    chunk.storedDigest = chunkDigest(_stored.data(), chunk.storedSize);
+    if (!_takeDigest(chunk)) {
+      return _unreadableAt(chunk);
+    }
     if (chunk.storedDigest != expected.storedDigest ||
         chunk.messageOffsets != expected.messageOffsets) {
       *change = true;
@@ -779,10 +814,13 @@ class BagRecordCheck::ChunkWorker {
     return _checkChunkContent(chunk, /*keepFastCopy=*/true);
   }
 
-  // The chunk's stored bytes are in _stored.
+  // The chunk's stored bytes are in _stored, unless it is read in windows.
   std::string _checkChunkContent(BagChunk& chunk, bool keepFastCopy) {
     if (chunk.compression == BagChunkCompression::Unknown) {
       return {};  // rosbag refuses a compression it does not know
+    }
+    if (_readInWindows(chunk)) {
+      return _checkChunkInWindows(chunk);
     }
     const uint8_t* content = _stored.data();
     uint64_t size = chunk.storedSize;
@@ -797,9 +835,28 @@ class BagRecordCheck::ChunkWorker {
     if (!problem.empty()) {
       return problem;
     }
-    chunk.storedDigest = chunkDigest(_stored.data(), chunk.storedSize);
+    _takeDigest(chunk);
     if (keepFastCopy && chunk.compression == BagChunkCompression::Bz2) {
       chunk.fastCopy = makeFastCopy(content, uint32_t(size));
+    }
+    chunk.sound = true;
+    return {};
+  }
+
+  // Walks the records of a chunk stored as it is, reading each record's
+  // lengths and header from the file; its messages' data is read only for
+  // the digest, a window at a time.
+  std::string _checkChunkInWindows(BagChunk& chunk) {
+    const auto read = [&](uint64_t at, uint32_t size) -> const uint8_t* {
+      _window.resize(size);
+      return _file.readAt(chunk.dataPosition + at, _window.data(), size) ? _window.data() : nullptr;
+    };
+    const std::string problem = checkChunkRecords(chunk, read, chunk.storedSize, _fields);
+    if (!problem.empty()) {
+      return problem;
+    }
+    if (!_takeDigest(chunk)) {
+      return _unreadableAt(chunk);
     }
     chunk.sound = true;
     return {};
@@ -857,6 +914,7 @@ class BagRecordCheck::ChunkWorker {
   FileReader _file;
   ByteBuffer _stored;
   ByteBuffer _content;
+  std::vector<uint8_t> _window;  // of a chunk read in windows
   BagRecordFields _fields;
 
   mutable std::mutex _mutex;

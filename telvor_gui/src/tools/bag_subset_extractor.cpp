@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -110,6 +111,34 @@ rosbag::CompressionType chunkCompression(uint32_t size) {
   return rosbag::compression::BZ2;
 }
 
+// Writes the record of `message` with `data` from the input file into a
+// chunk of its own, on a thread beside the window, which stays painted and
+// can be cancelled: rosbag's writer takes seconds over a large record
+// (reading it, writing its buffer to the file) in one call. A stop is seen
+// between the spans of the read. One that comes later, when what is left is
+// rosbag writing its buffer to the output's temporary file, does not wait
+// for it: that file is thrown away and the target stays as it was, so the
+// call ends alone, holding the output bag, which it closes (polled_call.h).
+// False when stopped.
+bool writeStoredBeside(const std::shared_ptr<rosbag::Bag>& bag,
+                       const rosbag::MessageInstance& message, StoredMessageData data,
+                       BagPassProgress& progress) {
+  const auto stopAsked = std::make_shared<std::atomic<bool>>(false);
+  const auto read = std::make_shared<std::atomic<bool>>(false);
+  data.betweenSpans = [stopAsked] { return !*stopAsked; };
+  data.whenRead = [read] { *read = true; };
+  // Owns all it uses: the input's bag and file are not read again.
+  auto write = [bag, data = std::move(data), topic = message.getTopic(), time = message.getTime(),
+                header = message.getConnectionHeader()] { bag->write(topic, time, data, header); };
+  return callWhilePollingOrLeave(
+      std::move(write),
+      [&] {
+        *stopAsked = !progress.poll();
+        return !*stopAsked;
+      },
+      [&progress] { progress.whileStopping(); }, [read] { return read->load(); });
+}
+
 }  // namespace
 
 bool BagSubsetExtractor::extract(const std::string& inputBagPath,
@@ -154,9 +183,11 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
                      outputBagPath.c_str());
       return false;
     }
-    rosbag::Bag bag;
-    bag.setCompression(rosbag::compression::BZ2);
-    bag.open(output.temporaryPath(), rosbag::bagmode::Write);
+    // Shared with the call that writes a large record, which may end after
+    // this returns (see below).
+    const auto bag = std::make_shared<rosbag::Bag>();
+    bag->setCompression(rosbag::compression::BZ2);
+    bag->open(output.temporaryPath(), rosbag::bagmode::Write);
     BagPassView view(input.bag(), {}, start, end);
     std::unordered_map<const void*, uint32_t> connectionIds;
     for (const rosbag::ConnectionInfo* info : view.connections())
@@ -184,35 +215,27 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
       // The window is painted once more before a long copy of one message.
       if (!passProgress.next(message.getTime(), size))
         return false;
-      const auto writeRecord = [&] {
-        if (stored)
-          bag.write(message.getTopic(), message.getTime(), *stored, message.getConnectionHeader());
-        else
-          bag.write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
-      };
       const rosbag::CompressionType chunk = chunkCompression(size);
       if (chunk == rosbag::compression::BZ2) {
-        writeRecord();
+        if (stored)
+          bag->write(message.getTopic(), message.getTime(), *stored, message.getConnectionHeader());
+        else
+          bag->write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
         continue;
       }
-      // rosbag's writer takes seconds over a large record (reading it,
-      // copying it into its chunk, writing the file) in one call: the call
-      // runs beside the window, which stays painted and can be cancelled.
-      // A stop is seen between the spans of a copy from the file; one that
-      // comes later takes effect when the call returns.
-      std::atomic<bool> stopAsked{false};
-      if (stored)
-        stored->betweenSpans = [&stopAsked] { return !stopAsked; };
-      bag.setCompression(chunk);
-      const bool whole = callWhilePolling(writeRecord, [&] {
-        stopAsked = !passProgress.poll();
-        return !stopAsked;
-      });
-      bag.setCompression(rosbag::compression::BZ2);
+      bag->setCompression(chunk);
+      const bool whole = stored ? writeStoredBeside(bag, message, std::move(*stored), passProgress)
+                                : callWhilePolling(
+                                      [&] {
+                                        bag->write(message.getTopic(), message.getTime(), message,
+                                                   message.getConnectionHeader());
+                                      },
+                                      poll, [&passProgress] { passProgress.whileStopping(); });
+      bag->setCompression(rosbag::compression::BZ2);
       if (!whole)
         return false;
     }
-    bag.close();
+    bag->close();
     passProgress.end();
   } catch (const StoredCopyStopped&) {
     // Stopped between two spans of a large message: no error.

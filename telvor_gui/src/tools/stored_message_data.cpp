@@ -55,6 +55,9 @@ void StoredMessageData::readInto(uint8_t* out) const {
       throw StoredCopyStopped();
     }
   }
+  if (whenRead) {
+    whenRead();
+  }
 }
 
 }  // namespace quor

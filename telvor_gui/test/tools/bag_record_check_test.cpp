@@ -13,6 +13,7 @@
 #include "support/log_capture.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
+#include "tools/bag_chunk_records.h"
 #include "tools/bag_maps.h"
 
 namespace quor {
@@ -50,6 +51,15 @@ BagBytes writeSmallBag(const std::string& path, BagCompression compression,
     }
   }
   return telvor_test::readBagBytes(path);
+}
+
+// The load of `bag` fails with `text`.
+void expectLoadRefused(const BagBytes& bag, const std::string& text) {
+  telvor_test::writeBagBytes("damaged.bag", bag);
+  telvor_test::LogCapture log;
+  std::string error;
+  EXPECT_FALSE(BagMaps::create("damaged.bag", &error));
+  EXPECT_EQ(error, text);
 }
 
 // Each case damages a bag that rosbag_storage wrote and returns the text the
@@ -170,11 +180,63 @@ TEST(BagRecordCheck, DamagedBagsAreRefusedBeforeRosbagReadsThem) {
     SCOPED_TRACE(c.why);
     BagBytes bag = writeSmallBag("whole.bag", c.compression);
     const std::string text = c.damage(bag);
-    telvor_test::writeBagBytes("damaged.bag", bag);
-    telvor_test::LogCapture log;
+    expectLoadRefused(bag, text);
+  }
+}
+
+// A chunk stored as it is and larger than the check holds whole is walked
+// from the file a record at a time: it refuses what the whole walk refuses,
+// with the same words, in a record before, inside or after the large one.
+TEST(BagRecordCheck, ALargeUncompressedChunkWalkedFromTheFileRefusesTheSameDamage) {
+  const std::string large(uint32_t(65) << 20, 'x');
+  {
+    TestBagWriter writer("whole.bag", BagCompression::None, uint32_t(256) << 20);
+    writer.write("/a", kText, WireWriter().string("first").data());
+    writer.write("/b", kText, WireWriter().string(large).data());
+    writer.write("/a", kText, WireWriter().string("last").data());
+  }
+  const BagBytes whole = telvor_test::readBagBytes("whole.bag");
+  const BagRecord chunk = recordOfKind(whole, telvor_test::kBagOpChunk);
+  const std::vector<BagRecord> messages = recordsOfKind(
+      bagRecords(telvor_test::chunkContent(whole, chunk), 0), telvor_test::kBagOpMessageData);
+  ASSERT_EQ(messages.size(), 3u);
+  ASSERT_GT(u32At(whole, headerFieldValuePosition(whole, chunk, "size")), uint32_t(64) << 20);
+  const auto claimsData = [&](size_t message, uint32_t length) {
+    return [&, message, length](BagBytes& bag) {
+      putU32(bag, chunk.dataPosition() + messages[message].dataLengthPosition(), length);
+      const uint64_t left = chunk.dataLength - messages[message].dataPosition();
+      return "The record at byte " + grouped(messages[message].position) +
+             " of the chunk at byte " + grouped(chunk.position) + " claims " +
+             byteCountText(length) + " of data where " + grouped(left) +
+             " are left: the bag is damaged.";
+    };
+  };
+  struct Case {
+    const char* why;
+    std::function<std::string(BagBytes&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"the large record claims more data than the chunk holds", claimsData(1, 100u << 20)},
+      {"the last record claims more data than is left", claimsData(2, 1000)},
+      {"an index entry pointing inside the large record",
+       [&](BagBytes& bag) {
+         const BagRecord index = recordOfKind(bag, telvor_test::kBagOpIndexData, 1);
+         const uint32_t offset = u32At(bag, index.dataPosition() + 8) + 1000;
+         putU32(bag, index.dataPosition() + 8, offset);
+         return "The index of the chunk at byte " + grouped(chunk.position) + " points at byte " +
+                grouped(offset) + " of it, where no message record starts: the bag is damaged.";
+       }},
+  };
+  {
     std::string error;
-    EXPECT_FALSE(BagMaps::create("damaged.bag", &error));
-    EXPECT_EQ(error, text);
+    telvor_test::LogCapture log;
+    EXPECT_TRUE(BagMaps::create("whole.bag", &error)) << error;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    BagBytes bag = whole;
+    const std::string text = c.damage(bag);
+    expectLoadRefused(bag, text);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "tools/bag_subset_extractor.h"
+#include "tools/polled_call.h"
 
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
@@ -318,6 +319,61 @@ TEST(BagSubsetExtractor, AStoppedCopyLeavesTheTargetAsItWas) {
       EXPECT_EQ(telvor_test::readTextFile("keep.bag"), "old");
       EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
     }
+  }
+}
+
+// A progress that asks to stop at its `stopAt`-th report and counts what
+// comes after: reports (none may come) and the calls that keep the window
+// painted while the copy ends.
+class StopAndCountAfter : public kivo::WorkProgress {
+ public:
+  explicit StopAndCountAfter(int stopAt) : _stopAt(stopAt) {}
+  bool onWorkProgress(uint64_t, uint64_t) override {
+    if (stopped)
+      ++reportsAfterStop;
+    stopped = stopped || ++reports == _stopAt;
+    return !stopped;
+  }
+  void whileStopping() override { ++waitsAfterStop; }
+  int reports = 0;
+  bool stopped = false;
+  int reportsAfterStop = 0;
+  int waitsAfterStop = 0;
+
+ private:
+  int _stopAt;
+};
+
+// A message just past the size that goes into an uncompressed chunk, copied
+// beside the window: stopped at any report, before, during or after its
+// read, the copy reports no more, leaves the target as it was and no file
+// beside it, also while what is left of rosbag's write may still run.
+TEST(LargeMessageSnapshot, AStoppedCopyOfALargeMessageReportsNoMoreAndLeavesTheTarget) {
+  const std::vector<uint8_t> body(BagSubsetExtractor::kUncompressedMessageBytes + 1, 9);
+  {
+    telvor_test::TestBagWriter bag("in.bag", BagCompression::None);
+    bag.writeAt(ros::Time(1, 0), "/pose", kOdom, {1, 0, 0, 0});
+    bag.writeAt(ros::Time(2, 0), "/plan", kPlan, body);
+  }
+  const std::map<std::string, ros::Time> selection = {{"/pose", ros::Time(1, 0)},
+                                                      {"/plan", ros::Time(2, 0)}};
+  telvor_test::writeTextFile("keep.bag", "old");
+  const QStringList files = {"in.bag", "keep.bag"};
+  for (int stopAt = 1;; ++stopAt) {
+    SCOPED_TRACE(testing::Message() << "stopped at report " << stopAt);
+    ASSERT_LT(stopAt, 1000);
+    StopAndCountAfter stop(stopAt);
+    const bool copied = BagSubsetExtractor().extract("in.bag", selection, "keep.bag", {}, &stop);
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
+    joinLeftCalls();
+    if (copied) {
+      EXPECT_FALSE(stop.stopped);
+      EXPECT_EQ(readAll("keep.bag").size(), 2u);
+      break;
+    }
+    EXPECT_TRUE(stop.stopped);
+    EXPECT_EQ(stop.reportsAfterStop, 0);
+    EXPECT_EQ(telvor_test::readTextFile("keep.bag"), "old");
   }
 }
 

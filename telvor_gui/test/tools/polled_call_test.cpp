@@ -1,6 +1,8 @@
 #include "tools/polled_call.h"
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -55,6 +57,62 @@ TEST(CallWhilePolling, TheCallsExceptionIsThrownToTheCaller) {
   std::thread::id callThread;
   EXPECT_TRUE(callWhilePolling([&callThread] { callThread = std::this_thread::get_id(); }, {}));
   EXPECT_EQ(callThread, std::this_thread::get_id());
+}
+
+// After a stop, the caller keeps calling whileStopping (the window is
+// painted) until mayLeave says the rest of the call may run alone; then it
+// returns while the call still runs. The call ends on its own thread and
+// drops what it holds there; joinLeftCalls waits for it.
+TEST(CallWhilePollingOrLeave, LeavesAStoppedCallOnceItMayAndTheCallEndsAlone) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> released{false};
+  std::atomic<bool> ended{false};
+  std::atomic<int> polls{0};
+  std::atomic<int> waits{0};
+  std::thread::id droppedOn;
+  // The call alone holds it; notes the thread that drops it.
+  auto held = std::shared_ptr<int>(new int(0), [&droppedOn](int* value) {
+    droppedOn = std::this_thread::get_id();
+    delete value;
+  });
+  auto call = [held = std::move(held), &released, &ended] {
+    for (int i = 0; i < 5000 && !released; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ended = true;
+  };
+  const bool goesOn = callWhilePollingOrLeave(
+      std::move(call),
+      [&] {
+        ++polls;
+        return false;
+      },
+      [&] {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        ++waits;
+      },
+      [&] { return waits >= 2; });
+  const bool endedBeforeReturn = ended;
+  released = true;
+  joinLeftCalls();
+  EXPECT_FALSE(goesOn);
+  EXPECT_FALSE(endedBeforeReturn);
+  EXPECT_EQ(polls, 1);
+  EXPECT_EQ(waits, 2);
+  EXPECT_TRUE(ended);
+  EXPECT_NE(droppedOn, caller);
+  EXPECT_NE(droppedOn, std::thread::id());
+}
+
+// A call that ends before it may be left is waited for, and its exception
+// is thrown to the caller as ever.
+TEST(CallWhilePollingOrLeave, ACallThatEndsFirstIsWaitedFor) {
+  EXPECT_THROW(callWhilePollingOrLeave(
+                   [] {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                     throw std::runtime_error("the disk is full");
+                   },
+                   [] { return false; }, {}, [] { return false; }),
+               std::runtime_error);
 }
 
 }  // namespace
