@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <quor_msgs/map_info.h>
@@ -29,6 +30,7 @@
 #include "core/router_atlas.h"
 #include "dialogs/main_window_fixture.h"
 #include "graphics/status_notice.h"
+#include "support/log_capture.h"
 #include "support/map_grids.h"
 #include "support/qt/progress_cancel_watch.h"
 #include "support/qt/qt_printers.h"
@@ -441,11 +443,16 @@ TEST_F(MainWindowExportsTest, ACancelledExportLeavesTheTargetAsItWas) {
     prompter.queueFileName(c.target);
     const QStringList before = QDir::current().entryList(QDir::Files);
     {
-      telvor_test::ProgressCancelWatch watch(
-          window.get(), [&c](const QProgressDialog& dialog) { return dialog.value() >= c.cancelAt; });
+      const telvor_test::LogCapture log;
+      telvor_test::ProgressCancelWatch watch(window.get(), [&c](const QProgressDialog& dialog) {
+        return dialog.value() >= c.cancelAt;
+      });
       action(c.action)->trigger();
       EXPECT_TRUE(watch.cancelled()) << lastAsked().toStdString();
       EXPECT_EQ(watch.barAfterCancel(), std::vector<int>());
+      // Nor did it report again without moving the bar.
+      for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("after it was cancelled"), std::string::npos) << line;
     }
     EXPECT_TRUE(prompter.allAnswered());
     for (const auto& question : prompter.asked()) {

@@ -44,6 +44,7 @@
 #include "graphics/robot_fov_costmap_item.h"
 #include "graphics/static_map_item.h"
 #include "graphics/zero_static_cost_zone_item.h"
+#include "support/log_capture.h"
 #include "support/map_grids.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
@@ -215,11 +216,14 @@ TEST_F(MainWindowToolsTest, WaitingPoseIsMarkedOnlyWhenAskedAndFound) {
 }
 
 // Each tool on a whole map cancelled from its progress dialog at its first
-// report: what the window showed stays, and nothing more is said or shown.
+// report: it reports no more, what the window showed stays, and nothing
+// more is said or shown.
 TEST_F(MainWindowToolsTest, ACancelledToolLeavesWhatTheWindowShowed) {
-  // A corridor of 9 free cells between two walls, found once to be shown.
-  auto costmap = telvor_test::freeCostmapMsg(40, 40, 0.05f);
-  for (int y = 0; y < 40; ++y) {
+  // A corridor of 9 free cells between two walls, found once to be shown;
+  // long enough for each work to report more than once.
+  constexpr int kRows = 2048;
+  auto costmap = telvor_test::freeCostmapMsg(40, kRows, 0.05f);
+  for (int y = 0; y < kRows; ++y) {
     costmap->data[size_t(y * 40 + 10)] = 254;
     costmap->data[size_t(y * 40 + 20)] = 254;
   }
@@ -255,7 +259,13 @@ TEST_F(MainWindowToolsTest, ACancelledToolLeavesWhatTheWindowShowed) {
       dialog->cancel();
       cancelled = true;
     });
-    c.run();
+    {
+      const telvor_test::LogCapture log;
+      c.run();
+      // The work ended at the report it was cancelled at: none came after.
+      for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("after it was cancelled"), std::string::npos) << line;
+    }
     EXPECT_TRUE(cancelled);
     EXPECT_LE(prompter.asked().size(), 1u)
         << "the tool's own question at most: " << lastAsked().toStdString();
