@@ -51,10 +51,8 @@ void BagPassProgress::whileStopping() {
   }
 }
 
-void BagPassProgress::end() {
-  if (_progress) {
-    _progress->onWorkProgress(_total, _total);
-  }
+bool BagPassProgress::end() {
+  return _progress == nullptr || _progress->onWorkProgress(_total, _total);
 }
 
 }  // namespace quor

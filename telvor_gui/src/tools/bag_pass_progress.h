@@ -32,7 +32,8 @@ class BagPassProgress {
   bool poll();
   // After a stop, while the pass waits for a call that cannot be stopped.
   void whileStopping();
-  void end();
+  // Reports the end; false when the progress asks to stop even now.
+  bool end();
 
  private:
   struct Chunk {

@@ -236,7 +236,10 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
         return false;
     }
     bag->close();
-    passProgress.end();
+    // A stop asked at the last report, before the target is replaced,
+    // still leaves it as it was.
+    if (!passProgress.end())
+      return false;
   } catch (const StoredCopyStopped&) {
     // Stopped between two spans of a large message: no error.
     return false;
