@@ -127,6 +127,17 @@ inline double processorSeconds() {
 struct WorkList {
   std::set<std::string> done;
   std::set<std::string> last;
+  // When not empty, only the entries whose id or text holds one of these run.
+  std::vector<std::string> only;
+
+  bool chosen(const std::string& id, const QString& text) const {
+    if (only.empty())
+      return true;
+    for (const std::string& word : only)
+      if (id.find(word) != std::string::npos || text.contains(QString::fromStdString(word)))
+        return true;
+    return false;
+  }
 
   static WorkList read(const std::string& path) {
     WorkList list;
@@ -136,7 +147,10 @@ struct WorkList {
       if (tab == std::string::npos)
         continue;
       const std::string kind = line.substr(0, tab);
-      (kind == "done" ? list.done : list.last).insert(line.substr(tab + 1));
+      if (kind == "only")
+        list.only.push_back(line.substr(tab + 1));
+      else
+        (kind == "done" ? list.done : list.last).insert(line.substr(tab + 1));
     }
     return list;
   }
@@ -174,7 +188,8 @@ class WindowSweep {
     std::set<std::string> run;
     for (;;) {
       const auto next = std::find_if(_order.begin(), _order.end(), [&](const std::string& id) {
-        return _work.done.count(id) == 0 && run.count(id) == 0;
+        return _work.done.count(id) == 0 && run.count(id) == 0 &&
+               _work.chosen(id, _entries.at(id).text);
       });
       if (next == _order.end())
         break;

@@ -12,7 +12,7 @@
 //
 //   PROGRAM [--groups NAME,...] [--shard K/N] [--folder DIR] [--limit SECONDS]
 //           [--memory-limit MB] [--drop-bags] [--lock FILE [--lock-shared]]
-//           [--record FILE]
+//           [--record FILE] [--entries TEXT,...]
 //   PROGRAM write GROUP BAG          writes the group's bag
 //   PROGRAM group GROUP BAG LIST     one measuring process (what the driver runs)
 //   PROGRAM table FILE...            the table and summary of recorded runs
@@ -22,7 +22,9 @@
 //
 // Groups run smaller bags first (every 10 MiB group, then every 100 MiB
 // one, then the largest). --shard K/N takes every N-th of them from the
-// K-th (1-based), so that N drivers on other cores share the run. --limit bounds each row (and the
+// K-th (1-based), so that N drivers on other cores share the run. --entries
+// runs only the entries whose id or text holds one of the texts (besides
+// the load and the steps, which every group needs). --limit bounds each row (and the
 // load), --memory-limit the resident memory of a measuring process
 // (default 120 s and 6144 MB). Bags go to DIR/GROUP.bag (a temporary folder
 // without --folder) and are written once; --drop-bags deletes each once its
@@ -145,6 +147,7 @@ struct SweepOptions {
   bool lockShared = false;
   double lockAbove = 64.0 * 1024 * 1024;
   std::string recordPath;
+  std::vector<std::string> entries;  // only the entries holding one of these
 };
 
 // ---- The table ----
@@ -571,6 +574,8 @@ class SweepDriver {
         file << "done\t" << id << '\n';
       for (const std::string& id : _endsSession)
         file << "last\t" << id << '\n';
+      for (const std::string& word : _options.entries)
+        file << "only\t" << word << '\n';
     }
     const std::string work = _folder + "/" + g.name + ".work";
     fs::remove_all(work);
@@ -771,11 +776,14 @@ inline int windowSweepMain(
       options.lockShared = true;
     else if (argument == "--record" && hasValue)
       options.recordPath = argv[++i];
+    else if (argument == "--entries" && hasValue)
+      options.entries = view_step::splitList(argv[++i]);
     else {
       std::fprintf(
           stderr,
           "usage: %s [--groups NAME,...] [--shard K/N] [--folder DIR] [--limit SECONDS] "
-          "[--memory-limit MB] [--drop-bags] [--lock FILE [--lock-shared]] [--record FILE]\n"
+          "[--memory-limit MB] [--drop-bags] [--lock FILE [--lock-shared]] [--record FILE] "
+          "[--entries TEXT,...]\n"
           "       %s table RECORD...\n       %s compare BEFORE_RECORD... -- AFTER_RECORD...\n"
           "       %s groups\n",
           argv[0], argv[0], argv[0], argv[0]);
