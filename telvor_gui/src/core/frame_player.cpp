@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "tools/bag_maps.h"
 
@@ -75,7 +76,10 @@ void FramePlayer::stop() {
 }
 
 void FramePlayer::_onTimerTimeout() {
-  if (!_playing)
+  // A tick that comes while the window works (a step still reading its
+  // frame's messages, with the window repainted meanwhile) is skipped: the
+  // next one catches up by the clock.
+  if (!_playing || BusyScope::busy())
     return;
   const sp<quor::BagMaps>& current = _dataCenter->bagMaps;
   const bool sameBag = current && (current.get() == _bag.get() || _bag->isEqual(current.get()));

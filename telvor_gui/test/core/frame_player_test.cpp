@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <vector>
 
+#include "core/busy_scope.h"
 #include "core/data_center.h"
 #include "core/frame_adaptor.h"
 #include "core/model_test_bags.h"
@@ -93,6 +94,22 @@ TEST_F(FramePlayerTest, BagTimeRunsWithTheClockFromTheCurrentFrame) {
   EXPECT_EQ(states[1][0].toBool(), false);
   tick();
   EXPECT_EQ(frames.count(), 3);
+}
+
+TEST_F(FramePlayerTest, ATickWhileTheWindowWorksIsSkippedAndTheNextCatchesUp) {
+  QSignalSpy frames(player, &FramePlayer::frameIndexChanged);
+  player->start(FrameKind::navi);
+  clock.advance(1.0);
+  {
+    const BusyScope busy;
+    tick();
+    EXPECT_EQ(frames.count(), 0) << "a step in progress is not stepped over";
+  }
+  clock.advance(1.0);
+  tick();
+  ASSERT_EQ(frames.count(), 1);
+  EXPECT_EQ(frames[0][0].toInt(), 3) << "2 s + 2 s is frame 3 (stamp 4)";
+  EXPECT_TRUE(player->playing());
 }
 
 TEST_F(FramePlayerTest, StartingTwiceOrWithoutACurrentFrameChangesNothing) {
