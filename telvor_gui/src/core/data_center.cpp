@@ -18,6 +18,7 @@
 #include "core/frame_adaptor.h"
 #include "core/frame_player.h"
 #include "core/nearby_robot_center.h"
+#include "core/repainted_call.h"
 #include "core/router_atlas.h"
 #include "core/settings_file.h"
 #include "costmap/costmap_2d.h"
@@ -29,6 +30,7 @@
 #include "quor_msgs/detected_features_msg.h"
 #include "quor_msgs/robot_model.h"
 #include "tools/bag_maps.h"
+#include "tools/bag_record_source.h"
 #include "tools/navi_frame.h"
 #include "tools/route_simplifier.h"
 #include "v2x/pose_conversions.h"
@@ -117,6 +119,9 @@ DataCenter::DataCenter(const std::string& plannerLibraryPath)
   qRegisterMetaType<std::vector<kivo::Pose2>>("std::vector<kivo::Pose2>");
   qRegisterMetaType<sp<DisplayRoute>>("sp<DisplayRoute>");
 
+  // A message of hundreds of megabytes takes seconds to read again: the
+  // window stays painted meanwhile.
+  quor::BagRecordSource::setLargeReadCall(&quor::callWhileRepainting);
   routerAtlas = RouterAtlas::create();
   loadSettings(recentFiles, displayOptions, planningOptions);
   loadRouters();

@@ -10,11 +10,17 @@
 #include <boost/make_shared.hpp>
 
 #include "core/map_message_conversions.h"
+#include "core/repainted_call.h"
 #include "costmap/costmap_2d.h"
 #include "map_info/map_info.h"
 #include "tools/map_overlay_painter.h"
 
 namespace {
+
+// Grids of this many cells or more take most of a second to convert (a
+// site's costmap has hundreds of millions): the window stays painted
+// meanwhile.
+constexpr uint64_t kLargeGridCells = uint64_t(8) << 20;
 
 quor::CostmapInflatorParams defaultParams() {
   quor::CostmapInflatorParams params;
@@ -241,27 +247,47 @@ const RouterAtlas::Slot<RouterAtlas::CostmapPtr>* RouterAtlas::_costmapSlot(Prod
 }
 
 RouterAtlas::CostmapPtr RouterAtlas::lowResObstacleCostmap() {
-  if (_lowResObstacleCostmap.dirty) {
-    _lowResObstacleCostmap.dirty = false;
-    _countBuild(Product::lowResObstacleCostmap);
-    std::string* refusal = _refusal(Product::lowResObstacleCostmap);
-    _lowResObstacleCostmap.value = _lowResCostmapMsg
-                                       ? costmapFromCostmapMsg(_lowResCostmapMsg, refusal)
-                                       : costmapFromOccupancyGrid(_lowResGrid, refusal);
-  }
-  return _lowResObstacleCostmap.value;
+  return _obstacleCostmap(Product::lowResObstacleCostmap, &_lowResObstacleCostmap,
+                          _lowResCostmapMsg, _lowResGrid);
 }
 
 RouterAtlas::CostmapPtr RouterAtlas::highResObstacleCostmap() {
-  if (_highResObstacleCostmap.dirty) {
-    _highResObstacleCostmap.dirty = false;
-    _countBuild(Product::highResObstacleCostmap);
-    std::string* refusal = _refusal(Product::highResObstacleCostmap);
-    _highResObstacleCostmap.value = _highResCostmapMsg
-                                        ? costmapFromCostmapMsg(_highResCostmapMsg, refusal)
-                                        : costmapFromOccupancyGrid(_highResGrid, refusal);
+  return _obstacleCostmap(Product::highResObstacleCostmap, &_highResObstacleCostmap,
+                          _highResCostmapMsg, _highResGrid);
+}
+
+RouterAtlas::CostmapPtr RouterAtlas::_obstacleCostmap(Product product, Slot<CostmapPtr>* slot,
+                                                      const quor_msgs::CostmapMsgConstPtr& message,
+                                                      const OccupancyGridConstPtr& grid) {
+  while (slot->dirty) {
+    // Held here: an event handled while a large grid converts may give the
+    // atlas others.
+    const quor_msgs::CostmapMsgConstPtr converted = message;
+    const OccupancyGridConstPtr convertedGrid = grid;
+    std::string refusal;
+    CostmapPtr costmap;
+    const auto convert = [&] {
+      costmap = converted ? costmapFromCostmapMsg(converted, &refusal)
+                          : costmapFromOccupancyGrid(convertedGrid, &refusal);
+    };
+    _countBuild(product);
+    const uint64_t cells = converted       ? converted->data.size()
+                           : convertedGrid ? convertedGrid->data.size()
+                                           : 0;
+    if (cells >= kLargeGridCells) {
+      quor::callWhileRepainting(convert);
+    } else {
+      convert();
+    }
+    // Kept unless the grid was replaced meanwhile (then the new one is
+    // converted) or a build made meanwhile already took its place.
+    if (slot->dirty && converted == message && convertedGrid == grid) {
+      slot->value = costmap;
+      slot->dirty = false;
+      _refusals[size_t(product)] = refusal;
+    }
   }
-  return _highResObstacleCostmap.value;
+  return slot->value;
 }
 
 RouterAtlas::CostmapPtr RouterAtlas::staticCostmap() {

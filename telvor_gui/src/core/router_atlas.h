@@ -178,6 +178,11 @@ class RouterAtlas : public KivoObject {
   const Slot<CostmapPtr>* _costmapSlot(Product product) const;
   // The product's refusal text, cleared, for a conversion to fill.
   std::string* _refusal(Product product);
+  // The obstacle costmap of `slot`, converted from `message`, else `grid`,
+  // when the slot is dirty.
+  CostmapPtr _obstacleCostmap(Product product, Slot<CostmapPtr>* slot,
+                              const quor_msgs::CostmapMsgConstPtr& message,
+                              const OccupancyGridConstPtr& grid);
   // The map inflated for `product`, reporting to the build progress; null,
   // and the product's slot left dirty, once the progress asked to stop.
   CostmapPtr _buildInflated(const quor_msgs::MapMsgConstPtr& map, Product product,

@@ -124,10 +124,7 @@ void keepWholeText(QTreeWidgetItem* item, int column, const WholeCellText& whole
   }
 }
 
-struct Shown {
-  QString text;
-  bool cut = false;
-};
+using Shown = ShownCellText;
 
 Shown shownText(const QString& text) {
   if (text.size() <= kMaxCellTextLength) {
@@ -170,7 +167,15 @@ void setCellText(QTreeWidgetItem* item, int column, const QString& text) {
 }
 
 void setCellText(QTreeWidgetItem* item, int column, const SharedText& text) {
-  const Shown shown = shownText(text);
+  setCellText(item, column, text, shownText(text));
+}
+
+ShownCellText shownCellText(const SharedText& text) {
+  return shownText(text);
+}
+
+void setCellText(QTreeWidgetItem* item, int column, const SharedText& text,
+                 const ShownCellText& shown) {
   keepWholeText(item, column, WholeCellText{shown.text, QString(), text}, shown.cut);
 }
 

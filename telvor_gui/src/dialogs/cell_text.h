@@ -73,6 +73,17 @@ QString cellText(const SharedText& text);
 void setCellText(QTreeWidgetItem* item, int column, const QString& text);
 void setCellText(QTreeWidgetItem* item, int column, const SharedText& text);
 
+// cellText of a text, and whether it is cut: worked out apart from the
+// cell, on any thread, when the text is so long that walking it takes
+// tenths of a second; then setCellText with it.
+struct ShownCellText {
+  QString text;
+  bool cut = false;
+};
+ShownCellText shownCellText(const SharedText& text);
+void setCellText(QTreeWidgetItem* item, int column, const SharedText& text,
+                 const ShownCellText& shown);
+
 // The whole text of a cell: the text setCellText was given when the cell
 // still shows what it made of it, else the cell's text.
 QString wholeCellText(const QTreeWidgetItem* item, int column);

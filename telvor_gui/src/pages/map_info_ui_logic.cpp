@@ -24,6 +24,7 @@
 
 #include "core/data_center.h"
 #include "core/prompter.h"
+#include "core/repainted_call.h"
 #include "core/shown_part.h"
 #include "costmap/costmap_2d.h"
 #include "dialogs/cell_text.h"
@@ -51,6 +52,9 @@ namespace {
 const QString kShownPartsKey = QStringLiteral("2 map features");
 
 constexpr int32_t kExclusiveZoneType = 10;
+// Documents of this size or more take long to walk (seconds at hundreds of
+// megabytes): they are read while the window stays painted.
+constexpr size_t kLargeDocumentBytes = size_t(8) << 20;
 constexpr int32_t kDispatchPointType = 29;
 
 QString utf8(const StringSlice& text) {
@@ -134,17 +138,37 @@ void MapInfoUiLogic::_buildSections() {
   if (!mapInfoMessage) {
     return;
   }
+  // Held here: the reading below may outlast the page's hold of the message.
+  const quor_msgs::MapInfoConstPtr message = mapInfoMessage;
+  const std::string& overlays = message->overlays;
+  const SharedText overlaysText = sharedText(message, overlays);
+  // The overlays' cell counts the whole document's characters, and only
+  // the first features are parsed: the whole of a document as long as a
+  // message can be would take gigabytes in JSON values alone.
+  ShownCellText overlaysCell;
+  quor::MapInfoReading reading;
+  const auto read = [&] {
+    overlaysCell = shownCellText(overlaysText);
+    if (!overlays.empty()) {
+      reading = quor::readMapInfo(overlays.data(), overlays.size(), kMaxMapFeatures);
+    }
+  };
+  if (overlays.size() >= kLargeDocumentBytes) {
+    const uint64_t clears = _clears;
+    quor::callWhileRepainting(read);
+    // A rebuild made meanwhile shows what it was given.
+    if (_clears != clears) {
+      return;
+    }
+  } else {
+    read();
+  }
   // Rows are made checked; their items are shown as they are made.
   const QSignalBlocker blocker(treeWidget);
-  buildBasicPropertiesSection();
-  const std::string& overlays = mapInfoMessage->overlays;
+  buildBasicPropertiesSection(overlaysText, overlaysCell);
   if (overlays.empty()) {
     return;
   }
-  // Only the first features are parsed: the whole of a document as long
-  // as a message can be would take gigabytes in JSON values alone.
-  const quor::MapInfoReading reading =
-      quor::readMapInfo(overlays.data(), overlays.size(), kMaxMapFeatures);
   if (!reading.mapInfo) {
     _addMapInfoSection()->setText(1,
                                   tr("not parsed: %1").arg(QString::fromStdString(reading.error)));
@@ -166,6 +190,7 @@ void MapInfoUiLogic::_buildSections() {
 }
 
 void MapInfoUiLogic::clear() {
+  ++_clears;
   treeWidget->clear();
   showShownParts(treeWidget, kShownPartsKey, {});
   _shownMapInfo = nullptr;
@@ -214,7 +239,8 @@ Some<float> MapInfoUiLogic::distanceToExclusiveZone(const quor::MapInfo& mapInfo
   return Some<float>(nearest);
 }
 
-void MapInfoUiLogic::buildBasicPropertiesSection() {
+void MapInfoUiLogic::buildBasicPropertiesSection(const SharedText& overlays,
+                                                 const ShownCellText& overlaysCell) {
   const quor_msgs::MapInfo& message = *mapInfoMessage;
   auto* section = new QTreeWidgetItem(treeWidget);
   section->setText(0, tr("Basic Properties"));
@@ -262,8 +288,7 @@ void MapInfoUiLogic::buildBasicPropertiesSection() {
   addRow(section, QStringLiteral("reachable ratio"),
          reachable ? reachableRatioText(reachable.value, *costmap, message.width, message.height)
                    : na);
-  setCellText(addRow(section, QStringLiteral("overlays")), 1,
-              sharedText(mapInfoMessage, message.overlays));
+  setCellText(addRow(section, QStringLiteral("overlays")), 1, overlays, overlaysCell);
   section->setExpanded(true);
 }
 

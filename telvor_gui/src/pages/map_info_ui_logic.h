@@ -44,6 +44,8 @@
 
 class DataCenter;
 class GraphicsView;
+struct ShownCellText;
+struct SharedText;
 class KivoPolyline;
 class LabelColumnFitter;
 class QColor;
@@ -118,7 +120,8 @@ class MapInfoUiLogic : public QObject {
  private:
   // The sections of the current message; nothing without one.
   void _buildSections();
-  void buildBasicPropertiesSection();
+  // `overlaysCell` is what the overlays' cell shows of `overlays`.
+  void buildBasicPropertiesSection(const SharedText& overlays, const ShownCellText& overlaysCell);
   void buildMapInfoSection(const quor::MapInfo& mapInfo);
   void buildChargersSection(const quor::MapInfo& mapInfo);
   void buildElevatorsSection(const quor::MapInfo& mapInfo);
@@ -170,4 +173,7 @@ class MapInfoUiLogic : public QObject {
   std::shared_ptr<quor::Costmap2D> _measuredCostmap;
   Some<int64_t> _largestFreeRegion;
   int _freeRegionMeasurements = 0;
+  // Counts the tree's clears: a build that waited sees whether another
+  // build replaced its tree meanwhile.
+  uint64_t _clears = 0;
 };

@@ -1,7 +1,9 @@
 #include "tools/bag_record_source.h"
 
+#include <algorithm>
 #include <exception>
 
+#include <quor_msgs/layout_md5.h>
 #include <rosbag/message_instance.h>
 #include <rosbag/structures.h>
 #include <boost/weak_ptr.hpp>
@@ -17,13 +19,30 @@ namespace quor {
 struct BagRecordSource::Connection {
   uint32_t id = 0;
   BagConnection connection;
+  // Its records are compressed pictures (map images): a small record may
+  // decode into hundreds of millions of cells.
+  bool picture = false;
+};
+
+struct BagRecordSource::Reading {
+  BagChunkReader::Outcome outcome = BagChunkReader::Outcome::Failed;
+  std::string finding;
+  boost::shared_ptr<const void> decoded;
+  uint64_t bytes = 0;
 };
 
 namespace {
 
+BagRecordSource::LargeReadCall& largeReadCallSlot() {
+  static BagRecordSource::LargeReadCall call;
+  return call;
+}
+
+uint64_t gLargeRecordBytes = BagRecordSource::kLargeRecordBytes;
+
 // A large message of the loaded bag, read again when it is next used after
 // everyone let it go.
-class BagRecord : public LazyRecord {
+class BagRecord : public LazyRecord, public std::enable_shared_from_this<BagRecord> {
  public:
   BagRecord(std::shared_ptr<BagRecordSource> source, const BagMessagePlace& place,
             uint32_t connection, const ros::Time& time, BagRecordSource::Decoder decode)
@@ -37,6 +56,9 @@ class BagRecord : public LazyRecord {
     if (boost::shared_ptr<const void> alive = _decoded.lock()) {
       return alive;
     }
+    // A large read lets the window handle its events meanwhile: whatever
+    // they drop, this record stays until its read has ended.
+    const std::shared_ptr<const BagRecord> self = shared_from_this();
     uint64_t bytes = 0;
     boost::shared_ptr<const void> decoded =
         _source->load(_place, _connection, _time, _decode, &bytes);
@@ -73,7 +95,9 @@ void BagRecordSource::beginPass(const BagRecordCheck& check,
   _connectionByHeader.clear();
   for (const rosbag::ConnectionInfo* info : connections) {
     _connectionByHeader.emplace(info->header.get(), uint32_t(_connections.size()));
-    _connections.push_back({info->id, {info->topic, info->datatype, info->md5sum, info->header}});
+    _connections.push_back({info->id,
+                            {info->topic, info->datatype, info->md5sum, info->header},
+                            info->md5sum == quor_msgs::layout_md5::kMapImageMsgV2});
   }
 }
 
@@ -102,6 +126,22 @@ void BagRecordSource::endPass(std::vector<BagChunk> chunks) {
   _reader = std::make_unique<BagChunkReader>(_file, std::move(checked));
 }
 
+void BagRecordSource::setLargeReadCall(LargeReadCall call) {
+  largeReadCallSlot() = std::move(call);
+}
+
+const BagRecordSource::LargeReadCall& BagRecordSource::largeReadCall() {
+  return largeReadCallSlot();
+}
+
+void BagRecordSource::setLargeRecordBytes(uint64_t bytes) {
+  gLargeRecordBytes = bytes;
+}
+
+uint64_t BagRecordSource::largeRecordBytes() {
+  return gLargeRecordBytes;
+}
+
 boost::shared_ptr<const void> BagRecordSource::load(const BagMessagePlace& place,
                                                     uint32_t connection, const ros::Time& time,
                                                     Decoder decode, uint64_t* bytes) {
@@ -109,34 +149,68 @@ boost::shared_ptr<const void> BagRecordSource::load(const BagMessagePlace& place
   if (!_reader || !_file->unchanged()) {
     return decode(nullptr);
   }
-  const Connection& on = _connections[connection];
-  BagChunkReader::MessageBytes message;
-  std::string finding;
-  const BagChunkReader::Outcome outcome =
-      _reader->readMessage(place, on.id, time, &message, &finding);
-  if (outcome == BagChunkReader::Outcome::Changed) {
-    _file->markChanged(finding);
+  // The source stays while its read runs, whatever the events handled
+  // meanwhile let go.
+  const std::shared_ptr<BagRecordSource> self = shared_from_this();
+  Reading reading;
+  const auto read = [&] { reading = _readAndDecode(place, connection, time, decode); };
+  const LargeReadCall& largeRead = largeReadCall();
+  if (largeRead && (_connections[connection].picture || _recordSpan(place) >= gLargeRecordBytes)) {
+    largeRead(read);
+  } else {
+    read();
   }
-  if (outcome != BagChunkReader::Outcome::Read) {
+  if (reading.outcome == BagChunkReader::Outcome::Changed) {
+    _file->markChanged(reading.finding);
+  }
+  if (reading.outcome != BagChunkReader::Outcome::Read) {
     // A read that failed for want of memory or through the disk says so
     // once for the topic, unless the file turns out to have changed.
-    if (_file->unchanged() && _unreadTopicsTold.insert(on.connection.topic).second) {
+    const std::string& topic = _connections[connection].connection.topic;
+    if (_file->unchanged() && _unreadTopicsTold.insert(topic).second) {
       KIVO_LOG(kivo::kLogWarning,
                "%s: a message of %s could not be read again (%s); it shows empty",
-               _file->path().c_str(), on.connection.topic.c_str(), finding.c_str());
+               _file->path().c_str(), topic.c_str(), reading.finding.c_str());
     }
     return decode(nullptr);
   }
-  *bytes = message.size;
+  *bytes = reading.bytes;
+  return reading.decoded;
+}
+
+BagRecordSource::Reading BagRecordSource::_readAndDecode(const BagMessagePlace& place,
+                                                         uint32_t connection, const ros::Time& time,
+                                                         Decoder decode) {
+  const std::lock_guard<std::mutex> lock(_readMutex);
+  const Connection& on = _connections[connection];
+  Reading reading;
+  BagChunkReader::MessageBytes message;
+  reading.outcome = _reader->readMessage(place, on.id, time, &message, &reading.finding);
+  if (reading.outcome != BagChunkReader::Outcome::Read) {
+    return reading;
+  }
+  reading.bytes = message.size;
   const BagMessageRecord record(on.connection, time, message.data, message.size);
-  boost::shared_ptr<const void> decoded = decode(&record);
+  reading.decoded = decode(&record);
   // The decoded message is kept among the recent ones: a chunk that holds
   // one larger than the reader's budget would only double what the window
   // holds while it is shown.
   if (message.size > _reader->cacheBudget()) {
     _reader->trimToBudget();
   }
-  return decoded;
+  return reading;
+}
+
+uint64_t BagRecordSource::_recordSpan(const BagMessagePlace& place) const {
+  const std::shared_ptr<const std::vector<BagChunk>>& chunks = _file->chunks();
+  if (!chunks || place.chunk >= chunks->size()) {
+    return 0;
+  }
+  const BagChunk& chunk = (*chunks)[place.chunk];
+  const std::vector<uint32_t>& offsets = chunk.messageOffsets;
+  const auto next = std::upper_bound(offsets.begin(), offsets.end(), place.offset);
+  const uint64_t end = next != offsets.end() ? *next : chunk.contentSize();
+  return end > place.offset ? end - place.offset : 0;
 }
 
 void BagRecordSource::keepRecent(boost::shared_ptr<const void> message, uint64_t bytes) {
@@ -149,6 +223,7 @@ void BagRecordSource::keepRecent(boost::shared_ptr<const void> message, uint64_t
 void BagRecordSource::releaseRecent() {
   _recent.clear();
   _recentBytes = 0;
+  const std::lock_guard<std::mutex> lock(_readMutex);
   if (_reader) {
     _reader->releaseCache();
   }
@@ -160,6 +235,7 @@ void BagRecordSource::setRecentBudget(uint64_t bytes) {
 }
 
 uint64_t BagRecordSource::cachedChunkBytes() const {
+  const std::lock_guard<std::mutex> lock(_readMutex);
   return _reader ? _reader->cachedBytes() : 0;
 }
 

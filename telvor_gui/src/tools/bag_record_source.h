@@ -25,6 +25,15 @@
 // lately with them, for example before another bag is loaded: every one of
 // them can be read again.
 //
+// A record of kLargeRecordBytes or more (a costmap, cloud or document of
+// hundreds of megabytes takes seconds to read and decode), and any map
+// image (a picture of a few kilobytes may hold hundreds of millions of
+// cells), is read and decoded through the large-read call, which the window sets to one that
+// keeps it painted meanwhile (core/repainted_call.h); the rest is read on
+// the caller's thread, as is all of a read without that call. Only the read
+// and the decode run there: what the source finds is told on the caller's
+// thread, and a read asked for meanwhile waits for the one running.
+//
 // Owned through std::shared_ptr by the loaded bag and by every record made
 // from it, so the file stays open while any frame of the bag is held. GUI
 // thread only.
@@ -32,7 +41,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -67,6 +78,18 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
 
   // Bytes of recent messages kept by default.
   static constexpr uint64_t kDefaultRecentBudget = uint64_t(64) << 20;
+  // Records of this size or more are read through the large-read call.
+  static constexpr uint64_t kLargeRecordBytes = uint64_t(8) << 20;
+
+  // Makes `read` and returns when it has ended; rethrows what it throws.
+  using LargeReadCall = std::function<void(const std::function<void()>& read)>;
+  // The call large records are read through, for every source; none (the
+  // default) reads them on the caller's thread.
+  static void setLargeReadCall(LargeReadCall call);
+  static const LargeReadCall& largeReadCall();
+  // The size from which a record is large (kLargeRecordBytes by default).
+  static void setLargeRecordBytes(uint64_t bytes);
+  static uint64_t largeRecordBytes();
 
   static std::shared_ptr<BagRecordSource> create(std::shared_ptr<LoadedBagFile> file);
   ~BagRecordSource();
@@ -106,6 +129,14 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
   // Drops the oldest recent messages while they are over the budget and
   // more than `keptAtLeast` remain.
   void _dropOldestOverBudget(size_t keptAtLeast);
+  struct Reading;
+  // Reads the record at `place` and decodes it; touches nothing but the
+  // chunk reader, under _readMutex, so that it may run on another thread.
+  Reading _readAndDecode(const BagMessagePlace& place, uint32_t connection, const ros::Time& time,
+                         Decoder decode);
+  // The bytes from the record at `place` to the next one of its chunk (or
+  // the chunk's end): at least the record's size.
+  uint64_t _recordSpan(const BagMessagePlace& place) const;
 
   struct Recent {
     boost::shared_ptr<const void> message;
@@ -116,6 +147,8 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
   std::shared_ptr<LoadedBagFile> _file;
   const BagRecordCheck* _check = nullptr;   // during the pass only
   std::unique_ptr<BagChunkReader> _reader;  // once the pass has ended
+  // Held while the reader reads, and while what it read is decoded.
+  mutable std::mutex _readMutex;
   std::vector<Connection> _connections;
   // rosbag shares one header map per connection: it names the connection.
   std::unordered_map<const void*, uint32_t> _connectionByHeader;

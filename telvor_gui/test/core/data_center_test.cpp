@@ -8,9 +8,14 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/frame_player.h"
@@ -21,11 +26,16 @@
 #include "planner_api/planner_debug_info.h"
 #include "polyline/kivo_polyline.h"
 #include "support/qt/scripted_prompter.h"
+#include "support/robot_records.h"
+#include "support/sized_bodies.h"
 #include "support/wire_writer.h"
 #include "tools/bag_maps.h"
+#include "tools/bag_record_source.h"
 #include "tools/navi_frame.h"
 
+#include <quor_msgs/costmap_msg.h>
 #include <quor_msgs/detected_features_msg.h>
+#include <quor_msgs/map_image_msg_v2.h>
 #include <quor_msgs/robot_model.h>
 
 namespace {
@@ -253,6 +263,137 @@ TEST(DataCenter, TheCurrentFrameFeedsThePlanningMaps) {
   EXPECT_EQ(model.routerAtlas->staticMap().get(), map.get());
   model.setStaticMap(nullptr, nullptr, nullptr);
   EXPECT_FALSE(model.routerAtlas->staticMap());
+}
+
+// Large records are read through `call` from `largeFrom` bytes while it
+// lives; then as before.
+class LargeReadsThrough {
+ public:
+  LargeReadsThrough(uint64_t largeFrom, quor::BagRecordSource::LargeReadCall call)
+      : _call(quor::BagRecordSource::largeReadCall()),
+        _largeFrom(quor::BagRecordSource::largeRecordBytes()) {
+    quor::BagRecordSource::setLargeRecordBytes(largeFrom);
+    quor::BagRecordSource::setLargeReadCall(std::move(call));
+  }
+  ~LargeReadsThrough() {
+    quor::BagRecordSource::setLargeReadCall(_call);
+    quor::BagRecordSource::setLargeRecordBytes(_largeFrom);
+  }
+
+ private:
+  quor::BagRecordSource::LargeReadCall _call;
+  uint64_t _largeFrom;
+};
+
+// Counts the large reads and those made while a timer of the window fired:
+// each read waits (at most a few seconds) for the timer, which fires only
+// while the window handles its events. Reads go on through the call the
+// window set.
+class TimedLargeReads {
+ public:
+  explicit TimedLargeReads(uint64_t largeFrom)
+      : _windowsCall(quor::BagRecordSource::largeReadCall()),
+        _through(largeFrom, [this](const std::function<void()>& read) { _read(read); }) {
+    _timer.setInterval(0);
+    QObject::connect(&_timer, &QTimer::timeout, [this] { _fired = true; });
+    _timer.start();
+  }
+  int reads() const { return _reads; }
+  int readsWhileFired() const { return _readsWhileFired; }
+
+ private:
+  void _read(const std::function<void()>& read) {
+    ++_reads;
+    _fired = false;
+    const auto waitingRead = [&] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (!_fired && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      _readsWhileFired += _fired ? 1 : 0;
+      read();
+    };
+    if (_windowsCall) {
+      _windowsCall(waitingRead);
+    } else {
+      waitingRead();
+    }
+  }
+
+  const quor::BagRecordSource::LargeReadCall _windowsCall;
+  const LargeReadsThrough _through;
+  QTimer _timer;
+  std::atomic<bool> _fired{false};
+  int _reads = 0;
+  int _readsWhileFired = 0;
+};
+
+// A step to a frame whose costmap record is large reads it while the
+// window handles its events (its timers fire), and shows what an ordinary
+// read shows; smaller records are read as they always were.
+TEST(DataCenter, ALargeRecordIsReadWhileTheWindowHandlesItsEvents) {
+  ScriptedPrompter prompter;
+  DataCenter model(kLibraryPath);
+  ModelBagContent content = posesEverySecond();
+  const telvor_test::LayoutId costmapLayout = telvor_test::layoutIdOf<quor_msgs::CostmapMsg>();
+  // 8 KiB of cells from frame 1, 512 bytes from frame 4 (each costmap
+  // makes a frame).
+  content.records.push_back(
+      {2.5, "/costmap/high_res", costmapLayout, telvor_test::costmapBody(64, 0.05f, 1, 2, 0)});
+  content.records.push_back(
+      {3.5, "/costmap/high_res", costmapLayout, telvor_test::costmapBody(16, 0.05f, 2, 3, 0)});
+  sp<quor::BagMaps> bag = writeModelBag("R1_costmaps.bag", content);
+  ASSERT_TRUE(bag);
+  ASSERT_EQ(bag->naviFrames().size(), 6u);
+  model.setBagMaps(bag);
+  bag->setRecentBudget(0);
+  const TimedLargeReads reads(4096);
+
+  const struct {
+    int frame;
+    int side;
+    uint32_t seq;
+    int largeReadsAfter;
+  } steps[] = {{1, 64, 1, 1}, {4, 16, 2, 1}, {2, 64, 1, 2}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.frame);
+    model.setCurrentNaviFrameIndex(step.frame);
+    EXPECT_EQ(reads.reads(), step.largeReadsAfter);
+    const quor_msgs::CostmapMsgConstPtr message =
+        bag->naviFrames().frame(size_t(step.frame)).highResCostmap.load();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->header.seq, step.seq);
+    ASSERT_EQ(message->data.size(), size_t(step.side * step.side));
+    const std::vector<uint8_t> body = telvor_test::costmapBody(step.side, 0.05f, step.seq, 0, 0);
+    const std::vector<uint8_t> cells(body.end() - 2 * step.side * step.side, body.end());
+    EXPECT_EQ(std::memcmp(message->data.data(), cells.data(), cells.size()), 0);
+    const RouterAtlas::CostmapPtr costmap = model.routerAtlas->highResObstacleCostmap();
+    ASSERT_TRUE(costmap);
+    EXPECT_EQ(costmap->sizeX(), step.side);
+  }
+  EXPECT_EQ(reads.readsWhileFired(), reads.reads());
+}
+
+// A map image is read that way whatever its record's size: a picture of
+// kilobytes may hold hundreds of millions of cells.
+TEST(DataCenter, AMapImageIsReadWhileTheWindowHandlesItsEvents) {
+  ScriptedPrompter prompter;
+  DataCenter model(kLibraryPath);
+  ModelBagContent content = posesEverySecond();
+  const std::vector<uint8_t> picture = telvor_test::sized::mapImage(400 * 400, 2.5);
+  ASSERT_LT(picture.size(), 4096u);
+  content.records.push_back(
+      {2.5, "/maps/5cm/1hz", telvor_test::layoutIdOf<quor_msgs::MapImageMsgV2>(), picture});
+  sp<quor::BagMaps> bag = writeModelBag("R1_picture.bag", content);
+  ASSERT_TRUE(bag);
+  model.setBagMaps(bag);
+  const TimedLargeReads reads(4096);
+  model.setCurrentNaviFrameIndex(int(bag->naviFrames().size()) - 1);
+  EXPECT_EQ(reads.reads(), 1);
+  EXPECT_EQ(reads.readsWhileFired(), 1);
+  const RouterAtlas::CostmapPtr grid = model.routerAtlas->lowResObstacleCostmap();
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->sizeX(), 400);
 }
 
 TEST(DataCenter, SeekingSelectsTheLastFrameNotLaterThanTheTime) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -561,3 +562,62 @@ TEST(RouterAtlas, HandsOutBuiltCostmapsWithoutBuilding) {
   EXPECT_FALSE(atlas->builtCostmap(Product::inflatedStaticCostmap));
   EXPECT_EQ(atlas->buildCount(Product::inflatedStaticCostmap), 1);
 }
+
+namespace {
+
+// A side × side costmap message whose cells all differ in their low or
+// high byte along a row.
+quor_msgs::CostmapMsgConstPtr patternedObstacles(int side) {
+  auto costmap = boost::make_shared<quor_msgs::CostmapMsg>();
+  costmap->metadata.resolution = 0.05f;
+  costmap->metadata.width = side;
+  costmap->metadata.height = side;
+  costmap->data.resize(size_t(side) * size_t(side));
+  for (size_t i = 0; i < costmap->data.size(); ++i) {
+    costmap->data[i] = uint16_t(i * 7);
+  }
+  return costmap;
+}
+
+// A grid of tens of millions of cells converts while the window handles its
+// events (its timers fire) into the costmap an ordinary conversion makes; a
+// grid given meanwhile is the one the atlas then hands out.
+TEST(RouterAtlas, ALargeObstacleGridConvertsWhileTheWindowHandlesItsEvents) {
+  const int side = 6000;
+  const quor_msgs::CostmapMsgConstPtr large = patternedObstacles(side);
+  const quor_msgs::CostmapMsgConstPtr small = obstacles(4, 0.05f, 0.0);
+  for (const bool replacedMeanwhile : {false, true}) {
+    SCOPED_TRACE(replacedMeanwhile);
+    sp<RouterAtlas> atlas = RouterAtlas::create();
+    atlas->setHighResCostmap(large);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (++ticks == 1 && replacedMeanwhile) {
+        atlas->setHighResCostmap(small);
+      }
+    });
+    timer.start();
+    const RouterAtlas::CostmapPtr costmap = atlas->highResObstacleCostmap();
+    timer.stop();
+    EXPECT_GT(ticks, 0);
+    ASSERT_TRUE(costmap);
+    EXPECT_EQ(atlas->buildCount(Product::highResObstacleCostmap), replacedMeanwhile ? 2 : 1);
+    EXPECT_EQ(atlas->builtCostmap(Product::highResObstacleCostmap), costmap);
+    if (replacedMeanwhile) {
+      EXPECT_EQ(costmap->sizeX(), 4);
+      EXPECT_EQ(costmap->getCost(1, 1), 254);
+      continue;
+    }
+    ASSERT_EQ(costmap->sizeX(), side);
+    ASSERT_EQ(costmap->sizeY(), side);
+    for (const size_t cell : {size_t(0), size_t(side) * 1234 + 567, large->data.size() - 1}) {
+      SCOPED_TRACE(cell);
+      EXPECT_EQ(costmap->costs()[cell], uint8_t(large->data[cell] & 0xffu));
+      EXPECT_EQ(costmap->auxValues()[cell], uint8_t(large->data[cell] >> 8));
+    }
+  }
+}
+
+}  // namespace

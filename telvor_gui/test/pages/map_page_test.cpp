@@ -839,6 +839,37 @@ TEST_F(MapPageTest, AMapOfMoreFeaturesThanTheBoundListsAndDrawsItsFirst) {
   }
 }
 
+// A document of many megabytes is walked while the window handles its
+// events (its timers fire), and lists what it always listed: its first
+// features, and how many of all.
+TEST_F(MapPageTest, ALargeDocumentIsReadWhileTheWindowHandlesItsEvents) {
+  const size_t bound = MapInfoUiLogic::kMaxMapFeatures;
+  std::string features;
+  size_t count = 0;
+  while (features.size() < (size_t(24) << 20)) {
+    features += (count ? "," : "") + point("p" + std::to_string(count), R"({"type":"25"})",
+                                           ("[" + std::to_string(count) + ",1]").c_str());
+    ++count;
+  }
+  const std::string document = R"({"name":"site","overlays":{"features":[)" + features + "]}}";
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  timer.start();
+  page.logic()->rebuild(telvor_test::mapInfoMsg("m", "u", 0.05f, 4, 4, 0, 0, document),
+                        telvor_gui::kMapInfoFormatLatest, nullptr);
+  timer.stop();
+  EXPECT_GT(ticks, 0);
+  EXPECT_EQ(section("Map Info")->text(1),
+            QStringLiteral("first %1 of %2 features shown").arg(bound).arg(count));
+  QTreeWidgetItem* points = section("Points");
+  ASSERT_EQ(size_t(points->childCount()), bound);
+  EXPECT_EQ(childNamed(points->child(int(bound) - 1), "pose")->text(1),
+            QStringLiteral("(%1.000, 1.000, 0.000)").arg(bound - 1));
+  EXPECT_EQ(size_t(linkedItem(points)->childItems().size()), bound);
+}
+
 // A document the parser refuses shows the parser's reason in the "Map Info"
 // row and no feature, wherever the fault lies: before the features kept or
 // far past them.
