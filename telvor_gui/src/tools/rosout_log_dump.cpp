@@ -14,6 +14,7 @@
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
 #include <rosbag/message_instance.h>
+#include <rosbag/structures.h>
 #include <rosgraph_msgs/Log.h>
 #include <QString>
 #include <pluginlib/exceptions.hpp>
@@ -77,8 +78,9 @@ void appendBlock(TextOutputFile& file, const rosgraph_msgs::Log& log, const ros:
 // also hold a map of hundreds of megabytes. Either way the message is
 // decoded as rosbag decodes it; a record too short for its layout throws.
 rosgraph_msgs::Log::ConstPtr readLog(const rosbag::MessageInstance& record,
+                                     const rosbag::IndexEntry& entry,
                                      const StoredMessageLocator& storedMessages) {
-  const std::optional<StoredMessageData> stored = storedMessages.locate(record);
+  const std::optional<StoredMessageData> stored = storedMessages.locate(record, entry);
   if (!stored) {
     return record.instantiate<rosgraph_msgs::Log>();
   }
@@ -112,8 +114,7 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
     if (!kivo::reportProgress(progress, 0, 1))
       return false;
     const std::string path = readPath ? readPath : bagPath;
-    CheckedBag checked(path, {kRosout},
-                       [progress] { return kivo::reportProgress(progress, 0, 1); });
+    CheckedBag checked(path, {}, [progress] { return kivo::reportProgress(progress, 0, 1); });
     if (checked.stopped() || !kivo::reportProgress(progress, 0, 1))
       return false;
     BagPassView view(checked.bag(), BagPassView::topicFilter({kRosout}));
@@ -131,14 +132,15 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
     // and may stop it.
     const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
     StampTextCache stampTexts;
-    for (const rosbag::MessageInstance& record : view) {
+    for (auto at = view.begin(); at != view.end(); ++at) {
+      const rosbag::MessageInstance& record = *at;
       if (record.getMD5Sum() != kLogMd5)
         continue;
       if (!checked.checkBefore(record, poll))
         return false;
       rosgraph_msgs::Log::ConstPtr log;
       try {
-        log = readLog(record, storedMessages);
+        log = readLog(record, at.indexEntry(), storedMessages);
       } catch (const std::exception& e) {
         // One damaged record does not lose the rest of the log.
         KIVO_LOG(kivo::kLogWarning, "dumpRosoutLog(): /rosout record at %u.%09u skipped: %s",

@@ -15,19 +15,37 @@ StoredMessageLocator::StoredMessageLocator(
   for (const rosbag::ConnectionInfo* info : connections) {
     _connectionIds.emplace(info->header.get(), info->id);
   }
+  const std::vector<BagChunkSpan>& chunks = _check.chunks();
+  for (uint32_t i = 0; i < chunks.size(); ++i) {
+    _chunkIndexes.emplace(chunks[i].position, i);
+  }
 }
 
 std::optional<StoredMessageData> StoredMessageLocator::locate(
     const rosbag::MessageInstance& message) const {
   const auto connection = _connectionIds.find(message.getConnectionHeader().get());
-  if (_file.descriptor() < 0 || connection == _connectionIds.end()) {
+  if (connection == _connectionIds.end()) {
     return std::nullopt;
   }
-  const std::optional<BagMessagePlace> place = _check.place(connection->second, message.getTime());
-  const std::optional<BagStoredRecord> record =
-      place && _check.chunks()[place->chunk].compressedSize >= _leastChunkBytes
-          ? _check.storedRecord(*place)
-          : std::nullopt;
+  return _at(message, _check.place(connection->second, message.getTime()));
+}
+
+std::optional<StoredMessageData> StoredMessageLocator::locate(
+    const rosbag::MessageInstance& message, const rosbag::IndexEntry& entry) const {
+  const auto chunk = _chunkIndexes.find(entry.chunk_pos);
+  if (chunk == _chunkIndexes.end()) {
+    return std::nullopt;
+  }
+  return _at(message, BagMessagePlace{chunk->second, entry.offset});
+}
+
+std::optional<StoredMessageData> StoredMessageLocator::_at(
+    const rosbag::MessageInstance& message, const std::optional<BagMessagePlace>& place) const {
+  if (_file.descriptor() < 0 || !place ||
+      _check.chunks()[place->chunk].compressedSize < _leastChunkBytes) {
+    return std::nullopt;
+  }
+  const std::optional<BagStoredRecord> record = _check.storedRecord(*place);
   std::optional<StoredMessageData> data =
       record ? StoredMessageData::locate(_file.descriptor(), *record) : std::nullopt;
   if (data) {

@@ -6,9 +6,10 @@
 // chunk first, in one call: a chunk that also holds a map of hundreds of
 // megabytes, for a log line of a hundred bytes.
 //
-// Only messages of the topics the check was asked to place are found
-// (BagRecordCheck::keepPlacesOf), and only once the check has passed their
-// chunk (CheckedBag::checkBefore). Included only where a bag is read or
+// A message is found by the place the check noted for it (the topics it
+// was asked to place, BagRecordCheck::keepPlacesOf) or by the view's index
+// entry, in both cases only once the check has passed its chunk
+// (CheckedBag::checkBefore). Included only where a bag is read or
 // written record by record: it brings ROS's serialization headers.
 
 #include <cstdint>
@@ -23,11 +24,13 @@
 namespace rosbag {
 class MessageInstance;
 struct ConnectionInfo;
+struct IndexEntry;
 }  // namespace rosbag
 
 namespace quor {
 
 class BagRecordCheck;
+struct BagMessagePlace;
 
 class StoredMessageLocator {
  public:
@@ -44,12 +47,21 @@ class StoredMessageLocator {
   // is compressed or smaller than the least, its place is not known, or the file cannot be read
   // (rosbag then reads it).
   std::optional<StoredMessageData> locate(const rosbag::MessageInstance& message) const;
+  // The same for a message whose place the pass's view gives
+  // (BagPassView::iterator::indexEntry), of any topic.
+  std::optional<StoredMessageData> locate(const rosbag::MessageInstance& message,
+                                          const rosbag::IndexEntry& entry) const;
 
  private:
   const BagRecordCheck& _check;
   FileReader _file;
   uint64_t _leastChunkBytes;
+  // The data of the record at `place`, with the type of `message`.
+  std::optional<StoredMessageData> _at(const rosbag::MessageInstance& message,
+                                       const std::optional<BagMessagePlace>& place) const;
+
   std::unordered_map<const void*, uint32_t> _connectionIds;  // by connection header
+  std::unordered_map<uint64_t, uint32_t> _chunkIndexes;      // by position in the file
 };
 
 }  // namespace quor
