@@ -120,6 +120,7 @@ class BagPassView::iterator::Walk {
 
   bool done() const { return _order.empty(); }
   const rosbag::MessageInstance& message() const { return *_message; }
+  const rosbag::IndexEntry& entry() const { return *_walk[_order.back().cursor].at; }
 
   void step() {
     Next& next = _order.back();
@@ -167,6 +168,10 @@ BagPassView::iterator::iterator(std::shared_ptr<Walk> walk) : _walk(std::move(wa
 
 const rosbag::MessageInstance& BagPassView::iterator::operator*() const {
   return _walk->message();
+}
+
+const rosbag::IndexEntry& BagPassView::iterator::indexEntry() const {
+  return _walk->entry();
 }
 
 BagPassView::iterator& BagPassView::iterator::operator++() {

@@ -41,6 +41,7 @@ namespace rosbag {
 class Bag;
 class MessageInstance;
 struct ConnectionInfo;
+struct IndexEntry;
 }  // namespace rosbag
 
 namespace quor {
@@ -99,6 +100,9 @@ class BagPassView {
     iterator& operator++();
     bool operator==(const iterator& other) const;
     bool operator!=(const iterator& other) const { return !(*this == other); }
+    // Where the message at hand lies, as the bag's index says: the position
+    // of its chunk in the file and of its record in the chunk's content.
+    const rosbag::IndexEntry& indexEntry() const;
 
    private:
     friend class BagPassView;

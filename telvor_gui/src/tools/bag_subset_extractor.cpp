@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include <rosbag/bag.h>
@@ -24,10 +23,9 @@
 #include "tools/bag_pass_view.h"
 #include "tools/bag_record_check.h"
 #include "tools/checked_bag.h"
-#include "tools/file_reader.h"
 #include "tools/output_path_guard.h"
 #include "tools/polled_call.h"
-#include "tools/stored_message_data.h"
+#include "tools/stored_message_locator.h"
 
 namespace quor {
 namespace {
@@ -78,28 +76,6 @@ std::vector<std::string> topicsOf(const std::map<std::string, ros::Time>& select
   for (const auto& entry : selection)
     topics.push_back(entry.first);
   return topics;
-}
-
-// The data of `message` as it lies in the file, with its connection's type;
-// none when its chunk is compressed or its place is not known (rosbag then
-// reads it).
-std::optional<StoredMessageData> storedData(
-    const rosbag::MessageInstance& message, const BagRecordCheck& check, const FileReader& file,
-    const std::unordered_map<const void*, uint32_t>& connectionIds) {
-  const auto connection = connectionIds.find(message.getConnectionHeader().get());
-  if (file.descriptor() < 0 || connection == connectionIds.end())
-    return std::nullopt;
-  const std::optional<BagMessagePlace> place = check.place(connection->second, message.getTime());
-  const std::optional<BagStoredRecord> record =
-      place ? check.storedRecord(*place) : std::optional<BagStoredRecord>();
-  std::optional<StoredMessageData> data =
-      record ? StoredMessageData::locate(file.descriptor(), *record) : std::nullopt;
-  if (data) {
-    data->datatype = message.getDataType();
-    data->md5sum = message.getMD5Sum();
-    data->definition = message.getMessageDefinition();
-  }
-  return data;
 }
 
 // The kind of chunk a message of `size` bytes goes into (see the header).
@@ -175,9 +151,6 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
                      [progress] { return kivo::reportProgress(progress, 0, 1); });
     if (input.stopped())
       return false;
-    // Opened once more, for the data of messages that lie in it as they are.
-    FileReader inputFile;
-    inputFile.open(inputPath);
     if (!output.reserve()) {
       KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), cannot write beside %s",
                      outputBagPath.c_str());
@@ -189,9 +162,8 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
     bag->setCompression(rosbag::compression::BZ2);
     bag->open(output.temporaryPath(), rosbag::bagmode::Write);
     BagPassView view(input.bag(), {}, start, end);
-    std::unordered_map<const void*, uint32_t> connectionIds;
-    for (const rosbag::ConnectionInfo* info : view.connections())
-      connectionIds.emplace(info->header.get(), info->id);
+    // Opened once more, for the data of messages that lie in it as they are.
+    const StoredMessageLocator storedMessages(input.recordCheck(), inputPath, view.connections());
     BagPassProgress passProgress(progress, input.recordCheck(), view.size());
     // While the copy waits for the record check, the progress still shows
     // and may stop it.
@@ -209,8 +181,7 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
       // Where it can, the copy goes straight from the file into rosbag's
       // writer, a span at a time; rosbag reading it would hold its chunk
       // besides.
-      std::optional<StoredMessageData> stored =
-          storedData(message, input.recordCheck(), inputFile, connectionIds);
+      std::optional<StoredMessageData> stored = storedMessages.locate(message);
       const uint32_t size = stored ? stored->size : message.size();
       // The window is painted once more before a long copy of one message.
       if (!passProgress.next(message.getTime(), size))

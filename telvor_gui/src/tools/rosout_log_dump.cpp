@@ -5,11 +5,16 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
 
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
 #include <rosbag/message_instance.h>
+#include <rosbag/structures.h>
 #include <rosgraph_msgs/Log.h>
 #include <QString>
 #include <pluginlib/exceptions.hpp>
@@ -20,6 +25,7 @@
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
 #include "tools/stamp_text_cache.h"
+#include "tools/stored_message_locator.h"
 #include "tools/text_output_file.h"
 #include "tools/time_text.h"
 
@@ -27,6 +33,10 @@ namespace quor {
 namespace {
 
 constexpr const char* kLogMd5 = "acffd30cd6b6de30f120938c17c593fb";
+constexpr const char* kRosout = "/rosout";
+// Chunks from this size on (one that also holds a large message) are not
+// read whole for a log message.
+constexpr uint64_t kLargeChunkBytes = uint64_t(8) << 20;
 
 int64_t nanoseconds(const ros::Time& time) {
   return int64_t(time.sec) * 1000000000 + int64_t(time.nsec);
@@ -63,6 +73,25 @@ void appendBlock(TextOutputFile& file, const rosgraph_msgs::Log& log, const ros:
   appendNumbers(std::snprintf(numbers, sizeof(numbers), "line:%" PRIu32 "\n", log.line));
 }
 
+// The log message of `record`. Where it lies as it is in the file, only its
+// own bytes are read: rosbag would read its whole chunk first, which may
+// also hold a map of hundreds of megabytes. Either way the message is
+// decoded as rosbag decodes it; a record too short for its layout throws.
+rosgraph_msgs::Log::ConstPtr readLog(const rosbag::MessageInstance& record,
+                                     const rosbag::IndexEntry& entry,
+                                     const StoredMessageLocator& storedMessages) {
+  const std::optional<StoredMessageData> stored = storedMessages.locate(record, entry);
+  if (!stored) {
+    return record.instantiate<rosgraph_msgs::Log>();
+  }
+  std::vector<uint8_t> data(stored->size);
+  stored->readInto(data.data());
+  const auto log = boost::make_shared<rosgraph_msgs::Log>();
+  ros::serialization::IStream stream(data.data(), stored->size);
+  ros::serialization::deserialize(stream, *log);
+  return log;
+}
+
 // The bytes of text a log message holds, for the progress.
 uint64_t textBytes(const rosgraph_msgs::Log& log) {
   return log.name.size() + log.msg.size() + log.file.size() + log.function.size();
@@ -84,11 +113,13 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
     // recording: the window is painted before, during and after the open.
     if (!kivo::reportProgress(progress, 0, 1))
       return false;
-    CheckedBag checked(readPath ? readPath : bagPath, {},
-                       [progress] { return kivo::reportProgress(progress, 0, 1); });
+    const std::string path = readPath ? readPath : bagPath;
+    CheckedBag checked(path, {}, [progress] { return kivo::reportProgress(progress, 0, 1); });
     if (checked.stopped() || !kivo::reportProgress(progress, 0, 1))
       return false;
-    BagPassView view(checked.bag(), BagPassView::topicFilter({"/rosout"}));
+    BagPassView view(checked.bag(), BagPassView::topicFilter({kRosout}));
+    const StoredMessageLocator storedMessages(checked.recordCheck(), path, view.connections(),
+                                              kLargeChunkBytes);
     const ros::Time base = view.beginTime();
 
     TextOutputFile file(output);  // discarded unless committed
@@ -101,14 +132,15 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
     // and may stop it.
     const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
     StampTextCache stampTexts;
-    for (const rosbag::MessageInstance& record : view) {
+    for (auto at = view.begin(); at != view.end(); ++at) {
+      const rosbag::MessageInstance& record = *at;
       if (record.getMD5Sum() != kLogMd5)
         continue;
       if (!checked.checkBefore(record, poll))
         return false;
       rosgraph_msgs::Log::ConstPtr log;
       try {
-        log = record.instantiate<rosgraph_msgs::Log>();
+        log = readLog(record, at.indexEntry(), storedMessages);
       } catch (const std::exception& e) {
         // One damaged record does not lose the rest of the log.
         KIVO_LOG(kivo::kLogWarning, "dumpRosoutLog(): /rosout record at %u.%09u skipped: %s",

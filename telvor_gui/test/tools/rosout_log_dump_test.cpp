@@ -1,6 +1,8 @@
 #include "tools/rosout_log_dump.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -129,6 +131,56 @@ TEST(RosoutLogDump, ATextOfAMegabyteOrMoreComesInItsPlace) {
                 dumpBlock(1, 10, small) + dumpBlock(2, 11, large) + dumpBlock(3, 12, "after"))
         << "the dump's blocks are not in the order of the messages";
   }
+}
+
+// Bytes this process has read from files so far.
+uint64_t bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string label;
+  uint64_t bytes = 0;
+  while (io >> label >> bytes) {
+    if (label == "rchar:")
+      return bytes;
+  }
+  return 0;
+}
+
+// Writes log messages around a large message of another topic that shares
+// their chunk, and one in a small chunk after it; the second is cut short.
+void writeLogBesideLargeMessage(const std::string& path, telvor_test::BagCompression compression,
+                                uint32_t largeBytes) {
+  telvor_test::TestBagWriter bag(path, compression);
+  bag.writeAt(ros::Time(10, 0), "/rosout", kLog, logBody(1, ros::Time(10, 0), 2, "first"));
+  std::vector<uint8_t> cut = logBody(2, ros::Time(10, 5), 4, "cut");
+  cut.resize(cut.size() - 6);
+  bag.writeAt(ros::Time(10, 5), "/rosout", kLog, cut);
+  const telvor_test::LayoutId grid{"telvor_test/Blob", "0123456789abcdef0123456789abcdef",
+                                   "uint8[] data\n"};
+  std::vector<uint8_t> large(largeBytes, 7);
+  const uint32_t count = largeBytes - 4;
+  std::memcpy(large.data(), &count, 4);
+  bag.writeAt(ros::Time(11, 0), "/costmap", grid, large);
+  bag.writeAt(ros::Time(12, 0), "/rosout", kLog, logBody(3, ros::Time(12, 0), 2, "after"));
+}
+
+// A log message that shares its chunk with a large message is read alone
+// from the file, not with the whole chunk, and gives the block rosbag's
+// reading gives (a record cut short is skipped either way).
+TEST(RosoutLogDump, ALogMessageBesideALargeMessageIsReadAlone) {
+  const uint32_t largeBytes = uint32_t(24) << 20;
+  writeLogBesideLargeMessage("stored.bag", telvor_test::BagCompression::None, largeBytes);
+  writeLogBesideLargeMessage("compressed.bag", telvor_test::BagCompression::Bz2, largeBytes);
+  const std::string expected = dumpBlock(1, 10, "first") + dumpBlock(3, 12, "after");
+  ASSERT_TRUE(dumpRosoutLog("compressed.bag", "compressed.log"));
+  EXPECT_EQ(readTextFile("compressed.log"), expected);
+
+  const uint64_t before = bytesReadSoFar();
+  ASSERT_TRUE(dumpRosoutLog("stored.bag", "stored.log"));
+  const uint64_t read = bytesReadSoFar() - before;
+  EXPECT_EQ(readTextFile("stored.log"), expected);
+  // The check of the bag reads each chunk once; rosbag reading the log
+  // message would read the large one's chunk a second time.
+  EXPECT_LT(read, largeBytes + largeBytes / 2);
 }
 
 TEST(RosoutLogDump, BagWithoutRosoutGivesAnEmptyFile) {
