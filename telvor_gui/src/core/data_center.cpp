@@ -228,6 +228,7 @@ void DataCenter::_replaceBagMaps(sp<quor::BagMaps> bag) {
   if (bagMaps)
     bagMaps->setFileChangedListener({});
   bagMaps = std::move(bag);
+  _withdrawnNaviFrameIndex = -1;
   // What the frame of the bag let go holds is given back with it.
   _currentNaviFrameBag = nullptr;
   if (_currentNaviFrame)
@@ -314,6 +315,29 @@ void DataCenter::_moveToLidarFrame(int index) {
   emit currentLidarFrameIndexChanged(index);
   setRobotPose(currentRobotPose());
   updateFootprintFromRobotModel();
+}
+
+void DataCenter::withdrawCurrentNaviFrame() {
+  if (currentNaviFrameIndex < 0)
+    return;
+  _withdrawnNaviFrameIndex = currentNaviFrameIndex;
+  currentNaviFrameIndex = -1;
+  // The frame made for the index holds its messages' handles too.
+  _currentNaviFrameBag = nullptr;
+  if (_currentNaviFrame)
+    *_currentNaviFrame = quor::NaviFrame();
+  _applyCurrentFrameMaps();
+}
+
+void DataCenter::restoreCurrentNaviFrame() {
+  const int index = _withdrawnNaviFrameIndex;
+  _withdrawnNaviFrameIndex = -1;
+  if (index < 0 || currentNaviFrameIndex >= 0 || !bagMaps ||
+      size_t(index) >= bagMaps->naviFrames().size())
+    return;
+  _moveToNaviFrame(index);
+  // The views put the robot where a bag without a frame has it.
+  emit robotPoseChanged();
 }
 
 const quor::NaviFrame* DataCenter::currentNaviFrame() const {

@@ -148,6 +148,16 @@ class DataCenter : public QObject {
   void seekLidarFrameToTime(const ros::Time& t);
   // Stops the frame player, then seeks the navigation and the lidar frames.
   void seekToTime(const ros::Time& t);
+  // While another bag loads: the current navigation frame is let go, and
+  // every view shows none (as for index -1), so that the large messages it
+  // decoded and the pictures made of them are given back before the new
+  // bag's are read; the bag keeps them in its file. The robot pose stays.
+  // Nothing when no frame is current.
+  void withdrawCurrentNaviFrame();
+  // Shows the withdrawn frame again, as it was (the load failed or was
+  // cancelled): currentNaviFrameIndexChanged, then robotPoseChanged.
+  // Nothing when none was withdrawn, or the bag changed since.
+  void restoreCurrentNaviFrame();
   // Null when there is no current navigation frame.
   const quor::NaviFrame* currentNaviFrame() const;
   // The robot's pose at the current frame, computed, not stored: the frame's
@@ -270,6 +280,8 @@ class DataCenter : public QObject {
   mutable std::unique_ptr<quor::NaviFrame> _currentNaviFrame;
   mutable const quor::BagMaps* _currentNaviFrameBag = nullptr;
   mutable int32_t _currentNaviFrameIndex = -1;
+  // The frame withdrawn while another bag loads; -1 when none.
+  int _withdrawnNaviFrameIndex = -1;
 };
 
 // True when the value of TELVOR_GUI_SECRET hashes (SHA-256) to `codeDigest`

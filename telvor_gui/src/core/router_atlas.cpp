@@ -148,6 +148,18 @@ void RouterAtlas::clear() {
   _lowResCostmapMsg.reset();
   _highResGrid.reset();
   _highResCostmapMsg.reset();
+  // The products go too: a costmap of a large grid is as large as its
+  // message, and each is made again when next asked for.
+  _rawStaticMap.value = {};
+  _staticMap.value = {};
+  _lowResObstacleCostmap.value = {};
+  _highResObstacleCostmap.value = {};
+  _staticCostmap.value = {};
+  _inflatedStaticCostmap.value = {};
+  _combinedCostmap.value = {};
+  _inflatedRawStaticCostmap.value = {};
+  _alignedObstacleCostmap.value = {};
+  _mapInfo.value = {};
   _rawStaticMap.dirty = true;
   _staticMap.dirty = true;
   _lowResObstacleCostmap.dirty = true;

@@ -89,7 +89,8 @@ class RouterAtlas : public KivoObject {
   void setLowResObstacleGrid(const OccupancyGridConstPtr& grid);
   void setHighResCostmap(const quor_msgs::CostmapMsgConstPtr& costmap);
   void setHighResObstacleGrid(const OccupancyGridConstPtr& grid);
-  // Drops every input and marks every product dirty: afterwards the static
+  // Drops every input and product and marks every product dirty (it is
+  // made again when asked for): afterwards the static
   // costmaps and the combined costmap are empty costmaps, the rest null.
   void clear();
 

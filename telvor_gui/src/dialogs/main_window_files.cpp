@@ -123,12 +123,15 @@ bool MainWindow::loadStaticMap(const QString& path) {
 }
 
 bool MainWindow::loadBag(const QString& path) {
-  // The bag being replaced gives back what it can read again, so that the
-  // two are never both held at full size; it stays whole should this load
-  // fail. Playing stops: the load takes over the event loop.
+  // The bag being replaced gives back what it can read again (its recent
+  // messages, and the shown frame's large messages with their pictures), so
+  // that the two are never both held at full size; it stays whole should
+  // this load fail, and its frame is then shown again. Playing stops: the
+  // load takes over the event loop.
+  dataCenter->framePlayer->stop();
+  dataCenter->withdrawCurrentNaviFrame();
   if (dataCenter->bagMaps)
     dataCenter->bagMaps->releaseCaches();
-  dataCenter->framePlayer->stop();
   LoadProgressDialog progress(this, path);
   std::string errorText;
   runningLoad = &progress;
@@ -141,6 +144,7 @@ bool MainWindow::loadBag(const QString& path) {
     // What the load built is freed by now, but the C library would keep its
     // pages: the bag kept should cost what it did before the load.
     releaseFreeHeapMemory();
+    dataCenter->restoreCurrentNaviFrame();
   }
   if (closeAfterLoad) {
     closeAfterLoad = false;

@@ -24,6 +24,7 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <ros/message_traits.h>
@@ -56,7 +57,9 @@ struct StoredLayout {
 };
 
 // A layout converted into the stored form by `Convert(Stored& out, const
-// Layout& in)`, which fills a freshly made, zero-initialised message.
+// Layout& in)`, which fills a freshly made, zero-initialised message; a
+// `Convert(Stored& out, Layout&& in)` may take the arrays of the decoded
+// layout, which is dropped once converted.
 template <class Layout, MessageFormat Format, auto Convert>
 struct ConvertedLayout {
   using Type = Layout;
@@ -70,7 +73,7 @@ struct ConvertedLayout {
       return false;
     }
     boost::shared_ptr<Stored> converted = boost::make_shared<Stored>();
-    Convert(*converted, *decoded);
+    Convert(*converted, std::move(*decoded));
     message = converted;
     format = Format;
     return true;

@@ -30,24 +30,25 @@ constexpr MessageFormat kPlanningStateFormatV14 = 15;
 constexpr MessageFormat kPlanningStateFormatLatest = 16;
 
 // Each first resets `out` to a default PlanningState, then copies every
-// field the layout carries to the field of the same name. The older layouts'
+// field the layout carries to the field of the same name (its arrays are
+// moved). The older layouts'
 // byte after stuck_state goes to going_back_to_charger (non-zero is true);
 // V13's unkept flag goes nowhere. Fields the layout lacks stay zero.
-void convertPlanningState(PlanningState& out, const quor_msgs::PlanningState& in);
-void convertPlanningStateV1(PlanningState& out, const PlanningStateV1& in);
-void convertPlanningStateV2(PlanningState& out, const PlanningStateV2& in);
-void convertPlanningStateV3(PlanningState& out, const PlanningStateV3& in);
-void convertPlanningStateV4(PlanningState& out, const PlanningStateV4& in);
-void convertPlanningStateV5(PlanningState& out, const PlanningStateV5& in);
-void convertPlanningStateV6(PlanningState& out, const PlanningStateV6& in);
-void convertPlanningStateV7(PlanningState& out, const PlanningStateV7& in);
-void convertPlanningStateV8(PlanningState& out, const PlanningStateV8& in);
-void convertPlanningStateV9(PlanningState& out, const PlanningStateV9& in);
-void convertPlanningStateV10(PlanningState& out, const PlanningStateV10& in);
-void convertPlanningStateV11(PlanningState& out, const PlanningStateV11& in);
-void convertPlanningStateV12(PlanningState& out, const PlanningStateV12& in);
-void convertPlanningStateV13(PlanningState& out, const PlanningStateV13& in);
-void convertPlanningStateV14(PlanningState& out, const PlanningStateV14& in);
+void convertPlanningState(PlanningState& out, quor_msgs::PlanningState&& in);
+void convertPlanningStateV1(PlanningState& out, PlanningStateV1&& in);
+void convertPlanningStateV2(PlanningState& out, PlanningStateV2&& in);
+void convertPlanningStateV3(PlanningState& out, PlanningStateV3&& in);
+void convertPlanningStateV4(PlanningState& out, PlanningStateV4&& in);
+void convertPlanningStateV5(PlanningState& out, PlanningStateV5&& in);
+void convertPlanningStateV6(PlanningState& out, PlanningStateV6&& in);
+void convertPlanningStateV7(PlanningState& out, PlanningStateV7&& in);
+void convertPlanningStateV8(PlanningState& out, PlanningStateV8&& in);
+void convertPlanningStateV9(PlanningState& out, PlanningStateV9&& in);
+void convertPlanningStateV10(PlanningState& out, PlanningStateV10&& in);
+void convertPlanningStateV11(PlanningState& out, PlanningStateV11&& in);
+void convertPlanningStateV12(PlanningState& out, PlanningStateV12&& in);
+void convertPlanningStateV13(PlanningState& out, PlanningStateV13&& in);
+void convertPlanningStateV14(PlanningState& out, PlanningStateV14&& in);
 
 // "none", "incompatible", "old v1" to "old v14", "latest", else "[unknown]".
 StringSlice planningStateFormatText(MessageFormat format);

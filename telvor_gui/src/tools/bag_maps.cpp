@@ -4,6 +4,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -28,6 +29,7 @@
 #include "tools/navi_frame_builder.h"
 #include "tools/navi_topics.h"
 #include "tools/output_path_guard.h"
+#include "tools/relayed_progress.h"
 #include "tools/robot_id.h"
 #include "tools/time_text.h"
 #include "tools/tracked_pose_collector.h"
@@ -187,13 +189,26 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
     for (const std::string& topic : LidarFrameList::topics()) {
       placedTopics.push_back(topic);
     }
-    CheckedBag checked(_file ? _file->readPath() : path, std::move(placedTopics));
+    // The check, rosbag's open and the pass run beside the thread that
+    // shows the progress: each may spend seconds in one call (an index of
+    // millions of messages, a message of hundreds of megabytes read and
+    // decoded) while the window is still painted.
+    RelayedProgress relay(progress);
+    std::unique_ptr<CheckedBag> checked;
+    if (!relay.run([&] {
+          checked = std::make_unique<CheckedBag>(_file ? _file->readPath() : path,
+                                                 std::move(placedTopics));
+        })) {
+      throw LoadCancelled();
+    }
     if (!_file) {
       throw std::runtime_error("The bag file could not be opened.");
     }
     _recordSource = BagRecordSource::create(_file);
-    _readPass(checked, progress);
-    _recordSource->endPass(checked.finish());
+    if (!relay.run([&] { _readPass(*checked, relay.forWork()); })) {
+      throw LoadCancelled();
+    }
+    _recordSource->endPass(checked->finish());
   } catch (const LoadCancelled&) {
     error = kCancelledText;
     result = false;

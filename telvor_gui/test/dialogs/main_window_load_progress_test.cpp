@@ -10,12 +10,14 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 
 #include "core/busy_scope.h"
 #include "core/router_atlas.h"
+#include "costmap/costmap_2d.h"
 #include "dialogs/load_progress_dialog.h"
 #include "dialogs/main_window_fixture.h"
 #include "support/bag_file_records.h"
@@ -32,6 +35,8 @@
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
+#include "tools/lazy_message.h"
+#include "tools/navi_frame.h"
 
 namespace {
 
@@ -130,6 +135,62 @@ TEST_F(MainWindowLoadProgress, CancelledAndFailedLoadsLeaveThePreviousBagAsItWas
 
   window->loadFile("second.bag");
   EXPECT_NE(model.bagMaps.get(), before.bag.get());
+}
+
+// The scene as the map view shows it, drawn into a picture.
+QImage scenePicture(QGraphicsScene& scene) {
+  const QRectF shown = scene.itemsBoundingRect();
+  QImage picture(640, 640, QImage::Format_ARGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  scene.render(&painter, QRectF(picture.rect()), shown);
+  painter.end();
+  return picture;
+}
+
+// A bag replaced by another is held at full size only once: before the new
+// bag is read, the shown frame lets go of its large messages (nothing holds
+// them decoded, so their pictures and costmaps are gone too). A load that
+// fails or is cancelled shows that frame again, as it was.
+TEST_F(MainWindowLoadProgress, AReplacingLoadLetsGoOfTheShownFrameUntilItFails) {
+  writeRecording("first.bag");
+  writeRecording("second.bag");
+  const std::string whole = telvor_test::readTextFile("second.bag");
+  telvor_test::writeTextFile("cut.bag", whole.substr(0, whole.size() / 2));
+  window->loadFile("first.bag");
+  ASSERT_TRUE(model.bagMaps);
+  model.setCurrentNaviFrameIndex(7);
+  const quor::LazyMessage<quor_msgs::CostmapMsg> shownCostmap =
+      model.currentNaviFrame()->lowResCostmap;
+  ASSERT_TRUE(shownCostmap);
+  ASSERT_TRUE(shownCostmap.isLoaded()) << "the shown frame draws its costmap";
+  const std::weak_ptr<const quor::Costmap2D> shownObstacles =
+      model.routerAtlas->lowResObstacleCostmap();
+  ASSERT_FALSE(shownObstacles.expired());
+  const LoadedState before = state();
+  const QImage picture = scenePicture(*scene());
+
+  struct Case {
+    const char* name;
+    const char* file;
+    bool cancelled;  // at the first report, else the file fails to load
+  };
+  for (const Case& c : {Case{"cancelled", "second.bag", true}, Case{"failed", "cut.bag", false}}) {
+    SCOPED_TRACE(c.name);
+    bool heldDuringLoad = true;
+    if (c.cancelled) {
+      onProgressDialog([&](QProgressDialog* dialog) {
+        heldDuringLoad = shownCostmap.isLoaded() || !shownObstacles.expired();
+        dialog->cancel();
+      });
+    }
+    window->loadFile(c.file);
+    if (c.cancelled)
+      EXPECT_FALSE(heldDuringLoad) << "the replaced bag's shown costmap was held during the load";
+    expectUnchanged(before);
+    EXPECT_TRUE(shownCostmap.isLoaded()) << "the frame is not shown again";
+    EXPECT_EQ(scenePicture(*scene()), picture) << "the map view shows the frame otherwise";
+  }
 }
 
 TEST_F(MainWindowLoadProgress, ABoxAfterALoadIsAloneOnScreenAndTakesTheClick) {

@@ -442,3 +442,30 @@ TEST(PlanningStateFamily, PredicateBounds) {
 
 }  // namespace
 }  // namespace telvor_gui
+
+namespace telvor_gui {
+namespace {
+
+// The arrays of a decoded layout are taken over, not copied: a state with
+// millions of fail reasons is held once while it is converted.
+TEST(PlanningStateFamily, ConvertingTakesTheArraysOfTheDecodedLayout) {
+  quor_msgs::PlanningState latest;
+  latest.fail_reasons.assign(1000, 3);
+  latest.target_poses.resize(10);
+  const int32_t* reasons = latest.fail_reasons.data();
+  const geometry_msgs::Pose* poses = latest.target_poses.data();
+  PlanningState converted;
+  convertPlanningState(converted, std::move(latest));
+  EXPECT_EQ(converted.fail_reasons.data(), reasons);
+  EXPECT_EQ(converted.target_poses.data(), poses);
+  EXPECT_EQ(converted.fail_reasons.size(), 1000u);
+
+  PlanningStateV9 v9;
+  v9.fail_reasons.assign(1000, 4);
+  const int32_t* oldReasons = v9.fail_reasons.data();
+  convertPlanningStateV9(converted, std::move(v9));
+  EXPECT_EQ(converted.fail_reasons.data(), oldReasons);
+}
+
+}  // namespace
+}  // namespace telvor_gui
