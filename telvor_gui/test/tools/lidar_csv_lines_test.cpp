@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sensor_msgs/PointCloud2.h>
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cmath>
 #include <cstring>
@@ -99,7 +100,13 @@ TEST(LidarCsvLines, WriteTheLinesOfEachPointNumberByNumber) {
     std::string text = "head\n";
     LidarCsvCounts counts;
     appendLidarCsvLines(points, 4000000000u, marks, first, end, &text, &counts);
-    EXPECT_TRUE(text == expected) << "the lines differ from those made number by number";
+    const auto differing =
+        std::mismatch(text.begin(), text.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(text == expected) << "the lines differ from those made number by number at "
+                                  << text.substr(size_t(differing.first - text.begin()), 40)
+                                  << " against "
+                                  << expected.substr(size_t(differing.second - expected.begin()),
+                                                     40);
     EXPECT_EQ(counts.lines, expectedCounts.lines);
     EXPECT_EQ(counts.fogLines, expectedCounts.fogLines);
   }
