@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QToolButton>
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "core/data_center.h"
 #include "core/heap_release.h"
 #include "core/prompter.h"
+#include "core/repainted_call.h"
 #include "dialogs/load_progress_dialog.h"
 #include "graphics/status_notice.h"
 #include "tools/bag_maps.h"
@@ -27,6 +30,19 @@ namespace {
 
 QString absolutePath(const std::string& path) {
   return QFileInfo(localFilePath(path)).absoluteFilePath();
+}
+
+// The points of frame `index`. A message of hundreds of megabytes takes
+// seconds to decode: the window is repainted meanwhile. An ordinary one is
+// read at once, so that thousands of them cost no thread each.
+LidarMessagePoints loadPoints(const LidarFrameList& frames, int index) {
+  constexpr uint32_t kLongPointCount = uint32_t(1) << 20;
+  if (frames.frames()[size_t(index)].pointCount < kLongPointCount) {
+    return frames.pointsAt(index);
+  }
+  LidarMessagePoints points;
+  quor::callWhileRepainting([&] { points = frames.pointsAt(index); });
+  return points;
 }
 
 }  // namespace
@@ -94,13 +110,14 @@ void LidarPage::exportCsv(int kind) {
   if (bag == nullptr || bag->lidarFrames.count() <= 0) {
     return;
   }
-  // The clouds of the current frame's group, or every frame of the bag:
-  // those are loaded one at a time while the file is written.
-  LidarCloudGroup group;
+  // The frames of the current frame's group, or every frame of the bag:
+  // the ready ones are loaded one at a time while the file is written.
+  std::vector<int> frames;
   const bool everyFrame = kind == 2;
   QString fileName;
   if (kind == 1) {
-    if (!bag->lidarFrames.cloudsAt(dataCenter->currentLidarFrameIndex, group)) {
+    frames = bag->lidarFrames.groupFramesAt(dataCenter->currentLidarFrameIndex);
+    if (frames.empty()) {
       return;
     }
     fileName = QStringLiteral("frame_%1.csv").arg(dataCenter->currentLidarFrameIndex + 1);
@@ -139,21 +156,12 @@ void LidarPage::exportCsv(int kind) {
   };
   // What is written: the ready messages of the group, or the ready frames
   // of the bag, loaded one at a time.
-  std::vector<size_t> written;
   if (everyFrame) {
-    const std::vector<LidarFrame>& frames = bag->lidarFrames.frames();
-    for (size_t i = 0; i < frames.size(); ++i) {
-      if (isReady(int(i))) {
-        written.push_back(i);
-      }
-    }
-  } else {
-    for (size_t i = 0; i < group.clouds.size(); ++i) {
-      if (isReady(group.frames[i])) {
-        written.push_back(i);
-      }
-    }
+    frames.resize(size_t(bag->lidarFrames.count()));
+    std::iota(frames.begin(), frames.end(), 0);
   }
+  std::vector<int> written;
+  std::copy_if(frames.begin(), frames.end(), std::back_inserter(written), isReady);
   uint64_t lineCount = 0;
   uint64_t fogLineCount = 0;
   uint64_t messageCount = 0;
@@ -195,17 +203,10 @@ void LidarPage::exportCsv(int kind) {
   bool committed = false;
   const bool whole = whileBusy([&] {
     for (size_t k = 0; k < written.size(); ++k) {
-      const size_t i = written[k];
-      if (!everyFrame) {
-        if (!writeCloud(group.clouds[i], group.frames[i], k)) {
-          return false;
-        }
-        continue;
-      }
-      const LidarMessagePoints points = bag->lidarFrames.pointsAt(int(i));
+      const LidarMessagePoints points = loadPoints(bag->lidarFrames, written[k]);
       // A change of the file that read found ends the export, which tells
       // it, before the window's own notice of it can come up meanwhile.
-      if (!bag->fileUnchanged(&changed) || !writeCloud(points, int(i), k)) {
+      if (!bag->fileUnchanged(&changed) || !writeCloud(points, written[k], k)) {
         return false;
       }
     }

@@ -3,16 +3,56 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "tools/lidar_message_points.h"
 #include "tools/stream_float_text.h"
 
+namespace {
+
+// The longest line: a seq, an index, two numbers, the commas and ",1\n".
+constexpr size_t kMostLineChars =
+    10 + 1 + 20 + 1 + kMostStreamFloatChars + 1 + kMostStreamFloatChars + 3;
+
+// The texts of the intensities met last: a scan's intensities are a few
+// hundred values, and a cloud's repeat often, so most are formatted once.
+class IntensityTexts {
+ public:
+  char* write(char* out, float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Entry& entry = _entries[(bits ^ (bits >> 13)) % kEntries];
+    if (!entry.used || entry.bits != bits) {
+      entry.length = uint8_t(writeStreamFloat(entry.text, value) - entry.text);
+      entry.bits = bits;
+      entry.used = true;
+    }
+    std::memcpy(out, entry.text, kMostStreamFloatChars);
+    return out + entry.length;
+  }
+
+ private:
+  static constexpr size_t kEntries = 1021;
+  struct Entry {
+    uint32_t bits = 0;
+    bool used = false;
+    uint8_t length = 0;
+    char text[kMostStreamFloatChars];
+  };
+  std::vector<Entry> _entries = std::vector<Entry>(kEntries);
+};
+
+}  // namespace
+
 void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
-                         const std::vector<bool>& marks, size_t first, size_t end,
-                         std::string* out, LidarCsvCounts* counts) {
-  // A scan is converted a block of beams at a time.
+                         const std::vector<bool>& marks, size_t first, size_t end, std::string* out,
+                         LidarCsvCounts* counts) {
+  // A scan is converted a block of beams at a time, and its lines are
+  // formatted into a buffer that goes to the text in one piece.
   constexpr size_t kBlock = 4096;
   std::vector<float> block(kBlock * LidarMessagePoints::kValuesPerPoint);
+  std::vector<char> lines(kBlock * kMostLineChars);
+  IntensityTexts intensities;
   char seqText[16];
   const size_t seqLength = size_t(std::to_chars(seqText, seqText + 16, seq).ptr - seqText);
   std::string& text = *out;
@@ -23,6 +63,7 @@ void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
   for (size_t at = first; at < end; at += kBlock) {
     const size_t count = std::min(kBlock, end - at);
     points.read(at, count, block.data());
+    char* line = lines.data();
     for (size_t k = 0; k < count; ++k) {
       const float* values = block.data() + k * LidarMessagePoints::kValuesPerPoint;
       if (values[4] == 0.0f) {
@@ -31,20 +72,22 @@ void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
       const size_t i = at + k;
       const float distance =
           std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
-      text.append(seqText, seqLength);
-      text += ',';
-      char indexText[24];
-      text.append(indexText, std::to_chars(indexText, indexText + 24, uint64_t(i)).ptr);
-      text += ',';
-      appendStreamFloat(text, distance);
-      text += ',';
-      appendStreamFloat(text, values[4]);
+      std::memcpy(line, seqText, seqLength);
+      line += seqLength;
+      *line++ = ',';
+      line = std::to_chars(line, line + 20, uint64_t(i)).ptr;
+      *line++ = ',';
+      line = writeStreamFloat(line, distance);
+      *line++ = ',';
+      line = intensities.write(line, values[4]);
       const bool fog = marks[i];
-      text += fog ? ",1\n" : ",0\n";
+      std::memcpy(line, fog ? ",1\n" : ",0\n", 3);
+      line += 3;
       ++counts->lines;
       if (fog) {
         ++counts->fogLines;
       }
     }
+    text.append(lines.data(), size_t(line - lines.data()));
   }
 }

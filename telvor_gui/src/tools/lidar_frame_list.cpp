@@ -235,18 +235,28 @@ bool LidarFrameList::cloudsAt(int index, LidarCloudGroup& group, size_t readable
   if (!_valid(index)) {
     return false;
   }
-  group.frames.clear();
+  group.frames = groupFramesAt(index);
   group.clouds.clear();
   group.stamp = _frames[size_t(index)].stamp;
+  for (const int j : group.frames) {
+    group.clouds.push_back(pointsAt(j, readable));
+  }
+  return true;
+}
+
+std::vector<int> LidarFrameList::groupFramesAt(int index) const {
+  std::vector<int> frames;
+  if (!_valid(index)) {
+    return frames;
+  }
   const int64_t own = _cloudStampNs(index);
   for (int j = index; j >= 0; --j) {
     if (_cloudStampNs(j) + kGroupWindowNs < own) {
       break;
     }
-    group.frames.push_back(j);
-    group.clouds.push_back(pointsAt(j, readable));
+    frames.push_back(j);
   }
-  return true;
+  return frames;
 }
 
 sensor_msgs::PointCloud2ConstPtr LidarFrameList::cloudAt(int index) const {

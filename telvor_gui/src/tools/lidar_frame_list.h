@@ -129,6 +129,9 @@ class LidarFrameList {
   // False for an invalid index, leaving `group` untouched. Of each message
   // at least the first `readable` points (or all it has) can be read.
   bool cloudsAt(int index, LidarCloudGroup& group, size_t readable = SIZE_MAX) const;
+  // The frames of that group, nothing loaded: `index` first, then back in
+  // bag order; empty for an invalid index.
+  std::vector<int> groupFramesAt(int index) const;
   // Replaces `clouds` with every frame's cloud, in list order: every cloud
   // of the bag in memory at once. Walking the frames with cloudAt holds one.
   void allClouds(std::vector<sensor_msgs::PointCloud2ConstPtr>& clouds) const;

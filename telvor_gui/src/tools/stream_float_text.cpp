@@ -1,6 +1,7 @@
 #include "tools/stream_float_text.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -59,8 +60,8 @@ uint64_t scaledRounded(uint32_t mantissa, int exponent, int scale) {
 }
 
 // Six significant digits and the decimal exponent of the first, as %g
-// prints them.
-void appendSignificant(std::string& text, uint64_t digits, int exponent) {
+// prints them, written at `at`; returns the end.
+char* writeSignificant(char* at, uint64_t digits, int exponent) {
   char ascii[kDigits];
   for (int i = kDigits - 1; i >= 0; --i) {
     ascii[i] = char('0' + digits % 10);
@@ -71,8 +72,6 @@ void appendSignificant(std::string& text, uint64_t digits, int exponent) {
     --kept;
   }
   // At most "0.0000" and six digits, or six digits, a point and "e+14".
-  char out[16];
-  char* at = out;
   if (exponent < -4 || exponent >= kDigits) {
     *at++ = ascii[0];
     if (kept > 1) {
@@ -106,25 +105,36 @@ void appendSignificant(std::string& text, uint64_t digits, int exponent) {
       *at++ = ascii[i];
     }
   }
-  text.append(out, size_t(at - out));
+  return at;
+}
+
+char* writeText(char* at, const char* text, size_t length) {
+  std::memcpy(at, text, length);
+  return at + length;
 }
 
 }  // namespace
 
 void appendStreamFloat(std::string& text, float value) {
+  char out[kMostStreamFloatChars];
+  text.append(out, size_t(writeStreamFloat(out, value) - out));
+}
+
+char* writeStreamFloat(char* out, float value) {
   if (std::isnan(value)) {
-    text += "nan";
-    return;
+    return writeText(out, "nan", 3);
   }
   const float magnitude = std::fabs(value);
   if (magnitude == 0.0f) {
-    text += '0';
-    return;
+    *out = '0';
+    return out + 1;
   }
   if (!(magnitude >= kLeast && magnitude < kBound)) {
-    // Infinities and the far ends of the range, as Qt writes them.
-    text += QByteArray::number(double(value), 'g', kDigits).toStdString();
-    return;
+    // Infinities and the far ends of the range, as Qt writes them: at most
+    // a sign, six digits, a point and "e-45".
+    const QByteArray text = QByteArray::number(double(value), 'g', kDigits);
+    return writeText(out, text.constData(),
+                     std::min(size_t(text.size()), size_t(kMostStreamFloatChars)));
   }
   // A normal float in this range: magnitude = mantissa x 2^exponent, the
   // mantissa of 24 bits with its leading one.
@@ -148,7 +158,7 @@ void appendStreamFloat(std::string& text, float value) {
     }
   }
   if (value < 0) {
-    text += '-';
+    *out++ = '-';
   }
-  appendSignificant(text, digits, decimalExponent);
+  return writeSignificant(out, digits, decimalExponent);
 }

@@ -44,6 +44,7 @@
 
 #include "core/data_center.h"
 #include "core/frame_player.h"
+#include "core/repainted_call.h"
 #include "graphics/data_center_view_model.h"
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
@@ -1369,6 +1370,39 @@ TEST_F(LidarPageTest, ACancelledCsvExportLeavesTheTargetAsItWas) {
     EXPECT_EQ(telvor_test::readTextFile("long.csv"), "an earlier export\n");
     EXPECT_EQ(QDir::current().entryList(QDir::Files), before);
   }
+}
+
+// A message of millions of points takes long to decode, before any line of
+// it can be written and reported: the window is repainted meanwhile.
+TEST_F(LidarPageTest, ALargeMessageIsDecodedWhileTheWindowIsRepainted) {
+  constexpr size_t kLargeCloudPoints = size_t(1) << 22;
+  {
+    // Intensity 0 gives no line: only the last point is written.
+    std::vector<Point> points(kLargeCloudPoints);
+    points.back() = {2, 0, 0, 0, 0.5f};
+    telvor_test::TestBagWriter writer("large.bag");
+    writer.write("/horizontal_laser_2d/points2",
+                 telvor_test::layoutIdOf<sensor_msgs::PointCloud2>(),
+                 telvor_test::serializedBody(cloudOf(30, 100, 0, points)));
+  }
+  loadBag("large.bag");
+  aux().setMsgMarkingState(frameOf(30), LidarAuxiliaryData::Ready);
+  model.bagMaps->releaseCaches();
+  bool handledWhileDecoding = false;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&handledWhileDecoding] {
+    handledWhileDecoding = handledWhileDecoding || quor::repaintedCallRunning();
+  });
+  timer.start();
+  ScriptedPrompter prompter;
+  prompter.queueFileName(QFileInfo("large.csv").absoluteFilePath());
+  triggerMenuEntry(row({"Messages"}), 0, "Export CSV...");
+  timer.stop();
+  EXPECT_TRUE(handledWhileDecoding) << "no event was handled while the message was decoded";
+  EXPECT_EQ(telvor_test::readTextFile("large.csv"), "seq,index,distance,intensity,is_fog\n30," +
+                                                        std::to_string(kLargeCloudPoints - 1) +
+                                                        ",2,0.5,0\n");
 }
 
 TEST_F(LidarPageTest, BagWithoutLidarFramesAndStaticMapLeaveNothingToDo) {
