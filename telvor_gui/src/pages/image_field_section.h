@@ -66,14 +66,15 @@ CameraImage cameraImageToImage(const sensor_msgs::CompressedImage& image);
 // second and more) to be decoded away from the window's thread: compressed
 // data of kLargeCameraImageBytes or more, or a picture that claims more
 // than 16 Mi pixels (a PNG of one colour claims any size in a few
-// kilobytes). A camera's own pictures are neither.
+// kilobytes), which only the header tells. A camera's own pictures are
+// neither.
 constexpr size_t kLargeCameraImageBytes = size_t(8) << 20;
 bool isLargeCameraImage(const sensor_msgs::CompressedImage& image);
 
 // cameraImageToPixmap for the step: a large picture is decoded on a thread
 // of its own while the window is repainted (quor::callWhileRepainting);
-// `image` is held meanwhile, so nothing done then changes its bytes. Other
-// pictures are decoded on this thread. GUI thread only.
+// `image` (not null) is held meanwhile, so nothing done then changes its
+// bytes. Other pictures are decoded on this thread. GUI thread only.
 CameraPicture cameraImageToPixmapRepainted(
     const boost::shared_ptr<const sensor_msgs::CompressedImage>& image);
 

@@ -1542,7 +1542,9 @@ TEST(FieldTreeHiddenMode, AFrameShownWhileAPictureDecodesStaysShown) {
   older.frontCameraImage = patternPng(4096, 4097, kivo::kPngGray, 1);
   quor::NaviFrame newer = frameAt(2);
   newer.frontCameraImage = patternPng(200, 100, kivo::kPngRgb, 1);
-  QTimer::singleShot(0, [&page, &newer] { page.logic->showFrame(&newer, nullptr); });
+  // Its page's own: a call not made goes with the page.
+  QTimer::singleShot(0, page.logic.get(),
+                     [&page, &newer] { page.logic->showFrame(&newer, nullptr); });
   page.logic->showFrame(&older, nullptr);
   EXPECT_EQ(page.shownPicture().size(), QSize(200, 100));
   EXPECT_EQ(findTreeRow(page.tree, {"Abs. stamp"})->text(1), "2023-11-14 22:13:22.000");
