@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGraphicsItem>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QStyle>
@@ -13,6 +14,7 @@
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include <nav_msgs/Odometry.h>
@@ -109,6 +111,16 @@ void updateFeatureRow(QTreeWidgetItem* item, const quor_msgs::DetectedFeaturesMs
     item->setText(1, QStringLiteral("No result"));
   else
     setPoseCell(item, poseToPose2(features->poses.front()));
+}
+
+// The "RGB image" row's picture of the frame's front camera image, "N/A"
+// without one. A large picture keeps the window painted while it decodes.
+CameraPicture frontCameraPicture(const quor::NaviFrame& frame) {
+  const boost::shared_ptr<const sensor_msgs::CompressedImage> message =
+      frame.frontCameraImage.load();
+  if (!message)
+    return CameraPicture{QPixmap(), kNotAvailable};
+  return cameraImageToPixmapRepainted(message);
 }
 
 }  // namespace
@@ -280,6 +292,18 @@ void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::B
   const quor::NaviFrame& f = frame ? *frame : _emptyFrame;
   const quor::NaviFrame& l = _lastShownFrame;
 
+  // The camera's picture is made before any row changes: a large one is
+  // decoded while the window handles its events, and a frame shown by one
+  // of them meanwhile is newer than this one, which is then left unshown.
+  const uint64_t call = ++_showFrameCalls;
+  std::optional<CameraPicture> cameraPicture;
+  if (_rgbImageItem && f.frontCameraImage != l.frontCameraImage) {
+    const QPointer<FieldTreeWidgetLogic> alive(this);
+    cameraPicture = frontCameraPicture(f);
+    if (!alive || call != _showFrameCalls)
+      return;
+  }
+
   const bool updatesWereEnabled = _tree->updatesEnabled();
   _tree->setUpdatesEnabled(false);
   {
@@ -348,8 +372,10 @@ void FieldTreeWidgetLogic::showFrame(const quor::NaviFrame* frame, const quor::B
       _updateRobotModelRows(f);
     if (f.alerts != l.alerts || f.alertsFormat != l.alertsFormat)
       _updateAlertRows(f);
-    if (_rgbImageItem && f.frontCameraImage != l.frontCameraImage)
-      _updateRgbImageRow(f);
+    if (cameraPicture) {
+      _rgbImageItem->setData(1, Qt::DecorationRole, cameraPicture->pixmap);
+      _rgbImageItem->setText(1, cameraPicture->error);
+    }
     if (f.downwardDepthImage != l.downwardDepthImage)
       _downwardImageSection.update(f.stamp, f.downwardDepthImage.load().get());
     if (f.forwardDepthImage != l.forwardDepthImage)
@@ -720,19 +746,6 @@ void FieldTreeWidgetLogic::_updateMoveToRows(const quor::NaviFrame& frame) {
   _moveToTargetItem->pose =
       inRange ? Some<kivo::Pose2>(kivo::Pose2{x, y, heading}) : Some<kivo::Pose2>();
   _moveToTargetItem->notifyPoseChanged();
-}
-
-void FieldTreeWidgetLogic::_updateRgbImageRow(const quor::NaviFrame& frame) {
-  const boost::shared_ptr<const sensor_msgs::CompressedImage> message =
-      frame.frontCameraImage.load();
-  if (!message) {
-    _rgbImageItem->setData(1, Qt::DecorationRole, QPixmap());
-    _rgbImageItem->setText(1, kNotAvailable);
-    return;
-  }
-  const CameraPicture picture = cameraImageToPixmap(*message);
-  _rgbImageItem->setData(1, Qt::DecorationRole, picture.pixmap);
-  _rgbImageItem->setText(1, picture.error);
 }
 
 std::unique_ptr<QMenu> FieldTreeWidgetLogic::makeContextMenu(const QPoint& position) {

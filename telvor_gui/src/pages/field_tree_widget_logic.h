@@ -23,6 +23,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -105,7 +106,10 @@ class FieldTreeWidgetLogic : public QObject {
   ~FieldTreeWidgetLogic() override;
 
   // Shows `frame` (the empty frame when null); `bag` gives the bag's begin
-  // time for the relative stamp and may be null.
+  // time for the relative stamp and may be null. A large camera picture
+  // (hidden mode) is decoded while the window handles its events; a frame
+  // shown by one of them meanwhile is kept, and this call then changes
+  // nothing.
   void showFrame(const quor::NaviFrame* frame, const quor::BagMaps* bag);
 
   // Pixels the value column of `tree` needs to show whole the values that
@@ -148,7 +152,6 @@ class FieldTreeWidgetLogic : public QObject {
   void _updateAlertRows(const quor::NaviFrame& frame);
   void _updateMoveToRows(const quor::NaviFrame& frame);
   void _updateV2xRobotRows(const quor::NaviFrame& frame, const quor::BagMaps* bag);
-  void _updateRgbImageRow(const quor::NaviFrame& frame);
 
   quor::NaviFrame _lastShownFrame;
   const quor::NaviFrame _emptyFrame;
@@ -228,6 +231,9 @@ class FieldTreeWidgetLogic : public QObject {
   QTreeWidgetItem* _alertsItem = nullptr;
   // Null unless hidden mode was on at construction.
   QTreeWidgetItem* _rgbImageItem = nullptr;
+  // showFrame calls begun: one begun while another waited for a picture
+  // showed a newer frame.
+  uint64_t _showFrameCalls = 0;
 
   RackV2OldFieldSection _rackV2OldSection;
   RackV2NewFieldSection _rackV2NewSection;

@@ -5,10 +5,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTreeWidgetItem>
+#include <utility>
 
 #include <sensor_msgs/CompressedImage.h>
 #include <sensor_msgs/Image.h>
 
+#include "core/repainted_call.h"
 #include "image/png_codec.h"
 #include "image/rgba_shrinker.h"
 #include "pages/field_tree_rows.h"
@@ -94,21 +96,42 @@ QImage shrunkCameraPicture(QImageReader& reader, const QByteArray& bytes, const 
   return reader.read();
 }
 
+// A Qt reader over a compressed image's bytes, which it reads in place.
+struct CompressedImageReader {
+  explicit CompressedImageReader(const sensor_msgs::CompressedImage& message)
+      : bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(message.data.data()),
+                                      int(message.data.size()))),
+        buffer(&bytes),
+        reader(&buffer, QByteArray::fromStdString(message.format)) {
+    buffer.open(QIODevice::ReadOnly);
+  }
+
+  QByteArray bytes;
+  QBuffer buffer;
+  QImageReader reader;
+};
+
+// The pixmap of a decoded picture; made on the window's thread.
+CameraPicture shownPicture(CameraImage&& decoded) {
+  CameraPicture picture;
+  picture.error = std::move(decoded.error);
+  if (!decoded.image.isNull())
+    picture.pixmap = QPixmap::fromImage(std::move(decoded.image));
+  return picture;
+}
+
 }  // namespace
 
 QString imageTooLargeText() {
   return QStringLiteral("Error: image too large.");
 }
 
-CameraPicture cameraImageToPixmap(const sensor_msgs::CompressedImage& message) {
-  CameraPicture picture;
+CameraImage cameraImageToImage(const sensor_msgs::CompressedImage& message) {
+  CameraImage picture;
   // The reader reads the size from the header first, so a picture that
   // claims a huge size is refused before anything is decoded.
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(message.data.data()),
-                                             int(message.data.size()));
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, QByteArray::fromStdString(message.format));
+  CompressedImageReader input(message);
+  QImageReader& reader = input.reader;
   const QSize size = reader.size();
   if (!size.isValid() || size.isEmpty()) {
     picture.error = kImageDataError;
@@ -119,17 +142,35 @@ CameraPicture cameraImageToPixmap(const sensor_msgs::CompressedImage& message) {
     picture.error = imageTooLargeText();
     return picture;
   }
-  QImage image = qint64(size.width()) * size.height() <= kMaxWholeCameraPixels
-                     ? wholeCameraPicture(reader)
-                     : shrunkCameraPicture(reader, bytes,
-                                           size.scaled(kCameraPictureSide, kCameraPictureSide,
-                                                       Qt::KeepAspectRatio));
-  if (image.isNull()) {
+  picture.image = qint64(size.width()) * size.height() <= kMaxWholeCameraPixels
+                      ? wholeCameraPicture(reader)
+                      : shrunkCameraPicture(reader, input.bytes,
+                                            size.scaled(kCameraPictureSide, kCameraPictureSide,
+                                                        Qt::KeepAspectRatio));
+  if (picture.image.isNull())
     picture.error = kImageDataError;
-    return picture;
-  }
-  picture.pixmap = QPixmap::fromImage(std::move(image));
   return picture;
+}
+
+CameraPicture cameraImageToPixmap(const sensor_msgs::CompressedImage& message) {
+  return shownPicture(cameraImageToImage(message));
+}
+
+bool isLargeCameraImage(const sensor_msgs::CompressedImage& message) {
+  if (message.data.size() >= kLargeCameraImageBytes)
+    return true;
+  CompressedImageReader input(message);
+  const QSize size = input.reader.size();
+  return size.isValid() && qint64(size.width()) * size.height() > kMaxWholeCameraPixels;
+}
+
+CameraPicture cameraImageToPixmapRepainted(
+    const boost::shared_ptr<const sensor_msgs::CompressedImage>& message) {
+  if (!isLargeCameraImage(*message))
+    return cameraImageToPixmap(*message);
+  CameraImage decoded;
+  quor::callWhileRepainting([&decoded, held = message] { decoded = cameraImageToImage(*held); });
+  return shownPicture(std::move(decoded));
 }
 
 DepthImagePicture depthImageToPixmap(const sensor_msgs::Image& image) {

@@ -3,9 +3,13 @@
 // the conversion of a depth image to a greyscale picture, and the picture
 // of the front camera's compressed image.
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+
+#include <boost/shared_ptr.hpp>
 
 #include <ros/time.h>
 
@@ -50,6 +54,29 @@ struct CameraPicture {
   QString error;
 };
 CameraPicture cameraImageToPixmap(const sensor_msgs::CompressedImage& image);
+
+// The same picture as an image, made without the window system: any thread.
+struct CameraImage {
+  QImage image;
+  QString error;
+};
+CameraImage cameraImageToImage(const sensor_msgs::CompressedImage& image);
+
+// Whether a camera's picture takes the step long enough (a tenth of a
+// second and more) to be decoded away from the window's thread: compressed
+// data of kLargeCameraImageBytes or more, or a picture that claims more
+// than 16 Mi pixels (a PNG of one colour claims any size in a few
+// kilobytes), which only the header tells. A camera's own pictures are
+// neither.
+constexpr size_t kLargeCameraImageBytes = size_t(8) << 20;
+bool isLargeCameraImage(const sensor_msgs::CompressedImage& image);
+
+// cameraImageToPixmap for the step: a large picture is decoded on a thread
+// of its own while the window is repainted (quor::callWhileRepainting);
+// `image` (not null) is held meanwhile, so nothing done then changes its
+// bytes. Other pictures are decoded on this thread. GUI thread only.
+CameraPicture cameraImageToPixmapRepainted(
+    const boost::shared_ptr<const sensor_msgs::CompressedImage>& image);
 
 struct ImageFieldSection {
   void build(QTreeWidgetItem* sectionItem);

@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -39,6 +40,7 @@
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
 #include "graphics/plan_point_item.h"
+#include "image/png_codec.h"
 #include "messages/alerts_family.h"
 #include "messages/baseboard_state_family.h"
 #include "messages/detected_rack_family.h"
@@ -1414,6 +1416,142 @@ TEST(FieldTreeHiddenMode, CameraImageRowShowsACappedPictureOrAnError) {
   logic.showFrame(&frame, nullptr);
   EXPECT_EQ(row->text(1), "Error: image too large.");
   EXPECT_TRUE(row->data(1, Qt::DecorationRole).value<QPixmap>().isNull());
+}
+
+// The tree of the bag page in hidden mode, which has the "RGB image" row.
+struct HiddenModeTree {
+  HiddenModeTree() {
+    model.hiddenMode = true;
+    tree.setColumnCount(2);
+    logic = std::make_unique<FieldTreeWidgetLogic>(nullptr, &model, &tree, &scene, &view, nullptr,
+                                                   nullptr, nullptr);
+    row = findTreeRow(tree, {"RGB image"});
+  }
+  QImage shownPicture() const {
+    return row->data(1, Qt::DecorationRole).value<QPixmap>().toImage();
+  }
+
+  DataCenter model;
+  QTreeWidget tree;
+  QGraphicsScene scene;
+  GraphicsView view;
+  std::unique_ptr<FieldTreeWidgetLogic> logic;
+  QTreeWidgetItem* row = nullptr;
+};
+
+// A compressed PNG image of a pattern of 8-bit samples, its data deflated
+// at zlib `level` (0 stores it).
+boost::shared_ptr<const sensor_msgs::CompressedImage> patternPng(int width, int height,
+                                                                 int colorType, int level) {
+  const int channels = colorType == kivo::kPngRgb ? 3 : 1;
+  sensor_msgs::CompressedImage image;
+  image.format = "png";
+  image.data = telvor_test::streamedPng(
+      width, height, colorType, 8, false, level, [width, channels](int y, uint8_t* row) {
+        for (int i = 0; i < width * channels; ++i)
+          row[i] = uint8_t(i / channels * 3 + y * 5 + i % channels * 80);
+      });
+  return share(image);
+}
+
+// A picture is large by its compressed bytes or by its pixels.
+TEST(FieldTreeHiddenMode, CameraPicturesAreLargeByTheirBytesOrTheirPixels) {
+  // One grey deflates to a few kilobytes.
+  const auto plain = [](int width, int height) {
+    sensor_msgs::CompressedImage image;
+    image.format = "png";
+    image.data =
+        telvor_test::streamedPng(width, height, kivo::kPngGray, 8, false, 9,
+                                 [width](int, uint8_t* row) { std::fill_n(row, width, 9); });
+    return image;
+  };
+  const auto bytes = [](size_t count) {
+    sensor_msgs::CompressedImage image;
+    image.format = "png";
+    image.data.assign(count, 'x');
+    return image;
+  };
+  struct Case {
+    const char* why;
+    sensor_msgs::CompressedImage image;
+    bool large;
+  };
+  const Case cases[] = {
+      {"16 Mi pixels", plain(4096, 4096), false},
+      {"a row more", plain(4096, 4097), true},
+      {"a byte below 8 MiB", bytes(kLargeCameraImageBytes - 1), false},
+      {"8 MiB", bytes(kLargeCameraImageBytes), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(isLargeCameraImage(c.image), c.large);
+  }
+}
+
+// A large picture is decoded while the window goes on handling its events
+// (its timers fire), an ordinary one on the window's thread as before; the
+// row shows the very picture, or the very error, either decode gives on
+// this thread.
+TEST(FieldTreeHiddenMode, ALargeCameraPictureDecodesWhileTheWindowHandlesItsEvents) {
+  sensor_msgs::CompressedImage noPicture;
+  noPicture.format = "png";
+  noPicture.data.assign(kLargeCameraImageBytes, 'x');
+  struct Case {
+    const char* why;
+    boost::shared_ptr<const sensor_msgs::CompressedImage> image;
+    bool decodedAway;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a camera's picture", patternPng(1280, 720, kivo::kPngRgb, 1), false, ""},
+      {"over 16 Mi pixels", patternPng(4096, 4097, kivo::kPngGray, 1), true, ""},
+      {"8 MiB that do not decode", share(noPicture), false, "Error in loading image data."},
+  };
+  HiddenModeTree page;
+  ASSERT_NE(page.row, nullptr);
+  int fired = 0;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&fired] { ++fired; });
+  int seconds = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    quor::NaviFrame frame = frameAt(++seconds);
+    frame.frontCameraImage = c.image;
+    fired = 0;
+    timer.start();
+    page.logic->showFrame(&frame, nullptr);
+    timer.stop();
+    if (c.decodedAway)
+      EXPECT_GT(fired, 0);
+    else
+      EXPECT_EQ(fired, 0);
+    const CameraPicture inline_ = cameraImageToPixmap(*c.image);
+    EXPECT_EQ(page.row->text(1), c.error);
+    EXPECT_EQ(inline_.error, c.error);
+    EXPECT_EQ(page.shownPicture(), inline_.pixmap.toImage());
+  }
+}
+
+// A frame shown by an event handled while a large picture decodes is the
+// newer one: the tree keeps showing it, the older picture included.
+TEST(FieldTreeHiddenMode, AFrameShownWhileAPictureDecodesStaysShown) {
+  HiddenModeTree page;
+  ASSERT_NE(page.row, nullptr);
+  quor::NaviFrame older = frameAt(1);
+  older.frontCameraImage = patternPng(4096, 4097, kivo::kPngGray, 1);
+  quor::NaviFrame newer = frameAt(2);
+  newer.frontCameraImage = patternPng(200, 100, kivo::kPngRgb, 1);
+  // Its page's own: a call not made goes with the page.
+  QTimer::singleShot(0, page.logic.get(),
+                     [&page, &newer] { page.logic->showFrame(&newer, nullptr); });
+  page.logic->showFrame(&older, nullptr);
+  EXPECT_EQ(page.shownPicture().size(), QSize(200, 100));
+  EXPECT_EQ(findTreeRow(page.tree, {"Abs. stamp"})->text(1), "2023-11-14 22:13:22.000");
+  // What the tree shows is what it compares the next frame with.
+  page.logic->showFrame(&older, nullptr);
+  EXPECT_EQ(page.shownPicture().size(), QSize(319, 320));
+  EXPECT_EQ(findTreeRow(page.tree, {"Abs. stamp"})->text(1), "2023-11-14 22:13:21.000");
 }
 
 }  // namespace
