@@ -90,10 +90,18 @@ bool readRgbPngFileToVector(const char* path, int* width, int* height, std::vect
 // unsupported colour type, a refused size or a libpng error.
 bool writePng(int width, int height, const void* pixels, int pngColorType,
               std::vector<uint8_t>* out, bool bottomRowFirst);
+// How hard the grey writer works at a small file. Thorough is libpng's own
+// choice: each row filtered five ways to keep the best, zlib's default
+// level. Quick takes rows unfiltered and zlib's run-length strategy: about
+// five times faster on a map's long runs of equal cells, for a file a few
+// times larger (a few megabytes for 2^28 cells).
+enum class PngEffort { Thorough, Quick };
+
 // `progress`, when given, hears how far the rows have come and may stop the
 // write: false then, with `out` as it was.
 bool writeGrayPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,
-                  bool bottomRowFirst, WorkProgress* progress = nullptr);
+                  bool bottomRowFirst, WorkProgress* progress = nullptr,
+                  PngEffort effort = PngEffort::Thorough);
 bool writeRgbPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,
                  bool bottomRowFirst);
 // A grey PNG of bit depth 4 from 8-bit pixels: each pixel keeps its high

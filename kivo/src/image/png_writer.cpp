@@ -6,6 +6,7 @@
 // libpng structures and the packing row after the jump or the return.
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@ struct WriteJob {
   uint8_t* packedRow;
   // Hears of every few hundred rows; may stop the write.
   WorkProgress* progress;
+  PngEffort effort;
 };
 
 void appendToVector(png_structp png, png_bytep data, png_size_t length) {
@@ -79,6 +81,10 @@ bool writePngImage(WriteJob* job) {
   png_set_IHDR(job->png, job->info, png_uint_32(job->width), png_uint_32(job->height),
                job->bitDepth, job->colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  if (job->effort == PngEffort::Quick) {
+    png_set_filter(job->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_strategy(job->png, Z_RLE);
+  }
   png_write_info(job->png, job->info);
   for (int i = 0; i < job->height; ++i) {
     if (i % 256 == 0 && !reportProgress(job->progress, uint64_t(i), uint64_t(job->height)))
@@ -97,7 +103,8 @@ bool writePngImage(WriteJob* job) {
 }
 
 bool writeImage(int width, int height, const void* pixels, int colorType, int bitDepth,
-                std::vector<uint8_t>* out, bool bottomRowFirst, WorkProgress* progress = nullptr) {
+                std::vector<uint8_t>* out, bool bottomRowFirst, WorkProgress* progress = nullptr,
+                PngEffort effort = PngEffort::Thorough) {
   const int bytesPerPixel = bytesPerPixelOfType(colorType);
   if (bytesPerPixel == 0) {
     std::printf("Color type is not supported\n");
@@ -116,6 +123,7 @@ bool writeImage(int width, int height, const void* pixels, int colorType, int bi
   job.sourceRowBytes = size_t(width) * size_t(bytesPerPixel);
   job.bottomRowFirst = bottomRowFirst;
   job.progress = progress;
+  job.effort = effort;
 
   job.png = png_create_write_struct(kPngVersion, nullptr, nullptr, nullptr);
   if (!job.png) {
@@ -154,8 +162,8 @@ bool writePng(int width, int height, const void* pixels, int pngColorType,
 }
 
 bool writeGrayPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,
-                  bool bottomRowFirst, WorkProgress* progress) {
-  return writeImage(width, height, pixels, kPngGray, 8, out, bottomRowFirst, progress);
+                  bool bottomRowFirst, WorkProgress* progress, PngEffort effort) {
+  return writeImage(width, height, pixels, kPngGray, 8, out, bottomRowFirst, progress, effort);
 }
 
 bool writeRgbPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,

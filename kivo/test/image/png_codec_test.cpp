@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -135,6 +136,37 @@ TEST(PngCodec, BottomRowFirstWritesTheLastRowFirst) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], Bytes(kGrey.begin() + 10, kGrey.end()));
   EXPECT_EQ(rows[2], Bytes(kGrey.begin(), kGrey.begin() + 5));
+}
+
+// The quick grey encoding writes the same pixels in another way: rows left
+// unfiltered, runs coded as runs.
+TEST(PngCodec, QuickGreyReadsBackAsTheSamePixels) {
+  std::vector<uint8_t> pixels(300 * 200, 254);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    if (i % 300 < 3 || (i / 300) % 50 < 2)
+      pixels[i] = uint8_t(i % 7 == 0 ? 205 : 0);
+  }
+  std::vector<uint8_t> thorough;
+  std::vector<uint8_t> quick;
+  ASSERT_TRUE(kivo::writeGrayPng(300, 200, pixels.data(), &thorough, true));
+  ASSERT_TRUE(
+      kivo::writeGrayPng(300, 200, pixels.data(), &quick, true, nullptr, kivo::PngEffort::Quick));
+  EXPECT_NE(quick, thorough);
+  for (const std::vector<uint8_t>* png : {&thorough, &quick}) {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(
+        kivo::readGrayPngFromMemoryToVector(png->data(), png->size(), &width, &height, &back));
+    ASSERT_EQ(width, 300);
+    ASSERT_EQ(height, 200);
+    for (int y = 0; y < 200; ++y) {
+      SCOPED_TRACE(y);
+      const auto row = back.begin() + long(y) * 300;
+      const auto source = pixels.begin() + long(199 - y) * 300;
+      ASSERT_TRUE(std::equal(row, row + 300, source));
+    }
+  }
 }
 
 TEST(PngCodec, WriterAppendsAndLeavesOutputAloneOnRefusal) {

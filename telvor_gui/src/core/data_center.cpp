@@ -463,9 +463,10 @@ void DataCenter::setReferenceRoute(const std::vector<kivo::Pose2>& route) {
 }
 
 sp<DisplayRoute> DataCenter::addRoute(std::vector<kivo::Pose2> points, const QString& name,
-                                      const QColor& colour) {
+                                      const QColor& colour, size_t pointsLeftOut) {
   sp<DisplayRoute> route = DisplayRoute::make();
   route->points = std::move(points);
+  route->pointsLeftOut = pointsLeftOut;
   route->name = name;
   route->colour = colour;
   routes.push_back(route);

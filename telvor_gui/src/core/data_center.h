@@ -188,8 +188,10 @@ class DataCenter : public QObject {
   void setReferenceRoute(const std::vector<kivo::Pose2>& route);
   // Appends a new route and emits routeAdded with it. The points are taken
   // over: a route of millions of points given with std::move is not copied.
+  // `pointsLeftOut` counts the route's points past those given, for a route
+  // kept only in its first part.
   sp<DisplayRoute> addRoute(std::vector<kivo::Pose2> points, const QString& name,
-                            const QColor& colour);
+                            const QColor& colour, size_t pointsLeftOut = 0);
   // The route simplified (see RouteSimplifier), headings in [0, 2π), named
   // with " (Simplified)" appended, added with addRoute.
   sp<DisplayRoute> addSimplifiedRoute(const std::vector<kivo::Pose2>& route, const QString& name,

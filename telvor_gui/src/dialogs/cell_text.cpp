@@ -187,11 +187,28 @@ QString wholeCellText(const QTreeWidgetItem* item, int column) {
   return whole.shown.isNull() ? item->text(column) : whole.text;
 }
 
-void appendWholeCellText(QByteArray* utf8, const QTreeWidgetItem* item, int column) {
-  const WholeCellText whole = keptText(item, column);
-  if (whole.bytes.data != nullptr) {
-    utf8->append(whole.bytes.data, int(whole.bytes.size));
-  } else {
-    utf8->append((whole.shown.isNull() ? item->text(column) : whole.text).toUtf8());
+WholeCellText heldCellText(const QTreeWidgetItem* item, int column) {
+  WholeCellText whole = keptText(item, column);
+  if (whole.bytes.data == nullptr && whole.shown.isNull()) {
+    whole.text = item->text(column);
+  }
+  return whole;
+}
+
+void appendHeldText(QByteArray* utf8, const WholeCellText& held) {
+  if (held.bytes.data != nullptr) {
+    utf8->append(held.bytes.data, int(held.bytes.size));
+    return;
+  }
+  // Slices of a million code units: a character in two never split.
+  constexpr int kSlice = 1 << 20;
+  const QString& text = held.text;
+  for (int at = 0; at < text.size();) {
+    int length = std::min(kSlice, text.size() - at);
+    if (at + length < text.size() && text.at(at + length - 1).isHighSurrogate()) {
+      --length;
+    }
+    utf8->append(text.midRef(at, length).toUtf8());
+    at += length;
   }
 }

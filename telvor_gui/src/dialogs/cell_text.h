@@ -87,9 +87,6 @@ void setCellText(QTreeWidgetItem* item, int column, const SharedText& text,
 // The whole text of a cell: the text setCellText was given when the cell
 // still shows what it made of it, else the cell's text.
 QString wholeCellText(const QTreeWidgetItem* item, int column);
-// Appends it in UTF-8 to `utf8`: a text of a message goes there as its
-// bytes, without a UTF-16 copy of twice their size on the way.
-void appendWholeCellText(QByteArray* utf8, const QTreeWidgetItem* item, int column);
 
 // What a cell keeps of a text it shows cut.
 struct WholeCellText {
@@ -98,3 +95,13 @@ struct WholeCellText {
   SharedText bytes;  // else its UTF-8 bytes
 };
 Q_DECLARE_METATYPE(WholeCellText)
+
+// The whole text of a cell as it is held, taken without copying it (the
+// QString shares its data, the bytes keep their owner alive), so that a copy
+// can be joined away from the GUI thread: `bytes` set for a text of a
+// message, else `text`.
+WholeCellText heldCellText(const QTreeWidgetItem* item, int column);
+// Appends a held text in UTF-8 to `utf8`: a text of a message as its bytes,
+// a QString converted a slice at a time, without a whole copy of either on
+// the way. Any thread.
+void appendHeldText(QByteArray* utf8, const WholeCellText& held);

@@ -1,6 +1,11 @@
 #include "dialogs/tree_helpers.h"
 
 #include <ros/time.h>
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include <QAction>
 #include <QBrush>
 #include <QClipboard>
@@ -17,6 +22,7 @@
 #include <QTreeWidgetItem>
 #include <QTreeWidgetItemIterator>
 
+#include "core/repainted_call.h"
 #include "dialogs/cell_text.h"
 #include "tools/time_text.h"
 
@@ -58,14 +64,44 @@ QString fixed(double value, int decimals) {
   return QString::number(value, 'f', decimals);
 }
 
-// "name: value", or "name" for a group row, with whole texts.
-void appendRowText(QByteArray* utf8, const QTreeWidgetItem* row) {
-  appendWholeCellText(utf8, row, 0);
-  if (!row->text(1).isEmpty()) {
-    utf8->append(": ");
-    appendWholeCellText(utf8, row, 1);
+// The text a copy entry gives, gathered from the rows on the GUI thread as
+// the texts are held (shared, not copied) and joined afterwards on a thread
+// of its own: a text of hundreds of megabytes takes a second to join, while
+// the window is repainted.
+class ClipboardPieces {
+ public:
+  void add(const char* latin1) { _pieces.push_back(held(QString::fromLatin1(latin1))); }
+  void add(const QString& text) { _pieces.push_back(held(text)); }
+  void addCell(const QTreeWidgetItem* row, int column) {
+    _pieces.push_back(heldCellText(row, column));
   }
-}
+
+  // "name: value", or "name" for a group row.
+  void addRowText(const QTreeWidgetItem* row) {
+    addCell(row, 0);
+    if (!row->text(1).isEmpty()) {
+      add(": ");
+      addCell(row, 1);
+    }
+  }
+
+  // The pieces in UTF-8, one after another. Any thread.
+  QByteArray join() const {
+    qint64 estimate = 0;
+    for (const WholeCellText& piece : _pieces)
+      estimate += piece.bytes.data != nullptr ? qint64(piece.bytes.size) : piece.text.size();
+    QByteArray text;
+    text.reserve(int(std::min<qint64>(estimate, std::numeric_limits<int>::max() / 2)));
+    for (const WholeCellText& piece : _pieces)
+      appendHeldText(&text, piece);
+    return text;
+  }
+
+ private:
+  static WholeCellText held(const QString& text) { return WholeCellText{QString(), text, {}}; }
+
+  std::vector<WholeCellText> _pieces;
+};
 
 // Walks `item` and its descendants depth first, two more spaces of indent
 // a level: `rowLine` takes each row's line, `writtenLines` the lines of the
@@ -89,15 +125,13 @@ void walkChildrenText(QTreeWidgetItem* item, const QString& indent,
 }
 
 // The text "Copy all children" copies: the lines of collectChildrenText
-// with no indent, joined by "\n", in UTF-8.
-QByteArray childrenText(QTreeWidgetItem* item, const ChildrenTextWriter& writer) {
-  // Built in one array: a row may hold a text of hundreds of megabytes,
-  // which a list of lines joined afterwards would hold twice.
-  QByteArray text;
+// with no indent, joined by "\n".
+ClipboardPieces childrenText(QTreeWidgetItem* item, const ChildrenTextWriter& writer) {
+  ClipboardPieces text;
   bool first = true;
   const auto beginLine = [&text, &first] {
     if (!first) {
-      text.append('\n');
+      text.add("\n");
     }
     first = false;
   };
@@ -105,16 +139,24 @@ QByteArray childrenText(QTreeWidgetItem* item, const ChildrenTextWriter& writer)
       item, QString(), writer,
       [&text, &beginLine](const QString& rowIndent, QTreeWidgetItem* row) {
         beginLine();
-        text.append(rowIndent.toUtf8());
-        appendRowText(&text, row);
+        text.add(rowIndent);
+        text.addRowText(row);
       },
       [&text, &beginLine](const QStringList& written) {
         for (const QString& line : written) {
           beginLine();
-          text.append(line.toUtf8());
+          text.add(line);
         }
       });
   return text;
+}
+
+// Puts the joined pieces on the clipboard; the joining runs while the
+// window is repainted.
+void copyPiecesToClipboard(const ClipboardPieces& pieces) {
+  QByteArray text;
+  quor::callWhileRepainting([&] { text = pieces.join(); });
+  copyUtf8ToClipboard(std::move(text));
 }
 
 }  // namespace
@@ -137,12 +179,12 @@ void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
   const QStringList path = labelPath(item);
   const auto addEntry = [menu, item, tree, inTree, path](
                             const QString& title,
-                            const std::function<QByteArray(QTreeWidgetItem*)>& clipboardText) {
+                            const std::function<ClipboardPieces(QTreeWidgetItem*)>& clipboardText) {
     QObject::connect(menu->addAction(title), &QAction::triggered,
                      [item, tree, inTree, path, clipboardText] {
                        QTreeWidgetItem* row = inTree ? liveItem(tree, item, path) : item;
                        if (row != nullptr) {
-                         copyUtf8ToClipboard(clipboardText(row));
+                         copyPiecesToClipboard(clipboardText(row));
                        }
                      });
   };
@@ -150,16 +192,16 @@ void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
     if (!item->text(0).isEmpty()) {
       if (!item->text(1).isEmpty()) {
         addEntry(QObject::tr("Copy field=value"), [](QTreeWidgetItem* row) {
-          QByteArray text;
-          appendWholeCellText(&text, row, 0);
-          text.append('=');
-          appendWholeCellText(&text, row, 1);
+          ClipboardPieces text;
+          text.addCell(row, 0);
+          text.add("=");
+          text.addCell(row, 1);
           return text;
         });
       }
       addEntry(QObject::tr("Copy field name"), [](QTreeWidgetItem* row) {
-        QByteArray text;
-        appendWholeCellText(&text, row, 0);
+        ClipboardPieces text;
+        text.addCell(row, 0);
         return text;
       });
     }
@@ -170,8 +212,8 @@ void addCopyActions(QMenu* menu, QTreeWidgetItem* item, int column,
   } else if (column == 1) {
     if (!item->text(1).isEmpty()) {
       addEntry(QObject::tr("Copy value"), [](QTreeWidgetItem* row) {
-        QByteArray text;
-        appendWholeCellText(&text, row, 1);
+        ClipboardPieces text;
+        text.addCell(row, 1);
         return text;
       });
     }

@@ -19,4 +19,8 @@ namespace telvor_gui {
 bool routeCoordinatesToPoints(const planning_ros::MoveTo* message, std::vector<kivo::Pose2>& points,
                               size_t limit = SIZE_MAX);
 
+// The (x, y) pairs of the message's `given_route`: the points
+// routeCoordinatesToPoints gives without a limit, 0 where it gives none.
+size_t givenRoutePointCount(const planning_ros::MoveTo* message);
+
 }  // namespace telvor_gui

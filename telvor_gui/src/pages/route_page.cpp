@@ -99,9 +99,9 @@ RoutePage::RouteListEntry* RoutePage::_entryOf(const DisplayRoute* route) {
 void RoutePage::onRouteAdded(sp<DisplayRoute> route) {
   if (!route)
     return;
-  const size_t total = route->points.size();
-  const size_t shown = std::min(total, RouteResultItem::kMaxShownPoses);
-  auto* item = shown < total
+  const size_t total = route->pointCount();
+  const size_t shown = std::min(route->points.size(), RouteResultItem::kMaxShownPoses);
+  auto* item = shown < route->points.size()
                    ? new RouteResultItem(std::vector<kivo::Pose2>(route->points.begin(),
                                                                   route->points.begin() + shown),
                                          route->name, route->colour)
@@ -262,26 +262,33 @@ bool RoutePage::_addFrameActions(QMenu& menu) {
     return false;
   // The messages of the frame at this moment: a frame change while the menu
   // is open does not change what is added.
+  // Both routes are converted when added, and only as far as the page
+  // draws them: a route of tens of millions of points is neither copied for
+  // a menu that may be dismissed nor kept whole where only its first part is
+  // drawn and used.
+  const size_t kept = RouteResultItem::kMaxShownPoses;
   if (boost::shared_ptr<const quor_msgs::Path2D> path = frame->path) {
     connect(menu.addAction(tr("Add current path as route.")), &QAction::triggered, this,
-            [this, path] {
+            [this, path, kept] {
+              const size_t total = path->points.size();
               std::vector<kivo::Pose2> points;
-              points.reserve(path->points.size());
-              for (const quor_msgs::PlanarPose& pose : path->points)
-                points.push_back({pose.x, pose.y, pose.yaw});
-              _dataCenter->addRoute(std::move(points), "/path", Qt::black);
+              points.reserve(std::min(total, kept));
+              for (size_t i = 0; i < total && i < kept; ++i)
+                points.push_back({path->points[i].x, path->points[i].y, path->points[i].yaw});
+              const size_t leftOut = total - points.size();
+              _dataCenter->addRoute(std::move(points), "/path", Qt::black, leftOut);
             });
   }
-  // The given route is converted when it is added: a route of millions of
-  // points is not copied for a menu that may be dismissed.
   boost::shared_ptr<const planning_ros::MoveTo> moveTo = frame->moveTo;
   std::vector<kivo::Pose2> firstPoint;
   if (moveTo && telvor_gui::routeCoordinatesToPoints(moveTo.get(), firstPoint, 1)) {
     connect(menu.addAction(tr("Add current given route.")), &QAction::triggered, this,
-            [this, moveTo] {
+            [this, moveTo, kept] {
               std::vector<kivo::Pose2> givenRoute;
-              telvor_gui::routeCoordinatesToPoints(moveTo.get(), givenRoute);
-              _dataCenter->addRoute(std::move(givenRoute), "Given route", Qt::black);
+              telvor_gui::routeCoordinatesToPoints(moveTo.get(), givenRoute, kept);
+              const size_t leftOut =
+                  telvor_gui::givenRoutePointCount(moveTo.get()) - givenRoute.size();
+              _dataCenter->addRoute(std::move(givenRoute), "Given route", Qt::black, leftOut);
             });
   }
   return !menu.actions().isEmpty();
@@ -334,5 +341,5 @@ void RoutePage::_changeTitle(RouteListEntry& entry) {
     return;
   entry.item->setTitle(title);
   entry.listItem->setText(
-      entryText(title, entry.item->poses().size(), entry.route ? entry.route->points.size() : 0));
+      entryText(title, entry.item->poses().size(), entry.route ? entry.route->pointCount() : 0));
 }

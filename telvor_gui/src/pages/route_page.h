@@ -18,7 +18,8 @@
 // A route can be far longer than any recording's path (one added from a
 // path message of tens of millions of poses): the item then draws only its
 // first poses, the list entry says how many of all, and the actions work on
-// those drawn poses.
+// those drawn poses. A route added from the current frame is therefore kept
+// only as far as it is drawn, with the count of the points left out.
 //
 // None of the model, scene, view and tunnel costmap item is owned; the drawn
 // items stay in the scene when the page goes. Modal questions go through

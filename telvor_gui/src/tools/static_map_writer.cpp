@@ -85,6 +85,12 @@ bool makeJsonText(const quor_msgs::MapMsg& map, const quor_msgs::MapInfo& mapInf
   return true;
 }
 
+// Maps of more cells than this (a site of 580 m square at 0.05 m) are
+// encoded quickly rather than small: the thorough encoding takes about
+// 13 ns a cell, 7 s for the largest map, to save a few megabytes. Every
+// ordinary map stays below and is written as it always was.
+constexpr int64_t kQuickPngCells = int64_t(1) << 27;
+
 // The PNG bytes of the map, top row = the map's last row.
 bool makePngBytes(const quor_msgs::MapMsg& map, std::vector<uint8_t>* bytes,
                   kivo::WorkProgress* progress = nullptr) {
@@ -92,8 +98,10 @@ bool makePngBytes(const quor_msgs::MapMsg& map, std::vector<uint8_t>* bytes,
       telvor_gui::checkedGridCellCount(map.metadata.width, map.metadata.height, map.data.size());
   if (cells <= 0)
     return false;
+  const kivo::PngEffort effort =
+      cells > kQuickPngCells ? kivo::PngEffort::Quick : kivo::PngEffort::Thorough;
   return kivo::writeGrayPng(map.metadata.width, map.metadata.height, map.data.data(), bytes,
-                            /*bottomRowFirst=*/true, progress);
+                            /*bottomRowFirst=*/true, progress, effort);
 }
 
 // A file's new contents, written in full to a temporary file beside the

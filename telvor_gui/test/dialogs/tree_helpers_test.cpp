@@ -15,11 +15,14 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointF>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include "dialogs/cell_text.h"
 #include "support/qt/qt_printers.h"
 
 namespace {
@@ -108,6 +111,36 @@ TEST_F(TreeHelpersTest, CopyEntriesFitTheClickedCellAndCopyTheirTexts) {
       EXPECT_EQ(clipboardText(), c.copied[i]);
     }
   }
+}
+
+// A long text is copied byte for byte, a character in two UTF-16 code
+// units whole wherever it falls, and the window's events are handled while
+// the text is joined.
+TEST_F(TreeHelpersTest, ALongTextIsCopiedWholeWhileTheWindowsEventsAreHandled) {
+  // An astral character across the point where the joining slices the
+  // text, then tens of megabytes of two-byte characters.
+  const QString astral = QString::fromUtf8("\xF0\x9F\x9A\x80");
+  const QString text = QString((1 << 20) - 1, QChar('a')) + astral +
+                       QString(64 << 20, QChar(0x00E9)) + QStringLiteral(" end");
+  auto* longRow = new QTreeWidgetItem(robot, {"note", ""});
+  setCellText(longRow, 1, text);
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(5);
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+
+  QMenu menu;
+  addCopyActions(&menu, robot, 0);
+  ASSERT_EQ(actionTexts(menu).last(), "Copy all children");
+  timer.start();
+  menu.actions().last()->trigger();
+  timer.stop();
+  const QByteArray expected =
+      QByteArray("robot\n  x: 1.000\n  pose\n    yaw: 0.500\n  note: ") + text.toUtf8();
+  const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(copied->data(QStringLiteral("text/plain")) == expected);
+  EXPECT_GT(ticks, 0) << "no event was handled while the text was joined";
 }
 
 TEST_F(TreeHelpersTest, CopyReadsTheRowWhenTriggered) {

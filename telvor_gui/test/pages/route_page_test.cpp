@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
+#include <boost/make_shared.hpp>
 
 #include "core/data_center.h"
 #include "graphics/obstacle_map_item.h"
@@ -498,6 +499,57 @@ planning_ros::MoveTo moveToWithRoute(std::vector<float> givenRoute) {
   planning_ros::MoveTo moveTo;
   moveTo.given_route = std::move(givenRoute);
   return moveTo;
+}
+
+// A path or given route of more points than the map draws is kept only as
+// far as it is drawn; its entry says how many of all, also after a new
+// title.
+TEST_F(RoutePageTest, AFramesRouteAboveTheBoundIsKeptAsFarAsItIsDrawn) {
+  using telvor_test::share;
+  const size_t bound = RouteResultItem::kMaxShownPoses;
+  std::vector<quor_msgs::PlanarPose> pathPoses(bound + 3);
+  std::vector<float> given((bound + 2) * 2);
+  for (size_t i = 0; i < pathPoses.size(); ++i)
+    pathPoses[i].x = float(i);
+  for (size_t i = 0; i < given.size(); i += 2)
+    given[i] = float(i / 2);
+  auto path = boost::make_shared<quor_msgs::Path2D>();
+  path->points = pathPoses;
+  telvor_test::NaviFrameSequence frames;
+  frames.frameAt(1.0)
+      .put(&quor::NaviFrame::path, "/path", path)
+      .put(&quor::NaviFrame::moveTo, "/planning/move_to", share(moveToWithRoute(given)));
+  sp<quor::BagMaps> bag = bagWithFrames(frames.frames());
+  ASSERT_TRUE(bag);
+  model.setBagMaps(bag);
+  model.setCurrentNaviFrameIndex(0);
+  std::unique_ptr<QMenu> menu = menuAt(-1);
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(actionTexts(*menu),
+            QStringList({"Add current path as route.", "Add current given route."}));
+  menu->actions()[0]->trigger();
+  menu->actions()[1]->trigger();
+
+  ASSERT_EQ(model.routes.size(), 2u);
+  const struct {
+    const char* name;
+    size_t total;
+  } cases[] = {{"/path", bound + 3}, {"Given route", bound + 2}};
+  int row = 0;
+  for (const sp<DisplayRoute>& route : model.routes) {
+    const auto& c = cases[row];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(route->name, c.name);
+    ASSERT_EQ(route->points.size(), bound);
+    EXPECT_EQ(route->points.back().x, float(bound - 1));
+    EXPECT_EQ(route->pointCount(), c.total);
+    const QString leftOut = QStringLiteral("first %1 of %2 shown: ").arg(bound).arg(c.total);
+    EXPECT_TRUE(entryTexts()[row].startsWith(leftOut + c.name)) << entryTexts()[row];
+    prompter.queueText(true, "renamed");
+    triggerOnEntry(row, "Change title...");
+    EXPECT_EQ(entryTexts()[row].left(leftOut.size() + 7), leftOut + "renamed");
+    ++row;
+  }
 }
 
 TEST_F(RoutePageTest, MenuOutsideTheEntriesAddsTheFramesPathAndGivenRoute) {

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <boost/make_shared.hpp>
 
@@ -64,6 +66,32 @@ TEST(StaticMapWriter, WritesTheJsonTextAndTheImageTopRowLast) {
   StaticMapLoader loader;
   ASSERT_TRUE(loader.loadFromJson("maps/b.json"));
   EXPECT_EQ(loader.mapMsg->data, threeByTwoMap()->data);
+}
+
+// An ordinary map's image is written exactly as it always was: a map of
+// rooms, walls and unknown cells gives these bytes.
+TEST(StaticMapWriter, AnOrdinaryMapsImageKeepsItsBytes) {
+  auto map = threeByTwoMap();
+  map->metadata.width = 640;
+  map->metadata.height = 480;
+  map->data.assign(640 * 480, 254);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      uint8_t& cell = map->data[size_t(y) * 640 + size_t(x)];
+      if (x % 80 < 2 || y % 60 < 2)
+        cell = 0;
+      else if ((x / 80 + y / 60) % 5 == 0)
+        cell = 205;
+      else if ((x * 7 + y * 13) % 97 == 0)
+        cell = uint8_t(100 + (x + y) % 50);
+    }
+  }
+  ASSERT_TRUE(saveStaticMap(map, mapInfo("{}"), false, "ordinary.json"));
+  QFile image("ordinary.png");
+  ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+  const QByteArray digest = QCryptographicHash::hash(image.readAll(), QCryptographicHash::Sha256);
+  EXPECT_EQ(QString::fromLatin1(digest.toHex()),
+            "b7bfe6d6f62c8a69152b3fdab01109149d817a18bae8a233192d48622b6b2fe3");
 }
 
 TEST(StaticMapWriter, NamesThePairAfterThePath) {
