@@ -515,9 +515,10 @@ TEST_F(RoutePageTest, AFramesRouteAboveTheBoundIsKeptAsFarAsItIsDrawn) {
     given[i] = float(i / 2);
   auto path = boost::make_shared<quor_msgs::Path2D>();
   path->points = pathPoses;
+  const boost::shared_ptr<const quor_msgs::Path2D> shownPath = path;
   telvor_test::NaviFrameSequence frames;
   frames.frameAt(1.0)
-      .put(&quor::NaviFrame::path, "/path", path)
+      .put(&quor::NaviFrame::path, "/path", shownPath)
       .put(&quor::NaviFrame::moveTo, "/planning/move_to", share(moveToWithRoute(given)));
   sp<quor::BagMaps> bag = bagWithFrames(frames.frames());
   ASSERT_TRUE(bag);
@@ -544,7 +545,7 @@ TEST_F(RoutePageTest, AFramesRouteAboveTheBoundIsKeptAsFarAsItIsDrawn) {
     EXPECT_EQ(route->points.back().x, float(bound - 1));
     EXPECT_EQ(route->pointCount(), c.total);
     const QString leftOut = QStringLiteral("first %1 of %2 shown: ").arg(bound).arg(c.total);
-    EXPECT_TRUE(entryTexts()[row].startsWith(leftOut + c.name)) << entryTexts()[row];
+    EXPECT_TRUE(entryTexts()[row].startsWith(leftOut + c.name)) << qPrintable(entryTexts()[row]);
     prompter.queueText(true, "renamed");
     triggerOnEntry(row, "Change title...");
     EXPECT_EQ(entryTexts()[row].left(leftOut.size() + 7), leftOut + "renamed");
