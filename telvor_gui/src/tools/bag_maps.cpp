@@ -194,6 +194,11 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
     // millions of messages, a message of hundreds of megabytes read and
     // decoded) while the window is still painted.
     RelayedProgress relay(progress);
+    // The pass counts the file's bytes: until it first reports (after the
+    // check and rosbag's open), the progress stands at its start.
+    if (_file && !relay.begin(_file->size())) {
+      throw LoadCancelled();
+    }
     std::unique_ptr<CheckedBag> checked;
     if (!relay.run([&] {
           checked = std::make_unique<CheckedBag>(_file ? _file->readPath() : path,

@@ -21,6 +21,11 @@ bool RelayedProgress::run(const std::function<void()>& work) {
   return !_stopAsked;
 }
 
+bool RelayedProgress::begin(uint64_t total) {
+  onWorkProgress(0, total);
+  return _shown == nullptr || _passOn();
+}
+
 bool RelayedProgress::onWorkProgress(uint64_t done, uint64_t total) {
   {
     const std::lock_guard<std::mutex> lock(_mutex);

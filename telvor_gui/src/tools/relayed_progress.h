@@ -29,6 +29,11 @@ class RelayedProgress : public kivo::WorkProgress {
   // What the work reports to: this, or null without a shown progress.
   kivo::WorkProgress* forWork() { return _shown != nullptr ? this : nullptr; }
 
+  // Shows the start of a work of `total` (0 of it) before anything runs, so
+  // that what is shown begins there even when the work's own first report
+  // comes after a long call. False once the shown progress asked to stop.
+  bool begin(uint64_t total);
+
   // Runs `work` (on another thread when there is a shown progress) and
   // waits for it; an exception it throws is thrown here. False once the
   // shown progress asked to stop.

@@ -53,6 +53,24 @@ TEST(RelayedProgress, TheProgressIsShownWhileTheWorkIsInOneLongCall) {
   EXPECT_EQ(shown.reports.back(), std::make_pair(uint64_t(100), uint64_t(100)));
 }
 
+// The start is shown before the work runs, and every report passed on
+// counts the same total: what the shown bar never sees is a made-up total
+// while the work sits in a call before its first report.
+TEST(RelayedProgress, TheStartIsShownBeforeTheWorkFirstReports) {
+  ShownProgress shown;
+  RelayedProgress relay(&shown);
+  EXPECT_TRUE(relay.begin(500));
+  EXPECT_TRUE(relay.run([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    relay.forWork()->onWorkProgress(200, 500);
+  }));
+  ASSERT_GE(shown.reports.size(), 2u);
+  EXPECT_EQ(shown.reports.front(), std::make_pair(uint64_t(0), uint64_t(500)));
+  EXPECT_EQ(shown.reports.back(), std::make_pair(uint64_t(200), uint64_t(500)));
+  for (const auto& report : shown.reports)
+    EXPECT_EQ(report.second, 500u);
+}
+
 // A stop the shown progress asks for is the answer to the work's next
 // report; the work ends there, and nothing more is passed on.
 TEST(RelayedProgress, AStopReachesTheWorkAtItsNextReport) {
