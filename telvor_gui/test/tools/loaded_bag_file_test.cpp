@@ -457,10 +457,15 @@ TEST(LoadedBagFile, AFileChangedDuringTheLoadFailsItWithTheCause) {
     SCOPED_TRACE(change.why);
     writeScans("run.bag", change.compression);
     setOldModificationTime("run.bag");
+    // Changed once, at the load's first report: the bag is rewritten
+    // through rosbag, whose plugin loading must not run beside the load's
+    // own open of the bag on its thread.
     struct Changer : quor::BagLoadProgress {
       const Change* change = nullptr;
+      bool applied = false;
       bool onWorkProgress(uint64_t done, uint64_t) override {
-        if (done == 0) {
+        if (done == 0 && !applied) {
+          applied = true;
           change->apply("run.bag");
         }
         return true;
