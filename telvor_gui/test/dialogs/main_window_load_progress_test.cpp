@@ -83,6 +83,18 @@ struct MainWindowLoadProgress : telvor_test::MainWindowFixture {
     EXPECT_EQ(now.naviFrameIndex, before.naviFrameIndex);
     EXPECT_EQ(now.lidarFrameIndex, before.lidarFrameIndex);
   }
+
+  // "first.bag" loaded at its seventh frame, beside a sound "second.bag" and
+  // "cut.bag", its first half.
+  void showSeventhFrameBesideTwoBags() {
+    writeRecording("first.bag");
+    writeRecording("second.bag");
+    const std::string whole = telvor_test::readTextFile("second.bag");
+    telvor_test::writeTextFile("cut.bag", whole.substr(0, whole.size() / 2));
+    window->loadFile("first.bag");
+    ASSERT_TRUE(model.bagMaps);
+    model.setCurrentNaviFrameIndex(7);
+  }
 };
 
 TEST_F(MainWindowLoadProgress, CompletedLoadRunsTheProgressToItsEnd) {
@@ -103,13 +115,7 @@ TEST_F(MainWindowLoadProgress, CompletedLoadRunsTheProgressToItsEnd) {
 }
 
 TEST_F(MainWindowLoadProgress, CancelledAndFailedLoadsLeaveThePreviousBagAsItWas) {
-  writeRecording("first.bag");
-  writeRecording("second.bag");
-  const std::string whole = telvor_test::readTextFile("second.bag");
-  telvor_test::writeTextFile("cut.bag", whole.substr(0, whole.size() / 2));
-  window->loadFile("first.bag");
-  ASSERT_TRUE(model.bagMaps);
-  model.setCurrentNaviFrameIndex(7);
+  ASSERT_NO_FATAL_FAILURE(showSeventhFrameBesideTwoBags());
   const LoadedState before = state();
   ASSERT_EQ(before.naviFrameIndex, 7);
   prompter.clear();
@@ -153,13 +159,7 @@ QImage scenePicture(QGraphicsScene& scene) {
 // them decoded, so their pictures and costmaps are gone too). A load that
 // fails or is cancelled shows that frame again, as it was.
 TEST_F(MainWindowLoadProgress, AReplacingLoadLetsGoOfTheShownFrameUntilItFails) {
-  writeRecording("first.bag");
-  writeRecording("second.bag");
-  const std::string whole = telvor_test::readTextFile("second.bag");
-  telvor_test::writeTextFile("cut.bag", whole.substr(0, whole.size() / 2));
-  window->loadFile("first.bag");
-  ASSERT_TRUE(model.bagMaps);
-  model.setCurrentNaviFrameIndex(7);
+  ASSERT_NO_FATAL_FAILURE(showSeventhFrameBesideTwoBags());
   const quor::LazyMessage<quor_msgs::CostmapMsg> shownCostmap =
       model.currentNaviFrame()->lowResCostmap;
   ASSERT_TRUE(shownCostmap);
