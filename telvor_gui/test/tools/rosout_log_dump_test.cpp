@@ -136,9 +136,10 @@ TEST(RosoutLogDump, ATextOfAMegabyteOrMoreComesInItsPlace) {
   }
 }
 
-// Bytes this process has read from files so far.
-uint64_t bytesReadSoFar() {
-  std::ifstream io("/proc/self/io");
+// Bytes read from files so far, as the kernel counts them in `ioFile`
+// (/proc/self/io for this process, /proc/thread-self/io for this thread).
+uint64_t bytesReadSoFar(const char* ioFile = "/proc/self/io") {
+  std::ifstream io(ioFile);
   std::string label;
   uint64_t bytes = 0;
   while (io >> label >> bytes) {
@@ -303,16 +304,8 @@ void writeLogWithLongText(const std::string& path, const std::string& text) {
   bag.writeAt(ros::Time(12, 0), "/rosout", kLog, logBody(3, ros::Time(12, 0), 2, "after"));
 }
 
-// Bytes the calling thread has read from files so far.
 uint64_t bytesThisThreadRead() {
-  std::ifstream io("/proc/thread-self/io");
-  std::string label;
-  uint64_t bytes = 0;
-  while (io >> label >> bytes) {
-    if (label == "rchar:")
-      return bytes;
-  }
-  return 0;
+  return bytesReadSoFar("/proc/thread-self/io");
 }
 
 // A log message of tens of megabytes is read, decoded and written on a
