@@ -19,6 +19,7 @@
 
 #include "support/raw_message.h"
 #include "support/static_map_files.h"
+#include "support/stop_and_count_after.h"
 #include "support/test_bag.h"
 #include "tools/bag_load_progress.h"
 #include "tools/bag_pass_view.h"
@@ -262,27 +263,7 @@ TEST(RosoutLogDump, BlocksOfOneInstantFollowTheWayTheLogIsReadAtTheSwitch) {
   }
 }
 
-// A progress that counts its reports and asks to stop at its `stopAt`-th
-// (never for 0), and counts what comes after: reports (none may come) and
-// the calls that keep the window painted while the dump ends.
-class CountingProgress : public BagLoadProgress {
- public:
-  explicit CountingProgress(int stopAt = 0) : _stopAt(stopAt) {}
-  bool onWorkProgress(uint64_t, uint64_t) override {
-    if (stopped)
-      ++reportsAfterStop;
-    stopped = stopped || ++reports == _stopAt;
-    return !stopped;
-  }
-  void whileStopping() override { ++waitsAfterStop; }
-  int reports = 0;
-  bool stopped = false;
-  int reportsAfterStop = 0;
-  int waitsAfterStop = 0;
-
- private:
-  int _stopAt;
-};
+using telvor_test::StopAndCountAfter;
 
 // A text of `length` characters that is not one byte repeated.
 std::string longText(size_t length) {
@@ -318,7 +299,7 @@ TEST(RosoutLogDump, ALargeLogMessageIsDumpedBesideTheCallingThread) {
   const std::string large = longText(size_t(40) << 20);
   writeLogWithLongText("below.bag", below);
   writeLogWithLongText("large.bag", large);
-  CountingProgress progress;
+  StopAndCountAfter progress;
   uint64_t before = bytesThisThreadRead();
   ASSERT_TRUE(dumpRosoutLog("below.bag", "below.log", nullptr, &progress));
   EXPECT_GT(bytesThisThreadRead() - before, below.size());
@@ -343,7 +324,7 @@ TEST(RosoutLogDump, AStoppedDumpOfALargeMessageReportsNoMoreAndLeavesTheTarget) 
   for (int stopAt = 1;; ++stopAt) {
     SCOPED_TRACE(testing::Message() << "stopped at report " << stopAt);
     ASSERT_LT(stopAt, 1000);
-    CountingProgress stop(stopAt);
+    StopAndCountAfter stop(stopAt);
     const bool dumped = dumpRosoutLog("in.bag", "keep.log", nullptr, &stop);
     EXPECT_EQ(stop.reportsAfterStop, 0);
     if (dumped) {
