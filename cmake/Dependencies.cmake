@@ -18,6 +18,8 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+# The PNG tests read the rows' filter bytes through zlib.
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)
 
 find_package(Threads REQUIRED)

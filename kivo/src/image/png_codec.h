@@ -94,14 +94,20 @@ bool writePng(int width, int height, const void* pixels, int pngColorType,
 // choice: each row filtered five ways to keep the best, zlib's default
 // level. Quick takes rows unfiltered and zlib's run-length strategy: about
 // five times faster on a map's long runs of equal cells, for a file a few
-// times larger (a few megabytes for 2^28 cells).
-enum class PngEffort { Thorough, Quick };
+// times larger (a few megabytes for 2^28 cells). Fast filters each row by
+// its difference from the row above only, at zlib's fastest level: on a
+// picture of varied levels (a costmap's costs) a third faster than five
+// filters at that level, for a file as small; unfiltered rows would be more
+// than twice its size.
+enum class PngEffort { Thorough, Quick, Fast };
 
 // `progress`, when given, hears how far the rows have come and may stop the
-// write: false then, with `out` as it was.
+// write: false then, with `out` as it was. `rowBytes`, when not 0, is the
+// distance from one row's first pixel to the next one's (at least `width`):
+// a row padded as QImage pads it.
 bool writeGrayPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,
                   bool bottomRowFirst, WorkProgress* progress = nullptr,
-                  PngEffort effort = PngEffort::Thorough);
+                  PngEffort effort = PngEffort::Thorough, size_t rowBytes = 0);
 bool writeRgbPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,
                  bool bottomRowFirst);
 // A grey PNG of bit depth 4 from 8-bit pixels: each pixel keeps its high

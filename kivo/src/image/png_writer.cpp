@@ -84,6 +84,9 @@ bool writePngImage(WriteJob* job) {
   if (job->effort == PngEffort::Quick) {
     png_set_filter(job->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_strategy(job->png, Z_RLE);
+  } else if (job->effort == PngEffort::Fast) {
+    png_set_filter(job->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(job->png, 1);
   }
   png_write_info(job->png, job->info);
   for (int i = 0; i < job->height; ++i) {
@@ -104,7 +107,7 @@ bool writePngImage(WriteJob* job) {
 
 bool writeImage(int width, int height, const void* pixels, int colorType, int bitDepth,
                 std::vector<uint8_t>* out, bool bottomRowFirst, WorkProgress* progress = nullptr,
-                PngEffort effort = PngEffort::Thorough) {
+                PngEffort effort = PngEffort::Thorough, size_t rowBytes = 0) {
   const int bytesPerPixel = bytesPerPixelOfType(colorType);
   if (bytesPerPixel == 0) {
     std::printf("Color type is not supported\n");
@@ -113,6 +116,9 @@ bool writeImage(int width, int height, const void* pixels, int colorType, int bi
   if (width <= 0 || height <= 0 || !pixels || !out ||
       KivoImageBase::checkedByteCount(width, height, bytesPerPixel) < 0)
     return false;
+  const size_t pixelRowBytes = size_t(width) * size_t(bytesPerPixel);
+  if (rowBytes != 0 && rowBytes < pixelRowBytes)
+    return false;
 
   WriteJob job{};
   job.pixels = static_cast<const uint8_t*>(pixels);
@@ -120,7 +126,7 @@ bool writeImage(int width, int height, const void* pixels, int colorType, int bi
   job.height = height;
   job.colorType = colorType;
   job.bitDepth = bitDepth;
-  job.sourceRowBytes = size_t(width) * size_t(bytesPerPixel);
+  job.sourceRowBytes = rowBytes != 0 ? rowBytes : pixelRowBytes;
   job.bottomRowFirst = bottomRowFirst;
   job.progress = progress;
   job.effort = effort;
@@ -162,8 +168,9 @@ bool writePng(int width, int height, const void* pixels, int pngColorType,
 }
 
 bool writeGrayPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,
-                  bool bottomRowFirst, WorkProgress* progress, PngEffort effort) {
-  return writeImage(width, height, pixels, kPngGray, 8, out, bottomRowFirst, progress, effort);
+                  bool bottomRowFirst, WorkProgress* progress, PngEffort effort, size_t rowBytes) {
+  return writeImage(width, height, pixels, kPngGray, 8, out, bottomRowFirst, progress, effort,
+                    rowBytes);
 }
 
 bool writeRgbPng(int width, int height, const void* pixels, std::vector<uint8_t>* out,

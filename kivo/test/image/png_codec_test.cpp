@@ -5,6 +5,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -167,6 +168,64 @@ TEST(PngCodec, QuickGreyReadsBackAsTheSamePixels) {
       ASSERT_TRUE(std::equal(row, row + 300, source));
     }
   }
+}
+
+// The filter byte of each row of a grey 8-bit PNG of `width` pixels a row:
+// the data of its IDAT chunks inflated.
+std::vector<int> rowFilters(const std::vector<uint8_t>& png, int width, int height) {
+  std::vector<uint8_t> compressed;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 |
+                            uint32_t(png[at + 2]) << 8 | uint32_t(png[at + 3]);
+    if (std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8) == "IDAT")
+      compressed.insert(compressed.end(), png.begin() + long(at) + 8,
+                        png.begin() + long(at) + 8 + length);
+    at += 12 + length;
+  }
+  std::vector<uint8_t> rows(size_t(height) * size_t(width + 1));
+  uLongf size = uLongf(rows.size());
+  if (uncompress(rows.data(), &size, compressed.data(), uLong(compressed.size())) != Z_OK ||
+      size != rows.size())
+    return {};
+  std::vector<int> filters;
+  for (int y = 0; y < height; ++y)
+    filters.push_back(rows[size_t(y) * size_t(width + 1)]);
+  return filters;
+}
+
+// The fast grey encoding filters every row by the row above (filter type
+// 2) and reads rows at the distance it is given, past their padding.
+TEST(PngCodec, FastGreyFiltersEachRowByTheRowAboveAndSkipsRowPadding) {
+  const int width = 301;
+  const int height = 120;
+  const size_t stride = 304;
+  std::vector<uint8_t> padded(stride * height, 0xEE);
+  std::mt19937 random(3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      padded[size_t(y) * stride + size_t(x)] = uint8_t(random() % 4 == 0 ? random() : 128);
+  }
+  std::vector<uint8_t> fast;
+  ASSERT_TRUE(kivo::writeGrayPng(width, height, padded.data(), &fast, false, nullptr,
+                                 kivo::PngEffort::Fast, stride));
+  EXPECT_EQ(rowFilters(fast, width, height), std::vector<int>(size_t(height), 2));
+  int readWidth = 0;
+  int readHeight = 0;
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(kivo::readGrayPngFromMemoryToVector(fast.data(), fast.size(), &readWidth, &readHeight,
+                                                  &back));
+  ASSERT_EQ(readWidth, width);
+  ASSERT_EQ(readHeight, height);
+  for (int y = 0; y < height; ++y) {
+    SCOPED_TRACE(y);
+    const auto row = back.begin() + long(y) * width;
+    ASSERT_TRUE(std::equal(row, row + width, padded.begin() + long(y) * long(stride)));
+  }
+  // A distance shorter than a row is refused.
+  std::vector<uint8_t> refused;
+  EXPECT_FALSE(kivo::writeGrayPng(width, height, padded.data(), &refused, false, nullptr,
+                                  kivo::PngEffort::Fast, size_t(width - 1)));
+  EXPECT_TRUE(refused.empty());
 }
 
 TEST(PngCodec, WriterAppendsAndLeavesOutputAloneOnRefusal) {

@@ -4,6 +4,10 @@
 #include <QImage>
 #include <QSaveFile>
 #include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "image/png_codec.h"
 
 namespace {
 
@@ -33,6 +37,18 @@ constexpr qint64 kFastCompressionPixels = qint64(1) << 24;
 // QImage's PNG quality that gives zlib level 1.
 constexpr int kFastestCompressionQuality = 80;
 
+// A large grey picture (a whole site's costmap) written with each row
+// filtered one way only: Qt's encoder tries five filters on every row,
+// which takes about half of its seconds, for a file no smaller.
+bool writeFastGreyPng(const QImage& image, QSaveFile* file, kivo::WorkProgress* progress) {
+  std::vector<uint8_t> png;
+  if (!kivo::writeGrayPng(image.width(), image.height(), image.constBits(), &png, false, progress,
+                          kivo::PngEffort::Fast, size_t(image.bytesPerLine())))
+    return false;
+  return file->write(reinterpret_cast<const char*>(png.data()), qint64(png.size())) ==
+         qint64(png.size());
+}
+
 }  // namespace
 
 bool savePngFile(const QImage& image, const QString& path, kivo::WorkProgress* progress,
@@ -48,6 +64,10 @@ bool savePngFile(const QImage& image, const QString& path, kivo::WorkProgress* p
   device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   const bool fast = compression == PngCompression::FastWhenLarge &&
                     qint64(image.width()) * image.height() > kFastCompressionPixels;
+  if (fast && image.format() == QImage::Format_Grayscale8) {
+    return writeFastGreyPng(image, &file, progress) && kivo::reportProgress(progress, 1, 1) &&
+           file.commit();
+  }
   const int quality = fast ? kFastestCompressionQuality : -1;
   return image.save(&device, "PNG", quality) && kivo::reportProgress(progress, 1, 1) &&
          file.commit();

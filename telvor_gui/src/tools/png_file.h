@@ -16,8 +16,10 @@ class QString;
 // size.
 enum class PngCompression {
   Usual,
-  // zlib's fastest level for a picture of more than 16,777,216 pixels (a
-  // whole site at 1 cm), the usual level below.
+  // For a picture of more than 16,777,216 pixels (a whole site at 1 cm):
+  // a grey one with each row filtered by its difference from the row above
+  // (the five filters Qt's encoder tries on every row take half its time),
+  // at zlib's fastest level as any other. The usual level below.
   FastWhenLarge,
 };
 

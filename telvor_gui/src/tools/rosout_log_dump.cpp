@@ -1,5 +1,6 @@
 #include "tools/rosout_log_dump.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "tools/bag_pass_view.h"
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
+#include "tools/polled_call.h"
 #include "tools/stamp_text_cache.h"
 #include "tools/stored_message_locator.h"
 #include "tools/text_output_file.h"
@@ -37,6 +39,9 @@ constexpr const char* kRosout = "/rosout";
 // Chunks from this size on (one that also holds a large message) are not
 // read whole for a log message.
 constexpr uint64_t kLargeChunkBytes = uint64_t(8) << 20;
+// Log messages from this size on are read, decoded and written beside the
+// window: hundreds of megabytes of text take a second or more.
+constexpr uint32_t kLargeLogBytes = uint32_t(8) << 20;
 
 int64_t nanoseconds(const ros::Time& time) {
   return int64_t(time.sec) * 1000000000 + int64_t(time.nsec);
@@ -73,14 +78,13 @@ void appendBlock(TextOutputFile& file, const rosgraph_msgs::Log& log, const ros:
   appendNumbers(std::snprintf(numbers, sizeof(numbers), "line:%" PRIu32 "\n", log.line));
 }
 
-// The log message of `record`. Where it lies as it is in the file, only its
-// own bytes are read: rosbag would read its whole chunk first, which may
-// also hold a map of hundreds of megabytes. Either way the message is
-// decoded as rosbag decodes it; a record too short for its layout throws.
+// The log message of `record`, from `stored` when it lies as it is in the
+// file: only its own bytes are read then, where rosbag would read its whole
+// chunk first, which may also hold a map of hundreds of megabytes. Either
+// way the message is decoded as rosbag decodes it; a record too short for
+// its layout throws.
 rosgraph_msgs::Log::ConstPtr readLog(const rosbag::MessageInstance& record,
-                                     const rosbag::IndexEntry& entry,
-                                     const StoredMessageLocator& storedMessages) {
-  const std::optional<StoredMessageData> stored = storedMessages.locate(record, entry);
+                                     const std::optional<StoredMessageData>& stored) {
   if (!stored) {
     return record.instantiate<rosgraph_msgs::Log>();
   }
@@ -90,6 +94,21 @@ rosgraph_msgs::Log::ConstPtr readLog(const rosbag::MessageInstance& record,
   ros::serialization::IStream stream(data.data(), stored->size);
   ros::serialization::deserialize(stream, *log);
   return log;
+}
+
+// The log message of `record`, or null when it cannot be decoded: one
+// damaged record does not lose the rest of the log.
+rosgraph_msgs::Log::ConstPtr readLogOrSkip(const rosbag::MessageInstance& record,
+                                           const std::optional<StoredMessageData>& stored) {
+  try {
+    return readLog(record, stored);
+  } catch (const StoredCopyStopped&) {
+    throw;
+  } catch (const std::exception& e) {
+    KIVO_LOG(kivo::kLogWarning, "dumpRosoutLog(): /rosout record at %u.%09u skipped: %s",
+             record.getTime().sec, record.getTime().nsec, e.what());
+    return nullptr;
+  }
 }
 
 // The bytes of text a log message holds, for the progress.
@@ -138,18 +157,33 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
         continue;
       if (!checked.checkBefore(record, poll))
         return false;
+      std::optional<StoredMessageData> stored = storedMessages.locate(record, at.indexEntry());
       rosgraph_msgs::Log::ConstPtr log;
-      try {
-        log = readLog(record, at.indexEntry(), storedMessages);
-      } catch (const std::exception& e) {
-        // One damaged record does not lose the rest of the log.
-        KIVO_LOG(kivo::kLogWarning, "dumpRosoutLog(): /rosout record at %u.%09u skipped: %s",
-                 record.getTime().sec, record.getTime().nsec, e.what());
-        continue;
+      if (stored && stored->size >= kLargeLogBytes) {
+        // Read, decoded and written on a thread beside the window, which
+        // stays painted and can stop the read between its spans.
+        std::atomic<bool> stopAsked{false};
+        stored->betweenSpans = [&stopAsked] { return !stopAsked; };
+        const bool whole = callWhilePolling(
+            [&] {
+              log = readLogOrSkip(record, stored);
+              if (log)
+                appendBlock(file, *log, base, stampTexts);
+            },
+            [&] {
+              stopAsked = !passProgress.poll();
+              return !stopAsked;
+            },
+            [&passProgress] { passProgress.whileStopping(); });
+        if (!whole)
+          return false;
+      } else {
+        log = readLogOrSkip(record, stored);
+        if (log)
+          appendBlock(file, *log, base, stampTexts);
       }
       if (!log)
         continue;
-      appendBlock(file, *log, base, stampTexts);
       if (!passProgress.next(record.getTime(), textBytes(*log)))
         return false;
     }
@@ -157,6 +191,8 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
       return false;
     passProgress.end();
     return true;
+  } catch (const StoredCopyStopped&) {
+    // Stopped between two spans of a large message: no error.
   } catch (const rosbag::BagException& e) {
     KIVO_LOG_ERROR("Error in dumpRosoutLog(), e.what(): %s", e.what());
   } catch (const pluginlib::PluginlibException& e) {

@@ -20,6 +20,7 @@
 #include "support/qt/qt_printers.h"
 #include "support/raw_message.h"
 #include "support/static_map_files.h"
+#include "support/stop_and_count_after.h"
 #include "support/test_bag.h"
 #include "tools/navi_frame.h"
 #include "tools/navi_test_bags.h"
@@ -322,27 +323,7 @@ TEST(BagSubsetExtractor, AStoppedCopyLeavesTheTargetAsItWas) {
   }
 }
 
-// A progress that asks to stop at its `stopAt`-th report and counts what
-// comes after: reports (none may come) and the calls that keep the window
-// painted while the copy ends.
-class StopAndCountAfter : public kivo::WorkProgress {
- public:
-  explicit StopAndCountAfter(int stopAt) : _stopAt(stopAt) {}
-  bool onWorkProgress(uint64_t, uint64_t) override {
-    if (stopped)
-      ++reportsAfterStop;
-    stopped = stopped || ++reports == _stopAt;
-    return !stopped;
-  }
-  void whileStopping() override { ++waitsAfterStop; }
-  int reports = 0;
-  bool stopped = false;
-  int reportsAfterStop = 0;
-  int waitsAfterStop = 0;
-
- private:
-  int _stopAt;
-};
+using telvor_test::StopAndCountAfter;
 
 // A message just past the size that goes into an uncompressed chunk, copied
 // beside the window: stopped at any report, before, during or after its

@@ -23,4 +23,21 @@ TEST(PngFile, WritesTheImageAndLeavesTheTargetOnFailure) {
   EXPECT_TRUE(QImage(path, "PNG").size() == QSize(2, 1));
 }
 
+// A grey picture of more than 2^24 pixels, rows padded by QImage, is
+// written quickly and reads back as the same pixels.
+TEST(PngFile, ALargeGreyPictureReadsBackAsItsPixels) {
+  QImage image(4099, 4097, QImage::Format_Grayscale8);
+  ASSERT_NE(image.bytesPerLine(), image.width());
+  for (int y = 0; y < image.height(); ++y) {
+    uchar* row = image.scanLine(y);
+    for (int x = 0; x < image.width(); ++x)
+      row[x] = uchar((x * 7 + y * 13) % 251);
+  }
+  const QString path = QDir::current().filePath("large.png");
+  ASSERT_TRUE(savePngFile(image, path, nullptr, PngCompression::FastWhenLarge));
+  QImage read(path, "PNG");
+  ASSERT_EQ(read.size(), image.size());
+  EXPECT_TRUE(read.convertToFormat(QImage::Format_Grayscale8) == image);
+}
+
 }  // namespace

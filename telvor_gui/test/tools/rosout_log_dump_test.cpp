@@ -14,10 +14,14 @@
 #include <rosbag/query.h>
 #include <rosbag/view.h>
 #include <rosgraph_msgs/Log.h>
+#include <QDir>
+#include <QStringList>
 
 #include "support/raw_message.h"
 #include "support/static_map_files.h"
+#include "support/stop_and_count_after.h"
 #include "support/test_bag.h"
+#include "tools/bag_load_progress.h"
 #include "tools/bag_pass_view.h"
 
 namespace quor {
@@ -133,9 +137,10 @@ TEST(RosoutLogDump, ATextOfAMegabyteOrMoreComesInItsPlace) {
   }
 }
 
-// Bytes this process has read from files so far.
-uint64_t bytesReadSoFar() {
-  std::ifstream io("/proc/self/io");
+// Bytes read from files so far, as the kernel counts them in `ioFile`
+// (/proc/self/io for this process, /proc/thread-self/io for this thread).
+uint64_t bytesReadSoFar(const char* ioFile = "/proc/self/io") {
+  std::ifstream io(ioFile);
   std::string label;
   uint64_t bytes = 0;
   while (io >> label >> bytes) {
@@ -255,6 +260,81 @@ TEST(RosoutLogDump, BlocksOfOneInstantFollowTheWayTheLogIsReadAtTheSwitch) {
         dumped.push_back(uint32_t(std::stoul(line.substr(12))));
     }
     EXPECT_EQ(dumped, nodes > switchAt ? connectionOrder : rosbagOrder);
+  }
+}
+
+using telvor_test::StopAndCountAfter;
+
+// A text of `length` characters that is not one byte repeated.
+std::string longText(size_t length) {
+  std::string text(length, 'x');
+  for (size_t i = 0; i < length; i += 4093)
+    text[i] = char('a' + i % 26);
+  return text;
+}
+
+// A bag of a short log message, one with a long text and, after a copy of
+// that one cut short, one more short one.
+void writeLogWithLongText(const std::string& path, const std::string& text) {
+  telvor_test::TestBagWriter bag(path);
+  bag.writeAt(ros::Time(10, 0), "/rosout", kLog, logBody(1, ros::Time(10, 0), 2, "before"));
+  const std::vector<uint8_t> body = logBody(2, ros::Time(11, 0), 2, text.c_str());
+  bag.writeAt(ros::Time(11, 0), "/rosout", kLog, body);
+  const std::vector<uint8_t> cut(body.begin(), body.end() - 6);
+  bag.writeAt(ros::Time(11, 5), "/rosout", kLog, cut);
+  bag.writeAt(ros::Time(12, 0), "/rosout", kLog, logBody(3, ros::Time(12, 0), 2, "after"));
+}
+
+uint64_t bytesThisThreadRead() {
+  return bytesReadSoFar("/proc/thread-self/io");
+}
+
+// A log message of tens of megabytes is read, decoded and written on a
+// thread of its own, while the calling thread keeps asking the progress
+// (the window stays painted), and gives the block of any message; one just
+// below that size is read by the calling thread. A copy cut short is
+// skipped either way.
+TEST(RosoutLogDump, ALargeLogMessageIsDumpedBesideTheCallingThread) {
+  const std::string below = longText((size_t(8) << 20) - 1024);
+  const std::string large = longText(size_t(40) << 20);
+  writeLogWithLongText("below.bag", below);
+  writeLogWithLongText("large.bag", large);
+  StopAndCountAfter progress;
+  uint64_t before = bytesThisThreadRead();
+  ASSERT_TRUE(dumpRosoutLog("below.bag", "below.log", nullptr, &progress));
+  EXPECT_GT(bytesThisThreadRead() - before, below.size());
+  EXPECT_TRUE(readTextFile("below.log") ==
+              dumpBlock(1, 10, "before") + dumpBlock(2, 11, below) + dumpBlock(3, 12, "after"));
+
+  before = bytesThisThreadRead();
+  ASSERT_TRUE(dumpRosoutLog("large.bag", "large.log", nullptr, &progress));
+  EXPECT_LT(bytesThisThreadRead() - before, large.size());
+  EXPECT_TRUE(readTextFile("large.log") ==
+              dumpBlock(1, 10, "before") + dumpBlock(2, 11, large) + dumpBlock(3, 12, "after"))
+      << "the large message's block is not the one expected";
+}
+
+// Stopped at any report, before, during or after the work on a large
+// message, the dump reports no more and leaves the target as it was, with
+// no file beside it; a stop at the very end finds the dump written.
+TEST(RosoutLogDump, AStoppedDumpOfALargeMessageReportsNoMoreAndLeavesTheTarget) {
+  writeLogWithLongText("in.bag", longText(size_t(16) << 20));
+  telvor_test::writeTextFile("keep.log", "old");
+  const QStringList files = {"in.bag", "keep.log"};
+  for (int stopAt = 1;; ++stopAt) {
+    SCOPED_TRACE(testing::Message() << "stopped at report " << stopAt);
+    ASSERT_LT(stopAt, 1000);
+    StopAndCountAfter stop(stopAt);
+    const bool dumped = dumpRosoutLog("in.bag", "keep.log", nullptr, &stop);
+    EXPECT_EQ(stop.reportsAfterStop, 0);
+    if (dumped) {
+      // Only the last report, once the file is in place, may ask in vain.
+      EXPECT_GT(readTextFile("keep.log").size(), size_t(16) << 20);
+      break;
+    }
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
+    EXPECT_TRUE(stop.stopped);
+    EXPECT_EQ(readTextFile("keep.log"), "old");
   }
 }
 
