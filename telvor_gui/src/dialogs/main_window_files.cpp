@@ -28,6 +28,7 @@
 #include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "tools/bag_maps.h"
+#include "tools/navi_frame_store.h"
 #include "tools/static_map_loader.h"
 #include "ui_main_window.h"
 
@@ -165,11 +166,18 @@ bool MainWindow::loadBag(const QString& path) {
     Prompter::instance().warning(
         this, tr("Load Map"), tr("No navi or lidar frame data loaded from bag file: %1").arg(path));
   }
-  // The bag replaced may hold hundreds of megabytes in millions of small
-  // blocks: it is freed beside the window's thread, which goes on painting.
+  // The frames of the bag replaced may hold hundreds of megabytes in
+  // millions of small blocks: they are freed beside the window's thread,
+  // which goes on painting. The rest of that bag (whose fog marks are a
+  // QObject of this thread) is freed here.
   sp<quor::BagMaps> replaced = dataCenter->bagMaps;
   dataCenter->setBagMaps(bag);
-  quor::callWhileRepainting([&replaced] { replaced = nullptr; });
+  quor::NaviFrameStore replacedFrames;
+  if (replaced) {
+    replacedFrames = replaced->takeNaviFrames();
+    replaced = nullptr;
+  }
+  quor::callWhileRepainting([&replacedFrames] { replacedFrames = quor::NaviFrameStore(); });
   lowResObstacleMapItem->setCostmap(dataCenter->routerAtlas->lowResObstacleCostmap());
   highResObstacleMapItem->setCostmap(dataCenter->routerAtlas->highResObstacleCostmap());
   // The bag info lists it too, under the topic.

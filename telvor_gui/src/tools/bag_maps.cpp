@@ -271,6 +271,12 @@ bool BagMaps::stampAt(int index, ros::Time* stamp) const {
   return true;
 }
 
+NaviFrameStore BagMaps::takeNaviFrames() {
+  NaviFrameStore frames = std::move(_naviFrames);
+  _naviFrames.clear();
+  return frames;
+}
+
 bool BagMaps::saveLidarAux() {
   return lidarFrames.auxiliaryData().save(lidarAuxPath);
 }

@@ -517,10 +517,9 @@ TEST_F(MainWindowFiles, DropsLoadTheFirstLocalFileOnly) {
       << "the map view hands its drops to the window";
 }
 
-// A bag whose index holds a damaged connection record, loaded after a good
-// bag: the check refuses it before rosbag reads it, and the good bag stays
-// with its frame, title, recent files and tracked poses.
-TEST_F(MainWindowFiles, TheReplacedBagIsFreedBesideTheWindowsThread) {
+// The frames of a bag replaced by another one, with the messages only they
+// hold, are freed beside the window's thread.
+TEST_F(MainWindowFiles, TheReplacedBagsFramesAreFreedBesideTheWindowsThread) {
   writeRecording("first.bag");
   writeRecording("second.bag");
   window->loadFile("first.bag");
@@ -547,6 +546,9 @@ TEST_F(MainWindowFiles, TheReplacedBagIsFreedBesideTheWindowsThread) {
   EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - second.bag");
 }
 
+// A bag whose index holds a damaged connection record, loaded after a good
+// bag: the check refuses it before rosbag reads it, and the good bag stays
+// with its frame, title, recent files and tracked poses.
 TEST_F(MainWindowFiles, ADamagedBagAfterAGoodOneKeepsEverything) {
   writeRecording("good.bag");
   window->loadFile("good.bag");
