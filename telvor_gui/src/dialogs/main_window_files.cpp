@@ -16,6 +16,7 @@
 #include "core/heap_release.h"
 #include "core/map_message_conversions.h"
 #include "core/prompter.h"
+#include "core/repainted_call.h"
 #include "core/router_atlas.h"
 #include "core/settings_file.h"
 #include "dialogs/load_progress_dialog.h"
@@ -27,6 +28,7 @@
 #include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "tools/bag_maps.h"
+#include "tools/navi_frame_store.h"
 #include "tools/static_map_loader.h"
 #include "ui_main_window.h"
 
@@ -85,8 +87,9 @@ void MainWindow::loadFile(const QString& path) {
   lastDirectory = QFileInfo(path).absolutePath();
   updateTrackedPoses();
   // What was open before is gone by now, but the C library would keep its
-  // pages: replacing a bag should leave the process holding one.
-  releaseFreeHeapMemory();
+  // pages: replacing a bag should leave the process holding one. Giving
+  // back a heap of a gigabyte takes a while of its own.
+  quor::callWhileRepainting(&releaseFreeHeapMemory);
 
   QStringList recentFiles = dataCenter->recentFiles;
   addRecentFile(recentFiles, path);
@@ -163,7 +166,18 @@ bool MainWindow::loadBag(const QString& path) {
     Prompter::instance().warning(
         this, tr("Load Map"), tr("No navi or lidar frame data loaded from bag file: %1").arg(path));
   }
+  // The frames of the bag replaced may hold hundreds of megabytes in
+  // millions of small blocks: they are freed beside the window's thread,
+  // which goes on painting. The rest of that bag (whose fog marks are a
+  // QObject of this thread) is freed here.
+  sp<quor::BagMaps> replaced = dataCenter->bagMaps;
   dataCenter->setBagMaps(bag);
+  quor::NaviFrameStore replacedFrames;
+  if (replaced) {
+    replacedFrames = replaced->takeNaviFrames();
+    replaced = nullptr;
+  }
+  quor::callWhileRepainting([&replacedFrames] { replacedFrames = quor::NaviFrameStore(); });
   lowResObstacleMapItem->setCostmap(dataCenter->routerAtlas->lowResObstacleCostmap());
   highResObstacleMapItem->setCostmap(dataCenter->routerAtlas->highResObstacleCostmap());
   // The bag info lists it too, under the topic.

@@ -1,5 +1,7 @@
 #include "messages/detected_rack_family.h"
 
+#include <utility>
+
 #include <quor_msgs/detected_rack_msg.h>
 
 #include "messages/detected_rack_layouts.h"
@@ -10,9 +12,9 @@ namespace {
 
 // The fields every layout from V2 on carries, after a reset.
 template <class Layout>
-void startFrom(DetectedRackMsg& out, const Layout& in) {
+void startFrom(DetectedRackMsg& out, Layout& in) {
   copyDetectedRackFields(out, DetectedRackMsg());
-  out.header = in.header;
+  out.header = std::move(in.header);
   out.rack_detected = in.rack_detected;
   out.rack = in.rack;
   out.aligned_rack = in.aligned_rack;
@@ -21,15 +23,15 @@ void startFrom(DetectedRackMsg& out, const Layout& in) {
 
 // V4 onwards: the rack id and the moved-on-robot flag.
 template <class Layout>
-void startFromV4(DetectedRackMsg& out, const Layout& in) {
+void startFromV4(DetectedRackMsg& out, Layout& in) {
   startFrom(out, in);
-  out.rack_id = in.rack_id;
+  out.rack_id = std::move(in.rack_id);
   out.rack_moved_on_robot = in.rack_moved_on_robot;
 }
 
 // V6 onwards: the rack's measured dimensions.
 template <class Layout>
-void startFromV6(DetectedRackMsg& out, const Layout& in) {
+void startFromV6(DetectedRackMsg& out, Layout& in) {
   startFromV4(out, in);
   out.measuring_size = in.measuring_size;
   out.leg_radius = in.leg_radius;
@@ -46,45 +48,45 @@ void copyDetectedRackFields(DetectedRackMsg& out, const DetectedRackMsg& in) {
   out = in;
 }
 
-void convertDetectedRackMsgV2(DetectedRackMsg& out, const DetectedRackMsgV2& in) {
+void convertDetectedRackMsgV2(DetectedRackMsg& out, DetectedRackMsgV2&& in) {
   startFrom(out, in);
 }
 
-void convertDetectedRackMsgV3(DetectedRackMsg& out, const DetectedRackMsgV3& in) {
+void convertDetectedRackMsgV3(DetectedRackMsg& out, DetectedRackMsgV3&& in) {
   startFrom(out, in);
   out.rack_moved_on_robot = in.rack_moved_on_robot;
 }
 
-void convertDetectedRackMsgV3_1(DetectedRackMsg& out, const DetectedRackMsgV3_1& in) {
+void convertDetectedRackMsgV3_1(DetectedRackMsg& out, DetectedRackMsgV3_1&& in) {
   startFrom(out, in);
   out.action_id = in.action_id;
   out.rack_moved_on_robot = in.rack_moved_on_robot;
 }
 
-void convertDetectedRackMsgV4(DetectedRackMsg& out, const DetectedRackMsgV4& in) {
+void convertDetectedRackMsgV4(DetectedRackMsg& out, DetectedRackMsgV4&& in) {
   startFromV4(out, in);
 }
 
-void convertDetectedRackMsgV5(DetectedRackMsg& out, const DetectedRackMsgV5& in) {
+void convertDetectedRackMsgV5(DetectedRackMsg& out, DetectedRackMsgV5&& in) {
   startFromV4(out, in);
   out.measuring_size = in.measuring_size;
 }
 
-void convertDetectedRackMsgV6(DetectedRackMsg& out, const DetectedRackMsgV6& in) {
+void convertDetectedRackMsgV6(DetectedRackMsg& out, DetectedRackMsgV6&& in) {
   startFromV6(out, in);
 }
 
-void convertDetectedRackMsgV7(DetectedRackMsg& out, const DetectedRackMsgV7& in) {
+void convertDetectedRackMsgV7(DetectedRackMsg& out, DetectedRackMsgV7&& in) {
   startFromV6(out, in);
-  out.rack_alignment = in.rack_alignment;
+  out.rack_alignment = std::move(in.rack_alignment);
   out.rack_alignment_margin_back = in.rack_alignment_margin_back;
   out.rack_cargo_to_jack_front_edge_min_distance = in.rack_cargo_to_jack_front_edge_min_distance;
   out.rack_extra_leg_offset = in.rack_extra_leg_offset;
 }
 
-void convertDetectedRackMsg(DetectedRackMsg& out, const quor_msgs::DetectedRackMsg& in) {
+void convertDetectedRackMsg(DetectedRackMsg& out, quor_msgs::DetectedRackMsg&& in) {
   startFromV6(out, in);
-  out.rack_alignment = in.rack_alignment;
+  out.rack_alignment = std::move(in.rack_alignment);
   out.rack_alignment_margin_back = in.rack_alignment_margin_back;
   out.rack_extra_leg_offset = in.rack_extra_leg_offset;
 }

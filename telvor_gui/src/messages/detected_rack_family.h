@@ -29,18 +29,19 @@ constexpr MessageFormat kDetectedRackFormatLatest = 10;
 // Every field in order, strings copied and rack_margin as four values.
 void copyDetectedRackFields(DetectedRackMsg& out, const DetectedRackMsg& in);
 
-// Each resets `out` to a new in-memory message, copies the header and then
-// exactly the fields its layout has; every other field stays 0, false or
+// Each resets `out` to a new in-memory message, takes the header and then
+// exactly the fields its layout has (its texts are moved, not copied: a
+// rack id can be as large as the record); every other field stays 0, false or
 // empty (rack_moved_on_robot false for V2, action_id 0 but for V3_1,
 // rack_cargo_to_jack_front_edge_min_distance 0 but for V7).
-void convertDetectedRackMsgV2(DetectedRackMsg& out, const DetectedRackMsgV2& in);
-void convertDetectedRackMsgV3(DetectedRackMsg& out, const DetectedRackMsgV3& in);
-void convertDetectedRackMsgV3_1(DetectedRackMsg& out, const DetectedRackMsgV3_1& in);
-void convertDetectedRackMsgV4(DetectedRackMsg& out, const DetectedRackMsgV4& in);
-void convertDetectedRackMsgV5(DetectedRackMsg& out, const DetectedRackMsgV5& in);
-void convertDetectedRackMsgV6(DetectedRackMsg& out, const DetectedRackMsgV6& in);
-void convertDetectedRackMsgV7(DetectedRackMsg& out, const DetectedRackMsgV7& in);
-void convertDetectedRackMsg(DetectedRackMsg& out, const quor_msgs::DetectedRackMsg& in);
+void convertDetectedRackMsgV2(DetectedRackMsg& out, DetectedRackMsgV2&& in);
+void convertDetectedRackMsgV3(DetectedRackMsg& out, DetectedRackMsgV3&& in);
+void convertDetectedRackMsgV3_1(DetectedRackMsg& out, DetectedRackMsgV3_1&& in);
+void convertDetectedRackMsgV4(DetectedRackMsg& out, DetectedRackMsgV4&& in);
+void convertDetectedRackMsgV5(DetectedRackMsg& out, DetectedRackMsgV5&& in);
+void convertDetectedRackMsgV6(DetectedRackMsg& out, DetectedRackMsgV6&& in);
+void convertDetectedRackMsgV7(DetectedRackMsg& out, DetectedRackMsgV7&& in);
+void convertDetectedRackMsg(DetectedRackMsg& out, quor_msgs::DetectedRackMsg&& in);
 
 // "none", "incompatible", "old v1", "old v2", "old v3", "old v3.1", "old v4"
 // to "old v7", "latest" (10), else "[unknown]" (negative values included).

@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include <geometry_msgs/PoseStamped.h>
 #include <rosbag/bag.h>
 #include <rosbag/exceptions.h>
 #include <rosbag/message_instance.h>
@@ -138,7 +139,11 @@ void BagMaps::_readPass(CheckedBag& checked, BagLoadProgress* progress) {
     }
     const int32_t builderResult = builder.applyMessage(message, &_naviFrames);
     statistics.add(message, builderResult);
-    trackedPoseCollector.addMessage(message);
+    // A "/tracked_pose" record the builder decoded gives the collector its
+    // pose: the message is decoded once.
+    const geometry_msgs::PoseStamped* decodedPose =
+        builderResult == kNaviMessageDecoded ? builder.frame().trackedPose.get() : nullptr;
+    trackedPoseCollector.addMessage(message, decodedPose);
     lidarFrames.addMessage(message);
     tfFinder.addMessage(message);
     return true;
@@ -264,6 +269,12 @@ bool BagMaps::stampAt(int index, ros::Time* stamp) const {
   }
   *stamp = _naviFrames.stamps()[size_t(index)];
   return true;
+}
+
+NaviFrameStore BagMaps::takeNaviFrames() {
+  NaviFrameStore frames = std::move(_naviFrames);
+  _naviFrames.clear();
+  return frames;
 }
 
 bool BagMaps::saveLidarAux() {

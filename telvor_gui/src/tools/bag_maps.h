@@ -84,6 +84,9 @@ class BagMaps : public KivoObject {
   // before they are handed to the model; the move tasks are left as they
   // are.
   void setNaviFrames(NaviFrameStore frames) { _naviFrames = std::move(frames); }
+  // Takes the frames out, leaving the bag none: a bag being let go gives
+  // its frames (and the messages only they hold) to be freed elsewhere.
+  NaviFrameStore takeNaviFrames();
 
   // Saves the fog marks to `lidarAuxPath`; false when the file could not be
   // written.

@@ -43,7 +43,8 @@ void TrackedPoseCollector::reset(std::vector<kivo::Pose2>* list) {
   source = NoSource;
 }
 
-void TrackedPoseCollector::addMessage(const rosbag::MessageInstance& message) {
+void TrackedPoseCollector::addMessage(const rosbag::MessageInstance& message,
+                                      const geometry_msgs::PoseStamped* decoded) {
   if (!out) {
     return;
   }
@@ -54,7 +55,12 @@ void TrackedPoseCollector::addMessage(const rosbag::MessageInstance& message) {
       out->clear();
     }
     source = TrackedPoseTopic;
-    if (md5 == kPoseStampedMd5) {
+    if (md5 != kPoseStampedMd5) {
+      return;
+    }
+    if (decoded != nullptr) {
+      out->push_back(poseToPose2(decoded->pose));
+    } else {
       appendPose<geometry_msgs::PoseStamped>(message, *out);
     }
   } else if (topic == "/tracked_pose/low_frequency" && source != TrackedPoseTopic) {

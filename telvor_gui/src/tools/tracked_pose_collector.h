@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/pose2.h"
+#include "messages/message_fwd.h"
 
 namespace rosbag {
 class MessageInstance;
@@ -29,8 +30,12 @@ class TrackedPoseCollector {
   // starts from NoSource.
   void reset(std::vector<kivo::Pose2>* list);
   // One message of the pass; messages of other topics or types add nothing,
-  // and neither does a record too short for its layout.
-  void addMessage(const rosbag::MessageInstance& message);
+  // and neither does a record too short for its layout. `decoded`, when
+  // given, is this "/tracked_pose" record as the frame builder decoded it:
+  // its pose is taken instead of decoding the record a second time (a pose
+  // whose frame name fills hundreds of megabytes would be held twice).
+  void addMessage(const rosbag::MessageInstance& message,
+                  const geometry_msgs::PoseStamped* decoded = nullptr);
 
   // The list being filled; null while unbound (messages are then ignored).
   std::vector<kivo::Pose2>* out = nullptr;

@@ -19,8 +19,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <tf2_msgs/TFMessage.h>
+
+#include <quor_msgs/gate_features.h>
 
 #include "core/data_center.h"
 #include "core/router_atlas.h"
@@ -41,6 +45,8 @@
 #include "support/static_map_files.h"
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
+#include "tools/navi_frame.h"
+#include "tools/navi_frame_store.h"
 #include "tools/tf_finder.h"
 
 namespace {
@@ -509,6 +515,35 @@ TEST_F(MainWindowFiles, DropsLoadTheFirstLocalFileOnly) {
   drop(view->viewport(), {QUrl::fromLocalFile(absolutePath("b.json"))});
   EXPECT_EQ(model.recentFiles, QStringList({absolutePath("b.json"), absolutePath("a.json")}))
       << "the map view hands its drops to the window";
+}
+
+// The frames of a bag replaced by another one, with the messages only they
+// hold, are freed beside the window's thread.
+TEST_F(MainWindowFiles, TheReplacedBagsFramesAreFreedBesideTheWindowsThread) {
+  writeRecording("first.bag");
+  writeRecording("second.bag");
+  window->loadFile("first.bag");
+  ASSERT_TRUE(model.bagMaps);
+  // A message that only the loaded bag's frames hold tells on which thread
+  // the bag lets it go.
+  std::thread::id freedOn;
+  int freed = 0;
+  {
+    quor::NaviFrame frame = model.bagMaps->naviFrames().frame(0);
+    frame.gates = boost::shared_ptr<const quor_msgs::GateFeatures>(
+        new quor_msgs::GateFeatures, [&](const quor_msgs::GateFeatures* gates) {
+          freedOn = std::this_thread::get_id();
+          ++freed;
+          delete gates;
+        });
+    model.bagMaps->setNaviFrames(quor::NaviFrameStore(std::vector<quor::NaviFrame>{frame}));
+  }
+  window->loadFile("second.bag");
+  ASSERT_TRUE(model.bagMaps);
+  EXPECT_EQ(model.bagMaps->info.fileName.toStdString(), "second.bag");
+  EXPECT_EQ(freed, 1);
+  EXPECT_NE(freedOn, std::this_thread::get_id());
+  EXPECT_EQ(window->windowTitle(), "Telvor GUI (Release) - second.bag");
 }
 
 // A bag whose index holds a damaged connection record, loaded after a good

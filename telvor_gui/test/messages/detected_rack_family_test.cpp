@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <quor_msgs/detected_rack_msg.h>
@@ -312,12 +313,29 @@ TEST(DetectedRackFamily, ConvertersResetTheTargetFirst) {
   target.rack_margin = {9.0f, 9.0f, 9.0f, 9.0f};
   DetectedRackMsgV2 v2;
   v2.rack_detected = true;
-  convertDetectedRackMsgV2(target, v2);
+  convertDetectedRackMsgV2(target, std::move(v2));
   expectRackEq(target, [] {
     DetectedRackMsg m;
     m.rack_detected = true;
     return m;
   }());
+}
+
+TEST(DetectedRackFamily, ConvertersTakeTheTextsOfTheDecodedLayout) {
+  // A rack id as large as its record is handed over, never held twice.
+  quor_msgs::DetectedRackMsg latest;
+  latest.header.frame_id = std::string(64, 'f');
+  latest.rack_id = std::string(4096, 'r');
+  latest.rack_alignment = std::string(64, 'a');
+  const char* const frameId = latest.header.frame_id.data();
+  const char* const rackId = latest.rack_id.data();
+  const char* const alignment = latest.rack_alignment.data();
+  DetectedRackMsg target;
+  convertDetectedRackMsg(target, std::move(latest));
+  EXPECT_EQ(target.header.frame_id.data(), frameId);
+  EXPECT_EQ(target.rack_id.data(), rackId);
+  EXPECT_EQ(target.rack_alignment.data(), alignment);
+  EXPECT_EQ(target.rack_id, std::string(4096, 'r'));
 }
 
 TEST(DetectedRackFormatText, LabelsEveryValue) {

@@ -112,6 +112,34 @@ TEST(TrackedPoseCollector, KeepsTrackedPosesOverLowFrequencyOnes) {
   }
 }
 
+TEST(TrackedPoseCollector, TakesThePoseTheFrameBuilderDecoded) {
+  using R = PoseRecord;
+  // The second record holds another layout on the pose topic: a decoded
+  // pose offered with it is not taken.
+  const PoseRecord records[] = {{kTracked, R::Stamped, 1}, {kTracked, R::WithCovariance, 2}};
+  {
+    TestBagWriter writer("poses.bag");
+    for (const PoseRecord& record : records) {
+      telvor_test::LayoutId layout;
+      std::vector<uint8_t> bytes = body(record, layout);
+      writer.write(record.topic, layout, bytes);
+    }
+  }
+  geometry_msgs::PoseStamped decoded;
+  decoded.pose = planarPose(5.0, 6.0, 0.25);
+  std::vector<kivo::Pose2> poses;
+  TrackedPoseCollector collector;
+  collector.reset(&poses);
+  TestBagReader reader("poses.bag");
+  for (const rosbag::MessageInstance& record : reader.records()) {
+    collector.addMessage(record, &decoded);
+  }
+  ASSERT_EQ(poses.size(), 1u);
+  EXPECT_EQ(poses[0].x, 5.0f);
+  EXPECT_EQ(poses[0].y, 6.0f);
+  EXPECT_NEAR(poses[0].theta, 0.25f, 1e-6);
+}
+
 TEST(TrackedPoseCollector, UnboundCollectorIgnoresMessages) {
   {
     TestBagWriter writer("poses.bag");
