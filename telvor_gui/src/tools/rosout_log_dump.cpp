@@ -34,9 +34,6 @@ namespace {
 
 constexpr const char* kLogMd5 = "acffd30cd6b6de30f120938c17c593fb";
 constexpr const char* kRosout = "/rosout";
-// Chunks from this size on (one that also holds a large message) are not
-// read whole for a log message.
-constexpr uint64_t kLargeChunkBytes = uint64_t(8) << 20;
 
 int64_t nanoseconds(const ros::Time& time) {
   return int64_t(time.sec) * 1000000000 + int64_t(time.nsec);
@@ -80,16 +77,7 @@ void appendBlock(TextOutputFile& file, const rosgraph_msgs::Log& log, const ros:
 rosgraph_msgs::Log::ConstPtr readLog(const rosbag::MessageInstance& record,
                                      const rosbag::IndexEntry& entry,
                                      const StoredMessageLocator& storedMessages) {
-  const std::optional<StoredMessageData> stored = storedMessages.locate(record, entry);
-  if (!stored) {
-    return record.instantiate<rosgraph_msgs::Log>();
-  }
-  std::vector<uint8_t> data(stored->size);
-  stored->readInto(data.data());
-  const auto log = boost::make_shared<rosgraph_msgs::Log>();
-  ros::serialization::IStream stream(data.data(), stored->size);
-  ros::serialization::deserialize(stream, *log);
-  return log;
+  return storedMessages.instantiate<rosgraph_msgs::Log>(record, entry);
 }
 
 // The bytes of text a log message holds, for the progress.
@@ -119,7 +107,7 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
       return false;
     BagPassView view(checked.bag(), BagPassView::topicFilter({kRosout}));
     const StoredMessageLocator storedMessages(checked.recordCheck(), path, view.connections(),
-                                              kLargeChunkBytes);
+                                              StoredMessageLocator::kLargeChunkBytes);
     const ros::Time base = view.beginTime();
 
     TextOutputFile file(output);  // discarded unless committed
