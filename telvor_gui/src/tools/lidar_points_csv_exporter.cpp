@@ -34,6 +34,9 @@ constexpr const char* kCancelled = "The export was cancelled.";
 
 // A decoded beam: range, angle, time and intensity.
 constexpr uint64_t kBytesPerBeam = 7;
+// A scan of millions of beams reports this often while its points are
+// written, so the window is painted and Cancel is heard meanwhile.
+constexpr uint32_t kBeamsPerReport = uint32_t(1) << 16;
 
 // A scan of the bag, decoded or as its place in the bag.
 struct KeptScan {
@@ -146,11 +149,13 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
     // Three "%f" floats of any size fit: at most 48 characters each.
     char line[256];
     kivo::ProgressCounter scansWritten(writing.get(), scans.size(), 64);
+    uint64_t scansBegun = 0;
     for (KeptScan& kept : scans) {
       if (!scansWritten.step()) {
         errorText = kCancelled;
         return false;
       }
+      const uint64_t scanIndex = scansBegun++;
       boost::shared_ptr<quor_msgs::QuorLaserScan> scan = std::move(kept.decoded);
       if (!scan) {
         checked.checkBefore(*kept.place);
@@ -177,6 +182,11 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
       const Transform3f& transform = *found->second;
       const uint32_t count = telvor_gui::laserScanPointCount(*scan);
       for (uint32_t i = 0; i < count; ++i) {
+        if (i % kBeamsPerReport == kBeamsPerReport - 1 &&
+            !kivo::reportProgress(writing.get(), scanIndex, scans.size())) {
+          errorText = kCancelled;
+          return false;
+        }
         const ScanBeamPoint beam = scanBeamPoint(scan->ranges[i], scan->angles[i]);
         const kivo::Vec3T<float> point =
             transform.rotation.rotate({beam.x, beam.y, 0.0f}) + transform.translation;

@@ -176,6 +176,52 @@ TEST(LidarPointsCsvExporter, ReadsOnlyWhatItNeedsBesideALargeMessage) {
   }
 }
 
+// Counts the reports the writing of the points makes (the last three tenths
+// of the export), and stops the export at the `stopAt`-th of them when set.
+class WritingReports : public kivo::WorkProgress {
+ public:
+  explicit WritingReports(int stopAt = 0) : _stopAt(stopAt) {}
+  bool onWorkProgress(uint64_t done, uint64_t total) override {
+    if (done * 10 < total * 7 || done >= total) {
+      return true;
+    }
+    ++reports;
+    return reports != _stopAt;
+  }
+  int reports = 0;
+
+ private:
+  int _stopAt;
+};
+
+// A scan of hundreds of thousands of beams is one step of the export's
+// progress: the writing of its points reports as it goes, so the window is
+// painted and the export can be stopped half way through it.
+TEST(LidarPointsCsvExporter, ALongScanReportsWhileItsPointsAreWritten) {
+  {
+    TestBagWriter writer("run.bag");
+    writer.write("/tf_static", kTf, serializedBody(planarTransform("base_link", "laser", 0, 0, 0)));
+    ScanLists lists;
+    for (int i = 0; i < 200000; ++i) {
+      lists.ranges.push_back(500);
+      lists.angles.push_back(16384);
+      lists.times.push_back(0);
+      lists.intensities.push_back(255);
+    }
+    writer.write(kScanTopic, kScan, scanBody(1, 1, 0, "laser", lists));
+  }
+  WritingReports counted;
+  LidarPointsCsvExporter exporter;
+  ASSERT_TRUE(exporter.exportCsv("run.bag", "points.csv", {}, &counted)) << exporter.errorText;
+  EXPECT_GE(counted.reports, 3);
+
+  WritingReports stopped(2);
+  EXPECT_FALSE(exporter.exportCsv("run.bag", "stopped.csv", {}, &stopped));
+  EXPECT_EQ(exporter.errorText, "The export was cancelled.");
+  EXPECT_EQ(stopped.reports, 2);
+  EXPECT_FALSE(QFile::exists("stopped.csv"));
+}
+
 TEST(LidarPointsCsvExporter, ScansWithoutATransformLeaveOnlyTheHeader) {
   {
     TestBagWriter writer("run.bag");
