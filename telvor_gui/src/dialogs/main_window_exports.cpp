@@ -13,6 +13,7 @@
 #include "core/data_center.h"
 #include "core/heap_release.h"
 #include "core/prompter.h"
+#include "core/repainted_call.h"
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
 #include "dialogs/load_progress_dialog.h"
@@ -174,6 +175,7 @@ void MainWindow::onExportBaseLinkLidarPointsActionTriggered() {
   exporter.maxX = 0.55f;
   exporter.minY = -0.75f;
   exporter.maxY = 0.75f;
+  exporter.largeRead = &quor::callWhileRepainting;
   // The scans are read from the file the bag was loaded from. Cancelling
   // leaves the file as it was.
   const HeapReleaseScope releaseAtEnd;

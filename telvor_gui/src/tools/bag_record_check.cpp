@@ -390,6 +390,7 @@ class BagRecordCheck::OpenWalk {
       BagChunkSpan span;
       span.position = info.chunkPosition;
       span.compressedSize = chunks->back().storedSize;
+      span.contentSize = chunks->back().contentSize();
       span.startTime = info.start;
       span.endTime = info.end;
       spans->push_back(span);

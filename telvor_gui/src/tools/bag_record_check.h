@@ -67,6 +67,7 @@ namespace quor {
 struct BagChunkSpan {
   uint64_t position = 0;        // byte offset of the chunk record in the file
   uint64_t compressedSize = 0;  // bytes of chunk data stored in the file
+  uint64_t contentSize = 0;     // bytes rosbag reads the chunk as (BagChunk::contentSize)
   ros::Time startTime;          // receive times of its messages, from the chunk info record
   ros::Time endTime;
 };

@@ -22,6 +22,7 @@
 #include "tools/checked_bag.h"
 #include "tools/output_path_guard.h"
 #include "tools/scan_beam.h"
+#include "tools/stored_message_locator.h"
 #include "tools/text_output_file.h"
 
 namespace {
@@ -33,11 +34,15 @@ constexpr const char* kCancelled = "The export was cancelled.";
 
 // A decoded beam: range, angle, time and intensity.
 constexpr uint64_t kBytesPerBeam = 7;
+// A scan of millions of beams reports this often while its points are
+// written, so the window is painted and Cancel is heard meanwhile.
+constexpr uint32_t kBeamsPerReport = uint32_t(1) << 16;
 
 // A scan of the bag, decoded or as its place in the bag.
 struct KeptScan {
   boost::shared_ptr<quor_msgs::QuorLaserScan> decoded;
   std::optional<rosbag::MessageInstance> place;
+  rosbag::IndexEntry entry;
 };
 
 }  // namespace
@@ -61,8 +66,8 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
       errorText = kCancelled;
       return false;
     }
-    quor::CheckedBag checked(readPath.empty() ? bagFile : readPath, {},
-                             [progress] { return kivo::reportProgress(progress, 0, 1); });
+    const std::string& path = readPath.empty() ? bagFile : readPath;
+    quor::CheckedBag checked(path, {}, [progress] { return kivo::reportProgress(progress, 0, 1); });
     if (checked.stopped()) {
       errorText = kCancelled;
       return false;
@@ -76,32 +81,51 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
     // of scans is never held whole.
     std::vector<KeptScan> scans;
     uint64_t heldBytes = 0;
+    std::optional<quor::StoredMessageLocator> storedMessages;
+    // A read of many megabytes keeps the window painted meanwhile.
+    const auto read = [&](const rosbag::MessageInstance& message, const rosbag::IndexEntry& entry,
+                          const std::function<void()>& reading) {
+      if (largeRead && storedMessages->readIsLarge(message, entry)) {
+        largeRead(reading);
+      } else {
+        reading();
+      }
+    };
     // Reading the bag takes most of the time, writing the points the rest.
     kivo::ProgressStage reading(progress, 0, 700, 1000);
     kivo::ProgressStage writing(progress, 700, 1000, 1000);
     {
       quor::BagPassView view(bag,
                              quor::BagPassView::topicFilter({"/tf", "/tf_static", kScanTopic}));
+      storedMessages.emplace(checked.recordCheck(), path, view.connections(),
+                             quor::StoredMessageLocator::kLargeChunkBytes);
       quor::BagPassProgress passProgress(reading.get(), checked.recordCheck(), view.size());
       const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
       if (!passProgress.begin()) {
         errorText = kCancelled;
         return false;
       }
-      for (const rosbag::MessageInstance& message : view) {
+      for (auto at = view.begin(); at != view.end(); ++at) {
+        const rosbag::MessageInstance& message = *at;
+        const rosbag::IndexEntry& entry = at.indexEntry();
         if (!passProgress.next(message.getTime()) || !checked.checkBefore(message, poll)) {
           errorText = kCancelled;
           return false;
         }
         if (message.getTopic() != kScanTopic) {
-          tfFinder.addMessage(message);
+          read(message, entry, [&] { tfFinder.addMessage(message, *storedMessages, entry); });
         } else if (message.getMD5Sum() == kQuorLaserScanMd5) {
           if (heldBytes > heldScanBytes) {
-            scans.push_back({nullptr, message});
-          } else if (boost::shared_ptr<quor_msgs::QuorLaserScan> scan =
-                         message.instantiate<quor_msgs::QuorLaserScan>()) {
+            scans.push_back({nullptr, message, entry});
+            continue;
+          }
+          boost::shared_ptr<quor_msgs::QuorLaserScan> scan;
+          read(message, entry, [&] {
+            scan = storedMessages->instantiate<quor_msgs::QuorLaserScan>(message, entry);
+          });
+          if (scan) {
             heldBytes += kBytesPerBeam * telvor_gui::laserScanPointCount(*scan);
-            scans.push_back({std::move(scan), std::nullopt});
+            scans.push_back({std::move(scan), std::nullopt, entry});
           }
         }
       }
@@ -125,15 +149,19 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
     // Three "%f" floats of any size fit: at most 48 characters each.
     char line[256];
     kivo::ProgressCounter scansWritten(writing.get(), scans.size(), 64);
+    uint64_t scansBegun = 0;
     for (KeptScan& kept : scans) {
       if (!scansWritten.step()) {
         errorText = kCancelled;
         return false;
       }
+      const uint64_t scanIndex = scansBegun++;
       boost::shared_ptr<quor_msgs::QuorLaserScan> scan = std::move(kept.decoded);
       if (!scan) {
         checked.checkBefore(*kept.place);
-        scan = kept.place->instantiate<quor_msgs::QuorLaserScan>();
+        read(*kept.place, kept.entry, [&] {
+          scan = storedMessages->instantiate<quor_msgs::QuorLaserScan>(*kept.place, kept.entry);
+        });
         if (!scan) {
           continue;
         }
@@ -154,6 +182,11 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
       const Transform3f& transform = *found->second;
       const uint32_t count = telvor_gui::laserScanPointCount(*scan);
       for (uint32_t i = 0; i < count; ++i) {
+        if (i % kBeamsPerReport == kBeamsPerReport - 1 &&
+            !kivo::reportProgress(writing.get(), scanIndex, scans.size())) {
+          errorText = kCancelled;
+          return false;
+        }
         const ScanBeamPoint beam = scanBeamPoint(scan->ranges[i], scan->angles[i]);
         const kivo::Vec3T<float> point =
             transform.rotation.rotate({beam.x, beam.y, 0.0f}) + transform.translation;

@@ -17,9 +17,12 @@
 // heldScanBytes of decoded beams the later scans are read again one at a
 // time while the file is written, so memory does not grow with the bag. The file is written to a
 // temporary file and renamed over the target only when complete. Made by the caller for one export;
-// runs synchronously on the GUI thread.
+// runs synchronously on the GUI thread. A message that lies in a chunk stored as it is (one that
+// may also hold a map of hundreds of megabytes) is read by its own bytes; the reads that still take
+// many megabytes (a large message, a large compressed chunk) go through `largeRead`.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "progress/work_progress.h"
@@ -37,6 +40,12 @@ class LidarPointsCsvExporter {
   // it: false then too, with nothing created or replaced.
   bool exportCsv(const char* bagPath, const char* csvPath, const std::string& readPath = {},
                  kivo::WorkProgress* progress = nullptr);
+
+  // Makes `read` and returns when it has ended; rethrows what it throws.
+  // The window passes one that keeps it painted meanwhile
+  // (quor::callWhileRepainting); none reads on the caller's thread.
+  using LargeReadCall = std::function<void(const std::function<void()>& read)>;
+  LargeReadCall largeRead;
 
   // Filled from the exported bag.
   TfFinder tfFinder;

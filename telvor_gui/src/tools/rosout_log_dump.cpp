@@ -36,9 +36,6 @@ namespace {
 
 constexpr const char* kLogMd5 = "acffd30cd6b6de30f120938c17c593fb";
 constexpr const char* kRosout = "/rosout";
-// Chunks from this size on (one that also holds a large message) are not
-// read whole for a log message.
-constexpr uint64_t kLargeChunkBytes = uint64_t(8) << 20;
 // Log messages from this size on are read, decoded and written beside the
 // window: hundreds of megabytes of text take a second or more.
 constexpr uint32_t kLargeLogBytes = uint32_t(8) << 20;
@@ -88,12 +85,7 @@ rosgraph_msgs::Log::ConstPtr readLog(const rosbag::MessageInstance& record,
   if (!stored) {
     return record.instantiate<rosgraph_msgs::Log>();
   }
-  std::vector<uint8_t> data(stored->size);
-  stored->readInto(data.data());
-  const auto log = boost::make_shared<rosgraph_msgs::Log>();
-  ros::serialization::IStream stream(data.data(), stored->size);
-  ros::serialization::deserialize(stream, *log);
-  return log;
+  return StoredMessageLocator::decode<rosgraph_msgs::Log>(record, *stored);
 }
 
 // The log message of `record`, or null when it cannot be decoded: one
@@ -138,7 +130,7 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
       return false;
     BagPassView view(checked.bag(), BagPassView::topicFilter({kRosout}));
     const StoredMessageLocator storedMessages(checked.recordCheck(), path, view.connections(),
-                                              kLargeChunkBytes);
+                                              StoredMessageLocator::kLargeChunkBytes);
     const ros::Time base = view.beginTime();
 
     TextOutputFile file(output);  // discarded unless committed

@@ -39,6 +39,16 @@ std::optional<StoredMessageData> StoredMessageLocator::locate(
   return _at(message, BagMessagePlace{chunk->second, entry.offset});
 }
 
+bool StoredMessageLocator::readIsLarge(const rosbag::MessageInstance& message,
+                                       const rosbag::IndexEntry& entry) const {
+  if (const std::optional<StoredMessageData> stored = locate(message, entry)) {
+    return stored->size >= kLargeChunkBytes;
+  }
+  const auto chunk = _chunkIndexes.find(entry.chunk_pos);
+  return chunk != _chunkIndexes.end() && entry.chunk_pos != _chunkRosbagHolds &&
+         _check.chunks()[chunk->second].contentSize >= kLargeChunkBytes;
+}
+
 std::optional<StoredMessageData> StoredMessageLocator::_at(
     const rosbag::MessageInstance& message, const std::optional<BagMessagePlace>& place) const {
   if (_file.descriptor() < 0 || !place ||

@@ -10,7 +10,7 @@
 // was asked to place, BagRecordCheck::keepPlacesOf) or by the view's index
 // entry, in both cases only once the check has passed its chunk
 // (CheckedBag::checkBefore). Included only where a bag is read or
-// written record by record: it brings ROS's serialization headers.
+// written record by record: it brings ROS's and rosbag's headers.
 
 #include <cstdint>
 #include <optional>
@@ -18,14 +18,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include <rosbag/message_instance.h>
+#include <rosbag/structures.h>
+#include <boost/make_shared.hpp>
+
 #include "tools/file_reader.h"
 #include "tools/stored_message_data.h"
-
-namespace rosbag {
-class MessageInstance;
-struct ConnectionInfo;
-struct IndexEntry;
-}  // namespace rosbag
 
 namespace quor {
 
@@ -34,6 +32,10 @@ struct BagMessagePlace;
 
 class StoredMessageLocator {
  public:
+  // From this size on a chunk (one that also holds a large message) is not
+  // read whole for a small message, and a read is large (readIsLarge).
+  static constexpr uint64_t kLargeChunkBytes = uint64_t(8) << 20;
+
   // `path`: the file the check read; `connections`: those of the pass's
   // view, whose messages it is asked about. Messages in chunks of fewer than
   // `leastChunkBytes` stored are left to rosbag: it reads such a chunk once
@@ -52,6 +54,23 @@ class StoredMessageLocator {
   std::optional<StoredMessageData> locate(const rosbag::MessageInstance& message,
                                           const rosbag::IndexEntry& entry) const;
 
+  // `message` (at `entry`, as the pass's view gives it) decoded as T, as
+  // rosbag decodes it: its own bytes read straight from the file where
+  // locate() finds them, else through rosbag, which reads its whole chunk.
+  // Null when T is not the message's type; a record too short for its
+  // layout throws.
+  template <class T>
+  boost::shared_ptr<T> instantiate(const rosbag::MessageInstance& message,
+                                   const rosbag::IndexEntry& entry) const;
+  // Whether instantiate() reads kLargeChunkBytes or more for `message`: its
+  // own bytes where they are found, else its chunk, unless rosbag read that
+  // chunk last (it keeps it).
+  bool readIsLarge(const rosbag::MessageInstance& message, const rosbag::IndexEntry& entry) const;
+  // `message` decoded as T from its data `stored`, as rosbag decodes it.
+  template <class T>
+  static boost::shared_ptr<T> decode(const rosbag::MessageInstance& message,
+                                     const StoredMessageData& stored);
+
  private:
   const BagRecordCheck& _check;
   FileReader _file;
@@ -62,6 +81,37 @@ class StoredMessageLocator {
 
   std::unordered_map<const void*, uint32_t> _connectionIds;  // by connection header
   std::unordered_map<uint64_t, uint32_t> _chunkIndexes;      // by position in the file
+  // The chunk rosbag read last through instantiate(), by position.
+  mutable std::optional<uint64_t> _chunkRosbagHolds;
 };
+
+template <class T>
+boost::shared_ptr<T> StoredMessageLocator::instantiate(const rosbag::MessageInstance& message,
+                                                       const rosbag::IndexEntry& entry) const {
+  if (!message.isType<T>()) {
+    return nullptr;
+  }
+  const std::optional<StoredMessageData> stored = locate(message, entry);
+  if (!stored) {
+    _chunkRosbagHolds = entry.chunk_pos;
+    return message.instantiate<T>();
+  }
+  return decode<T>(message, *stored);
+}
+
+template <class T>
+boost::shared_ptr<T> StoredMessageLocator::decode(const rosbag::MessageInstance& message,
+                                                  const StoredMessageData& stored) {
+  std::vector<uint8_t> data(stored.size);
+  stored.readInto(data.data());
+  const auto decoded = boost::make_shared<T>();
+  ros::serialization::PreDeserializeParams<T> params;
+  params.message = decoded;
+  params.connection_header = message.getConnectionHeader();
+  ros::serialization::PreDeserialize<T>::notify(params);
+  ros::serialization::IStream stream(data.data(), stored.size);
+  ros::serialization::deserialize(stream, *decoded);
+  return decoded;
+}
 
 }  // namespace quor

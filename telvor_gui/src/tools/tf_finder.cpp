@@ -12,6 +12,8 @@
 #include <tf2_msgs/TFMessage.h>
 #include <tf2_ros/buffer.h>
 
+#include "tools/stored_message_locator.h"
+
 namespace {
 
 constexpr uint32_t kCacheSeconds = 86400;  // one day: any bag fits whole
@@ -183,14 +185,36 @@ void TfFinder::clear() {
   _failedLookups = 0;
 }
 
-void TfFinder::addMessage(const rosbag::MessageInstance& message) {
+namespace {
+
+// Whether the finder takes `message`, and from which topic.
+bool takesMessage(const rosbag::MessageInstance& message, bool* isStatic) {
   const std::string& topic = message.getTopic();
-  const bool isStatic = topic == "/tf_static";
-  if ((!isStatic && topic != "/tf") || message.getMD5Sum() != kTfMd5) {
+  *isStatic = topic == "/tf_static";
+  return (*isStatic || topic == "/tf") && message.getMD5Sum() == kTfMd5;
+}
+
+}  // namespace
+
+void TfFinder::addMessage(const rosbag::MessageInstance& message) {
+  bool isStatic = false;
+  if (!takesMessage(message, &isStatic)) {
     return;
   }
-  const boost::shared_ptr<TfMessageBytes> body = message.instantiate<TfMessageBytes>();
-  if (body) {
+  if (const boost::shared_ptr<TfMessageBytes> body = message.instantiate<TfMessageBytes>()) {
+    _addTransforms(body->bytes, isStatic);
+  }
+}
+
+void TfFinder::addMessage(const rosbag::MessageInstance& message,
+                          const quor::StoredMessageLocator& stored,
+                          const rosbag::IndexEntry& entry) {
+  bool isStatic = false;
+  if (!takesMessage(message, &isStatic)) {
+    return;
+  }
+  if (const boost::shared_ptr<TfMessageBytes> body =
+          stored.instantiate<TfMessageBytes>(message, entry)) {
     _addTransforms(body->bytes, isStatic);
   }
 }

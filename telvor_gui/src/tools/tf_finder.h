@@ -40,7 +40,12 @@ class Time;
 
 namespace rosbag {
 class MessageInstance;
+struct IndexEntry;
 }  // namespace rosbag
+
+namespace quor {
+class StoredMessageLocator;
+}  // namespace quor
 
 namespace geometry_msgs {
 template <class ContainerAllocator>
@@ -84,6 +89,11 @@ class TfFinder {
   // without a leading "/"), or that tf2 cannot keep for its stamp, is left
   // out.
   void addMessage(const rosbag::MessageInstance& message);
+  // The same for a message of a pass over a checked bag, at `entry` (the
+  // pass's view gives it): where `stored` finds its bytes, only they are
+  // read, never the whole chunk that holds them.
+  void addMessage(const rosbag::MessageInstance& message, const quor::StoredMessageLocator& stored,
+                  const rosbag::IndexEntry& entry);
 
   // The frames named by the transforms taken, at most kMaxFrames.
   size_t frameCount() const { return _frames.size(); }

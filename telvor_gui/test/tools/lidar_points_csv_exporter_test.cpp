@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <quor_msgs/quor_laser_scan.h>
@@ -29,6 +30,21 @@ std::string readText(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Bytes this process has read from files so far (the read calls' count,
+// whether the pages were cached or not).
+uint64_t bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  uint64_t value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") {
+      return value;
+    }
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
 }
 
 // Beams as (range mm, angle units, intensity), the times all 0.
@@ -103,6 +119,107 @@ TEST(LidarPointsCsvExporter, WritesThePointsInsideTheRectangleInBaseLink) {
     EXPECT_EQ(QDir(".").entryList(QDir::Files), (QStringList{"points.csv", "run.bag"}));
     QFile::remove("points.csv");
   }
+}
+
+// A recording's map of hundreds of megabytes shares its chunk with the
+// transforms and scans around it. Those are read by their own bytes where
+// the chunk is stored as it is; what still takes many megabytes to read (a
+// compressed chunk read whole, a large message itself) goes through the
+// large-read call, which runs it on a thread of its own as the window does.
+TEST(LidarPointsCsvExporter, ReadsOnlyWhatItNeedsBesideALargeMessage) {
+  const std::vector<uint8_t> largeBody(size_t(9) << 20, 0);
+  // One transform of "laser" in "base_link", over and over: more than the
+  // large-read size in one message.
+  tf2_msgs::TFMessage manyTransforms;
+  const tf2_msgs::TFMessage one = planarTransform("base_link", "laser", 0, 0, 0);
+  manyTransforms.transforms.assign(110000, one.transforms[0]);
+  const struct {
+    const char* why;
+    telvor_test::BagCompression compression;
+    bool largeTransforms;
+    int largeReads;
+    // Whether the file's bytes are read once (by the record check) rather
+    // than once more with the chunk that holds the small messages.
+    bool readOnce;
+  } cases[] = {
+      {"beside a large message, stored", telvor_test::BagCompression::None, false, 0, true},
+      // The compressed chunk is read whole once, for the first message of it.
+      {"beside a large message, lz4", telvor_test::BagCompression::Lz4, false, 1, false},
+      {"beside a large message, bz2", telvor_test::BagCompression::Bz2, false, 1, false},
+      {"a large message of transforms", telvor_test::BagCompression::None, true, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    {
+      TestBagWriter writer("run.bag", c.compression);
+      writer.write("/tf_static", kTf, serializedBody(c.largeTransforms ? manyTransforms : one));
+      writer.write(kScanTopic, kScan,
+                   scanBody(1, 1, 0, "laser", beams({{500, 16384, 255}, {550, -32768, 51}})));
+      writer.write("/map", kTf, largeBody);
+    }
+    LidarPointsCsvExporter exporter;
+    int largeReads = 0;
+    exporter.largeRead = [&largeReads](const std::function<void()>& read) {
+      ++largeReads;
+      std::thread(read).join();
+    };
+    const uint64_t readBefore = bytesReadSoFar();
+    ASSERT_TRUE(exporter.exportCsv("run.bag", "points.csv")) << exporter.errorText;
+    if (c.readOnce) {
+      EXPECT_LT(bytesReadSoFar() - readBefore, largeBody.size() * 3 / 2);
+    }
+    EXPECT_EQ(largeReads, c.largeReads);
+    EXPECT_EQ(readText("points.csv"),
+              "x,y,intensity\n"
+              "-0.000000, 0.500000, 1.000000\n"
+              "-0.550000, 0.000000, 0.200000\n");
+  }
+}
+
+// Counts the reports the writing of the points makes (the last three tenths
+// of the export), and stops the export at the `stopAt`-th of them when set.
+class WritingReports : public kivo::WorkProgress {
+ public:
+  explicit WritingReports(int stopAt = 0) : _stopAt(stopAt) {}
+  bool onWorkProgress(uint64_t done, uint64_t total) override {
+    if (done * 10 < total * 7 || done >= total) {
+      return true;
+    }
+    ++reports;
+    return reports != _stopAt;
+  }
+  int reports = 0;
+
+ private:
+  int _stopAt;
+};
+
+// A scan of hundreds of thousands of beams is one step of the export's
+// progress: the writing of its points reports as it goes, so the window is
+// painted and the export can be stopped half way through it.
+TEST(LidarPointsCsvExporter, ALongScanReportsWhileItsPointsAreWritten) {
+  {
+    TestBagWriter writer("run.bag");
+    writer.write("/tf_static", kTf, serializedBody(planarTransform("base_link", "laser", 0, 0, 0)));
+    ScanLists lists;
+    for (int i = 0; i < 200000; ++i) {
+      lists.ranges.push_back(500);
+      lists.angles.push_back(16384);
+      lists.times.push_back(0);
+      lists.intensities.push_back(255);
+    }
+    writer.write(kScanTopic, kScan, scanBody(1, 1, 0, "laser", lists));
+  }
+  WritingReports counted;
+  LidarPointsCsvExporter exporter;
+  ASSERT_TRUE(exporter.exportCsv("run.bag", "points.csv", {}, &counted)) << exporter.errorText;
+  EXPECT_GE(counted.reports, 3);
+
+  WritingReports stopped(2);
+  EXPECT_FALSE(exporter.exportCsv("run.bag", "stopped.csv", {}, &stopped));
+  EXPECT_EQ(exporter.errorText, "The export was cancelled.");
+  EXPECT_EQ(stopped.reports, 2);
+  EXPECT_FALSE(QFile::exists("stopped.csv"));
 }
 
 TEST(LidarPointsCsvExporter, ScansWithoutATransformLeaveOnlyTheHeader) {
