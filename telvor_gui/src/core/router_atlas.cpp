@@ -173,12 +173,32 @@ void RouterAtlas::clear() {
 }
 
 quor_msgs::MapMsgConstPtr RouterAtlas::rawStaticMap() {
-  if (_rawStaticMap.dirty) {
-    _rawStaticMap.dirty = false;
+  while (_rawStaticMap.dirty) {
     _countBuild(Product::rawStaticMap);
-    _rawStaticMap.value = _rawStaticMapMsg
-                              ? _rawStaticMapMsg
-                              : mapMsgFromMapImage(_mapImageMsg, _refusal(Product::rawStaticMap));
+    if (_rawStaticMapMsg) {
+      _rawStaticMap.value = _rawStaticMapMsg;
+      _rawStaticMap.dirty = false;
+      _refusals[size_t(Product::rawStaticMap)].clear();
+      break;
+    }
+    // Held here: an event handled while a large image decodes may give the
+    // atlas another map.
+    const quor_msgs::MapImageMsgV2ConstPtr image = _mapImageMsg;
+    std::string refusal;
+    quor_msgs::MapMsgConstPtr map;
+    const auto convert = [&] { map = mapMsgFromMapImage(image, &refusal); };
+    if (image && uint64_t(image->metadata.width) * image->metadata.height >= kLargeGridCells) {
+      quor::callWhileRepainting(convert);
+    } else {
+      convert();
+    }
+    // Kept unless the inputs were replaced meanwhile (then the new ones are
+    // taken) or a build made meanwhile already took its place.
+    if (_rawStaticMap.dirty && image == _mapImageMsg && !_rawStaticMapMsg) {
+      _rawStaticMap.value = map;
+      _rawStaticMap.dirty = false;
+      _refusals[size_t(Product::rawStaticMap)] = refusal;
+    }
   }
   return _rawStaticMap.value;
 }

@@ -67,14 +67,16 @@ QString fixed(double value, int decimals) {
 // The text a copy entry gives, gathered from the rows on the GUI thread as
 // the texts are held (shared, not copied) and joined afterwards on a thread
 // of its own: a text of hundreds of megabytes takes a second to join, while
-// the window is repainted.
+// the window is repainted. The lines a writer makes are made there too.
 class ClipboardPieces {
  public:
-  void add(const char* latin1) { _pieces.push_back(held(QString::fromLatin1(latin1))); }
-  void add(const QString& text) { _pieces.push_back(held(text)); }
+  void add(const char* latin1) { _pieces.push_back({held(QString::fromLatin1(latin1)), {}}); }
+  void add(const QString& text) { _pieces.push_back({held(text), {}}); }
   void addCell(const QTreeWidgetItem* row, int column) {
-    _pieces.push_back(heldCellText(row, column));
+    _pieces.push_back({heldCellText(row, column), {}});
   }
+  // The lines `make` makes, one a line.
+  void addLines(ChildrenTextMaker make) { _pieces.push_back({{}, std::move(make)}); }
 
   // "name: value", or "name" for a group row.
   void addRowText(const QTreeWidgetItem* row) {
@@ -88,32 +90,47 @@ class ClipboardPieces {
   // The pieces in UTF-8, one after another. Any thread.
   QByteArray join() const {
     qint64 estimate = 0;
-    for (const WholeCellText& piece : _pieces)
-      estimate += piece.bytes.data != nullptr ? qint64(piece.bytes.size) : piece.text.size();
+    for (const Piece& piece : _pieces)
+      estimate +=
+          piece.text.bytes.data != nullptr ? qint64(piece.text.bytes.size) : piece.text.text.size();
     QByteArray text;
     text.reserve(int(std::min<qint64>(estimate, std::numeric_limits<int>::max() / 2)));
-    for (const WholeCellText& piece : _pieces)
-      appendHeldText(&text, piece);
+    for (const Piece& piece : _pieces) {
+      if (!piece.make) {
+        appendHeldText(&text, piece.text);
+        continue;
+      }
+      const QStringList lines = piece.make();
+      for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+          text.append('\n');
+        text.append(lines[i].toUtf8());
+      }
+    }
     return text;
   }
 
  private:
+  struct Piece {
+    WholeCellText text;
+    ChildrenTextMaker make;  // lines made when joined, instead of `text`
+  };
+
   static WholeCellText held(const QString& text) { return WholeCellText{QString(), text, {}}; }
 
-  std::vector<WholeCellText> _pieces;
+  std::vector<Piece> _pieces;
 };
 
 // Walks `item` and its descendants depth first, two more spaces of indent
-// a level: `rowLine` takes each row's line, `writtenLines` the lines of the
-// rows `writer` writes.
+// a level: `rowLine` takes each row's line, `writtenLines` the maker of the
+// lines of each row `writer` writes.
 void walkChildrenText(QTreeWidgetItem* item, const QString& indent,
                       const ChildrenTextWriter& writer,
                       const std::function<void(const QString&, QTreeWidgetItem*)>& rowLine,
-                      const std::function<void(const QStringList&)>& writtenLines) {
+                      const std::function<void(ChildrenTextMaker)>& writtenLines) {
   if (writer) {
-    QStringList lines;
-    if (writer(item, &lines, indent)) {
-      writtenLines(lines);
+    if (ChildrenTextMaker make = writer(item, indent)) {
+      writtenLines(std::move(make));
       return;
     }
   }
@@ -142,11 +159,10 @@ ClipboardPieces childrenText(QTreeWidgetItem* item, const ChildrenTextWriter& wr
         text.add(rowIndent);
         text.addRowText(row);
       },
-      [&text, &beginLine](const QStringList& written) {
-        for (const QString& line : written) {
-          beginLine();
-          text.add(line);
-        }
+      [&text, &beginLine](ChildrenTextMaker make) {
+        // A maker gives at least its row's line.
+        beginLine();
+        text.addLines(std::move(make));
       });
   return text;
 }
@@ -231,7 +247,7 @@ void collectChildrenText(QTreeWidgetItem* item, QStringList* lines, const QStrin
         }
         lines->append(line);
       },
-      [lines](const QStringList& written) { lines->append(written); });
+      [lines](const ChildrenTextMaker& make) { lines->append(make()); });
 }
 
 QString boolCellText(Some<bool> value) {

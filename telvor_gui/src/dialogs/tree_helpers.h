@@ -46,11 +46,16 @@ constexpr int TimeRole = Qt::UserRole + 10;
 // at twice the size.
 void copyUtf8ToClipboard(QByteArray utf8);
 
-// Writes the lines of `row` and its descendants as collectChildrenText
-// would and returns true, for a tree that makes some rows only when they are
-// opened; false leaves the row to collectChildrenText.
+// Makes the lines of a row a writer took, at least the row's own: on any
+// thread, from values it holds, so that the lines of a hundred thousand
+// points are formatted while the window is repainted.
+using ChildrenTextMaker = std::function<QStringList()>;
+
+// The maker of the lines of `row` and its descendants as collectChildrenText
+// would write them, for a tree that makes some rows only when they are
+// opened; an empty one leaves the row to collectChildrenText.
 using ChildrenTextWriter =
-    std::function<bool(QTreeWidgetItem* row, QStringList* lines, const QString& indent)>;
+    std::function<ChildrenTextMaker(QTreeWidgetItem* row, const QString& indent)>;
 
 // Appends the copy entries that fit the clicked cell: on column 0 "Copy
 // field=value" (name and value both non-empty) and "Copy field name" (name

@@ -776,24 +776,27 @@ bool LidarPage::_fogMark(const MessageItemRecord& record, size_t index) const {
   return data != nullptr && data->fogMark(record.frame, int(index));
 }
 
-bool LidarPage::_writePointRowText(QTreeWidgetItem* row, QStringList* lines,
-                                   const QString& indent) const {
+ChildrenTextMaker LidarPage::_pointRowTextMaker(QTreeWidgetItem* row, const QString& indent) const {
   // Only a point row not opened yet: an opened one is read as it stands.
   if (row->type() != QTreeWidgetItem::UserType || row->childCount() > 0) {
-    return false;
+    return {};
   }
   const auto* pointRow = static_cast<const PointRow*>(row);
   const std::shared_ptr<MessageItemRecord> record = _findFrame(pointRow->frame());
   const size_t index = size_t(pointRow->index());
   if (!record || index >= record->points.size()) {
-    return false;
+    return {};
   }
-  lines->append(indent + row->text(0));
-  const QString childIndent = indent + QStringLiteral("  ");
-  for (const PointField& field : pointFields(record->points[index], _fogMark(*record, index))) {
-    lines->append(QStringLiteral("%1%2: %3").arg(childIndent, field.label, field.value));
-  }
-  return true;
+  // The values are taken now; their texts are made when the copy is joined.
+  return [line = indent + row->text(0), indent, point = record->points[index],
+          marked = _fogMark(*record, index)] {
+    QStringList lines{line};
+    const QString childIndent = indent + QStringLiteral("  ");
+    for (const PointField& field : pointFields(point, marked)) {
+      lines.append(QStringLiteral("%1%2: %3").arg(childIndent, field.label, field.value));
+    }
+    return lines;
+  };
 }
 
 void LidarPage::_openPointRow(QTreeWidgetItem* row) {
@@ -949,11 +952,10 @@ std::unique_ptr<QMenu> LidarPage::buildTreeContextMenu(const QPoint& pos) {
   int column = 0;
   // "Copy all children" writes the rows of point rows not opened yet
   // without making them: a message may show a hundred thousand points.
-  std::unique_ptr<QMenu> menu =
-      makeTreeContextMenu(ui->treeWidget, pos, &item, &column,
-                          [this](QTreeWidgetItem* row, QStringList* lines, const QString& indent) {
-                            return _writePointRowText(row, lines, indent);
-                          });
+  std::unique_ptr<QMenu> menu = makeTreeContextMenu(
+      ui->treeWidget, pos, &item, &column, [this](QTreeWidgetItem* row, const QString& indent) {
+        return _pointRowTextMaker(row, indent);
+      });
   if (!menu) {
     return menu;
   }

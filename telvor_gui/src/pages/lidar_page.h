@@ -42,6 +42,7 @@
 #include <QWidget>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -213,9 +214,11 @@ class LidarPage : public QWidget {
   // Gives `row` its children when it is a point row of a shown message.
   void _openPointRow(QTreeWidgetItem* row);
   bool _fogMark(const MessageItemRecord& record, size_t index) const;
-  // The copy text of a point row not opened yet, with its rows' lines as
-  // they would read; false for any other row.
-  bool _writePointRowText(QTreeWidgetItem* row, QStringList* lines, const QString& indent) const;
+  // The maker (a ChildrenTextMaker, dialogs/tree_helpers.h) of the copy
+  // text of a point row not opened yet, with its rows' lines as they would
+  // read; an empty one for any other row.
+  std::function<QStringList()> _pointRowTextMaker(QTreeWidgetItem* row,
+                                                  const QString& indent) const;
   // Centres the view on a scene point and holds the wheel zoom there.
   void _centerOn(const QPointF& point);
   // Whether `item` is a message or point row of a shown message (compared

@@ -65,6 +65,9 @@ class BagChunkReader {
   Outcome readMessage(const BagMessagePlace& place, uint32_t connection, const ros::Time& time,
                       MessageBytes* out, std::string* finding);
 
+  // Whether chunk `index` is kept: a read from it needs no file read.
+  bool holds(uint32_t index) const;
+
   void setCacheBudget(uint64_t bytes);
   uint64_t cacheBudget() const { return _cacheBudget; }
   // Drops what is held over the budget, the newest chunk too: once a

@@ -26,9 +26,11 @@
 // them can be read again.
 //
 // A record of kLargeRecordBytes or more (a costmap, cloud or document of
-// hundreds of megabytes takes seconds to read and decode), and any map
-// image (a picture of a few kilobytes may hold hundreds of millions of
-// cells), is read and decoded through the large-read call, which the window sets to one that
+// hundreds of megabytes takes seconds to read and decode), one whose chunk
+// must be read from the file and holds that many bytes (a small message
+// stored beside a large one), and any map image (a picture of a few
+// kilobytes may hold hundreds of millions of cells), is read and decoded
+// through the large-read call, which the window sets to one that
 // keeps it painted meanwhile (core/repainted_call.h); the rest is read on
 // the caller's thread, as is all of a read without that call. Only the read
 // and the decode run there: what the source finds is told on the caller's
@@ -137,6 +139,10 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
   // The bytes from the record at `place` to the next one of its chunk (or
   // the chunk's end): at least the record's size.
   uint64_t _recordSpan(const BagMessagePlace& place) const;
+  // The bytes a read of the record at `place` takes from the file: its
+  // chunk's whole content unless the reader keeps that chunk. A small
+  // message beside a large one in its chunk costs the large one's read.
+  uint64_t _chunkReadBytes(const BagMessagePlace& place) const;
 
   struct Recent {
     boost::shared_ptr<const void> message;

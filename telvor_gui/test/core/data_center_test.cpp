@@ -328,25 +328,42 @@ class TimedLargeReads {
   int _readsWhileFired = 0;
 };
 
+// A bag of poses every second and two high-resolution costmaps of
+// `firstSide` and `secondSide` cells a side, seq 1 and 2, at 2.5 s and
+// 3.5 s (each costmap makes a frame: frames 1 to 3 show the first).
+sp<quor::BagMaps> writeTwoCostmapsBag(const char* name, int firstSide, int secondSide) {
+  ModelBagContent content = posesEverySecond();
+  const telvor_test::LayoutId costmapLayout = telvor_test::layoutIdOf<quor_msgs::CostmapMsg>();
+  content.records.push_back({2.5, "/costmap/high_res", costmapLayout,
+                             telvor_test::costmapBody(firstSide, 0.05f, 1, 2, 0)});
+  content.records.push_back({3.5, "/costmap/high_res", costmapLayout,
+                             telvor_test::costmapBody(secondSide, 0.05f, 2, 3, 0)});
+  return writeModelBag(name, content);
+}
+
+// writeTwoCostmapsBag's bag given to `model`, with no recent message kept
+// (each step to a costmap reads it again); null when it did not load.
+sp<quor::BagMaps> loadTwoCostmapsBag(DataCenter* model, const char* name, int firstSide,
+                                     int secondSide) {
+  sp<quor::BagMaps> bag = writeTwoCostmapsBag(name, firstSide, secondSide);
+  if (!bag || bag->naviFrames().size() != 6u) {
+    ADD_FAILURE() << name << " did not load as six frames";
+    return nullptr;
+  }
+  model->setBagMaps(bag);
+  bag->setRecentBudget(0);
+  return bag;
+}
+
 // A step to a frame whose costmap record is large reads it while the
 // window handles its events (its timers fire), and shows what an ordinary
 // read shows; smaller records are read as they always were.
 TEST(DataCenter, ALargeRecordIsReadWhileTheWindowHandlesItsEvents) {
   ScriptedPrompter prompter;
   DataCenter model(kLibraryPath);
-  ModelBagContent content = posesEverySecond();
-  const telvor_test::LayoutId costmapLayout = telvor_test::layoutIdOf<quor_msgs::CostmapMsg>();
-  // 8 KiB of cells from frame 1, 512 bytes from frame 4 (each costmap
-  // makes a frame).
-  content.records.push_back(
-      {2.5, "/costmap/high_res", costmapLayout, telvor_test::costmapBody(64, 0.05f, 1, 2, 0)});
-  content.records.push_back(
-      {3.5, "/costmap/high_res", costmapLayout, telvor_test::costmapBody(16, 0.05f, 2, 3, 0)});
-  sp<quor::BagMaps> bag = writeModelBag("R1_costmaps.bag", content);
+  // 8 KiB of cells from frame 1, 512 bytes from frame 4.
+  const sp<quor::BagMaps> bag = loadTwoCostmapsBag(&model, "R1_costmaps.bag", 64, 16);
   ASSERT_TRUE(bag);
-  ASSERT_EQ(bag->naviFrames().size(), 6u);
-  model.setBagMaps(bag);
-  bag->setRecentBudget(0);
   const TimedLargeReads reads(4096);
 
   const struct {
@@ -394,6 +411,37 @@ TEST(DataCenter, AMapImageIsReadWhileTheWindowHandlesItsEvents) {
   const RouterAtlas::CostmapPtr grid = model.routerAtlas->lowResObstacleCostmap();
   ASSERT_TRUE(grid);
   EXPECT_EQ(grid->sizeX(), 400);
+}
+
+// A small record stored in one chunk with a large one costs that chunk's
+// whole read: it is read that way too while the chunk is not kept, and as
+// an ordinary record once it is.
+TEST(DataCenter, ASmallRecordBesideALargeOneIsReadWhileTheWindowHandlesItsEvents) {
+  ScriptedPrompter prompter;
+  DataCenter model(kLibraryPath);
+  // 512 bytes of cells from frame 1, 8 KiB from frame 4: one chunk.
+  const sp<quor::BagMaps> bag = loadTwoCostmapsBag(&model, "R1_shared_chunk.bag", 16, 64);
+  ASSERT_TRUE(bag);
+  const TimedLargeReads reads(4096);
+
+  const struct {
+    int frame;
+    bool chunkReleased;
+    int side;
+    int largeReadsAfter;
+  } steps[] = {{1, true, 16, 1}, {4, false, 64, 2}, {2, false, 16, 2}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.frame);
+    if (step.chunkReleased) {
+      bag->releaseCaches();
+    }
+    model.setCurrentNaviFrameIndex(step.frame);
+    EXPECT_EQ(reads.reads(), step.largeReadsAfter);
+    const RouterAtlas::CostmapPtr costmap = model.routerAtlas->highResObstacleCostmap();
+    ASSERT_TRUE(costmap);
+    EXPECT_EQ(costmap->sizeX(), step.side);
+  }
+  EXPECT_EQ(reads.readsWhileFired(), reads.reads());
 }
 
 TEST(DataCenter, SeekingSelectsTheLastFrameNotLaterThanTheTime) {

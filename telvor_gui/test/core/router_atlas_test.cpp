@@ -16,7 +16,9 @@
 #include <quor_msgs/map_msg.h>
 #include <boost/make_shared.hpp>
 
+#include "core/map_message_conversions.h"
 #include "costmap/costmap_2d.h"
+#include "image/png_codec.h"
 #include "map_info/map_info.h"
 #include "progress/work_progress.h"
 #include "support/grey_png.h"
@@ -617,6 +619,64 @@ TEST(RouterAtlas, ALargeObstacleGridConvertsWhileTheWindowHandlesItsEvents) {
       EXPECT_EQ(costmap->costs()[cell], uint8_t(large->data[cell] & 0xffu));
       EXPECT_EQ(costmap->auxValues()[cell], uint8_t(large->data[cell] >> 8));
     }
+  }
+}
+
+// A map image of millions of cells, patterned so that its PNG decodes in a
+// good part of a second.
+quor_msgs::MapImageMsgV2ConstPtr patternedMapImage(int side) {
+  auto image = boost::make_shared<quor_msgs::MapImageMsgV2>();
+  image->metadata.resolution = 0.05f;
+  image->metadata.width = uint32_t(side);
+  image->metadata.height = uint32_t(side);
+  std::vector<uint8_t> pixels(size_t(side) * size_t(side));
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = uint8_t((i * 7) ^ (i >> 9));
+  }
+  EXPECT_TRUE(kivo::writeGrayPng(side, side, pixels.data(), &image->data, false));
+  return image;
+}
+
+// A map image of millions of cells decodes while the window handles its
+// events (its timers fire) into the map an ordinary conversion makes; an
+// image given meanwhile is the one the atlas then hands out. A small image
+// decodes as it always did, with no events handled.
+TEST(RouterAtlas, ALargeMapImageDecodesWhileTheWindowHandlesItsEvents) {
+  const quor_msgs::MapImageMsgV2ConstPtr large = patternedMapImage(3000);
+  const quor_msgs::MapImageMsgV2ConstPtr small = mapImage();
+  const quor_msgs::MapMsgConstPtr expected = mapMsgFromMapImage(large, nullptr);
+  ASSERT_TRUE(expected);
+  const struct {
+    quor_msgs::MapImageMsgV2ConstPtr image;
+    bool replacedMeanwhile;
+    bool eventsHandled;
+  } cases[] = {{large, false, true}, {large, true, true}, {small, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.image->metadata.width << " " << c.replacedMeanwhile);
+    sp<RouterAtlas> atlas = RouterAtlas::create();
+    atlas->setMapImage(c.image);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (++ticks == 1 && c.replacedMeanwhile) {
+        atlas->setMapImage(small);
+      }
+    });
+    timer.start();
+    const quor_msgs::MapMsgConstPtr map = atlas->rawStaticMap();
+    timer.stop();
+    EXPECT_EQ(ticks > 0, c.eventsHandled);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(atlas->rawStaticMap(), map);
+    EXPECT_EQ(atlas->buildCount(Product::rawStaticMap), c.replacedMeanwhile ? 2 : 1);
+    if (c.image == small || c.replacedMeanwhile) {
+      EXPECT_EQ(map->metadata.width, 4u);
+      continue;
+    }
+    EXPECT_EQ(map->metadata.width, expected->metadata.width);
+    EXPECT_EQ(map->metadata.height, expected->metadata.height);
+    EXPECT_TRUE(map->data == expected->data);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPointF>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -141,6 +142,36 @@ TEST_F(TreeHelpersTest, ALongTextIsCopiedWholeWhileTheWindowsEventsAreHandled) {
   ASSERT_NE(copied, nullptr);
   EXPECT_TRUE(copied->data(QStringLiteral("text/plain")) == expected);
   EXPECT_GT(ticks, 0) << "no event was handled while the text was joined";
+}
+
+// The lines of a row a writer takes are made where its maker is called:
+// for the clipboard away from the window's thread, as the text is joined;
+// for collectChildrenText at once. Both read as the rows would.
+TEST_F(TreeHelpersTest, AWritersLinesAreMadeAwayFromTheWindowsThreadForTheClipboard) {
+  std::vector<QThread*> makers;
+  const ChildrenTextWriter writer = [&makers](QTreeWidgetItem* row,
+                                              const QString& indent) -> ChildrenTextMaker {
+    if (row->text(0) != "pose") {
+      return {};
+    }
+    return [&makers, indent] {
+      makers.push_back(QThread::currentThread());
+      return QStringList{indent + "pose", indent + "  yaw: written"};
+    };
+  };
+  QMenu menu;
+  addCopyActions(&menu, robot, 0, writer);
+  ASSERT_EQ(actionTexts(menu).last(), "Copy all children");
+  menu.actions().last()->trigger();
+  EXPECT_EQ(clipboardText(), "robot\n  x: 1.000\n  pose\n    yaw: written");
+  ASSERT_EQ(makers.size(), 1u);
+  EXPECT_NE(makers[0], QThread::currentThread());
+
+  QStringList lines;
+  collectChildrenText(robot, &lines, ">", writer);
+  EXPECT_EQ(lines, (QStringList{">robot", ">  x: 1.000", ">  pose", ">    yaw: written"}));
+  ASSERT_EQ(makers.size(), 2u);
+  EXPECT_EQ(makers[1], QThread::currentThread());
 }
 
 TEST_F(TreeHelpersTest, CopyReadsTheRowWhenTriggered) {
