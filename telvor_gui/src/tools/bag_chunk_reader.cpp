@@ -185,6 +185,11 @@ BagChunkReader::Outcome BagChunkReader::_read(const BagChunk& chunk, std::vector
   return Outcome::Read;
 }
 
+bool BagChunkReader::keeps(uint32_t index) const {
+  return std::any_of(_cache.begin(), _cache.end(),
+                     [index](const Cached& cached) { return cached.chunk == index; });
+}
+
 void BagChunkReader::setCacheBudget(uint64_t bytes) {
   _cacheBudget = bytes;
   _trimCache(0);

@@ -73,6 +73,9 @@ class BagChunkReader {
   void trimToBudget() { _trimCache(0); }
   // The memory the chunks kept take.
   uint64_t cachedBytes() const { return _cachedBytes; }
+  // Whether the content of chunk `index` is kept: a read of it costs no
+  // read of the file.
+  bool keeps(uint32_t index) const;
   // The memory the reader holds: the chunks kept and its buffer of stored
   // bytes.
   uint64_t heldBytes() const { return _cachedBytes + _stored.capacity(); }

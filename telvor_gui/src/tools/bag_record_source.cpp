@@ -155,7 +155,7 @@ boost::shared_ptr<const void> BagRecordSource::load(const BagMessagePlace& place
   Reading reading;
   const auto read = [&] { reading = _readAndDecode(place, connection, time, decode); };
   const LargeReadCall& largeRead = largeReadCall();
-  if (largeRead && (_connections[connection].picture || _recordSpan(place) >= gLargeRecordBytes)) {
+  if (largeRead && (_connections[connection].picture || _readsLarge(place))) {
     largeRead(read);
   } else {
     read();
@@ -211,6 +211,19 @@ uint64_t BagRecordSource::_recordSpan(const BagMessagePlace& place) const {
   const auto next = std::upper_bound(offsets.begin(), offsets.end(), place.offset);
   const uint64_t end = next != offsets.end() ? *next : chunk.contentSize();
   return end > place.offset ? end - place.offset : 0;
+}
+
+bool BagRecordSource::_readsLarge(const BagMessagePlace& place) const {
+  if (_recordSpan(place) >= gLargeRecordBytes) {
+    return true;
+  }
+  const std::shared_ptr<const std::vector<BagChunk>>& chunks = _file->chunks();
+  if (!chunks || place.chunk >= chunks->size() ||
+      (*chunks)[place.chunk].contentSize() < gLargeRecordBytes) {
+    return false;
+  }
+  const std::lock_guard<std::mutex> lock(_readMutex);
+  return !_reader->keeps(place.chunk);
 }
 
 void BagRecordSource::keepRecent(boost::shared_ptr<const void> message, uint64_t bytes) {

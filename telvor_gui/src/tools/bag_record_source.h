@@ -26,13 +26,15 @@
 // them can be read again.
 //
 // A record of kLargeRecordBytes or more (a costmap, cloud or document of
-// hundreds of megabytes takes seconds to read and decode), and any map
-// image (a picture of a few kilobytes may hold hundreds of millions of
-// cells), is read and decoded through the large-read call, which the window sets to one that
-// keeps it painted meanwhile (core/repainted_call.h); the rest is read on
-// the caller's thread, as is all of a read without that call. Only the read
-// and the decode run there: what the source finds is told on the caller's
-// thread, and a read asked for meanwhile waits for the one running.
+// hundreds of megabytes takes seconds to read and decode), any record of a
+// chunk that large whose content is not kept (the whole chunk is read for
+// it), and any map image (a picture of a few kilobytes may hold hundreds of
+// millions of cells), is read and decoded through the large-read call,
+// which the window sets to one that keeps it painted meanwhile
+// (core/repainted_call.h); the rest is read on the caller's thread, as is
+// all of a read without that call. Only the read and the decode run there:
+// what the source finds is told on the caller's thread, and a read asked
+// for meanwhile waits for the one running.
 //
 // Owned through std::shared_ptr by the loaded bag and by every record made
 // from it, so the file stays open while any frame of the bag is held. GUI
@@ -137,6 +139,10 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
   // The bytes from the record at `place` to the next one of its chunk (or
   // the chunk's end): at least the record's size.
   uint64_t _recordSpan(const BagMessagePlace& place) const;
+  // Whether reading the record at `place` is a large read: the record is
+  // large, or its chunk is large and not kept (a small record of a chunk of
+  // hundreds of megabytes costs the read of the whole chunk).
+  bool _readsLarge(const BagMessagePlace& place) const;
 
   struct Recent {
     boost::shared_ptr<const void> message;

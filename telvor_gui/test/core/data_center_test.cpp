@@ -396,6 +396,42 @@ TEST(DataCenter, AMapImageIsReadWhileTheWindowHandlesItsEvents) {
   EXPECT_EQ(grid->sizeX(), 400);
 }
 
+// A small record costs the read of its whole chunk while the chunk is not
+// kept: one that shares a large chunk is read that way then, and on the
+// window's thread once the chunk is kept.
+TEST(DataCenter, ASmallRecordOfALargeChunkNotKeptIsReadWhileTheWindowHandlesItsEvents) {
+  ScriptedPrompter prompter;
+  DataCenter model(kLibraryPath);
+  ModelBagContent content = posesEverySecond();
+  const telvor_test::LayoutId costmapLayout = telvor_test::layoutIdOf<quor_msgs::CostmapMsg>();
+  // 512 bytes of cells from frame 1, 8 KiB from frame 4, in one chunk.
+  content.records.push_back(
+      {2.5, "/costmap/high_res", costmapLayout, telvor_test::costmapBody(16, 0.05f, 1, 2, 0)});
+  content.records.push_back(
+      {3.5, "/costmap/high_res", costmapLayout, telvor_test::costmapBody(64, 0.05f, 2, 3, 0)});
+  sp<quor::BagMaps> bag = writeModelBag("R1_large_chunk.bag", content);
+  ASSERT_TRUE(bag);
+  ASSERT_EQ(bag->naviFrames().size(), 6u);
+  model.setBagMaps(bag);
+  bag->setRecentBudget(0);
+  const TimedLargeReads reads(4096);
+
+  const struct {
+    int frame;
+    int side;
+    int largeReadsAfter;
+  } steps[] = {{1, 16, 1}, {4, 64, 2}, {1, 16, 2}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.frame);
+    model.setCurrentNaviFrameIndex(step.frame);
+    EXPECT_EQ(reads.reads(), step.largeReadsAfter);
+    const RouterAtlas::CostmapPtr costmap = model.routerAtlas->highResObstacleCostmap();
+    ASSERT_TRUE(costmap);
+    EXPECT_EQ(costmap->sizeX(), step.side);
+  }
+  EXPECT_EQ(reads.readsWhileFired(), reads.reads());
+}
+
 TEST(DataCenter, SeekingSelectsTheLastFrameNotLaterThanTheTime) {
   ScriptedPrompter prompter;
   DataCenter model(kLibraryPath);
