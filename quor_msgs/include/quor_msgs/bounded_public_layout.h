@@ -7,7 +7,9 @@
 //
 // The wrapper carries T's own data-type name and MD5 text, so a record
 // written as T matches it exactly as it would match T; the decoded message
-// is its `message`.
+// is its `message`. BoundedPublicLayout<T, true> reads the record the same
+// way but passes over its arrays of numbers (wire::SkimmingStream): it
+// tells whether the record decodes as T without holding its bulk.
 
 #include <geometry_msgs/PoseStamped.h>
 #include <nav_msgs/OccupancyGrid.h>
@@ -19,7 +21,7 @@
 
 namespace quor_msgs {
 
-template <class T>
+template <class T, bool Skims = false>
 struct BoundedPublicLayout {
   T message;
 };
@@ -58,33 +60,38 @@ struct FieldReader<nav_msgs::OccupancyGrid> {
 
 namespace ros {
 namespace message_traits {
-template <class T>
-struct IsMessage<quor_msgs::BoundedPublicLayout<T>> : TrueType {};
-template <class T>
-struct IsMessage<const quor_msgs::BoundedPublicLayout<T>> : TrueType {};
-template <class T>
-struct MD5Sum<quor_msgs::BoundedPublicLayout<T>> {
+template <class T, bool Skims>
+struct IsMessage<quor_msgs::BoundedPublicLayout<T, Skims>> : TrueType {};
+template <class T, bool Skims>
+struct IsMessage<const quor_msgs::BoundedPublicLayout<T, Skims>> : TrueType {};
+template <class T, bool Skims>
+struct MD5Sum<quor_msgs::BoundedPublicLayout<T, Skims>> {
   static const char* value() { return MD5Sum<T>::value(); }
-  static const char* value(const quor_msgs::BoundedPublicLayout<T>&) { return value(); }
+  static const char* value(const quor_msgs::BoundedPublicLayout<T, Skims>&) { return value(); }
 };
-template <class T>
-struct DataType<quor_msgs::BoundedPublicLayout<T>> {
+template <class T, bool Skims>
+struct DataType<quor_msgs::BoundedPublicLayout<T, Skims>> {
   static const char* value() { return DataType<T>::value(); }
-  static const char* value(const quor_msgs::BoundedPublicLayout<T>&) { return value(); }
+  static const char* value(const quor_msgs::BoundedPublicLayout<T, Skims>&) { return value(); }
 };
-template <class T>
-struct Definition<quor_msgs::BoundedPublicLayout<T>> {
+template <class T, bool Skims>
+struct Definition<quor_msgs::BoundedPublicLayout<T, Skims>> {
   static const char* value() { return Definition<T>::value(); }
-  static const char* value(const quor_msgs::BoundedPublicLayout<T>&) { return value(); }
+  static const char* value(const quor_msgs::BoundedPublicLayout<T, Skims>&) { return value(); }
 };
 }  // namespace message_traits
 
 namespace serialization {
-template <class T>
-struct Serializer<quor_msgs::BoundedPublicLayout<T>> {
+template <class T, bool Skims>
+struct Serializer<quor_msgs::BoundedPublicLayout<T, Skims>> {
   template <class Stream>
-  static void read(Stream& stream, quor_msgs::BoundedPublicLayout<T>& layout) {
-    quor_msgs::wire::readField(stream, layout.message);
+  static void read(Stream& stream, quor_msgs::BoundedPublicLayout<T, Skims>& layout) {
+    if constexpr (Skims) {
+      quor_msgs::wire::SkimmingStream<Stream> skimming(stream);
+      quor_msgs::wire::readField(skimming, layout.message);
+    } else {
+      quor_msgs::wire::readField(stream, layout.message);
+    }
   }
 };
 }  // namespace serialization

@@ -94,6 +94,26 @@ inline const uint8_t* take(Stream& stream, uint64_t length) {
 template <class Stream, class T>
 void readField(Stream& stream, T& value);
 
+// A stream read as `Stream` is, but whose arrays of numbers are checked and
+// passed over instead of stored: a record reads through it exactly when it
+// reads through `Stream`, without copying (or faulting in memory for) the
+// hundreds of megabytes its arrays may hold.
+template <class Stream>
+class SkimmingStream {
+ public:
+  explicit SkimmingStream(Stream& stream) : _stream(stream) {}
+  uint32_t getLength() const { return _stream.getLength(); }
+  uint8_t* advance(uint32_t length) { return _stream.advance(length); }
+
+ private:
+  Stream& _stream;
+};
+
+template <class Stream>
+struct IsSkimming : std::false_type {};
+template <class Stream>
+struct IsSkimming<SkimmingStream<Stream>> : std::true_type {};
+
 template <class Stream, class... T>
 inline void readFields(Stream& stream, T&... values) {
   (readField(stream, values), ...);
@@ -181,7 +201,9 @@ void readArray(Stream& stream, std::vector<T, Allocator>& elements) {
     ros::serialization::throwStreamOverrun();
   }
   elements.clear();
-  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+  if constexpr (std::is_arithmetic_v<T> && IsSkimming<Stream>::value) {
+    take(stream, uint64_t(count) * sizeof(T));
+  } else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
     // Built straight from the bytes: a grid of millions of cells is not
     // zero-filled first.
     const uint8_t* bytes = take(stream, uint64_t(count) * sizeof(T));

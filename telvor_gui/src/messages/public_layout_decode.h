@@ -37,6 +37,14 @@ boost::shared_ptr<T> instantiatePublicLayout(const Record& record) {
   return boost::shared_ptr<T>(decoded, &decoded->message);
 }
 
+// Whether the record decodes as T, as instantiatePublicLayout<T> finds it
+// (false when its MD5 text is not T's, the stream overrun when it does not
+// decode), without storing its arrays of numbers.
+template <class T, class Record = quor::BagMessageRecord>
+bool decodesAsPublicLayout(const Record& record) {
+  return bool(record.template instantiate<quor_msgs::BoundedPublicLayout<T, true>>());
+}
+
 // Runs a converter of the public type T on the bounded wrapper's message.
 template <auto Convert, class Stored, class T>
 void convertPublicLayout(Stored& out, const quor_msgs::BoundedPublicLayout<T>& in) {

@@ -173,11 +173,30 @@ LazyMessage<T> keepOwnLayout(const rosbag::MessageInstance& message, int64_t* un
                                              source);
 }
 
+// Whether the record decodes as the public type T, its bulk passed over.
+template <class T>
+bool decodesAsPublicRecord(const rosbag::MessageInstance& message, int64_t* undecodable) {
+  try {
+    return telvor_gui::decodesAsPublicLayout<T>(message);
+  } catch (const ros::serialization::StreamOverrunException&) {
+    ++*undecodable;
+    return false;
+  }
+}
+
+// keepLarge for a public type: a record the source can place is only
+// checked, not decoded (a message of hundreds of megabytes would be copied
+// and let go at once).
 template <class T>
 LazyMessage<T> keepPublicLayout(const rosbag::MessageInstance& message, int64_t* undecodable,
                                 BagRecordSource* source) {
-  return keepLarge<T, &telvor_gui::instantiatePublicLayout<T>>(
-      decodePublicRecord<T>(message, undecodable), message, source);
+  constexpr auto decodeAgain = &telvor_gui::instantiatePublicLayout<T>;
+  if (source != nullptr) {
+    if (LazyMessage<T> recorded = recordedMessage<T, decodeAgain>(*source, message)) {
+      return decodesAsPublicRecord<T>(message, undecodable) ? recorded : LazyMessage<T>();
+    }
+  }
+  return keepLarge<T, decodeAgain>(decodePublicRecord<T>(message, undecodable), message, nullptr);
 }
 
 // A one-hertz obstacle grid as the pass reads it: the occupancy grid, else a

@@ -11,16 +11,22 @@
 
 #include <quor_msgs/alerts.h>
 #include <quor_msgs/baseboard_state.h>
+#include <quor_msgs/bounded_public_messages.h>
 #include <quor_msgs/nearby_robot_footprints.h>
 #include <quor_msgs/path2d.h>
 #include <quor_msgs/quor_laser_scan.h>
 #include <quor_msgs/robot_model.h>
 #include <quor_msgs/uint8_array.h>
 #include <quor_msgs/voxel_grid_msg.h>
+#include <sensor_msgs/CompressedImage.h>
+#include <sensor_msgs/Image.h>
+#include <sensor_msgs/PointCloud2.h>
 
 #include "messages/alerts_layouts.h"
 #include "messages/baseboard_state_layouts.h"
+#include "messages/public_layout_decode.h"
 #include "support/process_memory.h"
+#include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "support/wire_writer.h"
 
@@ -258,6 +264,113 @@ TEST(LayoutDecode, AbsurdCountFailsAtOnceWithoutReservingMemory) {
     EXPECT_THROW(c.decoder.decode(bag.record()), StreamOverrunException);
     EXPECT_LT(peakResidentBytes() - before, uint64_t(64) << 20);
   }
+}
+
+// What decoding a record gives: a message, none (another layout) or the
+// stream overrun.
+template <class Decode>
+std::string outcomeOf(Decode decode) {
+  try {
+    return decode() ? "message" : "none";
+  } catch (const StreamOverrunException&) {
+    return "overrun";
+  }
+}
+
+sensor_msgs::Image depthImage() {
+  sensor_msgs::Image image;
+  image.header.seq = 7;
+  image.header.frame_id = "cam";
+  image.height = 2;
+  image.width = 3;
+  image.encoding = "16UC1";
+  image.step = 6;
+  image.data.assign(12, 9);
+  return image;
+}
+
+sensor_msgs::PointCloud2 cloud() {
+  sensor_msgs::PointCloud2 cloud;
+  cloud.header.frame_id = "base_link";
+  cloud.height = 1;
+  cloud.width = 2;
+  cloud.fields.resize(1);
+  cloud.fields[0].name = "x";
+  cloud.fields[0].datatype = sensor_msgs::PointField::FLOAT32;
+  cloud.fields[0].count = 1;
+  cloud.point_step = 4;
+  cloud.row_step = 8;
+  cloud.data.assign(8, 1);
+  cloud.is_dense = true;
+  return cloud;
+}
+
+// Checking that a record decodes as a public type, its arrays of numbers
+// passed over, gives what the decode gives, on sound records and on every
+// way a record can be cut or lie; the checked message holds no bulk.
+template <class T>
+void expectSkimmingAgrees(const std::vector<uint8_t>& body, const LayoutId& layout,
+                          const char* expected) {
+  OneRecordBag bag(layout, body);
+  const rosbag::MessageInstance& record = bag.record();
+  EXPECT_EQ(outcomeOf([&] { return telvor_gui::instantiatePublicLayout<T>(record); }), expected);
+  EXPECT_EQ(outcomeOf([&] { return telvor_gui::decodesAsPublicLayout<T>(record); }), expected);
+}
+
+TEST(LayoutDecode, CheckingAPublicLayoutAgreesWithItsDecode) {
+  const std::vector<uint8_t> image = serializedBody(depthImage());
+  const std::vector<uint8_t> points = serializedBody(cloud());
+  const auto cut = [](std::vector<uint8_t> body, size_t bytes) {
+    body.resize(body.size() - bytes);
+    return body;
+  };
+  const auto grown = [](std::vector<uint8_t> body) {
+    body.push_back(0);
+    return body;
+  };
+  // The image's data count is its last four bytes but twelve.
+  std::vector<uint8_t> lyingImage = image;
+  lyingImage[lyingImage.size() - 16] = 13;
+  const LayoutId imageLayout = layoutIdOf<sensor_msgs::Image>();
+  const LayoutId cloudLayout = layoutIdOf<sensor_msgs::PointCloud2>();
+  struct Case {
+    const char* why;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"image", [&] { expectSkimmingAgrees<sensor_msgs::Image>(image, imageLayout, "message"); }},
+      {"image with a byte more",
+       [&] { expectSkimmingAgrees<sensor_msgs::Image>(grown(image), imageLayout, "message"); }},
+      {"image short of a byte",
+       [&] { expectSkimmingAgrees<sensor_msgs::Image>(cut(image, 1), imageLayout, "overrun"); }},
+      {"image counting a byte more than it holds",
+       [&] { expectSkimmingAgrees<sensor_msgs::Image>(lyingImage, imageLayout, "overrun"); }},
+      {"image read as a cloud",
+       [&] { expectSkimmingAgrees<sensor_msgs::PointCloud2>(image, imageLayout, "none"); }},
+      {"cloud",
+       [&] { expectSkimmingAgrees<sensor_msgs::PointCloud2>(points, cloudLayout, "message"); }},
+      {"cloud without the flag after its data",
+       [&] {
+         expectSkimmingAgrees<sensor_msgs::PointCloud2>(cut(points, 1), cloudLayout, "overrun");
+       }},
+      {"cloud cut inside its data",
+       [&] {
+         expectSkimmingAgrees<sensor_msgs::PointCloud2>(cut(points, 5), cloudLayout, "overrun");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    c.check();
+  }
+
+  // What the check reads, but the data.
+  OneRecordBag bag = OneRecordBag::of<sensor_msgs::Image>(image);
+  const auto checked =
+      bag.record().instantiate<quor_msgs::BoundedPublicLayout<sensor_msgs::Image, true>>();
+  ASSERT_TRUE(checked);
+  sensor_msgs::Image expected = depthImage();
+  expected.data.clear();
+  EXPECT_TRUE(serializedBody(checked->message) == serializedBody(expected));
 }
 
 TEST(LayoutDecode, Md5MustMatchExactly) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <geometry_msgs/PoseStamped.h>
 #include <gtest/gtest.h>
 #include <nav_msgs/OccupancyGrid.h>
 #include <quor_msgs/costmap_msg.h>
@@ -239,6 +240,54 @@ TEST(LazyBagMessages, EveryLargeKindIsKeptAsItsRecordAndReadsAsTheEagerPass) {
                   expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::forwardDepthImage, same) +
                   expectKeptAndReadAsDecoded(lazy, eager, &NaviFrame::upwardDepthImage, same),
               1);
+  }
+}
+
+// The load keeps a large message it can read again as its record without
+// decoding it, but only once it has found that the record decodes: one that
+// does not (a count its bytes cannot hold, a body cut short) empties its
+// slot, as the eager pass's decode does.
+TEST(LazyBagMessages, ARecordThatDoesNotDecodeIsNotKept) {
+  sensor_msgs::Image image;
+  image.header.frame_id = "cam";
+  image.height = 2;
+  image.width = 2;
+  image.encoding = "16UC1";
+  image.step = 4;
+  image.data.assign(8, 3);
+  const std::vector<uint8_t> sound = telvor_test::serializedBody(image);
+  std::vector<uint8_t> lying = sound;
+  lying[lying.size() - 12] = 9;  // the data count, one past the bytes left
+  const std::vector<uint8_t> cut(sound.begin(), sound.end() - 1);
+  geometry_msgs::PoseStamped pose;
+  pose.header.frame_id = "map";
+  pose.pose.orientation.w = 1.0;
+  const std::vector<uint8_t> poseBody = telvor_test::serializedBody(pose);
+  const telvor_test::LayoutId imageLayout = telvor_test::layoutIdOf<sensor_msgs::Image>();
+  const telvor_test::LayoutId poseLayout = telvor_test::layoutIdOf<geometry_msgs::PoseStamped>();
+  const std::vector<uint8_t>* const images[] = {&sound, &lying, &sound, &cut};
+  {
+    telvor_test::TestBagWriter writer("images.bag");
+    for (int i = 0; i < 4; ++i) {
+      writer.writeAt(ros::Time(10 + 2 * i, 0), "/depth_camera/forward/image", imageLayout,
+                     *images[i]);
+      writer.writeAt(ros::Time(11 + 2 * i, 0), "/tracked_pose", poseLayout, poseBody);
+    }
+  }
+  std::string error;
+  sp<quor::BagMaps> maps = quor::BagMaps::create("images.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  ASSERT_EQ(maps->naviFrames().size(), 4u);
+  const bool kept[] = {true, false, true, false};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const quor::LazyMessage<sensor_msgs::Image>& held =
+        maps->naviFrames().frame(i).forwardDepthImage;
+    ASSERT_EQ(bool(held), kept[i]);
+    if (held) {
+      EXPECT_FALSE(held.isLoaded());
+      expectSameMessage(*held.load(), image);
+    }
   }
 }
 
