@@ -652,7 +652,7 @@ void LidarPage::_buildPoints(MessageItemRecord& record, const LidarMessagePoints
       1, shown < record.pointCount ? firstShownText(shown, record.pointCount) : QString());
 
   std::vector<bool> marks;
-  fogMarkData.fogMarks(record.frame, marks);
+  fogMarkData.fogMarks(record.frame, marks, shown);
   marks.resize(shown, false);
 
   record.pointRows.reserve(shown);

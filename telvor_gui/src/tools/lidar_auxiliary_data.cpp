@@ -233,13 +233,15 @@ bool LidarAuxiliaryData::fogMark(int frame, int pointIndex) const {
   return _pointBit(frame, pointIndex, bit) && fogBits[bit];
 }
 
-bool LidarAuxiliaryData::fogMarks(int frame, std::vector<bool>& marks) const {
+bool LidarAuxiliaryData::fogMarks(int frame, std::vector<bool>& marks, size_t most) const {
   marks.clear();
   if (!keepsMarks(frame)) {
     return false;
   }
   const MsgMarkEntry& entry = *_entryOf(frame);
-  marks.assign(fogBits.begin() + entry.firstBit, fogBits.begin() + entry.endBit);
+  const size_t count = std::min(size_t(entry.endBit - entry.firstBit), most);
+  const auto first = fogBits.begin() + entry.firstBit;
+  marks.assign(first, first + std::ptrdiff_t(count));
   return true;
 }
 

@@ -38,6 +38,7 @@
 // previous file as it was. GUI thread only; signals are delivered directly.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -86,9 +87,10 @@ class LidarAuxiliaryData : public QObject {
   // The point's fog bit; false for a point that does not exist or a message
   // that takes no marks.
   bool fogMark(int frame, int pointIndex) const;
-  // Fills `marks` with the message's bits, point 0 first; false (and `marks`
-  // empty) for a message that takes no marks.
-  bool fogMarks(int frame, std::vector<bool>& marks) const;
+  // Fills `marks` with the message's bits, point 0 first, the first `most`
+  // of them at the most (a view of a long scan needs only those it shows);
+  // false (and `marks` empty) for a message that takes no marks.
+  bool fogMarks(int frame, std::vector<bool>& marks, size_t most = SIZE_MAX) const;
   // Emits fogMarkChanged when the point exists and its bit changes.
   void setFogMark(int frame, int pointIndex, bool fogMark);
   // Inverts the point's bit and writes the new value through `newValue` when

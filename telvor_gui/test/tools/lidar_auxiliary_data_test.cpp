@@ -265,6 +265,11 @@ TEST_F(LidarAuxiliaryDataTest, EditsEmitTheirSignalsInOrder) {
   std::vector<bool> bits{true};
   EXPECT_TRUE(data.fogMarks(at(13), bits));
   EXPECT_EQ(bits, (std::vector<bool>{false, false, false, true}));
+  // The head of the message only, or all of it when shorter.
+  EXPECT_TRUE(data.fogMarks(at(13), bits, 3));
+  EXPECT_EQ(bits, (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(data.fogMarks(at(13), bits, 9));
+  EXPECT_EQ(bits, (std::vector<bool>{false, false, false, true}));
   EXPECT_FALSE(data.fogMarks(at(14), bits));
   EXPECT_TRUE(bits.empty());
 }
