@@ -22,8 +22,8 @@ class MarkerPolicy {
  public:
   using Key = float;
 
-  MarkerPolicy(const CostmapCollisionMarker& marker, uint8_t* marks)
-      : _marker(marker), _marks(marks), _kernelSize(marker.kernelSize()) {}
+  MarkerPolicy(const CostmapCollisionMarker& marker, const Costmap2D& costmap, uint8_t* marks)
+      : _marker(marker), _costmap(costmap), _marks(marks), _kernelSize(marker.kernelSize()) {}
 
   bool neighbourKey(int64_t dx, int64_t dy, Key* key) const {
     dx = dx < 0 ? -dx : dx;
@@ -42,11 +42,20 @@ class MarkerPolicy {
     _marks[index] = std::max(_marks[index], _marker.kernelAt(dy, dx).mark);
     return WavefrontVisit::kSpread;
   }
-  bool isPendingSeed(int64_t) const { return false; }
+  // A lethal cell offered during the seed pass is a seed still to come: on a
+  // grid that is nearly all lethal, queueing those offers would hold several
+  // entries per cell of the grid.
+  bool isPendingSeed(int32_t boxX, int32_t boxY, int64_t) const {
+    const int64_t x = int64_t(boxX) + _marker.minX();
+    const int64_t y = int64_t(boxY) + _marker.minY();
+    return x >= 0 && y >= 0 && x < _costmap.sizeX() && y < _costmap.sizeY() &&
+           _costmap.costs()[y * _costmap.sizeX() + x] == kLethalCost;
+  }
   bool claim(int64_t, Key) { return true; }
 
  private:
   const CostmapCollisionMarker& _marker;
+  const Costmap2D& _costmap;
   uint8_t* _marks;
   int32_t _kernelSize;
 };
@@ -65,7 +74,12 @@ CostmapCollisionMarker::CostmapCollisionMarker(const MarkerParams& params, const
                     ? std::min(cellmath::truncToInt(size), kMaxKernelSize)
                     : 3;
   buildKernel();
-  collectLethalCells(costmap, progress);
+  // The look through the whole grid, then the marking.
+  kivo::ProgressStage collecting(progress, 0, 200, 1000);
+  kivo::ProgressStage marking(progress, 200, 1000, 1000);
+  _findLethalBox(costmap, collecting.get());
+  if (_lethalCellCount > 0)
+    _markCells(costmap, marking.get());
 }
 
 uint8_t CostmapCollisionMarker::kernelClass(int dx, int dy) const {
@@ -95,15 +109,11 @@ void CostmapCollisionMarker::buildKernel() {
   }
 }
 
-void CostmapCollisionMarker::collectLethalCells(const Costmap2D& costmap,
-                                                kivo::WorkProgress* progress) {
-  _lethalCells.clear();
-  _marks.clear();
+void CostmapCollisionMarker::_findLethalBox(const Costmap2D& costmap,
+                                            kivo::WorkProgress* progress) {
+  _lethalCellCount = 0;
   _minX = _minY = _maxX = _maxY = 0;
-  // The look through the whole grid, then the marking.
-  kivo::ProgressStage collecting(progress, 0, 200, 1000);
-  kivo::ProgressStage marking(progress, 200, 1000, 1000);
-  kivo::ProgressCounter rows(collecting.get(), uint64_t(std::max(costmap.sizeY(), 0)));
+  kivo::ProgressCounter rows(progress, uint64_t(std::max(costmap.sizeY(), 0)));
   const uint8_t* costs = costmap.costs();
   int32_t minX = INT32_MAX;
   int32_t minY = INT32_MAX;
@@ -112,32 +122,29 @@ void CostmapCollisionMarker::collectLethalCells(const Costmap2D& costmap,
   for (int32_t y = 0; costs && y < costmap.sizeY(); ++y) {
     if (!rows.step()) {
       // Stopped: no box, so that no mark is ever read.
-      _lethalCells.clear();
+      _lethalCellCount = 0;
       return;
     }
     const uint8_t* row = costs + int64_t(y) * costmap.sizeX();
     for (int32_t x = 0; x < costmap.sizeX(); ++x) {
       if (row[x] != kLethalCost)
         continue;
-      _lethalCells.push_back({x, y});
+      ++_lethalCellCount;
       minX = std::min(minX, x);
       maxX = std::max(maxX, x);
       minY = std::min(minY, y);
       maxY = std::max(maxY, y);
     }
   }
-  if (_lethalCells.empty()) {
-    _minX = _minY = _maxX = _maxY = 0;
-  } else {
-    _minX = minX - _kernelSize + 1;
-    _minY = minY - _kernelSize + 1;
-    _maxX = maxX + _kernelSize;
-    _maxY = maxY + _kernelSize;
-  }
-  markCells(marking.get());
+  if (_lethalCellCount == 0)
+    return;
+  _minX = minX - _kernelSize + 1;
+  _minY = minY - _kernelSize + 1;
+  _maxX = maxX + _kernelSize;
+  _maxY = maxY + _kernelSize;
 }
 
-void CostmapCollisionMarker::markCells(kivo::WorkProgress* progress) {
+void CostmapCollisionMarker::_markCells(const Costmap2D& costmap, kivo::WorkProgress* progress) {
   const int32_t width = _maxX - _minX;
   const int32_t height = _maxY - _minY;
   // The box of a whole site holds hundreds of megabytes of marks: they are
@@ -153,14 +160,22 @@ void CostmapCollisionMarker::markCells(kivo::WorkProgress* progress) {
   if (_marks.empty())
     return;
   CellBits processed(int64_t(width) * height);
-  MarkerPolicy policy(*this, _marks.data());
+  MarkerPolicy policy(*this, costmap, _marks.data());
   Wavefront<MarkerPolicy> wavefront(width, height, &processed, &policy);
   // No key passes the far corner of the kernel.
   wavefront.setProgress(progress, std::hypot(float(_kernelSize), float(_kernelSize)));
-  wavefront.run([this](auto emit, auto) {
-    for (const kivo::Point2i& cell : _lethalCells) {
-      if (!emit(cell.x - _minX, cell.y - _minY))
-        return;
+  // The seeds are the lethal cells row by row, read from the grid again
+  // rather than kept: a whole site may have hundreds of millions of them.
+  const int32_t sizeX = costmap.sizeX();
+  const int32_t firstRow = _minY + _kernelSize - 1;
+  const int32_t endRow = _maxY - _kernelSize + 1;
+  wavefront.run([&](auto emit, auto rowPassed) {
+    for (int32_t y = firstRow; y < endRow && rowPassed(); ++y) {
+      const uint8_t* row = costmap.costs() + int64_t(y) * sizeX;
+      for (int32_t x = 0; x < sizeX; ++x) {
+        if (row[x] == kLethalCost && !emit(x - _minX, y - _minY))
+          return;
+      }
     }
   });
 }

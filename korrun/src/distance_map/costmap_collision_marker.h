@@ -82,8 +82,8 @@ class CostmapCollisionMarker {
   const MarkerKernelEntry& kernelAt(int row, int column) const {
     return _kernel[size_t(row) * size_t(_kernelSize) + size_t(column)];
   }
-  // The costmap's lethal cells, row by row.
-  const std::vector<kivo::Point2i>& lethalCells() const { return _lethalCells; }
+  // How many lethal cells the costmap had.
+  int64_t lethalCellCount() const { return _lethalCellCount; }
   // The marked box in costmap cells, upper bounds exclusive; all 0 without
   // lethal cells.
   int32_t minX() const { return _minX; }
@@ -91,11 +91,12 @@ class CostmapCollisionMarker {
   int32_t maxX() const { return _maxX; }
   int32_t maxY() const { return _maxY; }
 
-  // Gathers the lethal cells and their box, then marks it.
-  void collectLethalCells(const Costmap2D& costmap, kivo::WorkProgress* progress = nullptr);
-  void markCells(kivo::WorkProgress* progress = nullptr);
-
  private:
+  // Counts the lethal cells and sets the box around them.
+  void _findLethalBox(const Costmap2D& costmap, kivo::WorkProgress* progress);
+  // Marks the box from the lethal cells of the costmap.
+  void _markCells(const Costmap2D& costmap, kivo::WorkProgress* progress);
+
   float _resolution;
   float _inscribedRadius;
   float _circumscribedRadius;
@@ -103,7 +104,7 @@ class CostmapCollisionMarker {
   float _circumscribedRadiusCells;
   int32_t _kernelSize;
   std::unique_ptr<MarkerKernelEntry[]> _kernel;
-  std::vector<kivo::Point2i> _lethalCells;
+  int64_t _lethalCellCount = 0;
   int32_t _minX = 0;
   int32_t _minY = 0;
   int32_t _maxX = 0;

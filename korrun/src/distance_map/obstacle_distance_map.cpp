@@ -30,7 +30,7 @@ class DistancePolicy {
     _values[index] = uint16_t(key);
     return WavefrontVisit::kSpread;
   }
-  bool isPendingSeed(int64_t index) const { return _costs[index] == kLethalCost; }
+  bool isPendingSeed(int32_t, int32_t, int64_t index) const { return _costs[index] == kLethalCost; }
   // Until a cell is processed its value holds the smallest key it is
   // pending under (65535 for none), so the queue holds at most one live
   // entry per cell.

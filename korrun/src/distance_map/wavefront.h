@@ -35,8 +35,9 @@
 //   // processes it without offering its neighbours, kSpread processes it
 //   // and offers them.
 //   WavefrontVisit visit(const WavefrontCell& cell, int64_t index, Key key);
-//   // During the seed pass: whether a cell is one of the seeds.
-//   bool isPendingSeed(int64_t index) const;
+//   // During the seed pass: whether a cell (at x, y and index) is one of
+//   // the seeds.
+//   bool isPendingSeed(int32_t x, int32_t y, int64_t index) const;
 //   // Last say on an offer that passed every other test; false drops it.
 //   // A policy that keeps each cell's smallest pending key may drop offers
 //   // at or above it: the pending one is processed first (an earlier offer
@@ -187,7 +188,7 @@ class Wavefront {
       return;
     if (key < _currentKey)
       return;
-    if (_seedPass && _policy->isPendingSeed(index))
+    if (_seedPass && _policy->isPendingSeed(x, y, index))
       return;
     if (!_policy->claim(index, key))
       return;

@@ -67,7 +67,7 @@ class RegionPolicy {
   WavefrontVisit visit(const WavefrontCell&, int64_t index, Key) {
     return _costs[index] >= kInscribedCost ? WavefrontVisit::kSkip : WavefrontVisit::kSpread;
   }
-  bool isPendingSeed(int64_t index) const { return _ridge[size_t(index)]; }
+  bool isPendingSeed(int32_t, int32_t, int64_t index) const { return _ridge[size_t(index)]; }
   bool claim(int64_t, Key) { return true; }
 
  private:

@@ -41,7 +41,7 @@ TEST(CostmapCollisionMarker, MarksTheBoxAroundOneLethalCell) {
   grid.setCost(10, 10, 254);
   grid.setCost(20, 20, 253);  // only 254 counts
   const CostmapCollisionMarker marker(kParams, grid);
-  ASSERT_EQ(marker.lethalCells().size(), 1u);
+  ASSERT_EQ(marker.lethalCellCount(), 1);
   EXPECT_EQ(marker.minX(), 1);
   EXPECT_EQ(marker.minY(), 1);
   EXPECT_EQ(marker.maxX(), 20);
