@@ -6,7 +6,7 @@
 
 #include "builders/footprint_geometry.h"
 #include "collision/pre_placed_footprint.h"
-#include "collision/route_lateral_walk.h"
+#include "collision/route_lateral_distance_collector.h"
 #include "collision/span_rasterizer.h"
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
@@ -269,32 +269,7 @@ bool CollisionDetector::collectRouteLateralMaxObstacleDistance(const RouteLatera
   // A grid without a positive resolution has no cells to measure in.
   if (!_distanceMap)
     return false;
-  const Costmap2D& grid = *_costmap;
-  const ObstacleDistanceMap& distances = *_distanceMap;
-  const float inv = 1.0f / grid.resolution();
-  lateral::walkRoute(input, [&](kivo::Point2 p, float halfWidth, kivo::Point2 offset) {
-    uint32_t largest = 0;
-    if (halfWidth != 0.0f) {
-      const kivo::Point2 from{(p.x + offset.x - grid.originX()) * inv,
-                              (p.y + offset.y - grid.originY()) * inv};
-      const kivo::Point2 to{(p.x - offset.x - grid.originX()) * inv,
-                            (p.y - offset.y - grid.originY()) * inv};
-      lateral::walkLateralCells(from, to, grid.sizeX(), grid.sizeY(), [&](int32_t x, int32_t y) {
-        uint16_t value = 0;
-        if (distances.getValue(x, y, &value))
-          largest = std::max<uint32_t>(largest, value);
-      });
-    } else {
-      int mx = 0;
-      int my = 0;
-      uint16_t value = 0;
-      if (grid.worldToMap(p.x, p.y, &mx, &my) && distances.getValue(mx, my, &value))
-        largest = value;
-    }
-    out->push_back(largest == ObstacleDistanceMap::kBeyondLimit
-                       ? distances.maxDistance()
-                       : std::sqrt(float(largest)) * distances.resolution());
-  });
+  RouteLateralDistanceCollector::collectFrom(out, input, *_costmap, *_distanceMap);
   return true;
 }
 

@@ -21,7 +21,7 @@ struct RouteLateralInput {
   float halfWidthPerMetre = 0.0f;  // metres of half-width per metre of route
   const kivo::Point2* points = nullptr;
   int32_t count = 0;
-  const Costmap2D* costmap = nullptr;  // read only by the cost collector
+  const Costmap2D* costmap = nullptr;  // the collectors' grid (a detector reads its own)
 };
 
 }  // namespace quor

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "collision/collision_detector.h"
 #include "collision/route_lateral_cost_collector.h"
+#include "collision/route_lateral_distance_collector.h"
 #include "collision/route_lateral_input.h"
 
 namespace {
@@ -42,8 +42,8 @@ QString RouteLateralCosts::failureText() const {
 }
 
 RouteLateralCosts collectRouteLateralCosts(const std::vector<kivo::Point2>& route,
-                                           const std::vector<kivo::Point2>& footprint,
-                                           const std::shared_ptr<quor::Costmap2D>& costmap) {
+                                           const std::shared_ptr<quor::Costmap2D>& costmap,
+                                           kivo::WorkProgress* progress) {
   quor::RouteLateralInput input;
   input.maxLength = kExaminedLength;
   input.maxHalfWidth = kMaxHalfWidth;
@@ -52,12 +52,9 @@ RouteLateralCosts collectRouteLateralCosts(const std::vector<kivo::Point2>& rout
   input.count = int32_t(route.size());
   input.costmap = costmap.get();
 
-  quor::CollisionDetector detector(footprint);
-  detector.setCostmap(costmap);
-
   RouteLateralCosts result;
   result.costsCollected = quor::RouteLateralCostCollector::collect(&result.costs, input);
   result.distancesCollected =
-      detector.collectRouteLateralMaxObstacleDistance(input, &result.distances);
+      quor::RouteLateralDistanceCollector::collect(&result.distances, input, progress);
   return result;
 }

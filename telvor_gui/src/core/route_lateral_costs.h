@@ -6,8 +6,10 @@
 // engineer pastes the two lists into a plot to see how close the path
 // runs to obstacles.
 //
-// Points are (x, y) in metres, map frame; the footprint is the robot's
-// polygon in metres, robot frame.
+// Points are (x, y) in metres, map frame. Neither list depends on the
+// robot's footprint: only the obstacle distances are made for the route, so
+// a whole-site costmap costs one distance map and not the collision marks
+// of a footprint.
 
 #include <QString>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "geometry/point2.h"
+#include "progress/work_progress.h"
 
 namespace quor {
 class Costmap2D;
@@ -38,7 +41,9 @@ struct RouteLateralCosts {
 };
 
 // Collects both lists along `route` (may be empty: both collectors then
-// fail). `costmap` may be null (both fail as well).
+// fail). `costmap` may be null (both fail as well). `progress`, when given,
+// hears how far the distance map has come and may stop it: the distances
+// then fail too, and the caller who stopped drops the result.
 RouteLateralCosts collectRouteLateralCosts(const std::vector<kivo::Point2>& route,
-                                           const std::vector<kivo::Point2>& footprint,
-                                           const std::shared_ptr<quor::Costmap2D>& costmap);
+                                           const std::shared_ptr<quor::Costmap2D>& costmap,
+                                           kivo::WorkProgress* progress = nullptr);

@@ -187,10 +187,18 @@ void MainWindow::onRouteLateralMinCostCollectorActionTriggered() {
       route.push_back({pose.x, pose.y});
     }
   }
+  // The obstacle distances of a whole-site costmap take seconds: they show
+  // their progress, and cancelling shows nothing.
+  LoadProgressDialog progress(this, tr(kLateralCostTitle),
+                              tr("Measuring the obstacle distances along the route..."), true);
   const RouteLateralCosts result = whileBusy([&] {
-    return collectRouteLateralCosts(route, dataCenter->robotDimension.footprint(),
-                                    dataCenter->routerAtlas->highResObstacleCostmap());
+    return collectRouteLateralCosts(route, dataCenter->routerAtlas->highResObstacleCostmap(),
+                                    &progress);
   });
+  progress.finish();
+  if (progress.wasCancelled()) {
+    return;
+  }
   Prompter& prompter = Prompter::instance();
   if (!result.succeeded()) {
     prompter.information(this, tr(kLateralCostTitle), result.failureText());

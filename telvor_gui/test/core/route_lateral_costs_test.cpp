@@ -7,9 +7,6 @@
 
 namespace {
 
-const std::vector<kivo::Point2> kFootprint = {
-    {-0.2f, -0.3f}, {0.2f, -0.3f}, {0.2f, 0.3f}, {-0.2f, 0.3f}};
-
 // A route along row 20 of a 0.05 m grid, a point every 0.125 m from
 // x = 0.5 m: within the first metre lie points 0 to 8.
 std::vector<kivo::Point2> straightRoute() {
@@ -29,8 +26,7 @@ std::shared_ptr<quor::Costmap2D> walledGrid() {
 }
 
 TEST(RouteLateralCosts, CollectsCostsAndDistancesAlongTheFirstMetre) {
-  const RouteLateralCosts result =
-      collectRouteLateralCosts(straightRoute(), kFootprint, walledGrid());
+  const RouteLateralCosts result = collectRouteLateralCosts(straightRoute(), walledGrid());
   ASSERT_TRUE(result.succeeded());
   EXPECT_EQ(result.costs, std::vector<uint8_t>(9, 42));
   ASSERT_EQ(result.distances.size(), 9u);
@@ -59,7 +55,7 @@ TEST(RouteLateralCosts, ReportsEachCollectorThatFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     const RouteLateralCosts result =
-        collectRouteLateralCosts(c.route, kFootprint, c.withCostmap ? walledGrid() : nullptr);
+        collectRouteLateralCosts(c.route, c.withCostmap ? walledGrid() : nullptr);
     EXPECT_FALSE(result.succeeded());
     EXPECT_EQ(result.failureText(),
               "quor::RouteLateralCostCollector::collect() returns false.\n"
