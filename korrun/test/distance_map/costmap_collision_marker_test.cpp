@@ -6,6 +6,7 @@
 #include "image/kivo_image.h"
 #include "string/string_slice.h"
 #include "support/grid_rows.h"
+#include "support/resident_peak.h"
 
 namespace quor {
 namespace {
@@ -67,6 +68,35 @@ TEST(CostmapCollisionMarker, NearerObstacleDecides) {
   EXPECT_EQ(marker.valueAt(15, 10), 1);  // 5 cells from both
   EXPECT_EQ(marker.valueAt(15, 15), 1);
   EXPECT_EQ(marker.valueAt(15, 18), 0);
+}
+
+// A grid that is nearly all lethal (a map image whose free grey reads as
+// cost 254) is marked holding little beyond its marks: neither a list of
+// its lethal cells nor a queue entry per cell.
+TEST(CostmapCollisionMarker, NearlyLethalGridHoldsLittleBesideItsMarks) {
+  constexpr int kSide = 2048;
+  Costmap2D grid(kSide, kSide, 0.05f, 0.0f, 0.0f, 254);
+  for (int y = 0; y < kSide; y += 50)
+    for (int x = 0; x < kSide; x += 50)
+      grid.setCost(x, y, 0);
+  ASSERT_TRUE(test::restartResidentPeak());
+  const uint64_t before = test::residentNowBytes();
+  const CostmapCollisionMarker marker(kParams, grid);
+  const uint64_t peak = test::residentPeakBytes();
+
+  EXPECT_EQ(marker.lethalCellCount(), int64_t(kSide) * kSide - 41 * 41);
+  const uint64_t boxCells =
+      uint64_t(marker.maxX() - marker.minX()) * uint64_t(marker.maxY() - marker.minY());
+  EXPECT_EQ(boxCells, uint64_t(kSide + 18) * uint64_t(kSide + 18));
+  EXPECT_LT(peak - before, boxCells + boxCells / 4 + (uint64_t(4) << 20));
+  const struct {
+    int x, y;
+    uint8_t mark;
+  } cells[] = {{1, 1, 3}, {50, 50, 2}, {2000, 2000, 2}, {kSide - 1, 0, 3}, {-9, -9, 0}};
+  for (const auto& c : cells) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(marker.valueAt(c.x, c.y), c.mark);
+  }
 }
 
 TEST(CostmapCollisionMarker, EmptyWithoutLethalCells) {
