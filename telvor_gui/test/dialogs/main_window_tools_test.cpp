@@ -312,6 +312,48 @@ TEST_F(MainWindowToolsTest, LateralCostsOfThePathGoToTheClipboardOnYes) {
             "distances:\n0.5\n0.55\n0.6\n0.6\n0.6\n0.6\n0.6\n0.6\n0.6");
 }
 
+// The route clearance on a whole map shows the progress of its distance
+// map; cancelled there, it says nothing and leaves the clipboard alone.
+TEST_F(MainWindowToolsTest, RouteClearanceCancelledSaysNothing) {
+  std::vector<kivo::Pose2> path;
+  for (int k = 0; k <= 12; ++k)
+    path.push_back({0.5f + 0.125f * float(k), 1.025f, 0.0f});
+  telvor_test::NaviFrameSequence frames;
+  frames.frameAt(0.0).put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg(path));
+  model.setBagMaps(telvor_test::bagWithFrames(frames.frames()));
+  // Long enough for the distance map to report more than once.
+  constexpr int kRows = 2048;
+  auto grid = telvor_test::freeCostmapMsg(40, kRows, 0.05f);
+  for (int y = 0; y < kRows; ++y)
+    grid->data[size_t(y * 40 + 10)] = 254;
+  model.routerAtlas->setHighResCostmap(grid);
+
+  QApplication::clipboard()->setText("before");
+  bool cancelled = false;
+  onProgressDialog([&cancelled](QProgressDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "RouteLateralMinCostCollector");
+    dialog->cancel();
+    cancelled = true;
+  });
+  action("routeLateralMinCostCollectorAction")->trigger();
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(prompter.asked().empty()) << lastAsked().toStdString();
+  EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+  // Not cancelled, the same run collects.
+  prompter.queueButton(kYes);
+  action("routeLateralMinCostCollectorAction")->trigger();
+  EXPECT_EQ(lastAsked(),
+            "RouteLateralMinCostCollector: Collecting succeeded. Copy result to clipboard?");
+  // Nine points of the first metre in each list; the first stands on the
+  // wall.
+  const QStringList lines = QApplication::clipboard()->text().split('\n');
+  ASSERT_EQ(lines.size(), 20);
+  EXPECT_EQ(lines[0], "costs:");
+  EXPECT_EQ(lines[10], "distances:");
+  EXPECT_EQ(lines[11], "0");
+}
+
 // Shows the master report and returns its text.
 QString masterReport(ScriptedPrompter& prompter, QAction* action) {
   QString text;
