@@ -14,6 +14,7 @@
 #include "distance_map/obstacle_distance_map.h"
 #include "log/logger.h"
 #include "support/collision_print.h"
+#include "support/lateral_input.h"
 #include "support/recorded_progress.h"
 
 namespace quor {
@@ -358,13 +359,7 @@ std::vector<kivo::Point2> straightRoute() {
 }
 
 RouteLateralInput inputFor(const std::vector<kivo::Point2>& points) {
-  RouteLateralInput input;
-  input.maxLength = 1.0f;
-  input.maxHalfWidth = 0.1f;
-  input.halfWidthPerMetre = 0.333f;
-  input.points = points.data();
-  input.count = int32_t(points.size());
-  return input;
+  return test::lateralInputFor(points);
 }
 
 // A wall along row 10: row 20 is 10 cells from it, row 22 is 12.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "costmap/costmap_2d.h"
+#include "support/lateral_input.h"
 
 namespace quor {
 namespace {
@@ -19,14 +20,7 @@ std::vector<kivo::Point2> straightRoute() {
 }
 
 RouteLateralInput inputFor(const std::vector<kivo::Point2>& points, const Costmap2D* grid) {
-  RouteLateralInput input;
-  input.maxLength = 1.0f;
-  input.maxHalfWidth = 0.1f;
-  input.halfWidthPerMetre = 0.333f;
-  input.points = points.data();
-  input.count = int32_t(points.size());
-  input.costmap = grid;
-  return input;
+  return test::lateralInputFor(points, grid);
 }
 
 // Costs 50, with lower costs in rows 18, 21 and 22 beside the route.

@@ -7,6 +7,7 @@
 
 #include "collision/collision_detector.h"
 #include "costmap/costmap_2d.h"
+#include "support/lateral_input.h"
 #include "support/recorded_progress.h"
 
 namespace quor {
@@ -16,14 +17,7 @@ const std::vector<kivo::Point2> kRobot = {
     {-0.25f, -0.3f}, {0.25f, -0.3f}, {0.25f, 0.4f}, {-0.25f, 0.4f}};
 
 RouteLateralInput inputFor(const std::vector<kivo::Point2>& points, const Costmap2D* grid) {
-  RouteLateralInput input;
-  input.maxLength = 1.0f;
-  input.maxHalfWidth = 0.1f;
-  input.halfWidthPerMetre = 0.333f;
-  input.points = points.data();
-  input.count = int32_t(points.size());
-  input.costmap = grid;
-  return input;
+  return test::lateralInputFor(points, grid);
 }
 
 // 120 x 80 cells of 0.05 m: a wall along row 10, a column of lethal cells

@@ -85,6 +85,16 @@ struct ToolsFixture : telvor_test::MainWindowFixture {
     // move_to target, charger, rack, waiting pose.
     return sceneItemsBottomToTop<PlanPointItem>(*scene()).at(6);
   }
+  // A bag whose frame has a path along row 20 of a 0.05 m grid, a point
+  // every 0.125 m from x = 0.5 m.
+  void showPathAlongRow20() {
+    std::vector<kivo::Pose2> path;
+    for (int k = 0; k <= 12; ++k)
+      path.push_back({0.5f + 0.125f * float(k), 1.025f, 0.0f});
+    telvor_test::NaviFrameSequence frames;
+    frames.frameAt(0.0).put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg(path));
+    model.setBagMaps(telvor_test::bagWithFrames(frames.frames()));
+  }
   void placeRobot(float x, float y) {
     Pose3d pose;
     pose.position = {x, y, 0.0};
@@ -287,12 +297,7 @@ TEST_F(MainWindowToolsTest, LateralCostsOfThePathGoToTheClipboardOnYes) {
   EXPECT_EQ(prompter.asked().back().boxKind, Prompter::BoxKind::Information);
 
   // A path along row 20 of a grid of cost 42 with a wall along row 10.
-  std::vector<kivo::Pose2> path;
-  for (int k = 0; k <= 12; ++k)
-    path.push_back({0.5f + 0.125f * float(k), 1.025f, 0.0f});
-  telvor_test::NaviFrameSequence frames;
-  frames.frameAt(0.0).put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg(path));
-  model.setBagMaps(telvor_test::bagWithFrames(frames.frames()));
+  showPathAlongRow20();
   auto grid = telvor_test::freeCostmapMsg(60, 40, 0.05f);
   std::fill(grid->data.begin(), grid->data.end(), 42);
   std::fill(grid->data.begin() + 10 * 60, grid->data.begin() + 11 * 60, 254);
@@ -315,12 +320,7 @@ TEST_F(MainWindowToolsTest, LateralCostsOfThePathGoToTheClipboardOnYes) {
 // The route clearance on a whole map shows the progress of its distance
 // map; cancelled there, it says nothing and leaves the clipboard alone.
 TEST_F(MainWindowToolsTest, RouteClearanceCancelledSaysNothing) {
-  std::vector<kivo::Pose2> path;
-  for (int k = 0; k <= 12; ++k)
-    path.push_back({0.5f + 0.125f * float(k), 1.025f, 0.0f});
-  telvor_test::NaviFrameSequence frames;
-  frames.frameAt(0.0).put(&quor::NaviFrame::path, "/path", telvor_test::path2dMsg(path));
-  model.setBagMaps(telvor_test::bagWithFrames(frames.frames()));
+  showPathAlongRow20();
   // Long enough for the distance map to report more than once.
   constexpr int kRows = 2048;
   auto grid = telvor_test::freeCostmapMsg(40, kRows, 0.05f);
