@@ -88,7 +88,9 @@ TEST(CostmapCollisionMarker, NearlyLethalGridHoldsLittleBesideItsMarks) {
   const uint64_t boxCells =
       uint64_t(marker.maxX() - marker.minX()) * uint64_t(marker.maxY() - marker.minY());
   EXPECT_EQ(boxCells, uint64_t(kSide + 18) * uint64_t(kSide + 18));
-  EXPECT_LT(peak - before, boxCells + boxCells / 4 + (uint64_t(4) << 20));
+  // The marks, a bit per cell and what a sanitizer adds: a list of the
+  // lethal cells alone would take 8 bytes a cell, a queued offer 16.
+  EXPECT_LT(peak - before, 3 * boxCells + (uint64_t(8) << 20));
   const struct {
     int x, y;
     uint8_t mark;
