@@ -335,7 +335,13 @@ TEST_F(MainWindowToolsTest, RouteClearanceCancelledSaysNothing) {
     dialog->cancel();
     cancelled = true;
   });
-  action("routeLateralMinCostCollectorAction")->trigger();
+  {
+    const telvor_test::LogCapture log;
+    action("routeLateralMinCostCollectorAction")->trigger();
+    // The work ended at the report it was cancelled at: none came after.
+    for (const std::string& line : log.lines())
+      EXPECT_EQ(line.find("after it was cancelled"), std::string::npos) << line;
+  }
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(prompter.asked().empty()) << lastAsked().toStdString();
   EXPECT_EQ(QApplication::clipboard()->text(), "before");
