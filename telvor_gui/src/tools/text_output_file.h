@@ -5,7 +5,8 @@
 // blocks of about a megabyte; a piece larger than a block goes to the file
 // as it is, so that a text of hundreds of megabytes is never copied. The
 // file is unbuffered below the blocks, so a short write (a full disk) shows
-// at once and every later write is skipped.
+// at once and every later write is skipped. Each span of some megabytes
+// written goes to the disk at once, while the export goes on.
 //
 // Nothing is left at the path, and what was there stays, unless commit()
 // succeeded: a failed or abandoned export never leaves a file that looks
@@ -44,10 +45,13 @@ class TextOutputFile {
 
  private:
   void _write(const char* data, size_t length);
+  void _startWriteBack();
 
   QSaveFile _file;
   std::string _block;
   bool _ok = true;
+  // Where the bytes not yet handed to the disk begin.
+  qint64 _writeBackStart = 0;
 };
 
 }  // namespace quor

@@ -1,0 +1,106 @@
+// Cost of the lines of the "Lidar" page's CSV export, the writer alone, on
+// one long compact scan held in memory (the pattern of the test scans:
+// ranges of 0.5 to 20.5 m, angles over the full circle, intensities
+// repeating every 256 beams).
+//
+// BM_LidarCsvLines: the lines of 4 M beams, formatted a span of 65,536
+// beams at a time as the export does, into a text emptied after each span;
+// reports nanoseconds per line.
+//
+// BM_LidarCsvLinesToFile: the same lines written through the export's
+// output file to a temporary file (removed afterwards) and committed:
+// the formatting, the writes and the disk.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QString>
+#include <boost/make_shared.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <quor_msgs/quor_laser_scan.h>
+
+#include "tools/lidar_csv_lines.h"
+#include "tools/lidar_message_points.h"
+#include "tools/text_output_file.h"
+
+namespace {
+
+constexpr size_t kBeams = size_t(4) << 20;
+constexpr size_t kSpanBeams = size_t(1) << 16;
+
+LidarMessagePoints longScan() {
+  auto scan = boost::make_shared<quor_msgs::QuorLaserScan>();
+  scan->header.seq = 11;
+  scan->ranges.resize(kBeams);
+  scan->angles.resize(kBeams);
+  scan->time_offsets.resize(kBeams);
+  scan->intensities.resize(kBeams);
+  for (size_t i = 0; i < kBeams; ++i) {
+    scan->ranges[i] = uint16_t(500 + (i * 37 + 11) % 20000);
+    scan->angles[i] = int16_t(-32768 + int64_t(i) * 65536 / int64_t(kBeams));
+    scan->time_offsets[i] = uint16_t(i % 1000);
+    scan->intensities[i] = uint8_t(i * 7);
+  }
+  return LidarMessagePoints(boost::shared_ptr<const quor_msgs::QuorLaserScan>(scan));
+}
+
+const LidarMessagePoints& sharedScan() {
+  static const LidarMessagePoints points = longScan();
+  return points;
+}
+
+void BM_LidarCsvLines(benchmark::State& state) {
+  const LidarMessagePoints& points = sharedScan();
+  const std::vector<bool> marks(points.count(), false);
+  std::string text;
+  LidarCsvCounts counts;
+  for (auto _ : state) {
+    for (size_t first = 0; first < points.count(); first += kSpanBeams) {
+      text.clear();
+      appendLidarCsvLines(points, 11, marks, first, std::min(points.count(), first + kSpanBeams),
+                          &text, &counts);
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations() * points.count()));
+  state.counters["ns_per_line"] = benchmark::Counter(
+      double(state.iterations() * points.count()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LidarCsvLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LidarCsvLinesToFile(benchmark::State& state) {
+  const LidarMessagePoints& points = sharedScan();
+  const std::vector<bool> marks(points.count(), false);
+  const QString path = QDir::temp().filePath(
+      QStringLiteral("lidar_csv_lines_bench_%1.csv").arg(qint64(::getpid())));
+  LidarCsvCounts counts;
+  for (auto _ : state) {
+    quor::TextOutputFile output(path);
+    if (!output.open()) {
+      state.SkipWithError("cannot open the output file");
+      break;
+    }
+    for (size_t first = 0; first < points.count(); first += kSpanBeams) {
+      appendLidarCsvLines(points, 11, marks, first, std::min(points.count(), first + kSpanBeams),
+                          &output.block(), &counts);
+      output.flushFull();
+    }
+    if (!output.commit([] { return true; })) {
+      state.SkipWithError("the output file did not commit");
+      break;
+    }
+  }
+  QDir().remove(path);
+  state.counters["ns_per_line"] = benchmark::Counter(
+      double(state.iterations() * points.count()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LidarCsvLinesToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
