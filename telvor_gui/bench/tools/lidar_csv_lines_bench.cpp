@@ -4,8 +4,8 @@
 // repeating every 256 beams).
 //
 // BM_LidarCsvLines: the lines of 4 M beams, formatted a span of 65,536
-// beams at a time as the export does, into a text emptied after each span;
-// reports nanoseconds per line.
+// beams at a time as the export does, and dropped; reports nanoseconds per
+// line.
 //
 // BM_LidarCsvLinesToFile: the same lines written through the export's
 // output file to a temporary file (removed afterwards) and committed:
@@ -57,28 +57,31 @@ const LidarMessagePoints& sharedScan() {
 void BM_LidarCsvLines(benchmark::State& state) {
   const LidarMessagePoints& points = sharedScan();
   const std::vector<bool> marks(points.count(), false);
-  std::string text;
   LidarCsvCounts counts;
+  size_t bytes = 0;
+  const LidarCsvSink count = [&bytes](const char* lines, size_t length) {
+    benchmark::DoNotOptimize(lines);
+    bytes += length;
+  };
   for (auto _ : state) {
     for (size_t first = 0; first < points.count(); first += kSpanBeams) {
-      text.clear();
-      appendLidarCsvLines(points, 11, marks, first, std::min(points.count(), first + kSpanBeams),
-                          &text, &counts);
-      benchmark::DoNotOptimize(text.data());
+      writeLidarCsvLines(points, 11, marks, first, std::min(points.count(), first + kSpanBeams),
+                         count, &counts);
     }
   }
+  benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(int64_t(state.iterations() * points.count()));
-  state.counters["ns_per_line"] = benchmark::Counter(
-      double(state.iterations() * points.count()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_line"] =
+      benchmark::Counter(double(state.iterations() * points.count()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LidarCsvLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LidarCsvLinesToFile(benchmark::State& state) {
   const LidarMessagePoints& points = sharedScan();
   const std::vector<bool> marks(points.count(), false);
-  const QString path = QDir::temp().filePath(
-      QStringLiteral("lidar_csv_lines_bench_%1.csv").arg(qint64(::getpid())));
+  const QString path =
+      QDir::temp().filePath(QStringLiteral("lidar_csv_lines_bench_%1.csv").arg(qint64(::getpid())));
   LidarCsvCounts counts;
   for (auto _ : state) {
     quor::TextOutputFile output(path);
@@ -86,10 +89,12 @@ void BM_LidarCsvLinesToFile(benchmark::State& state) {
       state.SkipWithError("cannot open the output file");
       break;
     }
+    const LidarCsvSink toFile = [&output](const char* lines, size_t length) {
+      output.append(lines, length);
+    };
     for (size_t first = 0; first < points.count(); first += kSpanBeams) {
-      appendLidarCsvLines(points, 11, marks, first, std::min(points.count(), first + kSpanBeams),
-                          &output.block(), &counts);
-      output.flushFull();
+      writeLidarCsvLines(points, 11, marks, first, std::min(points.count(), first + kSpanBeams),
+                         toFile, &counts);
     }
     if (!output.commit([] { return true; })) {
       state.SkipWithError("the output file did not commit");
@@ -97,9 +102,9 @@ void BM_LidarCsvLinesToFile(benchmark::State& state) {
     }
   }
   QDir().remove(path);
-  state.counters["ns_per_line"] = benchmark::Counter(
-      double(state.iterations() * points.count()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_line"] =
+      benchmark::Counter(double(state.iterations() * points.count()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LidarCsvLinesToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 

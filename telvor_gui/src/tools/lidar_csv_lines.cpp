@@ -83,11 +83,11 @@ class CountingText {
 
 }  // namespace
 
-void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
-                         const std::vector<bool>& marks, size_t first, size_t end, std::string* out,
-                         LidarCsvCounts* counts) {
+void writeLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
+                        const std::vector<bool>& marks, size_t first, size_t end,
+                        const LidarCsvSink& write, LidarCsvCounts* counts) {
   // A scan is converted a block of beams at a time, and its lines are
-  // formatted into a buffer that goes to the text in one piece.
+  // formatted into a buffer that goes out in one piece.
   constexpr size_t kBlock = 4096;
   // Written before they are read: no need to clear them.
   const std::unique_ptr<float[]> block(new float[kBlock * LidarMessagePoints::kValuesPerPoint]);
@@ -95,11 +95,6 @@ void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
   IntensityTexts intensities;
   char seqText[16];
   const size_t seqLength = size_t(std::to_chars(seqText, seqText + 16, seq).ptr - seqText);
-  std::string& text = *out;
-  // Room for most of the span's lines at once, so the text is not moved
-  // line by line as it grows.
-  constexpr size_t kLineBytes = 40;
-  text.reserve(text.size() + (end - first) * kLineBytes);
   CountingText index(first);
   for (size_t at = first; at < end; at += kBlock) {
     const size_t count = std::min(kBlock, end - at);
@@ -129,6 +124,8 @@ void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
         ++counts->fogLines;
       }
     }
-    text.append(lines.get(), size_t(line - lines.get()));
+    if (line != lines.get()) {
+      write(lines.get(), size_t(line - lines.get()));
+    }
   }
 }

@@ -77,12 +77,12 @@ uint64_t scaledRounded(uint32_t mantissa, int exponent, int scale) {
 // prints them, written at `at`; returns the end. Writes up to 16 bytes at
 // `at` (kMostStreamFloatChars), past the end it returns.
 char* writeSignificant(char* at, uint64_t digits, int exponent) {
-  // The six digits by pairs, then blanks: eight bytes can be copied from
-  // any of the first eight places.
+  // The texts of 0 to 99, two digits each.
   static constexpr char kPairs[] =
-      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
-      "47484950515253545556575859606162636465666768697071727374757677787980818283848586878889909192"
-      "93949596979899";
+      "00010203040506070809101112131415161718192021222324"
+      "25262728293031323334353637383940414243444546474849"
+      "50515253545556575859606162636465666768697071727374"
+      "75767778798081828384858687888990919293949596979899";
   const auto pair = [](uint64_t twoDigits) {
     uint16_t text = 0;
     std::memcpy(&text, kPairs + 2 * twoDigits, 2);
@@ -91,6 +91,8 @@ char* writeSignificant(char* at, uint64_t digits, int exponent) {
   // The six characters in the low bytes of a word, first digit first.
   const uint64_t word =
       pair(digits / 10000) | pair(digits / 100 % 100) << 16 | pair(digits % 100) << 32;
+  // The six digits, then zero bytes: eight bytes can be copied from any of
+  // the first eight places.
   char ascii[16] = {};
   std::memcpy(ascii, &word, 8);
   // The digits kept: the six less the trailing zeros, counted on the bytes

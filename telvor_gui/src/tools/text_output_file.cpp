@@ -9,6 +9,8 @@ namespace quor {
 namespace {
 
 constexpr size_t kBlockBytes = size_t(1) << 20;
+// A piece this long costs less written as it is than copied into a block.
+constexpr size_t kWholePieceBytes = size_t(64) << 10;
 // What a slow disk takes in about a tenth of a second.
 constexpr qint64 kSyncSpanBytes = qint64(8) << 20;
 
@@ -23,7 +25,7 @@ bool TextOutputFile::open() {
 }
 
 void TextOutputFile::append(const char* text, size_t length) {
-  if (length >= kBlockBytes) {
+  if (length >= kWholePieceBytes) {
     flush();
     _write(text, length);
     return;

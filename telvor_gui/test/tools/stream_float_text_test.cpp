@@ -124,9 +124,9 @@ TEST(StreamFloatText, WritesTheEdgesOfEveryDecadeAsATextStreamDoes) {
       around(float(digits * ten));
     }
   }
-  for (const float value : {std::numeric_limits<float>::min(),
-                            std::numeric_limits<float>::denorm_min(), 1e-40f, 1.17549e-38f,
-                            std::numeric_limits<float>::max()}) {
+  for (const float value :
+       {std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(), 1e-40f,
+        1.17549e-38f, std::numeric_limits<float>::max()}) {
     around(value);
   }
   EXPECT_EQ(differing, 0);
