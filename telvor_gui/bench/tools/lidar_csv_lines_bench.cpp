@@ -7,6 +7,11 @@
 // beams at a time as the export does, and dropped; reports nanoseconds per
 // line.
 //
+// BM_StreamFloatText: the text of one float, on a million distances of 0
+// to 30 m; first checks the texts of four million floats (any bit
+// pattern, and distances) against a text stream's, and fails on the
+// first that differs.
+//
 // BM_LidarCsvLinesToFile: the same lines written through the export's
 // output file to a temporary file (removed afterwards) and committed:
 // the formatting, the writes and the disk.
@@ -17,8 +22,11 @@
 
 #include <QDir>
 #include <QString>
+#include <QTextStream>
 #include <boost/make_shared.hpp>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +34,7 @@
 
 #include "tools/lidar_csv_lines.h"
 #include "tools/lidar_message_points.h"
+#include "tools/stream_float_text.h"
 #include "tools/text_output_file.h"
 
 namespace {
@@ -76,6 +85,55 @@ void BM_LidarCsvLines(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LidarCsvLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first of `count` random floats whose text differs from the text
+// stream's, or "" when none does.
+std::string firstDifferingText(size_t count) {
+  std::mt19937 random(41);
+  QString streamed;
+  QTextStream stream(&streamed);
+  for (size_t i = 0; i < count; ++i) {
+    float value = 0;
+    if (i % 2 == 0) {
+      const uint32_t bits = random();
+      std::memcpy(&value, &bits, sizeof value);
+    } else {
+      value = std::uniform_real_distribution<float>(0.0f, 30.0f)(random);
+    }
+    char made[kMostStreamFloatChars];
+    const std::string text(made, writeStreamFloat(made, value));
+    streamed.clear();
+    stream << value;
+    stream.flush();
+    if (streamed.toStdString() != text) {
+      return text + " against " + streamed.toStdString();
+    }
+  }
+  return {};
+}
+
+void BM_StreamFloatText(benchmark::State& state) {
+  static const std::string differing = firstDifferingText(size_t(4) << 20);
+  if (!differing.empty()) {
+    state.SkipWithError(("a text differs from the text stream's: " + differing).c_str());
+    return;
+  }
+  std::mt19937 random(43);
+  std::vector<float> values(size_t(1) << 20);
+  for (float& value : values) {
+    value = std::uniform_real_distribution<float>(0.0f, 30.0f)(random);
+  }
+  char text[kMostStreamFloatChars];
+  for (auto _ : state) {
+    for (const float value : values) {
+      benchmark::DoNotOptimize(writeStreamFloat(text, value));
+    }
+  }
+  state.counters["ns_per_number"] =
+      benchmark::Counter(double(state.iterations() * values.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StreamFloatText)->Unit(benchmark::kMillisecond);
 
 void BM_LidarCsvLinesToFile(benchmark::State& state) {
   const LidarMessagePoints& points = sharedScan();
