@@ -175,6 +175,9 @@ void LidarPage::exportCsv(int kind) {
   LoadProgressDialog progress(this, title, tr("Writing %1...").arg(QFileInfo(path).fileName()),
                               true);
   std::vector<bool> marks;
+  const LidarCsvSink toFile = [&output](const char* lines, size_t length) {
+    output.append(lines, length);
+  };
   // A message that takes no fog marks (LidarAuxiliaryData::keepsMarks) is
   // written with none.
   const auto writeCloud = [&](const LidarMessagePoints& cloud, int frame, uint64_t index) {
@@ -185,8 +188,7 @@ void LidarPage::exportCsv(int kind) {
     LidarCsvCounts counts;
     for (size_t first = 0; first < n; first += kSpanBeams) {
       const size_t end = std::min(n, first + kSpanBeams);
-      appendLidarCsvLines(cloud, seq, marks, first, end, &output.block(), &counts);
-      output.flushFull();
+      writeLidarCsvLines(cloud, seq, marks, first, end, toFile, &counts);
       if (!progress.onWorkProgress(index * kStepsPerMessage + end * kStepsPerMessage / n,
                                    written.size() * kStepsPerMessage)) {
         return false;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "tools/lidar_message_points.h"
 #include "tools/stream_float_text.h"
@@ -42,30 +43,65 @@ class IntensityTexts {
   std::vector<Entry> _entries = std::vector<Entry>(kEntries);
 };
 
+// The decimal text of an index that counts up by one: most steps change
+// its last digit only.
+class CountingText {
+ public:
+  explicit CountingText(uint64_t value) {
+    const auto written = std::to_chars(_digits + 1, _digits + kRoom, value).ptr;
+    _length = size_t(written - (_digits + 1));
+    // Right-aligned, with a spare place in front for a carry out of the
+    // first digit.
+    std::memmove(_digits + kRoom - _length, _digits + 1, _length);
+  }
+
+  // Writes the text at `out` and returns the end.
+  char* write(char* out) const {
+    std::memcpy(out, _digits + kRoom - _length, _length);
+    return out + _length;
+  }
+
+  void increment() {
+    char* digit = _digits + kRoom - 1;
+    while (*digit == '9') {
+      *digit-- = '0';
+    }
+    if (digit < _digits + kRoom - _length) {
+      *digit = '1';
+      ++_length;
+    } else {
+      ++*digit;
+    }
+  }
+
+ private:
+  // Twenty digits of the largest index and a spare place.
+  static constexpr size_t kRoom = 21;
+  char _digits[kRoom] = {};
+  size_t _length = 0;
+};
+
 }  // namespace
 
-void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
-                         const std::vector<bool>& marks, size_t first, size_t end, std::string* out,
-                         LidarCsvCounts* counts) {
+void writeLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
+                        const std::vector<bool>& marks, size_t first, size_t end,
+                        const LidarCsvSink& write, LidarCsvCounts* counts) {
   // A scan is converted a block of beams at a time, and its lines are
-  // formatted into a buffer that goes to the text in one piece.
+  // formatted into a buffer that goes out in one piece.
   constexpr size_t kBlock = 4096;
-  std::vector<float> block(kBlock * LidarMessagePoints::kValuesPerPoint);
-  std::vector<char> lines(kBlock * kMostLineChars);
+  // Written before they are read: no need to clear them.
+  const std::unique_ptr<float[]> block(new float[kBlock * LidarMessagePoints::kValuesPerPoint]);
+  const std::unique_ptr<char[]> lines(new char[kBlock * kMostLineChars]);
   IntensityTexts intensities;
   char seqText[16];
   const size_t seqLength = size_t(std::to_chars(seqText, seqText + 16, seq).ptr - seqText);
-  std::string& text = *out;
-  // Room for most of the span's lines at once, so the text is not moved
-  // line by line as it grows.
-  constexpr size_t kLineBytes = 40;
-  text.reserve(text.size() + (end - first) * kLineBytes);
+  CountingText index(first);
   for (size_t at = first; at < end; at += kBlock) {
     const size_t count = std::min(kBlock, end - at);
-    points.read(at, count, block.data());
-    char* line = lines.data();
-    for (size_t k = 0; k < count; ++k) {
-      const float* values = block.data() + k * LidarMessagePoints::kValuesPerPoint;
+    points.read(at, count, block.get());
+    char* line = lines.get();
+    for (size_t k = 0; k < count; ++k, index.increment()) {
+      const float* values = block.get() + k * LidarMessagePoints::kValuesPerPoint;
       if (values[4] == 0.0f) {
         continue;
       }
@@ -75,7 +111,7 @@ void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
       std::memcpy(line, seqText, seqLength);
       line += seqLength;
       *line++ = ',';
-      line = std::to_chars(line, line + 20, uint64_t(i)).ptr;
+      line = index.write(line);
       *line++ = ',';
       line = writeStreamFloat(line, distance);
       *line++ = ',';
@@ -88,6 +124,8 @@ void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
         ++counts->fogLines;
       }
     }
-    text.append(lines.data(), size_t(line - lines.data()));
+    if (line != lines.get()) {
+      write(lines.get(), size_t(line - lines.get()));
+    }
   }
 }

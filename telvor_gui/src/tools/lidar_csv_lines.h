@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,12 @@ struct LidarCsvCounts {
   uint64_t fogLines = 0;
 };
 
-// Appends the lines of beams [first, end) of `points`, a message of seq
-// `seq` whose fog marks are `marks` (one a beam), to `text`, and counts
-// them into `counts`.
-void appendLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
-                         const std::vector<bool>& marks, size_t first, size_t end,
-                         std::string* text, LidarCsvCounts* counts);
+// Where the lines go: a piece of whole lines at a time.
+using LidarCsvSink = std::function<void(const char* lines, size_t length)>;
+
+// Gives the lines of beams [first, end) of `points`, a message of seq `seq`
+// whose fog marks are `marks` (one a beam), to `write`, some thousands at a
+// time, and counts them into `counts`.
+void writeLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
+                        const std::vector<bool>& marks, size_t first, size_t end,
+                        const LidarCsvSink& write, LidarCsvCounts* counts);

@@ -1,7 +1,10 @@
 #include "tools/lidar_message_points.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <sensor_msgs/PointCloud2.h>
 
@@ -14,6 +17,25 @@
 namespace {
 
 const std::string kNoFrame;
+
+// The cosine and sine of every angle a beam can have, as scanBeamPoint
+// works them out: a scan of millions of beams looks them up.
+struct BeamDirection {
+  float cos = 0;
+  float sin = 0;
+};
+
+const std::vector<BeamDirection>& beamDirections() {
+  static const std::vector<BeamDirection> directions = [] {
+    std::vector<BeamDirection> table(size_t(1) << 16);
+    for (int units = INT16_MIN; units <= INT16_MAX; ++units) {
+      const float a = scanBeamAngle(int16_t(units));
+      table[size_t(uint16_t(units))] = {std::cos(a), std::sin(a)};
+    }
+    return table;
+  }();
+  return directions;
+}
 
 }  // namespace
 
@@ -59,10 +81,13 @@ void LidarMessagePoints::read(size_t first, size_t n, float* out) const {
 }
 
 void readScanPoints(const quor_msgs::QuorLaserScan& scan, size_t first, size_t n, float* out) {
+  const BeamDirection* directions = beamDirections().data();
   for (size_t i = first; i < first + n; ++i, out += LidarMessagePoints::kValuesPerPoint) {
-    const ScanBeamPoint point = scanBeamPoint(scan.ranges[i], scan.angles[i]);
-    out[0] = point.x;
-    out[1] = point.y;
+    // The products of scanBeamPoint, with its cosine and sine.
+    const BeamDirection& direction = directions[uint16_t(scan.angles[i])];
+    const float r = scanBeamRange(scan.ranges[i]);
+    out[0] = direction.cos * r;
+    out[1] = direction.sin * r;
     out[2] = 0.0f;
     out[3] = float(scan.time_offsets[i]) * 0.0001f;
     out[4] = float(scan.intensities[i]) / 255.0f;

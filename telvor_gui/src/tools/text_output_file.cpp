@@ -9,6 +9,8 @@ namespace quor {
 namespace {
 
 constexpr size_t kBlockBytes = size_t(1) << 20;
+// A piece this long costs less written as it is than copied into a block.
+constexpr size_t kWholePieceBytes = size_t(64) << 10;
 // What a slow disk takes in about a tenth of a second.
 constexpr qint64 kSyncSpanBytes = qint64(8) << 20;
 
@@ -23,7 +25,7 @@ bool TextOutputFile::open() {
 }
 
 void TextOutputFile::append(const char* text, size_t length) {
-  if (length >= kBlockBytes) {
+  if (length >= kWholePieceBytes) {
     flush();
     _write(text, length);
     return;
@@ -66,7 +68,21 @@ bool TextOutputFile::commit(const std::function<bool()>& betweenSpans) {
 void TextOutputFile::_write(const char* data, size_t length) {
   if (_ok && length > 0) {
     _ok = _file.write(data, qint64(length)) == qint64(length);
+    _startWriteBack();
   }
+}
+
+void TextOutputFile::_startWriteBack() {
+  // The disk takes each span as soon as it is whole, while the rest is
+  // still being made, so that the commit finds little left to wait for.
+  // Asking starts the writes and waits for none of them.
+  const int descriptor = _file.handle();
+  const qint64 size = _file.pos();
+  if (descriptor < 0 || size - _writeBackStart < kSyncSpanBytes) {
+    return;
+  }
+  ::sync_file_range(descriptor, _writeBackStart, size - _writeBackStart, SYNC_FILE_RANGE_WRITE);
+  _writeBackStart = size;
 }
 
 }  // namespace quor

@@ -2,10 +2,11 @@
 // quor::TextOutputFile: a text file an export writes piece by piece (the
 // /rosout dump, the lidar points CSV), through a temporary file beside the
 // target that replaces it only on commit(). Small pieces are gathered into
-// blocks of about a megabyte; a piece larger than a block goes to the file
-// as it is, so that a text of hundreds of megabytes is never copied. The
+// blocks of about a megabyte; a piece of 64 KiB or more goes to the file as
+// it is, so that a text of hundreds of megabytes is never copied. The
 // file is unbuffered below the blocks, so a short write (a full disk) shows
-// at once and every later write is skipped.
+// at once and every later write is skipped. Each span of some megabytes
+// written goes to the disk at once, while the export goes on.
 //
 // Nothing is left at the path, and what was there stays, unless commit()
 // succeeded: a failed or abandoned export never leaves a file that looks
@@ -27,9 +28,6 @@ class TextOutputFile {
   bool open();
   void append(const char* text, size_t length);
   void append(const std::string& text) { append(text.data(), text.size()); }
-  // The block being gathered, for a writer that formats its lines into it
-  // directly; such a writer calls flushFull() after each piece it adds.
-  std::string& block() { return _block; }
   // Writes the block once it holds a megabyte or more.
   void flushFull();
   // Writes what the block holds; false once any write failed.
@@ -44,10 +42,13 @@ class TextOutputFile {
 
  private:
   void _write(const char* data, size_t length);
+  void _startWriteBack();
 
   QSaveFile _file;
   std::string _block;
   bool _ok = true;
+  // Where the bytes not yet handed to the disk begin.
+  qint64 _writeBackStart = 0;
 };
 
 }  // namespace quor

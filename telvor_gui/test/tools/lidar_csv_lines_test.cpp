@@ -99,7 +99,9 @@ TEST(LidarCsvLines, WriteTheLinesOfEachPointNumberByNumber) {
     }
     std::string text = "head\n";
     LidarCsvCounts counts;
-    appendLidarCsvLines(points, 4000000000u, marks, first, end, &text, &counts);
+    writeLidarCsvLines(
+        points, 4000000000u, marks, first, end,
+        [&text](const char* lines, size_t length) { text.append(lines, length); }, &counts);
     const auto differing =
         std::mismatch(text.begin(), text.end(), expected.begin(), expected.end());
     EXPECT_TRUE(text == expected) << "the lines differ from those made number by number at "

@@ -1,5 +1,6 @@
 #include "tools/lidar_frame_list.h"
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_bag_records.h"
+#include "tools/scan_beam.h"
 
 namespace {
 
@@ -108,6 +110,35 @@ TEST(ScanToPointCloud, ConvertsBeamsIntoFiveFloatFields) {
   EXPECT_EQ(p2[1], 0.0f);
   EXPECT_EQ(p2[3], 65535 * 0.0001f);
   EXPECT_EQ(p2[4], 1.0f);
+}
+
+// Every angle a beam can have, at ranges from none to the longest, gives
+// the very floats of scanBeamPoint.
+TEST(ScanToPointCloud, EveryBeamIsTheBeamPointOfItsRangeAndAngle) {
+  quor_msgs::QuorLaserScan scan;
+  const uint16_t ranges[] = {0, 1, 999, 1000, 12345, 65535};
+  for (const uint16_t range : ranges) {
+    for (int units = INT16_MIN; units <= INT16_MAX; ++units) {
+      scan.ranges.push_back(range);
+      scan.angles.push_back(int16_t(units));
+    }
+  }
+  scan.time_offsets.assign(scan.ranges.size(), 0);
+  scan.intensities.assign(scan.ranges.size(), 1);
+  const sensor_msgs::PointCloud2ConstPtr cloud = scanToPointCloud(scan);
+  ASSERT_EQ(cloud->width, scan.ranges.size());
+  int differing = 0;
+  for (uint32_t i = 0; i < cloud->width; ++i) {
+    const ScanBeamPoint beam = scanBeamPoint(scan.ranges[i], scan.angles[i]);
+    const float expected[] = {beam.x, beam.y};
+    if (std::memcmp(cloud->data.data() + size_t(i) * 20, expected, sizeof expected) != 0 &&
+        ++differing <= 5) {
+      ADD_FAILURE() << "range " << scan.ranges[i] << " angle " << scan.angles[i] << ": "
+                    << pointAt(*cloud, i)[0] << ", " << pointAt(*cloud, i)[1] << " against "
+                    << beam.x << ", " << beam.y;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(ScanToPointCloud, PointCountIsTheShortestList) {

@@ -88,4 +88,48 @@ TEST(StreamFloatText, WritesEveryFloatAsATextStreamDoes) {
   EXPECT_EQ(differing, 0);
 }
 
+// Where the first digit's place changes, where six digits round up into a
+// seventh, and where the trailing zeros fall: the floats on either side of
+// every power of ten, of every number of six digits rounded up to one, and
+// numbers ending in zeros at each place, of either sign, as the text stream
+// writes them; then the smallest and the subnormal floats.
+TEST(StreamFloatText, WritesTheEdgesOfEveryDecadeAsATextStreamDoes) {
+  int differing = 0;
+  const auto check = [&differing](float value) {
+    for (const float each : {value, -value}) {
+      if (madeText(each) != streamText(each) && ++differing <= 5) {
+        ADD_FAILURE() << std::hexfloat << each << ": " << madeText(each) << " against "
+                      << streamText(each);
+      }
+    }
+  };
+  const auto around = [&check](float value) {
+    float below = value;
+    float above = value;
+    for (int step = 0; step < 4; ++step) {
+      check(below);
+      check(above);
+      below = std::nextafter(below, 0.0f);
+      above = std::nextafter(above, std::numeric_limits<float>::infinity());
+    }
+  };
+  for (int decade = -46; decade <= 39; ++decade) {
+    SCOPED_TRACE(decade);
+    const double ten = std::pow(10.0, decade);
+    around(float(ten));
+    // 9.999995 x 10^decade, which rounds up to the next power of ten.
+    around(float(9.999995 * ten));
+    around(float(9.999994 * ten));
+    for (const double digits : {1.5, 1.25, 1.125, 1.0625, 1.03125, 1.2345, 1.23456, 9.87654}) {
+      around(float(digits * ten));
+    }
+  }
+  for (const float value :
+       {std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(), 1e-40f,
+        1.17549e-38f, std::numeric_limits<float>::max()}) {
+    around(value);
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
