@@ -87,6 +87,38 @@ void BM_RouteResultItemPaint(benchmark::State& state) {
 
 BENCHMARK(BM_RouteResultItemPaint)->Arg(12)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
+// The most poses an item is handed, rows of 360 poses 5 cm apart sweeping an
+// 18 x 18 m floor back and forth twice: the largest "/path" the window takes.
+std::vector<kivo::Pose2> densePath() {
+  std::vector<kivo::Pose2> poses;
+  poses.reserve(RouteResultItem::kMaxShownPoses);
+  for (size_t i = 0; i < RouteResultItem::kMaxShownPoses; ++i) {
+    const size_t row = i / 360;
+    const size_t column = row % 2 == 0 ? i % 360 : 359 - i % 360;
+    poses.push_back({-9.0f + 0.05f * float(column),
+                     -9.0f + 0.05f * float(row % 360) + 0.001f * float(row / 360), 0.5f});
+  }
+  return poses;
+}
+
+void BM_DenseRouteResultItemPaint(benchmark::State& state) {
+  static RouteResultItem item(densePath(), "path", Qt::magenta);
+  const qreal pixelsPerMetre = qreal(state.range(0));
+  QImage image(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  for (auto _ : state)
+    paintView(&item, &image, pixelsPerMetre, QPointF(0.0, 0.0));
+  benchmark::DoNotOptimize(image.constBits());
+  state.counters["poses"] = double(item.poses().size());
+}
+
+BENCHMARK(BM_DenseRouteResultItemPaint)
+    ->Arg(12)
+    ->Arg(40)
+    ->Arg(100)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
+
 // Walls over a floor of 2 halfWidth x 4/3 halfWidth metres.
 boost::shared_ptr<sensor_msgs::PointCloud2> floorCloud(float halfWidth) {
   auto cloud = boost::make_shared<sensor_msgs::PointCloud2>();

@@ -1,9 +1,12 @@
 #include "tools/text_output_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <QString>
 #include <algorithm>
+
+#include "tools/polled_call.h"
 
 namespace quor {
 namespace {
@@ -11,6 +14,12 @@ namespace {
 constexpr size_t kBlockBytes = size_t(1) << 20;
 // What a slow disk takes in about a tenth of a second.
 constexpr qint64 kSyncSpanBytes = qint64(8) << 20;
+
+void syncSpan(int descriptor, qint64 start, qint64 length) {
+  ::sync_file_range(
+      descriptor, start, length,
+      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
 
 }  // namespace
 
@@ -53,14 +62,36 @@ bool TextOutputFile::commit(const std::function<bool()>& betweenSpans) {
   const int descriptor = _file.handle();
   const qint64 size = _file.size();
   for (qint64 start = 0; betweenSpans && descriptor >= 0 && start < size; start += kSyncSpanBytes) {
-    ::sync_file_range(
-        descriptor, start, std::min(kSyncSpanBytes, size - start),
-        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    const qint64 length = std::min(kSyncSpanBytes, size - start);
+    if (size <= kSyncSpanBytes) {
+      syncSpan(descriptor, start, length);
+    } else if (!_syncSpanBeside(descriptor, start, length, betweenSpans)) {
+      return false;
+    }
     if (!betweenSpans()) {
       return false;
     }
   }
   return _file.commit();
+}
+
+bool TextOutputFile::_syncSpanBeside(int descriptor, qint64 start, qint64 length,
+                                     const std::function<bool()>& betweenSpans) {
+  // A busy disk may take a second over one span: the caller is told
+  // meanwhile too, and a stop does not wait for the disk. The span's sync
+  // holds a descriptor of its own, which it closes, however long it runs
+  // on alone after a stop.
+  const int own = ::dup(descriptor);
+  if (own < 0) {
+    syncSpan(descriptor, start, length);
+    return true;
+  }
+  return callWhilePollingOrLeave(
+      [own, start, length] {
+        syncSpan(own, start, length);
+        ::close(own);
+      },
+      betweenSpans, {}, [] { return true; });
 }
 
 void TextOutputFile::_write(const char* data, size_t length) {

@@ -39,11 +39,15 @@ class TextOutputFile {
   // the disk before it replaces the target, which for hundreds of megabytes
   // takes seconds on a slow disk: a span of some megabytes at a time, with
   // `betweenSpans`, when given, called after each; when it returns false
-  // the commit stops there, false, and the target stays as it was.
+  // the commit stops there, false, and the target stays as it was. A file
+  // of more than one span waits for the disk on another thread, calling
+  // `betweenSpans` meanwhile too, about every 20 ms.
   bool commit(const std::function<bool()>& betweenSpans = {});
 
  private:
   void _write(const char* data, size_t length);
+  bool _syncSpanBeside(int descriptor, qint64 start, qint64 length,
+                       const std::function<bool()>& betweenSpans);
 
   QSaveFile _file;
   std::string _block;
