@@ -57,38 +57,44 @@ bool TextOutputFile::commit(const std::function<bool()>& betweenSpans) {
   if (!flush()) {
     return false;
   }
-  // QSaveFile's commit syncs the whole file in one call; what is already on
-  // the disk costs it nothing.
   const int descriptor = _file.handle();
   const qint64 size = _file.size();
+  const bool beside = betweenSpans && descriptor >= 0 && size > kSyncSpanBytes;
   for (qint64 start = 0; betweenSpans && descriptor >= 0 && start < size; start += kSyncSpanBytes) {
     const qint64 length = std::min(kSyncSpanBytes, size - start);
-    if (size <= kSyncSpanBytes) {
+    if (!beside) {
       syncSpan(descriptor, start, length);
-    } else if (!_syncSpanBeside(descriptor, start, length, betweenSpans)) {
+    } else if (!_waitBeside(descriptor, betweenSpans,
+                            [start, length](int own) { syncSpan(own, start, length); })) {
       return false;
     }
     if (!betweenSpans()) {
       return false;
     }
   }
+  // QSaveFile's commit syncs the whole file, and the folder's record of it,
+  // in one call; what is already on the disk costs it nothing. A busy disk
+  // may still take a while over the latter: a large file has it done first.
+  if (beside && !_waitBeside(descriptor, betweenSpans, [](int own) { ::fsync(own); })) {
+    return false;
+  }
   return _file.commit();
 }
 
-bool TextOutputFile::_syncSpanBeside(int descriptor, qint64 start, qint64 length,
-                                     const std::function<bool()>& betweenSpans) {
+bool TextOutputFile::_waitBeside(int descriptor, const std::function<bool()>& betweenSpans,
+                                 const std::function<void(int)>& wait) {
   // A busy disk may take a second over one span: the caller is told
-  // meanwhile too, and a stop does not wait for the disk. The span's sync
-  // holds a descriptor of its own, which it closes, however long it runs
-  // on alone after a stop.
+  // meanwhile too, and a stop does not wait for the disk. The wait holds a
+  // descriptor of its own, which it closes, however long it runs on alone
+  // after a stop.
   const int own = ::dup(descriptor);
   if (own < 0) {
-    syncSpan(descriptor, start, length);
+    wait(descriptor);
     return true;
   }
   return callWhilePollingOrLeave(
-      [own, start, length] {
-        syncSpan(own, start, length);
+      [own, wait] {
+        wait(own);
         ::close(own);
       },
       betweenSpans, {}, [] { return true; });
