@@ -9,6 +9,10 @@
 // px/m a 12.8 x 8 m piece, 400 px/m a 3.2 x 2 m piece with the pose marks
 // drawn. Target: 4 ms at every zoom.
 //
+// BM_DenseRouteResultItemPaint/<pixels per metre>: the most poses an item
+// is handed (262,144), rows 5 cm apart sweeping an 18 x 18 m floor twice,
+// as the largest "/path" the window shows; 40 px/m shows all of it.
+//
 // BM_PointCloud2ItemPaint/<pixels per metre>/<lines>/<half width>: 50,000
 // points in the
 // 20-byte layout of converted lidar scans, spread like accumulated scans of
@@ -73,19 +77,50 @@ std::vector<kivo::Pose2> serpentine() {
   return poses;
 }
 
-void BM_RouteResultItemPaint(benchmark::State& state) {
-  static RouteResultItem item(serpentine(), "route", Qt::darkCyan);
+// Paints `item` at the zoom of the state's first argument, the view
+// centred on `centre`.
+void paintRouteViews(benchmark::State& state, RouteResultItem* item, QPointF centre) {
   const qreal pixelsPerMetre = qreal(state.range(0));
   QImage image(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
-  const QPointF centre(50.0, 27.0);
   for (auto _ : state)
-    paintView(&item, &image, pixelsPerMetre, centre);
+    paintView(item, &image, pixelsPerMetre, centre);
   benchmark::DoNotOptimize(image.constBits());
-  state.counters["poses"] = double(item.poses().size());
+  state.counters["poses"] = double(item->poses().size());
+}
+
+void BM_RouteResultItemPaint(benchmark::State& state) {
+  static RouteResultItem item(serpentine(), "route", Qt::darkCyan);
+  paintRouteViews(state, &item, QPointF(50.0, 27.0));
 }
 
 BENCHMARK(BM_RouteResultItemPaint)->Arg(12)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// The most poses an item is handed, rows of 360 poses 5 cm apart sweeping an
+// 18 x 18 m floor back and forth twice: the largest "/path" the window takes.
+std::vector<kivo::Pose2> densePath() {
+  std::vector<kivo::Pose2> poses;
+  poses.reserve(RouteResultItem::kMaxShownPoses);
+  for (size_t i = 0; i < RouteResultItem::kMaxShownPoses; ++i) {
+    const size_t row = i / 360;
+    const size_t column = row % 2 == 0 ? i % 360 : 359 - i % 360;
+    poses.push_back({-9.0f + 0.05f * float(column),
+                     -9.0f + 0.05f * float(row % 360) + 0.001f * float(row / 360), 0.5f});
+  }
+  return poses;
+}
+
+void BM_DenseRouteResultItemPaint(benchmark::State& state) {
+  static RouteResultItem item(densePath(), "path", Qt::magenta);
+  paintRouteViews(state, &item, QPointF(0.0, 0.0));
+}
+
+BENCHMARK(BM_DenseRouteResultItemPaint)
+    ->Arg(12)
+    ->Arg(40)
+    ->Arg(100)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
 
 // Walls over a floor of 2 halfWidth x 4/3 halfWidth metres.
 boost::shared_ptr<sensor_msgs::PointCloud2> floorCloud(float halfWidth) {

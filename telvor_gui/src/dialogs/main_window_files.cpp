@@ -28,6 +28,7 @@
 #include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "tools/bag_maps.h"
+#include "tools/bag_record_source.h"
 #include "tools/navi_frame_store.h"
 #include "tools/static_map_loader.h"
 #include "ui_main_window.h"
@@ -133,8 +134,16 @@ bool MainWindow::loadBag(const QString& path) {
   // load takes over the event loop.
   dataCenter->framePlayer->stop();
   dataCenter->withdrawCurrentNaviFrame();
-  if (dataCenter->bagMaps)
+  if (dataCenter->bagMaps) {
+    const bool large =
+        dataCenter->bagMaps->recentBytes() >= quor::BagRecordSource::largeRecordBytes();
     dataCenter->bagMaps->releaseCaches();
+    // The load's thread may take its memory from another of the C library's
+    // heaps than the one those messages were freed to: what they held goes
+    // back to the system first.
+    if (large)
+      quor::callWhileRepainting(&releaseFreeHeapMemory);
+  }
   LoadProgressDialog progress(this, path);
   std::string errorText;
   runningLoad = &progress;

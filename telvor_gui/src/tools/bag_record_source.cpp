@@ -231,8 +231,18 @@ void BagRecordSource::keepRecent(boost::shared_ptr<const void> message, uint64_t
 }
 
 void BagRecordSource::releaseRecent() {
-  _recent.clear();
+  std::deque<Recent> released;
+  released.swap(_recent);
+  const uint64_t releasedBytes = _recentBytes;
   _recentBytes = 0;
+  // A decoded message of hundreds of megabytes may be millions of small
+  // blocks, which take seconds to free: as much as a large record is freed
+  // through the large-read call. What anyone else holds stays.
+  const LargeReadCall& largeRead = largeReadCall();
+  if (largeRead && releasedBytes >= gLargeRecordBytes) {
+    largeRead([&released] { released.clear(); });
+  }
+  released.clear();
   const std::lock_guard<std::mutex> lock(_readMutex);
   if (_reader) {
     _reader->releaseCache();

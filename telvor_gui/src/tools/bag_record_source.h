@@ -23,7 +23,8 @@
 // reader's budget is let go once the message is decoded, so the message is
 // not held twice. releaseRecent() gives them all back, and the chunks read
 // lately with them, for example before another bag is loaded: every one of
-// them can be read again.
+// them can be read again; recent messages of kLargeRecordBytes or more in
+// all are freed through the large-read call.
 //
 // A record of kLargeRecordBytes or more (a costmap, cloud or document of
 // hundreds of megabytes takes seconds to read and decode), one whose chunk

@@ -150,18 +150,23 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
       if (!checked.checkBefore(record, poll))
         return false;
       std::optional<StoredMessageData> stored = storedMessages.locate(record, at.indexEntry());
-      rosgraph_msgs::Log::ConstPtr log;
+      // The text bytes of the log written; none when it was skipped. The
+      // log is freed where it was read, a large one beside the window too.
+      std::optional<uint64_t> written;
+      const auto dumpOne = [&] {
+        const rosgraph_msgs::Log::ConstPtr log = readLogOrSkip(record, stored);
+        if (log) {
+          appendBlock(file, *log, base, stampTexts);
+          written = textBytes(*log);
+        }
+      };
       if (stored && stored->size >= kLargeLogBytes) {
         // Read, decoded and written on a thread beside the window, which
         // stays painted and can stop the read between its spans.
         std::atomic<bool> stopAsked{false};
         stored->betweenSpans = [&stopAsked] { return !stopAsked; };
         const bool whole = callWhilePolling(
-            [&] {
-              log = readLogOrSkip(record, stored);
-              if (log)
-                appendBlock(file, *log, base, stampTexts);
-            },
+            dumpOne,
             [&] {
               stopAsked = !passProgress.poll();
               return !stopAsked;
@@ -170,13 +175,11 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
         if (!whole)
           return false;
       } else {
-        log = readLogOrSkip(record, stored);
-        if (log)
-          appendBlock(file, *log, base, stampTexts);
+        dumpOne();
       }
-      if (!log)
+      if (!written)
         continue;
-      if (!passProgress.next(record.getTime(), textBytes(*log)))
+      if (!passProgress.next(record.getTime(), *written))
         return false;
     }
     if (!file.commit(poll))

@@ -1,9 +1,12 @@
 #include "tools/text_output_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <QString>
 #include <algorithm>
+
+#include "tools/polled_call.h"
 
 namespace quor {
 namespace {
@@ -13,6 +16,12 @@ constexpr size_t kBlockBytes = size_t(1) << 20;
 constexpr size_t kWholePieceBytes = size_t(64) << 10;
 // What a slow disk takes in about a tenth of a second.
 constexpr qint64 kSyncSpanBytes = qint64(8) << 20;
+
+void syncSpan(int descriptor, qint64 start, qint64 length) {
+  ::sync_file_range(
+      descriptor, start, length,
+      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
 
 }  // namespace
 
@@ -50,19 +59,47 @@ bool TextOutputFile::commit(const std::function<bool()>& betweenSpans) {
   if (!flush()) {
     return false;
   }
-  // QSaveFile's commit syncs the whole file in one call; what is already on
-  // the disk costs it nothing.
   const int descriptor = _file.handle();
   const qint64 size = _file.size();
+  const bool beside = betweenSpans && descriptor >= 0 && size > kSyncSpanBytes;
   for (qint64 start = 0; betweenSpans && descriptor >= 0 && start < size; start += kSyncSpanBytes) {
-    ::sync_file_range(
-        descriptor, start, std::min(kSyncSpanBytes, size - start),
-        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    const qint64 length = std::min(kSyncSpanBytes, size - start);
+    if (!beside) {
+      syncSpan(descriptor, start, length);
+    } else if (!_waitBeside(descriptor, betweenSpans,
+                            [start, length](int own) { syncSpan(own, start, length); })) {
+      return false;
+    }
     if (!betweenSpans()) {
       return false;
     }
   }
+  // QSaveFile's commit syncs the whole file, and the folder's record of it,
+  // in one call; what is already on the disk costs it nothing. A busy disk
+  // may still take a while over the latter: a large file has it done first.
+  if (beside && !_waitBeside(descriptor, betweenSpans, [](int own) { ::fsync(own); })) {
+    return false;
+  }
   return _file.commit();
+}
+
+bool TextOutputFile::_waitBeside(int descriptor, const std::function<bool()>& betweenSpans,
+                                 const std::function<void(int)>& wait) {
+  // A busy disk may take a second over one span: the caller is told
+  // meanwhile too, and a stop does not wait for the disk. The wait holds a
+  // descriptor of its own, which it closes, however long it runs on alone
+  // after a stop.
+  const int own = ::dup(descriptor);
+  if (own < 0) {
+    wait(descriptor);
+    return true;
+  }
+  return callWhilePollingOrLeave(
+      [own, wait] {
+        wait(own);
+        ::close(own);
+      },
+      betweenSpans, {}, [] { return true; });
 }
 
 void TextOutputFile::_write(const char* data, size_t length) {

@@ -37,12 +37,19 @@ class TextOutputFile {
   // the disk before it replaces the target, which for hundreds of megabytes
   // takes seconds on a slow disk: a span of some megabytes at a time, with
   // `betweenSpans`, when given, called after each; when it returns false
-  // the commit stops there, false, and the target stays as it was.
+  // the commit stops there, false, and the target stays as it was. A file
+  // of more than one span waits for the disk (its spans, then the whole
+  // file) on another thread, calling `betweenSpans` meanwhile too, about
+  // every 20 ms.
   bool commit(const std::function<bool()>& betweenSpans = {});
 
  private:
   void _write(const char* data, size_t length);
   void _startWriteBack();
+  // Makes `wait` on a copy of `descriptor` on another thread, calling
+  // `betweenSpans` meanwhile; false when it asked to stop.
+  bool _waitBeside(int descriptor, const std::function<bool()>& betweenSpans,
+                   const std::function<void(int)>& wait);
 
   QSaveFile _file;
   std::string _block;

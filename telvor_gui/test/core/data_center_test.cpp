@@ -25,6 +25,7 @@
 #include "costmap/costmap_2d.h"
 #include "planner_api/planner_debug_info.h"
 #include "polyline/kivo_polyline.h"
+#include "support/large_reads_through.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/robot_records.h"
 #include "support/sized_bodies.h"
@@ -265,26 +266,6 @@ TEST(DataCenter, TheCurrentFrameFeedsThePlanningMaps) {
   EXPECT_FALSE(model.routerAtlas->staticMap());
 }
 
-// Large records are read through `call` from `largeFrom` bytes while it
-// lives; then as before.
-class LargeReadsThrough {
- public:
-  LargeReadsThrough(uint64_t largeFrom, quor::BagRecordSource::LargeReadCall call)
-      : _call(quor::BagRecordSource::largeReadCall()),
-        _largeFrom(quor::BagRecordSource::largeRecordBytes()) {
-    quor::BagRecordSource::setLargeRecordBytes(largeFrom);
-    quor::BagRecordSource::setLargeReadCall(std::move(call));
-  }
-  ~LargeReadsThrough() {
-    quor::BagRecordSource::setLargeReadCall(_call);
-    quor::BagRecordSource::setLargeRecordBytes(_largeFrom);
-  }
-
- private:
-  quor::BagRecordSource::LargeReadCall _call;
-  uint64_t _largeFrom;
-};
-
 // Counts the large reads and those made while a timer of the window fired:
 // each read waits (at most a few seconds) for the timer, which fires only
 // while the window handles its events. Reads go on through the call the
@@ -321,7 +302,7 @@ class TimedLargeReads {
   }
 
   const quor::BagRecordSource::LargeReadCall _windowsCall;
-  const LargeReadsThrough _through;
+  const telvor_test::LargeReadsThrough _through;
   QTimer _timer;
   std::atomic<bool> _fired{false};
   int _reads = 0;

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <geometry_msgs/PoseStamped.h>
@@ -26,6 +28,7 @@
 #include <visualization_msgs/MarkerArray.h>
 
 #include "support/bag_file_records.h"
+#include "support/large_reads_through.h"
 #include "support/lidar_clouds.h"
 #include "support/log_capture.h"
 #include "support/robot_records.h"
@@ -330,6 +333,47 @@ TEST(LazyBagMessages, KeptWhileHeldGivenBackOnRequestAndReadAgain) {
   // Handles name the message, not the object.
   EXPECT_EQ(maps->lidarFrames.frames()[1].cloud, frame.cloud);
   EXPECT_NE(maps->lidarFrames.frames()[0].cloud, frame.cloud);
+}
+
+// Giving back recent messages of a large record's size in all frees them
+// through the large-read call (the window's runs it on a thread beside its
+// own, which goes on painting); fewer bytes are freed at once, as before.
+TEST(LazyBagMessages, RecentMessagesAsLargeAsALargeRecordAreFreedThroughTheLargeCall) {
+  writeScans("released.bag", 2);
+  sp<quor::BagMaps> maps = quor::BagMaps::create("released.bag");
+  ASSERT_TRUE(maps);
+  const quor::LazyMessage<sensor_msgs::PointCloud2>& cloud = maps->lidarFrames.frames()[1].cloud;
+  const struct {
+    const char* name;
+    uint64_t overRecent;  // the large size past the recent bytes
+    bool throughCall;
+  } cases[] = {{"at the large size", 0, true}, {"a byte short of it", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(cloud.load());
+    ASSERT_TRUE(cloud.isLoaded());
+    const uint64_t recent = maps->recentBytes();
+    ASSERT_GT(recent, 0u);
+    int calls = 0;
+    bool heldWhenCalled = false;
+    bool freedByTheCall = false;
+    const telvor_test::LargeReadsThrough through(recent + c.overRecent,
+                                                 [&](const std::function<void()>& work) {
+                                                   ++calls;
+                                                   heldWhenCalled = cloud.isLoaded();
+                                                   std::thread beside(work);
+                                                   beside.join();
+                                                   freedByTheCall = !cloud.isLoaded();
+                                                 });
+    maps->releaseCaches();
+    EXPECT_FALSE(cloud.isLoaded());
+    EXPECT_EQ(maps->recentBytes(), 0u);
+    EXPECT_EQ(calls, c.throughCall ? 1 : 0);
+    if (c.throughCall) {
+      EXPECT_TRUE(heldWhenCalled);
+      EXPECT_TRUE(freedByTheCall);
+    }
+  }
 }
 
 TEST(LazyBagMessages, RecordThatCanNoLongerBeReadGivesAnEmptyMessage) {
