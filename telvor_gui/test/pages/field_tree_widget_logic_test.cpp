@@ -537,7 +537,7 @@ TEST_F(FieldTreeTest, AlertRowsListEachAlert) {
   EXPECT_EQ(value({"/alerts"}), "No alert. (old v3 format)");
   EXPECT_EQ(findTreeRow(tree, {"/alerts"})->childCount(), 0);
 
-  frame.alerts = nullptr;
+  frame.alerts.reset();
   frame.alertsFormat = telvor_gui::kMessageFormatIncompatible;
   logic->showFrame(&frame, nullptr);
   EXPECT_EQ(value({"/alerts"}), "(incompatible format)");
