@@ -31,6 +31,7 @@
 #include "messages/alerts_family.h"
 #include "messages/alerts_layouts.h"
 #include "support/bag_file_records.h"
+#include "support/large_records.h"
 #include "support/lidar_clouds.h"
 #include "support/log_capture.h"
 #include "support/robot_records.h"
@@ -39,7 +40,6 @@
 #include "support/wire_writer.h"
 #include "tools/bag_chunk_reader.h"
 #include "tools/bag_maps.h"
-#include "tools/bag_record_source.h"
 #include "tools/lidar_frame_list.h"
 #include "tools/navi_frame_builder.h"
 
@@ -298,18 +298,6 @@ TEST(LazyBagMessages, ARecordThatDoesNotDecodeIsNotKept) {
   }
 }
 
-// Records of `bytes` or more are large while it lives.
-class LargeRecordsFrom {
- public:
-  explicit LargeRecordsFrom(uint64_t bytes) : _before(quor::BagRecordSource::largeRecordBytes()) {
-    quor::BagRecordSource::setLargeRecordBytes(bytes);
-  }
-  ~LargeRecordsFrom() { quor::BagRecordSource::setLargeRecordBytes(_before); }
-
- private:
-  uint64_t _before;
-};
-
 // The wire form the gates and the elevator occupancy share: names, numbers
 // and square areas, `count` of each.
 telvor_test::WireWriter namedAreasBody(uint32_t count) {
@@ -463,7 +451,7 @@ TEST_P(MostlySmallFamilies, LargeRecordsAreKeptAsRecordsAndReadAsTheEagerPass) {
     }
   }
 
-  const LargeRecordsFrom large(kLarge);
+  const telvor_test::LargeRecordsFrom large(kLarge);
   std::string error;
   sp<quor::BagMaps> maps = quor::BagMaps::create("families.bag", &error);
   ASSERT_TRUE(maps) << error;
