@@ -8,8 +8,9 @@
 // The wrapper carries T's own data-type name and MD5 text, so a record
 // written as T matches it exactly as it would match T; the decoded message
 // is its `message`. BoundedPublicLayout<T, true> reads the record the same
-// way but passes over its arrays of numbers (wire::SkimmingStream): it
-// tells whether the record decodes as T without holding its bulk.
+// way but passes over its arrays (wire::SkimmingStream): it tells whether
+// the record decodes as T without holding its bulk. That form serves the
+// robot's own layouts too: their traits and readers are used just the same.
 
 #include <geometry_msgs/PoseStamped.h>
 #include <nav_msgs/OccupancyGrid.h>

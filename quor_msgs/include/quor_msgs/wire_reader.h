@@ -94,10 +94,13 @@ inline const uint8_t* take(Stream& stream, uint64_t length) {
 template <class Stream, class T>
 void readField(Stream& stream, T& value);
 
-// A stream read as `Stream` is, but whose arrays of numbers are checked and
-// passed over instead of stored: a record reads through it exactly when it
-// reads through `Stream`, without copying (or faulting in memory for) the
-// hundreds of megabytes its arrays may hold.
+// A stream read as `Stream` is, but whose arrays are checked and passed over
+// instead of stored: numbers are skipped as one block, and the elements of
+// an array of records are read one after another into one scratch element.
+// A record reads through it exactly when it reads through `Stream` (the same
+// reads, counts and bound checks, in the same order), without copying (or
+// faulting in memory for) the hundreds of megabytes its arrays may hold, or
+// allocating for its millions of elements.
 template <class Stream>
 class SkimmingStream {
  public:
@@ -192,7 +195,8 @@ class UnalignedNumbers {
 };
 
 // The one array reader: count, bound check, then storage. Numbers are copied
-// as one block; other elements are read one by one in order.
+// as one block; other elements are read one by one in order. A skimming
+// read stores nothing: the array is left empty.
 template <class Stream, class T, class Allocator>
 void readArray(Stream& stream, std::vector<T, Allocator>& elements) {
   uint32_t count = 0;
@@ -213,6 +217,11 @@ void readArray(Stream& stream, std::vector<T, Allocator>& elements) {
     elements.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
       elements[i] = *take(stream, 1) != 0;
+    }
+  } else if constexpr (IsSkimming<Stream>::value) {
+    T scratch{};
+    for (uint32_t i = 0; i < count; ++i) {
+      readField(stream, scratch);
     }
   } else {
     elements.resize(count);

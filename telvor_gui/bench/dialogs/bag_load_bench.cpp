@@ -794,8 +794,9 @@ class FrameDump {
     _add("twistFormat", std::to_string(f.twistFormat));
     _lazy("scanMatchedPoints", f.scanMatchedPoints, _previous.scanMatchedPoints);
     _lazy("semanticPoints", f.semanticPoints, _previous.semanticPoints);
-    _pointer("gates", f.gates.get());
-    _pointer("elevatorOccupancyStatus", f.elevatorOccupancyStatus.get());
+    _heldOrLazy("gates", f.gates, _previous.gates);
+    _heldOrLazy("elevatorOccupancyStatus", f.elevatorOccupancyStatus,
+                _previous.elevatorOccupancyStatus);
     _pointer("chargers", f.chargers.get());
     _add("chargersFormat", std::to_string(f.chargersFormat));
     _pointer("racks", f.racks.get());
@@ -818,7 +819,7 @@ class FrameDump {
     _pointer("wheelState", f.wheelState.get());
     _add("wheelStateFormat", std::to_string(f.wheelStateFormat));
     _lazy("frontCameraImage", f.frontCameraImage, _previous.frontCameraImage);
-    _pointer("alerts", f.alerts.get());
+    _heldOrLazy("alerts", f.alerts, _previous.alerts);
     _add("alertsFormat", std::to_string(f.alertsFormat));
     _pointer("rawStaticMap", f.rawStaticMap.get());
     _pointer("batteryState", f.batteryState.get());
@@ -864,6 +865,15 @@ class FrameDump {
   void _lazy(const char* name, const quor::LazyMessage<T>& now,
              const quor::LazyMessage<T>& before) {
     _add(name, !now ? "-" : now == before ? "=" : "+");
+  }
+  // A topic whose small messages are held as decoded: those as pointers.
+  template <class T>
+  void _heldOrLazy(const char* name, const quor::LazyMessage<T>& now,
+                   const quor::LazyMessage<T>& before) {
+    if (now.isLoaded())
+      _pointer(name, now.load().get());
+    else
+      _lazy(name, now, before);
   }
 
   std::string _line;

@@ -74,7 +74,7 @@ QString batteryText(const quor::NaviFrame& frame) {
 }
 
 QString alertsText(const quor::NaviFrame& frame) {
-  const auto alerts = frame.alerts;
+  const auto alerts = frame.alerts.load();
   if (!alerts)
     return kNotAvailable;
   if (alerts->alerts.empty())

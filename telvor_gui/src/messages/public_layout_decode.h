@@ -37,11 +37,13 @@ boost::shared_ptr<T> instantiatePublicLayout(const Record& record) {
   return boost::shared_ptr<T>(decoded, &decoded->message);
 }
 
-// Whether the record decodes as T, as instantiatePublicLayout<T> finds it
-// (false when its MD5 text is not T's, the stream overrun when it does not
-// decode), without storing its arrays of numbers.
+// Whether the record decodes as T, as instantiatePublicLayout<T> (or, for
+// one of the robot's own layouts, the record's instantiate<T>) finds it:
+// false when its MD5 text is not T's, the stream overrun when it does not
+// decode. Its arrays are passed over, not stored: the check holds next to
+// nothing, whatever the record's size.
 template <class T, class Record = quor::BagMessageRecord>
-bool decodesAsPublicLayout(const Record& record) {
+bool decodesAsLayout(const Record& record) {
   return bool(record.template instantiate<quor_msgs::BoundedPublicLayout<T, true>>());
 }
 

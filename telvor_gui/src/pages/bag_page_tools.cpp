@@ -94,7 +94,10 @@ void BagPage::onFrameSnapshotButtonClicked() {
     return;
   }
   // The messages are copied from the file the bag was loaded from.
-  // Cancelling leaves the target as it was.
+  // Cancelling leaves the target as it was. The copy of a large record
+  // takes twice its size: a decoded message that large, kept only for
+  // reuse, is given back first.
+  bag->releaseCachesPastBudget();
   const HeapReleaseScope releaseAtEnd;
   LoadProgressDialog progress(this, title, tr("Writing %1...").arg(QFileInfo(target).fileName()),
                               true);

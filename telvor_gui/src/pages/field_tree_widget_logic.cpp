@@ -450,10 +450,10 @@ void FieldTreeWidgetLogic::_updateDetectorRows(const quor::NaviFrame& frame) {
   if (frame.racks != last.racks)
     updateFeatureRow(_rackItem, frame.racks.get());
   if (frame.gates != last.gates)
-    _gateItem->setText(1, telvor_gui::gateStatesText(frame.gates.get()));
+    _gateItem->setText(1, telvor_gui::gateStatesText(frame.gates.load().get()));
   if (frame.elevatorOccupancyStatus != last.elevatorOccupancyStatus) {
-    _elevatorItem->setText(1,
-                           telvor_gui::elevatorOccupancyText(frame.elevatorOccupancyStatus.get()));
+    _elevatorItem->setText(
+        1, telvor_gui::elevatorOccupancyText(frame.elevatorOccupancyStatus.load().get()));
   }
 }
 
@@ -596,7 +596,7 @@ void FieldTreeWidgetLogic::_updateAlertRows(const quor::NaviFrame& frame) {
     return;
   }
   _alertsItem->setData(1, Qt::ForegroundRole, QVariant());
-  const quor_msgs::Alerts* alerts = frame.alerts.get();
+  const boost::shared_ptr<const quor_msgs::Alerts> alerts = frame.alerts.load();
   if (format == kMessageFormatNone || !alerts) {
     _alertsItem->setText(1, kNotAvailable);
     return;
@@ -612,7 +612,7 @@ void FieldTreeWidgetLogic::_updateAlertRows(const quor::NaviFrame& frame) {
     addRow(alertItem, QStringLiteral("code"), QString::number(alert.code));
     addRow(alertItem, QStringLiteral("level"), QString::number(alert.level));
     setCellText(addRow(alertItem, QStringLiteral("msg"), QString()), 1,
-                sharedText(frame.alerts, alert.msg));
+                sharedText(alerts, alert.msg));
     if (format == kAlertsFormatLatest)
       addRow(alertItem, QStringLiteral("app_only"), QString::number(alert.app_only ? 1 : 0));
   }

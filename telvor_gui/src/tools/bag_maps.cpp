@@ -287,6 +287,12 @@ void BagMaps::releaseCaches() {
   }
 }
 
+void BagMaps::releaseCachesPastBudget() {
+  if (_recordSource && _recordSource->recentBytes() > _recordSource->recentBudget()) {
+    _recordSource->releaseRecent();
+  }
+}
+
 void BagMaps::setRecentBudget(uint64_t bytes) {
   if (_recordSource) {
     _recordSource->setRecentBudget(bytes);

@@ -95,6 +95,10 @@ class BagMaps : public KivoObject {
   // Gives back the decoded messages kept for reuse (they are read again
   // when next used); what anyone still holds stays.
   void releaseCaches();
+  // The same, only while they are past the budget: the newest message,
+  // kept although it alone is larger. Work that needs memory of its own by
+  // the size of a record calls it first.
+  void releaseCachesPastBudget();
   // The bytes (record sizes) of recently decoded messages kept for reuse:
   // at most the budget (64 MB unless set), the newest message always.
   void setRecentBudget(uint64_t bytes);

@@ -115,6 +115,7 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
   // Gives back the recent messages and the chunks read lately.
   void releaseRecent();
   void setRecentBudget(uint64_t bytes);
+  uint64_t recentBudget() const { return _recentBudget; }
   uint64_t recentBytes() const { return _recentBytes; }
   // The memory the chunk contents kept from the latest reads take (the
   // chunk reader's cache); 0 until the pass has ended.

@@ -11,7 +11,9 @@
 // decoded, or when the last one failed to decode. The large messages
 // (costmaps, voxel grids, obstacle grids, clouds, images, DWA paths) are
 // LazyMessage handles: a frame of a loaded bag names them, and load() reads
-// them from the bag when first used (lazy_message.h). A versioned family's
+// them from the bag when first used (lazy_message.h). So are the gates, the
+// elevator occupancy and the alerts, whose messages are mostly small (held
+// decoded) but may hold millions of polygons or alerts (then named). A versioned family's
 // member is followed by its MessageFormat value: 0 no message yet, 1 the
 // last record matched no known layout (the pointer is then null), 2 the
 // oldest known layout and up to the family's latest value (messages/
@@ -66,9 +68,9 @@ struct NaviFrame {
   telvor_gui::MessageFormat twistFormat = telvor_gui::kMessageFormatNone;
   LazyMessage<sensor_msgs::PointCloud2> scanMatchedPoints;  // "/scan_matched_points2"
   LazyMessage<sensor_msgs::PointCloud2> semanticPoints;     // "/semantic_points"
-  boost::shared_ptr<const quor_msgs::GateFeatures> gates;   // "/detected_features/gates"
+  LazyMessage<quor_msgs::GateFeatures> gates;               // "/detected_features/gates"
   // "/detected_features/elevator_occupancy_status"
-  boost::shared_ptr<const quor_msgs::ElevatorOccupancyStatus> elevatorOccupancyStatus;
+  LazyMessage<quor_msgs::ElevatorOccupancyStatus> elevatorOccupancyStatus;
   boost::shared_ptr<const quor_msgs::DetectedFeaturesMsg>
       chargers;  // "/detected_features/chargers"
   telvor_gui::MessageFormat chargersFormat = telvor_gui::kMessageFormatNone;
@@ -102,7 +104,7 @@ struct NaviFrame {
   telvor_gui::MessageFormat wheelStateFormat = telvor_gui::kMessageFormatNone;
   // "/rgb_cameras/front/compressed"
   LazyMessage<sensor_msgs::CompressedImage> frontCameraImage;
-  boost::shared_ptr<const quor_msgs::Alerts> alerts;  // "/alerts"
+  LazyMessage<quor_msgs::Alerts> alerts;  // "/alerts"
   telvor_gui::MessageFormat alertsFormat = telvor_gui::kMessageFormatNone;
   boost::shared_ptr<const quor_msgs::MapMsg> rawStaticMap;          // "/map/static/raw"
   boost::shared_ptr<const sensor_msgs::BatteryState> batteryState;  // "/battery_state"

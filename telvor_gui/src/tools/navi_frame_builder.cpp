@@ -173,30 +173,60 @@ LazyMessage<T> keepOwnLayout(const rosbag::MessageInstance& message, int64_t* un
                                              source);
 }
 
-// Whether the record decodes as the public type T, its bulk passed over.
+// Whether the record decodes as T (a public type or one of our layouts),
+// its bulk passed over.
 template <class T>
-bool decodesAsPublicRecord(const rosbag::MessageInstance& message, int64_t* undecodable) {
+bool decodesAsRecord(const rosbag::MessageInstance& message, int64_t* undecodable) {
   try {
-    return telvor_gui::decodesAsPublicLayout<T>(message);
+    return telvor_gui::decodesAsLayout<T>(message);
   } catch (const ros::serialization::StreamOverrunException&) {
     ++*undecodable;
     return false;
   }
 }
 
-// keepLarge for a public type: a record the source can place is only
+// The record of a message of `fromBytes` or more that the source can
+// place, decoded by DecodeAgain when first used; else an empty handle.
+template <class T, auto DecodeAgain>
+LazyMessage<T> recordedFrom(uint64_t fromBytes, const rosbag::MessageInstance& message,
+                            BagRecordSource* source) {
+  if (source == nullptr || message.size() < fromBytes) {
+    return {};
+  }
+  return recordedMessage<T, DecodeAgain>(*source, message);
+}
+
+// A record of `fromBytes` or more that the source can place is only
 // checked, not decoded (a message of hundreds of megabytes would be copied
-// and let go at once).
+// and let go at once), and kept as its record; any other is decoded by
+// `decode` and held.
+template <class T, auto DecodeAgain, class Decode>
+LazyMessage<T> keepChecked(const rosbag::MessageInstance& message, int64_t* undecodable,
+                           BagRecordSource* source, uint64_t fromBytes, Decode decode) {
+  if (LazyMessage<T> recorded = recordedFrom<T, DecodeAgain>(fromBytes, message, source)) {
+    return decodesAsRecord<T>(message, undecodable) ? recorded : LazyMessage<T>();
+  }
+  return LazyMessage<T>(decode(message, undecodable));
+}
+
+// keepLarge for a public type, every record the source can place checked
+// only.
 template <class T>
 LazyMessage<T> keepPublicLayout(const rosbag::MessageInstance& message, int64_t* undecodable,
                                 BagRecordSource* source) {
-  constexpr auto decodeAgain = &telvor_gui::instantiatePublicLayout<T>;
-  if (source != nullptr) {
-    if (LazyMessage<T> recorded = recordedMessage<T, decodeAgain>(*source, message)) {
-      return decodesAsPublicRecord<T>(message, undecodable) ? recorded : LazyMessage<T>();
-    }
-  }
-  return keepLarge<T, decodeAgain>(decodePublicRecord<T>(message, undecodable), message, nullptr);
+  return keepChecked<T, &telvor_gui::instantiatePublicLayout<T>>(
+      message, undecodable, source, 0, &decodePublicRecord<T, rosbag::MessageInstance>);
+}
+
+// One of our layouts whose messages are mostly small: only a large record
+// (BagRecordSource::largeRecordBytes()) is kept as its record; the rest is
+// decoded and held, as it always was.
+template <class T>
+LazyMessage<T> keepOwnLayoutWhenLarge(const rosbag::MessageInstance& message, int64_t* undecodable,
+                                      BagRecordSource* source) {
+  return keepChecked<T, &instantiateRecord<T>>(message, undecodable, source,
+                                               BagRecordSource::largeRecordBytes(),
+                                               &decodeRecord<T, rosbag::MessageInstance>);
 }
 
 // A one-hertz obstacle grid as the pass reads it: the occupancy grid, else a
@@ -236,6 +266,47 @@ int readFamily(const rosbag::MessageInstance& message, boost::shared_ptr<const S
   }
 }
 
+// The decoding again of a family's record kept by readFamilyWhenLarge: the
+// family's own read, converters included.
+template <class Reader>
+boost::shared_ptr<const typename Reader::StoredType> readFamilyAgain(
+    const BagMessageRecord& record) {
+  boost::shared_ptr<const typename Reader::StoredType> message;
+  MessageFormat format = kMessageFormatIncompatible;
+  Reader::read(record, message, format);
+  return message;
+}
+
+// readFamily into a handle: a large record (BagRecordSource::
+// largeRecordBytes()) that the source can place is kept as its record once
+// the family has found, without storing the record's arrays, the layout it
+// reads as; the rest is read and held as always. Either way the family
+// ends as the read would leave it.
+template <class Reader>
+int readFamilyWhenLarge(const rosbag::MessageInstance& message,
+                        LazyMessage<typename Reader::StoredType>& stored, MessageFormat& format,
+                        int64_t* undecodable, BagRecordSource* source) {
+  using Stored = typename Reader::StoredType;
+  if (LazyMessage<Stored> recorded = recordedFrom<Stored, &readFamilyAgain<Reader>>(
+          BagRecordSource::largeRecordBytes(), message, source)) {
+    try {
+      if (Reader::findLayout(message, format)) {
+        stored = std::move(recorded);
+        return kFamilyReadStored;
+      }
+    } catch (const ros::serialization::StreamOverrunException&) {
+      ++*undecodable;
+    }
+    stored.reset();
+    format = kMessageFormatIncompatible;
+    return kFamilyReadUnmatched;
+  }
+  boost::shared_ptr<const Stored> decoded;
+  const int result = readFamily<Reader>(message, decoded, format, undecodable);
+  stored = std::move(decoded);
+  return result;
+}
+
 // Seconds from `begin` to `t` as the whole seconds and nanoseconds of the
 // duration between them, in int64 nanoseconds so that no time arithmetic can
 // throw.
@@ -262,7 +333,8 @@ boost::shared_ptr<quor_msgs::MapMsg> mapMsgFromOccupancyGrid(const nav_msgs::Occ
 }
 
 std::vector<std::string> NaviFrameBuilder::largeMessageTopics() {
-  // The topics whose rows below keep their message with keepLarge.
+  // The topics whose rows below keep their message with keepLarge or
+  // keepChecked, and those that keep only their large records so.
   constexpr NaviTopic kLarge[] = {
       NaviTopic::CostmapHighRes,
       NaviTopic::CostmapLowRes,
@@ -280,6 +352,9 @@ std::vector<std::string> NaviFrameBuilder::largeMessageTopics() {
       NaviTopic::DownwardDepthImage,
       NaviTopic::ForwardDepthImage,
       NaviTopic::UpwardDepthImage,
+      NaviTopic::Gates,
+      NaviTopic::ElevatorOccupancyStatus,
+      NaviTopic::Alerts,
   };
   std::vector<std::string> topics;
   for (NaviTopic topic : kLarge) {
@@ -474,10 +549,12 @@ int NaviFrameBuilder::_readRow(NaviTopic topic, const rosbag::MessageInstance& m
       return store(_frame.semanticPoints,
                    keepPublicLayout<sensor_msgs::PointCloud2>(message, bad, source));
     case NaviTopic::Gates:
-      return store(_frame.gates, decodeRecord<quor_msgs::GateFeatures>(message, bad));
+      return store(_frame.gates,
+                   keepOwnLayoutWhenLarge<quor_msgs::GateFeatures>(message, bad, source));
     case NaviTopic::ElevatorOccupancyStatus:
-      return store(_frame.elevatorOccupancyStatus,
-                   decodeRecord<quor_msgs::ElevatorOccupancyStatus>(message, bad));
+      return store(
+          _frame.elevatorOccupancyStatus,
+          keepOwnLayoutWhenLarge<quor_msgs::ElevatorOccupancyStatus>(message, bad, source));
     case NaviTopic::MoveTo:
       return _readMoveTo(message);
     case NaviTopic::PlanningIntent:
@@ -666,8 +743,8 @@ int NaviFrameBuilder::_readWheelState(const rosbag::MessageInstance& message) {
 }
 
 int NaviFrameBuilder::_readAlerts(const rosbag::MessageInstance& message) {
-  return readFamily<telvor_gui::AlertsReader>(message, _frame.alerts, _frame.alertsFormat,
-                                              &_undecodableRecords);
+  return readFamilyWhenLarge<telvor_gui::AlertsReader>(message, _frame.alerts, _frame.alertsFormat,
+                                                       &_undecodableRecords, _source.get());
 }
 
 int NaviFrameBuilder::_readLowFrequencyPose(const rosbag::MessageInstance& message) {

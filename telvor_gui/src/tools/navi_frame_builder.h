@@ -93,7 +93,9 @@ class NaviFrameBuilder {
   void finishBag(NaviFrameStore* frames);
 
   // The topics whose messages are large: with a record source they are
-  // kept as records, which the source must be able to place.
+  // kept as records, which the source must be able to place. Of the gates,
+  // the elevator occupancy and the alerts, only records of
+  // BagRecordSource::largeRecordBytes() or more are.
   static std::vector<std::string> largeMessageTopics();
 
   // The open bag the messages come from: large messages are then kept as

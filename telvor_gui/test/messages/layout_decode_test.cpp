@@ -12,6 +12,7 @@
 #include <quor_msgs/alerts.h>
 #include <quor_msgs/baseboard_state.h>
 #include <quor_msgs/bounded_public_messages.h>
+#include <quor_msgs/gate_features.h>
 #include <quor_msgs/nearby_robot_footprints.h>
 #include <quor_msgs/path2d.h>
 #include <quor_msgs/quor_laser_scan.h>
@@ -21,6 +22,7 @@
 #include <sensor_msgs/CompressedImage.h>
 #include <sensor_msgs/Image.h>
 #include <sensor_msgs/PointCloud2.h>
+#include <visualization_msgs/MarkerArray.h>
 
 #include "messages/alerts_layouts.h"
 #include "messages/baseboard_state_layouts.h"
@@ -314,7 +316,57 @@ void expectSkimmingAgrees(const std::vector<uint8_t>& body, const LayoutId& layo
   OneRecordBag bag(layout, body);
   const rosbag::MessageInstance& record = bag.record();
   EXPECT_EQ(outcomeOf([&] { return telvor_gui::instantiatePublicLayout<T>(record); }), expected);
-  EXPECT_EQ(outcomeOf([&] { return telvor_gui::decodesAsPublicLayout<T>(record); }), expected);
+  EXPECT_EQ(outcomeOf([&] { return telvor_gui::decodesAsLayout<T>(record); }), expected);
+}
+
+// The same for one of the robot's own layouts, against its own decode.
+template <class T>
+void expectSkimmingAgreesWithOwnDecode(const std::vector<uint8_t>& body, const char* expected) {
+  OneRecordBag bag = OneRecordBag::of<T>(body);
+  const rosbag::MessageInstance& record = bag.record();
+  EXPECT_EQ(outcomeOf([&] { return record.instantiate<T>(); }), expected);
+  EXPECT_EQ(outcomeOf([&] { return telvor_gui::decodesAsLayout<T>(record); }), expected);
+}
+
+// Gates: `count` names, states and triangles.
+std::vector<uint8_t> gatesBody(uint32_t count) {
+  WireWriter w;
+  w.count(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    w.string("gate " + std::to_string(i));
+  }
+  w.count(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    w.i32(1);
+  }
+  w.count(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    w.count(3).f32(0).f32(0).f32(0).f32(1).f32(0).f32(0).f32(0).f32(1).f32(0);
+  }
+  return w.data();
+}
+
+// Alerts: `count` alerts of the latest layout, `counted` said.
+std::vector<uint8_t> alertsBody(uint32_t count, uint32_t counted) {
+  WireWriter w;
+  w.time(3, 4).string("text").count(counted);
+  for (uint32_t i = 0; i < count; ++i) {
+    w.i32(int32_t(i)).i32(1).string("alert").boolean(true);
+  }
+  return w.data();
+}
+
+// Markers whose points are records of their own.
+visualization_msgs::MarkerArray markers() {
+  visualization_msgs::MarkerArray array;
+  array.markers.resize(3);
+  for (size_t i = 0; i < array.markers.size(); ++i) {
+    array.markers[i].ns = "path";
+    array.markers[i].id = int32_t(i);
+    array.markers[i].points.resize(4 + i);
+    array.markers[i].points.back().x = double(i);
+  }
+  return array;
 }
 
 TEST(LayoutDecode, CheckingAPublicLayoutAgreesWithItsDecode) {
@@ -333,6 +385,12 @@ TEST(LayoutDecode, CheckingAPublicLayoutAgreesWithItsDecode) {
   lyingImage[lyingImage.size() - 16] = 13;
   const LayoutId imageLayout = layoutIdOf<sensor_msgs::Image>();
   const LayoutId cloudLayout = layoutIdOf<sensor_msgs::PointCloud2>();
+  const std::vector<uint8_t> lines = serializedBody(markers());
+  const LayoutId markerLayout = layoutIdOf<visualization_msgs::MarkerArray>();
+  const std::vector<uint8_t> gates = gatesBody(4);
+  // The last triangle's point count is its last 40 bytes.
+  std::vector<uint8_t> lyingGates = gates;
+  lyingGates[lyingGates.size() - 40] = 4;
   struct Case {
     const char* why;
     std::function<void()> check;
@@ -357,6 +415,39 @@ TEST(LayoutDecode, CheckingAPublicLayoutAgreesWithItsDecode) {
        [&] {
          expectSkimmingAgrees<sensor_msgs::PointCloud2>(cut(points, 5), cloudLayout, "overrun");
        }},
+      {"markers",
+       [&] {
+         expectSkimmingAgrees<visualization_msgs::MarkerArray>(lines, markerLayout, "message");
+       }},
+      {"markers cut inside the last one's points",
+       [&] {
+         expectSkimmingAgrees<visualization_msgs::MarkerArray>(cut(lines, 80), markerLayout,
+                                                               "overrun");
+       }},
+      {"gates",
+       [&] { expectSkimmingAgreesWithOwnDecode<quor_msgs::GateFeatures>(gates, "message"); }},
+      {"gates short of a byte",
+       [&] {
+         expectSkimmingAgreesWithOwnDecode<quor_msgs::GateFeatures>(cut(gates, 1), "overrun");
+       }},
+      {"gates whose last triangle counts a point more",
+       [&] { expectSkimmingAgreesWithOwnDecode<quor_msgs::GateFeatures>(lyingGates, "overrun"); }},
+      {"gates read as alerts",
+       [&] {
+         expectSkimmingAgrees<quor_msgs::Alerts>(gates, layoutIdOf<quor_msgs::GateFeatures>(),
+                                                 "none");
+       }},
+      {"alerts",
+       [&] { expectSkimmingAgreesWithOwnDecode<quor_msgs::Alerts>(alertsBody(5, 5), "message"); }},
+      {"alerts counting fewer than they hold",
+       [&] { expectSkimmingAgreesWithOwnDecode<quor_msgs::Alerts>(alertsBody(5, 4), "message"); }},
+      // Five alerts take more than the twelve bytes the count checks each.
+      {"alerts counting one more than they hold",
+       [&] { expectSkimmingAgreesWithOwnDecode<quor_msgs::Alerts>(alertsBody(5, 6), "overrun"); }},
+      {"alerts cut inside the last one's text",
+       [&] {
+         expectSkimmingAgreesWithOwnDecode<quor_msgs::Alerts>(cut(alertsBody(5, 5), 3), "overrun");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -371,6 +462,36 @@ TEST(LayoutDecode, CheckingAPublicLayoutAgreesWithItsDecode) {
   sensor_msgs::Image expected = depthImage();
   expected.data.clear();
   EXPECT_TRUE(serializedBody(checked->message) == serializedBody(expected));
+}
+
+// A checked record keeps none of its arrays' elements, records included:
+// the check of millions of polygons or alerts allocates next to nothing.
+TEST(LayoutDecode, CheckingARecordStoresNoElementOfItsArrays) {
+  {
+    OneRecordBag bag = OneRecordBag::of<quor_msgs::GateFeatures>(gatesBody(4));
+    const auto checked =
+        bag.record().instantiate<quor_msgs::BoundedPublicLayout<quor_msgs::GateFeatures, true>>();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->message.names.capacity(), 0u);
+    EXPECT_EQ(checked->message.states.capacity(), 0u);
+    EXPECT_EQ(checked->message.areas.capacity(), 0u);
+  }
+  {
+    OneRecordBag bag = OneRecordBag::of<quor_msgs::Alerts>(alertsBody(5, 5));
+    const auto checked =
+        bag.record().instantiate<quor_msgs::BoundedPublicLayout<quor_msgs::Alerts, true>>();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->message.text, "text");
+    EXPECT_EQ(checked->message.alerts.capacity(), 0u);
+  }
+  {
+    OneRecordBag bag = OneRecordBag::of<visualization_msgs::MarkerArray>(serializedBody(markers()));
+    const auto checked =
+        bag.record()
+            .instantiate<quor_msgs::BoundedPublicLayout<visualization_msgs::MarkerArray, true>>();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->message.markers.capacity(), 0u);
+  }
 }
 
 TEST(LayoutDecode, Md5MustMatchExactly) {

@@ -32,6 +32,7 @@
 #include "support/qt/recording_process_launcher.h"
 #include "support/qt/temporary_working_folder.h"
 #include "support/static_map_files.h"
+#include "tools/bag_record_source.h"
 #include "tools/navi_frame.h"
 #include "tools/navi_frame_store.h"
 
@@ -167,6 +168,35 @@ TEST_F(BagPageToolsTest, CancelledOrFailedSnapshots) {
     }
     EXPECT_EQ(QByteArray::fromStdString(telvor_test::readTextFile("R3_tools.bag")), bagBytes);
     EXPECT_EQ(QDir::current().entryList({"*.bag"}, QDir::Files), QStringList{"R3_tools.bag"});
+  }
+}
+
+// The copy of a record takes twice its size: a decoded message kept for
+// reuse past the bag's budget (the newest is kept whatever its size) is given
+// back before it; messages within the budget stay.
+TEST_F(BagPageToolsTest, SnapshotGivesBackADecodedMessagePastTheBudgetFirst) {
+  typeFrameNumber("5");
+  // The costmap of another frame than the one shown, which holds its own.
+  const quor::NaviFrame frame = bag->naviFrames().frame(0);
+  ASSERT_TRUE(frame.lowResCostmap);
+  ASSERT_NE(frame.lowResCostmap, bag->naviFrames().frame(4).lowResCostmap);
+  for (const bool pastBudget : {false, true}) {
+    SCOPED_TRACE(pastBudget);
+    bag->setRecentBudget(pastBudget ? 0 : quor::BagRecordSource::kDefaultRecentBudget);
+    ASSERT_TRUE(frame.lowResCostmap.load());
+    ASSERT_GT(bag->recentBytes(), 0u);
+    prompter.clear();
+    prompter.queueDialog([](QDialog& dialog) {
+      dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      return dialog.result();
+    });
+    prompter.queueFileName(absolutePath("snap.bag"));
+    button("frameSnapshotButton")->click();
+    EXPECT_EQ(prompter.askedTitles(), QStringList({"Select topics", "Save navi frame snapshot"}));
+    EXPECT_EQ(bag->recentBytes() > 0, !pastBudget);
+    EXPECT_EQ(frame.lowResCostmap.isLoaded(), !pastBudget);
+    telvor_test::TestBagReader snapshot("snap.bag");
+    EXPECT_EQ(snapshot.records().size(), 2u);
   }
 }
 

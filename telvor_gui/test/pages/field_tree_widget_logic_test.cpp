@@ -68,12 +68,15 @@
 #include "quor_msgs/slam_state.h"
 #include "quor_msgs/twist_with_acc.h"
 #include "quor_msgs/wheel_state.h"
+#include "support/large_records.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
 #include "support/qt/v2x_traffic_bag.h"
 #include "support/robot_records.h"
+#include "support/sized_bodies.h"
 #include "support/streamed_png.h"
+#include "support/test_bag.h"
 #include "tools/bag_maps.h"
 #include "tools/v2x_nearby_robot_record.h"
 #include "v2x/robot_trend.h"
@@ -537,7 +540,7 @@ TEST_F(FieldTreeTest, AlertRowsListEachAlert) {
   EXPECT_EQ(value({"/alerts"}), "No alert. (old v3 format)");
   EXPECT_EQ(findTreeRow(tree, {"/alerts"})->childCount(), 0);
 
-  frame.alerts = nullptr;
+  frame.alerts.reset();
   frame.alertsFormat = telvor_gui::kMessageFormatIncompatible;
   logic->showFrame(&frame, nullptr);
   EXPECT_EQ(value({"/alerts"}), "(incompatible format)");
@@ -546,6 +549,58 @@ TEST_F(FieldTreeTest, AlertRowsListEachAlert) {
   logic->showFrame(nullptr, nullptr);
   EXPECT_EQ(value({"/alerts"}), "N/A");
   EXPECT_FALSE(foreground({"/alerts"}).isValid());
+}
+
+// The texts of a row and of every row under it, "label: value" each.
+QStringList rowTexts(const QTreeWidgetItem* item) {
+  QStringList texts{item->text(0) + QStringLiteral(": ") + item->text(1)};
+  for (int i = 0; i < item->childCount(); ++i)
+    texts += rowTexts(item->child(i));
+  return texts;
+}
+
+// Large gates, elevator and alerts records are kept as their records and
+// read when the tree shows them: it shows them as it shows them held.
+TEST_F(FieldTreeTest, LargeDetectorAndAlertRecordsShowAsWhenHeldDecoded) {
+  using telvor_test::layoutIdOf;
+  {
+    telvor_test::TestBagWriter writer("families.bag");
+    writer.writeAt(ros::Time(10, 0), "/detected_features/gates",
+                   layoutIdOf<quor_msgs::GateFeatures>(), telvor_test::sized::namedAreas(4096));
+    writer.writeAt(ros::Time(11, 0), "/detected_features/elevator_occupancy_status",
+                   layoutIdOf<quor_msgs::ElevatorOccupancyStatus>(),
+                   telvor_test::sized::namedAreas(4096));
+    writer.writeAt(ros::Time(12, 0), "/alerts", layoutIdOf<quor_msgs::Alerts>(),
+                   telvor_test::sized::alerts(4096, 12.0));
+  }
+  const QList<QStringList> rows = {{"Detectors", "Gate"}, {"Detectors", "Elevator"}, {"/alerts"}};
+  const auto shownTexts = [&](const sp<quor::BagMaps>& bag) {
+    logic->showFrame(nullptr, nullptr);
+    showBagFrame(bag, bag->naviFrames().size() - 1);
+    QStringList texts;
+    for (const QStringList& labels : rows)
+      texts += rowTexts(findTreeRow(tree, labels));
+    return texts;
+  };
+
+  sp<quor::BagMaps> held = quor::BagMaps::create("families.bag");
+  ASSERT_TRUE(held);
+  ASSERT_EQ(held->naviFrames().size(), 2u);
+  const QStringList heldTexts = shownTexts(held);
+  EXPECT_NE(value({"Detectors", "Gate"}), "N/A");
+  EXPECT_NE(value({"Detectors", "Elevator"}), "N/A");
+  EXPECT_TRUE(value({"/alerts"}).endsWith("(latest format)")) << value({"/alerts"}).toStdString();
+  EXPECT_GT(heldTexts.size(), 100);
+
+  const telvor_test::LargeRecordsFrom large(1024);
+  sp<quor::BagMaps> kept = quor::BagMaps::create("families.bag");
+  ASSERT_TRUE(kept);
+  const quor::NaviFrame& last = kept->naviFrames().frame(1);
+  ASSERT_TRUE(last.gates && last.elevatorOccupancyStatus && last.alerts);
+  EXPECT_FALSE(last.gates.isLoaded());
+  EXPECT_FALSE(last.elevatorOccupancyStatus.isLoaded());
+  EXPECT_FALSE(last.alerts.isLoaded());
+  EXPECT_EQ(shownTexts(kept), heldTexts);
 }
 
 TEST_F(FieldTreeTest, AVeryLongAlertListListsItsFirstAlerts) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "support/large_records.h"
 #include "tools/bag_record_source.h"
 
 namespace telvor_test {
@@ -13,21 +14,16 @@ namespace telvor_test {
 class LargeReadsThrough {
  public:
   LargeReadsThrough(uint64_t largeFrom, quor::BagRecordSource::LargeReadCall call)
-      : _call(quor::BagRecordSource::largeReadCall()),
-        _largeFrom(quor::BagRecordSource::largeRecordBytes()) {
-    quor::BagRecordSource::setLargeRecordBytes(largeFrom);
+      : _call(quor::BagRecordSource::largeReadCall()), _largeFrom(largeFrom) {
     quor::BagRecordSource::setLargeReadCall(std::move(call));
   }
-  ~LargeReadsThrough() {
-    quor::BagRecordSource::setLargeReadCall(_call);
-    quor::BagRecordSource::setLargeRecordBytes(_largeFrom);
-  }
+  ~LargeReadsThrough() { quor::BagRecordSource::setLargeReadCall(_call); }
   LargeReadsThrough(const LargeReadsThrough&) = delete;
   LargeReadsThrough& operator=(const LargeReadsThrough&) = delete;
 
  private:
   quor::BagRecordSource::LargeReadCall _call;
-  uint64_t _largeFrom;
+  LargeRecordsFrom _largeFrom;
 };
 
 }  // namespace telvor_test

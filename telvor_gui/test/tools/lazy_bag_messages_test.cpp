@@ -17,7 +17,10 @@
 #include <geometry_msgs/PoseStamped.h>
 #include <gtest/gtest.h>
 #include <nav_msgs/OccupancyGrid.h>
+#include <quor_msgs/alerts.h>
 #include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/elevator_occupancy_status.h>
+#include <quor_msgs/gate_features.h>
 #include <quor_msgs/quor_laser_scan.h>
 #include <quor_msgs/voxel_grid_msg.h>
 #include <rosbag/bag.h>
@@ -27,13 +30,17 @@
 #include <sensor_msgs/PointCloud2.h>
 #include <visualization_msgs/MarkerArray.h>
 
+#include "messages/alerts_family.h"
+#include "messages/alerts_layouts.h"
 #include "support/bag_file_records.h"
 #include "support/large_reads_through.h"
+#include "support/large_records.h"
 #include "support/lidar_clouds.h"
 #include "support/log_capture.h"
 #include "support/robot_records.h"
 #include "support/sample_data_program.h"
 #include "support/test_bag.h"
+#include "support/wire_writer.h"
 #include "tools/bag_chunk_reader.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_frame_list.h"
@@ -293,6 +300,231 @@ TEST(LazyBagMessages, ARecordThatDoesNotDecodeIsNotKept) {
     }
   }
 }
+
+// The wire form the gates and the elevator occupancy share: names, numbers
+// and square areas, `count` of each.
+telvor_test::WireWriter namedAreasBody(uint32_t count) {
+  telvor_test::WireWriter w;
+  w.count(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    w.string("point-" + std::to_string(i));
+  }
+  w.count(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    w.i32(int32_t(i % 4));
+  }
+  w.count(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    w.count(4);
+    for (int corner = 0; corner < 4; ++corner) {
+      w.f32(float(i)).f32(float(corner)).f32(0.5f);
+    }
+  }
+  return w;
+}
+
+// Alerts of the oldest layout (code, level, msg), `counted` of them said.
+std::vector<uint8_t> alertsV1Body(uint32_t alerts, uint32_t counted) {
+  telvor_test::WireWriter w;
+  w.count(counted);
+  for (uint32_t i = 0; i < alerts; ++i) {
+    w.i32(int32_t(500 + i)).i32(2).string("old alert");
+  }
+  return w.data();
+}
+
+// Alerts of the layout before the latest (stamp, text, alerts without
+// app_only).
+std::vector<uint8_t> alertsV3Body(uint32_t alerts) {
+  telvor_test::WireWriter w;
+  w.time(7, 8).string("v3 text").count(alerts);
+  for (uint32_t i = 0; i < alerts; ++i) {
+    w.i32(int32_t(300 + i)).i32(3).string("v3 alert " + std::to_string(i));
+  }
+  return w.data();
+}
+
+void expectSameFeatures(const std::vector<std::string>& aNames, const std::vector<int32_t>& aValues,
+                        const std::vector<geometry_msgs::Polygon>& aAreas,
+                        const std::vector<std::string>& bNames, const std::vector<int32_t>& bValues,
+                        const std::vector<geometry_msgs::Polygon>& bAreas) {
+  EXPECT_EQ(aNames, bNames);
+  EXPECT_EQ(aValues, bValues);
+  EXPECT_TRUE(aAreas == bAreas);
+}
+
+void expectSameAlerts(const quor_msgs::Alerts& a, const quor_msgs::Alerts& b) {
+  EXPECT_EQ(a.stamp, b.stamp);
+  EXPECT_EQ(a.text, b.text);
+  ASSERT_EQ(a.alerts.size(), b.alerts.size());
+  for (size_t i = 0; i < a.alerts.size(); ++i) {
+    EXPECT_EQ(a.alerts[i].code, b.alerts[i].code);
+    EXPECT_EQ(a.alerts[i].level, b.alerts[i].level);
+    EXPECT_EQ(a.alerts[i].msg, b.alerts[i].msg);
+    EXPECT_EQ(a.alerts[i].app_only, b.alerts[i].app_only);
+  }
+}
+
+// How a frame holds the message of one topic.
+enum class Held { None, Decoded, AsRecord };
+
+template <class T>
+void expectHeld(const quor::LazyMessage<T>& message, Held held) {
+  EXPECT_EQ(bool(message), held != Held::None);
+  if (message) {
+    EXPECT_EQ(message.isLoaded(), held == Held::Decoded);
+  }
+}
+
+class MostlySmallFamilies : public testing::TestWithParam<telvor_test::BagCompression> {};
+
+// The gates, the elevator occupancy and the alerts are mostly small and held
+// decoded; a large record is kept as its record, once the load has found
+// that it decodes (and, for the alerts, as which layout), and read as the
+// eager pass decodes it when first used. A large record that does not decode
+// empties its slot, and counts as failed, exactly as the eager pass does.
+TEST_P(MostlySmallFamilies, LargeRecordsAreKeptAsRecordsAndReadAsTheEagerPass) {
+  constexpr uint32_t kLarge = 512;
+  using telvor_test::layoutIdOf;
+  const auto cut = [](std::vector<uint8_t> body) {
+    body.pop_back();
+    return body;
+  };
+  const std::vector<uint8_t> smallAreas = namedAreasBody(2).data();
+  const std::vector<uint8_t> largeAreas = namedAreasBody(20).data();
+  // The last area counts a point more than the bytes after it hold.
+  std::vector<uint8_t> lyingAreas = largeAreas;
+  lyingAreas[lyingAreas.size() - 4 * 12 - 4] = 5;
+  const telvor_test::LayoutId gates = layoutIdOf<quor_msgs::GateFeatures>();
+  const telvor_test::LayoutId elevator = layoutIdOf<quor_msgs::ElevatorOccupancyStatus>();
+  const telvor_test::LayoutId alerts = layoutIdOf<quor_msgs::Alerts>();
+  const char* const kGates = "/detected_features/gates";
+  const char* const kElevator = "/detected_features/elevator_occupancy_status";
+  const char* const kAlerts = "/alerts";
+  using telvor_gui::kAlertsFormatLatest;
+  using telvor_gui::kMessageFormatIncompatible;
+  // A gates or elevator record that does not decode makes no frame and
+  // leaves the frame as it was; an alerts record empties its slot.
+  const struct Record {
+    const char* why;
+    const char* topic;
+    telvor_test::LayoutId layout;
+    std::vector<uint8_t> body;
+    bool makesFrame;
+    Held gates, elevator, alerts;
+    telvor_gui::MessageFormat alertsFormat;
+  } records[] = {
+      {"small gates", kGates, gates, smallAreas, true, Held::Decoded, Held::None, Held::None, 0},
+      {"large gates", kGates, gates, largeAreas, true, Held::AsRecord, Held::None, Held::None, 0},
+      {"large gates cut short", kGates, gates, cut(largeAreas), false},
+      {"large gates with a lying count", kGates, gates, lyingAreas, false},
+      {"small elevator", kElevator, elevator, smallAreas, true, Held::AsRecord, Held::Decoded,
+       Held::None, 0},
+      {"large elevator", kElevator, elevator, largeAreas, true, Held::AsRecord, Held::AsRecord,
+       Held::None, 0},
+      {"large elevator with a lying count", kElevator, elevator, lyingAreas, false},
+      {"small alerts", kAlerts, alerts, telvor_test::alertsBody(2, 5, 6), true, Held::AsRecord,
+       Held::AsRecord, Held::Decoded, kAlertsFormatLatest},
+      {"large alerts", kAlerts, alerts, telvor_test::alertsBody(40, 5, 6), true, Held::AsRecord,
+       Held::AsRecord, Held::AsRecord, kAlertsFormatLatest},
+      {"large alerts of an older layout", kAlerts, layoutIdOf<telvor_gui::AlertsV3>(),
+       alertsV3Body(40), true, Held::AsRecord, Held::AsRecord, Held::AsRecord,
+       telvor_gui::kAlertsFormatV3},
+      {"large alerts cut short", kAlerts, alerts, cut(telvor_test::alertsBody(40, 5, 6)), true,
+       Held::AsRecord, Held::AsRecord, Held::None, kMessageFormatIncompatible},
+      // The count passes the first check (12 bytes an alert at least); the
+      // reads run out at the last alert.
+      {"large old alerts counting one more", kAlerts, layoutIdOf<telvor_gui::AlertsV1>(),
+       alertsV1Body(40, 41), true, Held::AsRecord, Held::AsRecord, Held::None,
+       kMessageFormatIncompatible},
+      {"large alerts of an older layout again", kAlerts, layoutIdOf<telvor_gui::AlertsV3>(),
+       alertsV3Body(40), true, Held::AsRecord, Held::AsRecord, Held::AsRecord,
+       telvor_gui::kAlertsFormatV3},
+  };
+  {
+    telvor_test::TestBagWriter writer("families.bag", GetParam(), 2048);
+    // A topic outside the frames first: every record below may complete one.
+    writer.writeAt(ros::Time(1, 0), "/chatter", layoutIdOf<quor_msgs::Alerts>(),
+                   telvor_test::alertsBody(0, 0, 0));
+    uint32_t second = 10;
+    for (const Record& record : records) {
+      const bool small = std::string(record.why).rfind("small", 0) == 0;
+      ASSERT_EQ(record.body.size() < kLarge, small) << record.why;
+      writer.writeAt(ros::Time(second++, 0), record.topic, record.layout, record.body);
+    }
+  }
+
+  const telvor_test::LargeRecordsFrom large(kLarge);
+  std::string error;
+  sp<quor::BagMaps> maps = quor::BagMaps::create("families.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  const std::vector<quor::NaviFrame> eager = eagerFrames("families.bag");
+  ASSERT_EQ(maps->naviFrames().size(), eager.size());
+  // How each frame holds them, before anything is read...
+  std::vector<const Record*> frameRecords;
+  for (const Record& record : records) {
+    if (record.makesFrame) {
+      frameRecords.push_back(&record);
+    }
+  }
+  ASSERT_EQ(eager.size(), frameRecords.size());
+  for (size_t i = 0; i < eager.size(); ++i) {
+    const Record& record = *frameRecords[i];
+    SCOPED_TRACE(record.why);
+    const quor::NaviFrame& l = maps->naviFrames().frame(i);
+    expectHeld(l.gates, record.gates);
+    expectHeld(l.elevatorOccupancyStatus, record.elevator);
+    expectHeld(l.alerts, record.alerts);
+    EXPECT_EQ(l.alertsFormat, record.alertsFormat);
+    EXPECT_EQ(eager[i].alertsFormat, record.alertsFormat);
+  }
+  // ...then what they read as.
+  for (size_t i = 0; i < eager.size(); ++i) {
+    SCOPED_TRACE(frameRecords[i]->why);
+    const quor::NaviFrame& l = maps->naviFrames().frame(i);
+    const quor::NaviFrame& e = eager[i];
+    ASSERT_EQ(bool(l.gates), bool(e.gates));
+    ASSERT_EQ(bool(l.elevatorOccupancyStatus), bool(e.elevatorOccupancyStatus));
+    ASSERT_EQ(bool(l.alerts), bool(e.alerts));
+    if (l.gates) {
+      const auto a = l.gates.load();
+      const auto b = e.gates.load();
+      expectSameFeatures(a->names, a->states, a->areas, b->names, b->states, b->areas);
+    }
+    if (l.elevatorOccupancyStatus) {
+      const auto a = l.elevatorOccupancyStatus.load();
+      const auto b = e.elevatorOccupancyStatus.load();
+      expectSameFeatures(a->names, a->statuses, a->areas, b->names, b->statuses, b->areas);
+    }
+    if (l.alerts) {
+      expectSameAlerts(*l.alerts.load(), *e.alerts.load());
+    }
+  }
+
+  // What the records hold, read back from the kept ones.
+  const auto largeGates = maps->naviFrames().frame(1).gates.load();
+  ASSERT_EQ(largeGates->areas.size(), 20u);
+  EXPECT_EQ(largeGates->names[19], "point-19");
+  EXPECT_EQ(largeGates->areas[19].points[3].y, 3.0f);
+  const auto olderAlerts = maps->naviFrames().frame(6).alerts.load();
+  ASSERT_EQ(olderAlerts->alerts.size(), 40u);
+  EXPECT_EQ(olderAlerts->text, "v3 text");
+  EXPECT_EQ(olderAlerts->alerts[39].code, 339);
+  EXPECT_EQ(olderAlerts->alerts[39].msg, "v3 alert 39");
+  EXPECT_FALSE(olderAlerts->alerts[39].app_only);
+
+  // Each topic's bad records count as failed, beside its sound ones.
+  for (const char* topic : {kGates, kElevator, kAlerts}) {
+    SCOPED_TRACE(topic);
+    const auto info = std::find_if(maps->info.topics.begin(), maps->info.topics.end(),
+                                   [&](const quor::TopicInfo& t) { return t.topic == topic; });
+    ASSERT_NE(info, maps->info.topics.end());
+    EXPECT_EQ(info->parseState, quor::kTopicParsePartlyOk);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compressions, MostlySmallFamilies, telvor_test::kAllBagCompressions,
+                         telvor_test::bagCompressionName);
 
 // A bag of scans; with `chunkBytes` small, each scan in a chunk of its own.
 void writeScans(const std::string& path, int count, uint32_t chunkBytes = 768 * 1024) {

@@ -126,8 +126,8 @@ class NaviFrameSequence {
     return *this;
   }
   // The same for a versioned family, with the layout the message had.
-  template <class Message>
-  NaviFrameSequence& put(boost::shared_ptr<const Message> quor::NaviFrame::*member,
+  template <class Member, class Message>
+  NaviFrameSequence& put(Member quor::NaviFrame::*member,
                          telvor_gui::MessageFormat quor::NaviFrame::*formatMember,
                          const char* topic, boost::shared_ptr<const Message> message,
                          telvor_gui::MessageFormat format) {
