@@ -45,6 +45,14 @@ QString staticMapRefusal(RouterAtlas& atlas) {
   return QString::fromStdString(atlas.refusal(RouterAtlas::Product::staticCostmap));
 }
 
+// Why the map's overlays were not read (a text too long to parse); empty
+// when they were or there are none. Planning without them would ignore
+// their virtual walls and no-passing zones.
+QString mapInfoRefusal(RouterAtlas& atlas) {
+  atlas.mapInfo();
+  return QString::fromStdString(atlas.refusal(RouterAtlas::Product::mapInfo));
+}
+
 }  // namespace
 
 std::shared_ptr<quor::MapCenter::CustomData> DataCenter::_planningInputs() {
@@ -71,6 +79,8 @@ bool DataCenter::planRoute() {
   if (!routerAtlas->inflatedStaticCostmap())
     refusal = tr("No static map loaded.");
   else if (const QString why = staticMapRefusal(*routerAtlas); !why.isEmpty())
+    refusal = why;
+  else if (const QString why = mapInfoRefusal(*routerAtlas); !why.isEmpty())
     refusal = why;
   else if (!startPose.hasValue)
     refusal = tr("No start pose set.");
