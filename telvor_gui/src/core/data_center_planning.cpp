@@ -80,14 +80,15 @@ bool DataCenter::planRoute() {
     refusal = tr("No static map loaded.");
   else if (const QString why = staticMapRefusal(*routerAtlas); !why.isEmpty())
     refusal = why;
-  else if (const QString why = mapInfoRefusal(*routerAtlas); !why.isEmpty())
-    refusal = why;
   else if (!startPose.hasValue)
     refusal = tr("No start pose set.");
   else if (!endPose.hasValue)
     refusal = tr("No end pose set.");
   else if (!routerLoader.mapCenter)
     refusal = tr("Map center not available.");
+  // Last: the overlays of a large map take a while to parse.
+  else if (const QString why = mapInfoRefusal(*routerAtlas); !why.isEmpty())
+    refusal = why;
   if (!refusal.isEmpty()) {
     setPlanningMessage(refusal);
     return false;
