@@ -201,31 +201,27 @@ TEST(DataCenterPlanning, MapInfoTooLargeToReadIsRefusedWithTheReason) {
       R"({"id": "w", "properties": {"lineType": "1"}, "geometry": {"type": "LineString", )"
       R"("coordinates": [[1.0, 1.0], [1.0, 2.0]]}}]}})";
   const uint64_t bound = RouterAtlas::kMaxMapInfoBytes;
-  const struct {
-    uint64_t bytes;
-    QString refusal;
-  } cases[] = {
-      {bound, ""},
-      {bound + 1,
-       "Map info of 16,777,217 bytes is too large to plan with (at most 16,777,216 bytes); its "
-       "overlays are not read."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
+  // The atlas's words for the refusal are checked with the atlas.
+  for (const uint64_t bytes : {bound, bound + 1}) {
+    SCOPED_TRACE(bytes);
     ScriptedPrompter prompter;
     DataCenter model(kLibraryPath);
     loadRoomsMap(model);
     auto info = boost::make_shared<quor_msgs::MapInfo>();
     info->overlays = line;
-    info->overlays.resize(c.bytes, ' ');
+    info->overlays.resize(bytes, ' ');
     model.routerAtlas->setMapInfo(info);
     model.setStartPose(pose(2, 8));
     model.setEndPose(pose(8, 2));
     RunLog log(model);
-    if (!c.refusal.isEmpty()) {
+    if (bytes > bound) {
       EXPECT_FALSE(model.planRoute());
-      EXPECT_EQ(log.take(), QStringList({"routePlanningEnded:" + c.refusal}));
-      EXPECT_EQ(model.planningMessage, c.refusal);
+      const QString refusal =
+          QString::fromStdString(model.routerAtlas->refusal(RouterAtlas::Product::mapInfo));
+      EXPECT_TRUE(refusal.startsWith("Map info of 16,777,217 bytes is too large"))
+          << refusal.toStdString();
+      EXPECT_EQ(log.take(), QStringList({"routePlanningEnded:" + refusal}));
+      EXPECT_EQ(model.planningMessage, refusal);
       EXPECT_TRUE(model.routeResults.empty());
       continue;
     }
