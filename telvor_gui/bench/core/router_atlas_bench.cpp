@@ -5,20 +5,33 @@
 // 0.05 m (rooms of free space with 0.05 m walls every 3.2 m and an unknown
 // border); the local costmap is 200 x 200 cells at 0.05 m and moves one
 // cell diagonally per frame over 100 prepared frames.
+//
+// BM_MapInfoParse reads map overlays of 4 to 32 MiB (features as a robot's
+// map info holds them: virtual walls, points of interest, slow zones): the
+// time to parse them and the heap the parsed overlays hold afterwards. Run
+// one size at a time (--benchmark_filter=MapInfoParse/16) to read the
+// process's peak resident memory for that size alone.
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdint>
 #include <vector>
 
 #include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
+#include <ros/serialization.h>
 #include <boost/make_shared.hpp>
 
 #include "core/map_message_conversions.h"
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
+#include "map_info/map_info.h"
 #include "support/map_grids.h"
+#include "support/process_memory.h"
+#include "support/sized_bodies.h"
 
 namespace {
 
@@ -117,6 +130,45 @@ void BM_PerFrame(benchmark::State& state) {
       benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PerFrame)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+quor_msgs::MapInfoConstPtr mapInfoOfBytes(uint64_t bytes) {
+  telvor_test::sized::Bytes body = telvor_test::sized::mapInfo(bytes, 1.0);
+  auto message = boost::make_shared<quor_msgs::MapInfo>();
+  ros::serialization::IStream stream(body.data(), uint32_t(body.size()));
+  ros::serialization::deserialize(stream, *message);
+  return message;
+}
+
+double heapMegabytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd) / 1e6;
+}
+
+void BM_MapInfoParse(benchmark::State& state) {
+  const quor_msgs::MapInfoConstPtr message = mapInfoOfBytes(uint64_t(state.range(0)) << 20);
+  double held = 0.0;
+  size_t features = 0;
+  for (auto _ : state) {
+    sp<RouterAtlas> atlas = RouterAtlas::create();
+    atlas->setMapInfo(message);
+    const double before = heapMegabytes();
+    const sp<quor::MapInfo> parsed = atlas->mapInfo();
+    held = heapMegabytes() - before;
+    features =
+        parsed ? parsed->polylines.size() + parsed->pois.size() + parsed->polygons.size() : 0;
+  }
+  state.counters["textMB"] = double(message->overlays.size()) / 1e6;
+  state.counters["features"] = double(features);
+  state.counters["heldMB"] = held;
+  state.counters["peakResidentMB"] = double(telvor_test::residentHighWaterBytes()) / 1e6;
+}
+BENCHMARK(BM_MapInfoParse)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -45,6 +45,14 @@ QString staticMapRefusal(RouterAtlas& atlas) {
   return QString::fromStdString(atlas.refusal(RouterAtlas::Product::staticCostmap));
 }
 
+// Why the map's overlays were not read (a text too long to parse); empty
+// when they were or there are none. Planning without them would ignore
+// their virtual walls and no-passing zones.
+QString mapInfoRefusal(RouterAtlas& atlas) {
+  atlas.mapInfo();
+  return QString::fromStdString(atlas.refusal(RouterAtlas::Product::mapInfo));
+}
+
 }  // namespace
 
 std::shared_ptr<quor::MapCenter::CustomData> DataCenter::_planningInputs() {
@@ -78,6 +86,9 @@ bool DataCenter::planRoute() {
     refusal = tr("No end pose set.");
   else if (!routerLoader.mapCenter)
     refusal = tr("Map center not available.");
+  // Last: the overlays of a large map take a while to parse.
+  else if (const QString why = mapInfoRefusal(*routerAtlas); !why.isEmpty())
+    refusal = why;
   if (!refusal.isEmpty()) {
     setPlanningMessage(refusal);
     return false;

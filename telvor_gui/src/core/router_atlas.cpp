@@ -12,7 +12,9 @@
 #include "core/map_message_conversions.h"
 #include "core/repainted_call.h"
 #include "costmap/costmap_2d.h"
+#include "log/logger.h"
 #include "map_info/map_info.h"
+#include "tools/bag_chunk_records.h"
 #include "tools/map_overlay_painter.h"
 
 namespace {
@@ -21,6 +23,9 @@ namespace {
 // site's costmap has hundreds of millions): the window stays painted
 // meanwhile.
 constexpr uint64_t kLargeGridCells = uint64_t(8) << 20;
+// Overlays take about a quarter of a second to parse per 2 MiB of text: a
+// longer text is parsed while the window stays painted.
+constexpr uint64_t kLargeOverlaysBytes = uint64_t(2) << 20;
 
 quor::CostmapInflatorParams defaultParams() {
   quor::CostmapInflatorParams params;
@@ -204,12 +209,35 @@ quor_msgs::MapMsgConstPtr RouterAtlas::rawStaticMap() {
 }
 
 sp<quor::MapInfo> RouterAtlas::mapInfo() {
-  if (_mapInfo.dirty) {
-    _mapInfo.dirty = false;
+  while (_mapInfo.dirty) {
     _countBuild(Product::mapInfo);
-    _mapInfo.value = nullptr;
-    if (_mapInfoMsg && !_mapInfoMsg->overlays.empty()) {
-      _mapInfo.value = quor::MapInfo::makeWithStringSlice(StringSlice(_mapInfoMsg->overlays));
+    // Held here: an event handled while long overlays parse may give the
+    // atlas another message.
+    const quor_msgs::MapInfoConstPtr message = _mapInfoMsg;
+    std::string refusal;
+    sp<quor::MapInfo> parsed;
+    const uint64_t length = message ? message->overlays.size() : 0;
+    if (length > kMaxMapInfoBytes) {
+      refusal = "Map info of " + quor::byteCountText(length) +
+                " is too large to plan with (at most " + quor::byteCountText(kMaxMapInfoBytes) +
+                "); its overlays are not read.";
+      KIVO_LOG(kivo::kLogWarning, "%s", refusal.c_str());
+    } else if (length > 0) {
+      const auto parse = [&] {
+        parsed = quor::MapInfo::makeWithStringSlice(StringSlice(message->overlays));
+      };
+      if (length >= kLargeOverlaysBytes) {
+        quor::callWhileRepainting(parse);
+      } else {
+        parse();
+      }
+    }
+    // Kept unless the message was replaced meanwhile (then the new one is
+    // parsed) or a build made meanwhile already took its place.
+    if (_mapInfo.dirty && message == _mapInfoMsg) {
+      _mapInfo.value = parsed;
+      _mapInfo.dirty = false;
+      _refusals[size_t(Product::mapInfo)] = refusal;
     }
   }
   return _mapInfo.value;
@@ -239,7 +267,9 @@ quor_msgs::MapMsgConstPtr RouterAtlas::staticMap() {
 const std::string& RouterAtlas::refusal(Product product) const {
   static const std::string none;
   const Slot<CostmapPtr>* slot = _costmapSlot(product);
-  const bool dirty = product == Product::rawStaticMap ? _rawStaticMap.dirty : slot && slot->dirty;
+  const bool dirty = product == Product::rawStaticMap ? _rawStaticMap.dirty
+                     : product == Product::mapInfo    ? _mapInfo.dirty
+                                                      : slot && slot->dirty;
   return dirty ? none : _refusals[size_t(product)];
 }
 

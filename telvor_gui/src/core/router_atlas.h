@@ -130,12 +130,17 @@ class RouterAtlas : public KivoObject {
   // says, a resolution that is no positive number): the conversion's text
   // (map_message_conversions.h). Empty when it made one or had no input to
   // convert. Only the products converted from messages have one:
-  // rawStaticMap, the three static costmaps and the two obstacle costmaps.
-  // Like builtCostmap(), it builds nothing: empty while the product waits
-  // for a rebuild.
+  // rawStaticMap, the three static costmaps, the two obstacle costmaps and
+  // mapInfo (overlays longer than kMaxMapInfoBytes). Like builtCostmap(), it
+  // builds nothing: empty while the product waits for a rebuild.
   const std::string& refusal(Product product) const;
+  // The longest overlays text mapInfo() parses. The parsed overlays take
+  // about 13 times their text (a map's are a few megabytes); a longer text
+  // is a damaged or foreign message, and parsing it would take gigabytes.
+  static constexpr uint64_t kMaxMapInfoBytes = uint64_t(16) << 20;
   // The overlays of the map-info message; null without one, for an empty
-  // text or a text that does not parse.
+  // text, a text that does not parse or one longer than kMaxMapInfoBytes
+  // (see refusal()).
   sp<quor::MapInfo> mapInfo();
   // The "/map/info" message last handed to setMapInfo (the static map's or
   // the current frame's); null when none.

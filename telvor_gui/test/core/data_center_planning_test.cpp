@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/map_info.h>
 #include <quor_msgs/map_msg.h>
 #include <boost/make_shared.hpp>
 
@@ -188,6 +189,49 @@ TEST(DataCenterPlanning, AMapTooLargeToPlanOnIsRefusedWithTheReason) {
       "268435456; it is not converted.";
   EXPECT_EQ(log.take(), QStringList({"routePlanningEnded:" + refusal}));
   EXPECT_TRUE(model.routeResults.empty());
+}
+
+// Overlays too long to parse would leave their walls out of the plan: the
+// run refuses with the reason instead. Overlays of the bound's length are
+// read and planned with as any others.
+TEST(DataCenterPlanning, MapInfoTooLargeToReadIsRefusedWithTheReason) {
+  // One line feature in the left room.
+  const std::string line =
+      R"({"name": "rooms", "overlays": {"type": "FeatureCollection", "features": [)"
+      R"({"id": "w", "properties": {"lineType": "1"}, "geometry": {"type": "LineString", )"
+      R"("coordinates": [[1.0, 1.0], [1.0, 2.0]]}}]}})";
+  const uint64_t bound = RouterAtlas::kMaxMapInfoBytes;
+  // The atlas's words for the refusal are checked with the atlas.
+  for (const uint64_t bytes : {bound, bound + 1}) {
+    SCOPED_TRACE(bytes);
+    ScriptedPrompter prompter;
+    DataCenter model(kLibraryPath);
+    loadRoomsMap(model);
+    auto info = boost::make_shared<quor_msgs::MapInfo>();
+    info->overlays = line;
+    info->overlays.resize(bytes, ' ');
+    model.routerAtlas->setMapInfo(info);
+    model.setStartPose(pose(2, 8));
+    model.setEndPose(pose(8, 2));
+    RunLog log(model);
+    if (bytes > bound) {
+      EXPECT_FALSE(model.planRoute());
+      const QString refusal =
+          QString::fromStdString(model.routerAtlas->refusal(RouterAtlas::Product::mapInfo));
+      EXPECT_TRUE(refusal.startsWith("Map info of 16,777,217 bytes is too large"))
+          << refusal.toStdString();
+      EXPECT_EQ(log.take(), QStringList({"routePlanningEnded:" + refusal}));
+      EXPECT_EQ(model.planningMessage, refusal);
+      EXPECT_TRUE(model.routeResults.empty());
+      continue;
+    }
+    ASSERT_TRUE(model.planRoute());
+    ASSERT_TRUE(model.routerAtlas->mapInfo());
+    EXPECT_EQ(model.routerAtlas->mapInfo()->polylines.size(), 1u);
+    EXPECT_EQ(linesWithoutTimes(model.planningMessage).value(0), "NavFn Dijkstra(1st): Succ (#ms)");
+    ASSERT_EQ(model.routeResults.size(), 1u);
+    EXPECT_FALSE(model.routeResults[0]->points.empty());
+  }
 }
 
 TEST(DataCenterPlanning, WithoutThePlannerLibraryThereIsNoMapCenter) {

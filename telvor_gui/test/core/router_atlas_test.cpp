@@ -20,6 +20,7 @@
 #include "costmap/costmap_2d.h"
 #include "image/png_codec.h"
 #include "map_info/map_info.h"
+#include "polyline/kivo_polyline.h"
 #include "progress/work_progress.h"
 #include "support/grey_png.h"
 #include "support/map_grids.h"
@@ -50,6 +51,14 @@ quor_msgs::MapInfoConstPtr noPassingZone() {
       R"({"name": "room", "overlays": {"type": "FeatureCollection", "features": [)"
       R"({"id": "z", "properties": {"regionType": "1"}, "geometry": {"type": "Polygon", )"
       R"("coordinates": [[[0.51, 0.51], [0.51, 0.69], [0.69, 0.69], [0.69, 0.51]]]}}]}})";
+  return info;
+}
+
+// The no-passing zone's overlays followed by spaces up to `bytes` bytes: a
+// text of that length that parses as cheaply as the short one.
+quor_msgs::MapInfoConstPtr paddedNoPassingZone(uint64_t bytes) {
+  auto info = boost::make_shared<quor_msgs::MapInfo>(*noPassingZone());
+  info->overlays.resize(bytes, ' ');
   return info;
 }
 
@@ -313,6 +322,48 @@ TEST(RouterAtlas, PaintsTheOverlaysIntoTheRawStaticMapOnlyWithoutAStaticMap) {
   atlas->setMapInfo(noPassingZone());
   EXPECT_EQ(atlas->staticMap(), map) << "a static map message is taken as it is";
   EXPECT_EQ(atlas->staticCostmap()->getCost(10, 10), 0);
+}
+
+// Overlays longer than the bound are not parsed: no overlays, the reason
+// in words, nothing painted into the map. Overlays of the bound's length
+// parse as any others, and so do ordinary ones given after a refusal.
+TEST(RouterAtlas, OverlaysLongerThanTheBoundAreNotParsedAndSayWhy) {
+  const uint64_t bound = RouterAtlas::kMaxMapInfoBytes;
+  EXPECT_EQ(bound, uint64_t(16) << 20);
+  const struct {
+    uint64_t bytes;
+    std::string refusal;
+  } cases[] = {
+      {bound, ""},
+      {bound + 1,
+       "Map info of 16,777,217 bytes is too large to plan with (at most 16,777,216 bytes); its "
+       "overlays are not read."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    sp<RouterAtlas> atlas = RouterAtlas::create();
+    const auto raw = roomMap();
+    atlas->setRawStaticMap(raw);
+    atlas->setMapInfo(paddedNoPassingZone(c.bytes));
+    EXPECT_EQ(atlas->refusal(Product::mapInfo), "") << "not built yet";
+    const sp<quor::MapInfo> info = atlas->mapInfo();
+    EXPECT_EQ(atlas->refusal(Product::mapInfo), c.refusal);
+    EXPECT_EQ(atlas->buildCount(Product::mapInfo), 1);
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(info);
+      EXPECT_EQ(info->polygons.size(), 1u);
+      EXPECT_EQ(atlas->staticMap()->data[10 * 20 + 10], 0) << "the zone is painted";
+    } else {
+      EXPECT_FALSE(info);
+      EXPECT_EQ(atlas->staticMap(), raw) << "nothing to paint";
+    }
+
+    atlas->setMapInfo(noPassingZone());
+    EXPECT_EQ(atlas->refusal(Product::mapInfo), "") << "not built yet";
+    ASSERT_TRUE(atlas->mapInfo());
+    EXPECT_EQ(atlas->mapInfo()->polygons.size(), 1u);
+    EXPECT_EQ(atlas->refusal(Product::mapInfo), "");
+  }
 }
 
 TEST(RouterAtlas, TakesTheRawStaticMapOverTheMapImage) {
@@ -677,6 +728,68 @@ TEST(RouterAtlas, ALargeMapImageDecodesWhileTheWindowHandlesItsEvents) {
     EXPECT_EQ(map->metadata.width, expected->metadata.width);
     EXPECT_EQ(map->metadata.height, expected->metadata.height);
     EXPECT_TRUE(map->data == expected->data);
+  }
+}
+
+// Overlays of `zones` small no-passing zones in a row: 20000 of them are
+// over 3 MB, which take a good part of a second to parse.
+quor_msgs::MapInfoConstPtr manyZones(int zones) {
+  auto info = boost::make_shared<quor_msgs::MapInfo>();
+  info->overlays = R"({"name": "site", "overlays": {"type": "FeatureCollection", "features": [)";
+  for (int i = 0; i < zones; ++i) {
+    const std::string x0 = std::to_string(0.01 * (i % 1000));
+    const std::string x1 = std::to_string(0.01 * (i % 1000) + 0.005);
+    const std::string y0 = std::to_string(0.01 * (i / 1000));
+    const std::string y1 = std::to_string(0.01 * (i / 1000) + 0.005);
+    info->overlays += (i ? "," : "") + std::string(R"({"id": "z)") + std::to_string(i) +
+                      R"(", "properties": {"regionType": "1"}, "geometry": {"type": "Polygon", )"
+                      R"("coordinates": [[[)" +
+                      x0 + ", " + y0 + "], [" + x0 + ", " + y1 + "], [" + x1 + ", " + y1 + "], [" +
+                      x1 + ", " + y0 + "]]]}}";
+  }
+  info->overlays += "]}}";
+  return info;
+}
+
+// Overlays of megabytes parse while the window handles its events (its
+// timers fire) into what an ordinary parse makes; a message given
+// meanwhile is the one the atlas then hands out. Short overlays parse as
+// they always did, with no events handled.
+TEST(RouterAtlas, LongOverlaysParseWhileTheWindowHandlesItsEvents) {
+  constexpr int kZones = 20000;
+  const quor_msgs::MapInfoConstPtr large = manyZones(kZones);
+  ASSERT_GT(large->overlays.size(), size_t(3) << 20);
+  const quor_msgs::MapInfoConstPtr small = noPassingZone();
+  const struct {
+    quor_msgs::MapInfoConstPtr info;
+    bool replacedMeanwhile;
+    bool eventsHandled;
+  } cases[] = {{large, false, true}, {large, true, true}, {small, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.info->overlays.size() << " " << c.replacedMeanwhile);
+    sp<RouterAtlas> atlas = RouterAtlas::create();
+    atlas->setMapInfo(c.info);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (++ticks == 1 && c.replacedMeanwhile) {
+        atlas->setMapInfo(small);
+      }
+    });
+    timer.start();
+    const sp<quor::MapInfo> info = atlas->mapInfo();
+    timer.stop();
+    EXPECT_EQ(ticks > 0, c.eventsHandled);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(atlas->mapInfo(), info);
+    EXPECT_EQ(atlas->buildCount(Product::mapInfo), c.replacedMeanwhile ? 2 : 1);
+    const bool isLarge = c.info == large && !c.replacedMeanwhile;
+    ASSERT_EQ(info->polygons.size(), isLarge ? size_t(kZones) : 1u);
+    const sp<KivoPolyline>& last = info->polygons.back().area;
+    ASSERT_TRUE(last);
+    ASSERT_EQ(last->count(), 4);
+    EXPECT_NEAR((*last)[2].x, isLarge ? 9.995f : 0.69f, 1e-5f);
   }
 }
 
