@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "support/resident_peak.h"
+
 namespace telvor_test {
 
 uint64_t peakResidentBytes() {
@@ -14,17 +16,7 @@ uint64_t peakResidentBytes() {
 }
 
 uint64_t residentHighWaterBytes() {
-  std::FILE* file = std::fopen("/proc/self/status", "r");
-  if (!file)
-    return 0;
-  char line[256];
-  unsigned long long kilobytes = 0;
-  while (std::fgets(line, sizeof line, file)) {
-    if (std::sscanf(line, "VmHWM: %llu kB", &kilobytes) == 1)
-      break;
-  }
-  std::fclose(file);
-  return uint64_t(kilobytes) * 1024;
+  return quor::test::residentPeakBytes();
 }
 
 uint64_t residentBytes() {
