@@ -15,7 +15,10 @@
 //                   of a widget again after one of their entries ran; an
 //                   entry found later runs next, entries that take away
 //                   what others act on ("Remove...", "Clear") after the
-//                   rest.
+//                   rest. Two of those may take away the same thing (the
+//                   map view's "Remove secondary start" and the pose row's
+//                   "Clear"): one no longer offered has the entry that
+//                   brought it run again, unmeasured, and is then measured.
 // Each row times the entry from its click until the map view has painted
 // and the window answers (a timer queued once the click returned has
 // fired), with the longest gap between the map view's paints meanwhile (it
@@ -321,6 +324,8 @@ class WindowSweep {
       const std::string id = entry.id.toStdString();
       if (_entries.count(id) == 0) {
         next = _order.insert(next, id) + 1;
+        if (!_current.empty())
+          _broughtBy[id] = _current;
         std::printf("entry\t%s\t%s\t%s\t%d\n", id.c_str(), lineField(entry.place).c_str(),
                     lineField(entry.text).c_str(), entry.enabled ? 1 : 0);
       }
@@ -350,6 +355,7 @@ class WindowSweep {
     _begin(id);
     _setPage(entry.page.isEmpty() ? _bagPage : toolBoxPage(_window, entry.page));
     QString why;
+    const QString bringer = _bringBack(entry);
     if (!windowEntryOffered(entry, &why)) {
       std::printf("skip\t%s\t%s\n", id.c_str(), lineField(why).c_str());
       std::fflush(stdout);
@@ -372,6 +378,8 @@ class WindowSweep {
       notes = "at " + entry.target.label + (notes.isEmpty() ? "" : "; " + notes);
     if (turnOn)
       notes = "turned on" + QString(notes.isEmpty() ? "" : "; ") + notes;
+    if (!bringer.isEmpty())
+      notes = "after \"" + bringer + "\" again" + QString(notes.isEmpty() ? "" : "; ") + notes;
     _row(id, entry.place, entry.text, figures, notes);
     if (_sessionEnded()) {
       _say("ended\t" + id + "\n");
@@ -382,6 +390,25 @@ class WindowSweep {
     _cleanUp();
     _restore();
     return true;
+  }
+
+  // An entry that takes something away, no longer offered because another
+  // took the same thing away first: the entry that brought it runs again,
+  // unmeasured. Its text when it ran, else empty.
+  QString _bringBack(const WindowEntry& entry) {
+    const std::string id = entry.id.toStdString();
+    const auto brought = _broughtBy.find(id);
+    if (_rank(id) != 1 || windowEntryOffered(entry) || brought == _broughtBy.end() ||
+        _entries.count(brought->second) == 0 || _rank(brought->second) != 0)
+      return QString();
+    const WindowEntry& bringer = _entries.at(brought->second);
+    _setPage(bringer.page.isEmpty() ? _bagPage : toolBoxPage(_window, bringer.page));
+    const bool ran = runWindowEntry(bringer);
+    settleWindow(_setup.quietSeconds);
+    _cleanUp();
+    _restore();
+    _setPage(entry.page.isEmpty() ? _bagPage : toolBoxPage(_window, entry.page));
+    return ran ? bringer.place + " > " + bringer.text : QString();
   }
 
   bool _isChecked(const WindowEntry& entry) const {
@@ -568,6 +595,8 @@ class WindowSweep {
   std::map<std::string, WindowEntry> _entries;
   std::vector<std::string> _order;
   std::string _current;
+  // The entry that ran just before an entry was first found.
+  std::map<std::string, std::string> _broughtBy;
   QString _fingerprint;
   bool _pageChanged = false;
   QStringList _filesBefore;
