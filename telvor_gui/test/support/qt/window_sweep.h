@@ -353,7 +353,7 @@ class WindowSweep {
   bool _runEntry(const WindowEntry& entry) {
     const std::string id = entry.id.toStdString();
     _begin(id);
-    _setPage(entry.page.isEmpty() ? _bagPage : toolBoxPage(_window, entry.page));
+    _setPage(_pageOf(entry));
     QString why;
     const QString bringer = _bringBack(entry);
     if (!windowEntryOffered(entry, &why)) {
@@ -402,13 +402,18 @@ class WindowSweep {
         _entries.count(brought->second) == 0 || _rank(brought->second) != 0)
       return QString();
     const WindowEntry& bringer = _entries.at(brought->second);
-    _setPage(bringer.page.isEmpty() ? _bagPage : toolBoxPage(_window, bringer.page));
+    _setPage(_pageOf(bringer));
     const bool ran = runWindowEntry(bringer);
     settleWindow(_setup.quietSeconds);
     _cleanUp();
     _restore();
-    _setPage(entry.page.isEmpty() ? _bagPage : toolBoxPage(_window, entry.page));
+    _setPage(_pageOf(entry));
     return ran ? bringer.place + " > " + bringer.text : QString();
+  }
+
+  // The tool-box page an entry runs with in front: its own, else the Bag page.
+  QWidget* _pageOf(const WindowEntry& entry) {
+    return entry.page.isEmpty() ? _bagPage : toolBoxPage(_window, entry.page);
   }
 
   bool _isChecked(const WindowEntry& entry) const {
