@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "costmap/cell_math.h"
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
 #include "distance_map/cell_bits.h"
+#include "distance_map/lethal_seed_walk.h"
 #include "distance_map/wavefront.h"
 #include "image/kivo_image.h"
 #include "progress/assign_in_spans.h"
@@ -59,6 +61,27 @@ class MarkerPolicy {
   uint8_t* _marks;
   int32_t _kernelSize;
 };
+
+// Counted without a branch per cell, so that the loop is vectorised: a
+// whole site has hundreds of millions of cells.
+int32_t lethalCellsInRow(const uint8_t* row, int32_t sizeX) {
+  int32_t count = 0;
+  for (int32_t x = 0; x < sizeX; ++x)
+    count += row[x] == kLethalCost ? 1 : 0;
+  return count;
+}
+
+// Both only for a row that holds a lethal cell.
+int32_t firstLethal(const uint8_t* row, int32_t sizeX) {
+  return int32_t(static_cast<const uint8_t*>(std::memchr(row, kLethalCost, size_t(sizeX))) - row);
+}
+
+int32_t lastLethal(const uint8_t* row, int32_t sizeX) {
+  int32_t x = sizeX - 1;
+  while (row[x] != kLethalCost)
+    --x;
+  return x;
+}
 
 }  // namespace
 
@@ -126,15 +149,14 @@ void CostmapCollisionMarker::_findLethalBox(const Costmap2D& costmap,
       return;
     }
     const uint8_t* row = costs + int64_t(y) * costmap.sizeX();
-    for (int32_t x = 0; x < costmap.sizeX(); ++x) {
-      if (row[x] != kLethalCost)
-        continue;
-      ++_lethalCellCount;
-      minX = std::min(minX, x);
-      maxX = std::max(maxX, x);
-      minY = std::min(minY, y);
-      maxY = std::max(maxY, y);
-    }
+    const int32_t count = lethalCellsInRow(row, costmap.sizeX());
+    if (count == 0)
+      continue;
+    _lethalCellCount += count;
+    minX = std::min(minX, firstLethal(row, costmap.sizeX()));
+    maxX = std::max(maxX, lastLethal(row, costmap.sizeX()));
+    minY = std::min(minY, y);
+    maxY = y;
   }
   if (_lethalCellCount == 0)
     return;
@@ -166,17 +188,10 @@ void CostmapCollisionMarker::_markCells(const Costmap2D& costmap, kivo::WorkProg
   wavefront.setProgress(progress, std::hypot(float(_kernelSize), float(_kernelSize)));
   // The seeds are the lethal cells row by row, read from the grid again
   // rather than kept: a whole site may have hundreds of millions of them.
-  const int32_t sizeX = costmap.sizeX();
   const int32_t firstRow = _minY + _kernelSize - 1;
   const int32_t endRow = _maxY - _kernelSize + 1;
-  wavefront.run([&](auto emit, auto rowPassed) {
-    for (int32_t y = firstRow; y < endRow && rowPassed(); ++y) {
-      const uint8_t* row = costmap.costs() + int64_t(y) * sizeX;
-      for (int32_t x = 0; x < sizeX; ++x) {
-        if (row[x] == kLethalCost && !emit(x - _minX, y - _minY))
-          return;
-      }
-    }
+  wavefront.run([&](auto emit, auto emitEnclosed, auto rowPassed) {
+    walkLethalSeeds(costmap, firstRow, endRow, -_minX, -_minY, emit, emitEnclosed, rowPassed);
   });
 }
 

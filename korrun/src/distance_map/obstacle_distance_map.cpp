@@ -7,6 +7,7 @@
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
 #include "distance_map/cell_bits.h"
+#include "distance_map/lethal_seed_walk.h"
 #include "distance_map/wavefront.h"
 #include "progress/assign_in_spans.h"
 
@@ -96,16 +97,8 @@ void ObstacleDistanceMap::_build(const Costmap2D& costmap, kivo::WorkProgress* p
   DistancePolicy policy(costs, _values.data(), limit);
   Wavefront<DistancePolicy> wavefront(_sizeX, _sizeY, &processed, &policy);
   wavefront.setProgress(progress, limit);
-  const int32_t sizeX = _sizeX;
-  const int32_t sizeY = _sizeY;
-  wavefront.run([&](auto emit, auto rowPassed) {
-    for (int32_t y = 0; y < sizeY && rowPassed(); ++y) {
-      const uint8_t* row = costs + int64_t(y) * sizeX;
-      for (int32_t x = 0; x < sizeX; ++x) {
-        if (row[x] == kLethalCost && !emit(x, y))
-          return;
-      }
-    }
+  wavefront.run([&](auto emit, auto emitEnclosed, auto rowPassed) {
+    walkLethalSeeds(costmap, 0, _sizeY, 0, 0, emit, emitEnclosed, rowPassed);
   });
   // Every offer is processed in the end, so a cell never processed was
   // never offered and still holds 65535.

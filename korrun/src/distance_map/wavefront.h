@@ -44,10 +44,14 @@
 //   // under an equal key comes first in its bin), so the dropped one would
 //   // only have been skipped.
 //   bool claim(int64_t index, Key key);
-// The seed walker is called once with two functions and emits the seeds in
-// order: emit(x, y) hands out the next seed, and rowPassed() tells that the
+// The seed walker is called once with three functions and emits the seeds
+// in order: emit(x, y) hands out the next seed; emitEnclosed(x, y, count)
+// hands out the next `count` seeds, (x, y) to (x + count - 1, y), each of
+// whose four neighbours is a seed inside the grid, so that none of them
+// offers anything (the neighbours before are processed, those after still
+// to come): they are visited and not spread; rowPassed() tells that the
 // walker has looked through one more row of the grid, so that a walk over a
-// large grid with few seeds still reports and can be stopped. Both return
+// large grid with few seeds still reports and can be stopped. All return
 // false once the walk has been asked to stop; the walker then returns
 // without handing out more.
 
@@ -125,13 +129,23 @@ class Wavefront {
       }
       return !_stopped;
     };
+    const auto emitEnclosed = [this](int32_t x, int32_t y, int32_t count) {
+      if (_stopped)
+        return false;
+      for (int32_t i = 0; i < count; ++i)
+        _visitOnly(WavefrontCell{x + i, y, x + i, y});
+      // One report check for the run: a run is at most a row of the grid.
+      _sinceReport += uint32_t(count) - 1;
+      _tick();
+      return !_stopped;
+    };
     const auto rowPassed = [this] {
       // A row looked through costs about as much as a few cells processed.
       _sinceReport += uint32_t(_width) / 16 + 1;
       _tick();
       return !_stopped;
     };
-    walkSeeds(emit, rowPassed);
+    walkSeeds(emit, emitEnclosed, rowPassed);
     _seedPass = false;
     while (!_bins.empty() && !_stopped) {
       auto bin = _bins.begin();
@@ -149,6 +163,15 @@ class Wavefront {
   }
 
  private:
+  // Processes a cell none of whose neighbours can take an offer.
+  void _visitOnly(const WavefrontCell& cell) {
+    const int64_t index = int64_t(cell.y) * _width + cell.x;
+    if (_processed->test(index))
+      return;
+    if (_policy->visit(cell, index, _currentKey) != WavefrontVisit::kSkip)
+      _processed->set(index);
+  }
+
   void _process(const WavefrontCell& cell) {
     const int64_t index = int64_t(cell.y) * _width + cell.x;
     if (_processed->test(index))

@@ -140,7 +140,7 @@ bool refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& ce
   kivo::ProgressStage growing(progress, 0, 800, 1000);
   kivo::ProgressStage copying(progress, 800, 1000, 1000);
   wavefront.setProgress(growing.get(), cells.regionRadius * cells.regionRadius);
-  wavefront.run([&](auto emit, auto rowPassed) {
+  wavefront.run([&](auto emit, auto, auto rowPassed) {
     for (int32_t y = 0; y < sizeY && rowPassed(); ++y) {
       for (int32_t x = 0; x < sizeX; ++x) {
         if (ridge[size_t(int64_t(y) * sizeX + x)] && !emit(x, y))
