@@ -36,7 +36,8 @@
 // up"). Memory is judged on
 // a row's own growth over what the window held once the bag was loaded and
 // stepped to its message (rows run one after another in a process, and one
-// row's leftovers are not the next one's). Planning and the tools (the
+// row's leftovers are not the next one's; after a row that gave memory
+// back, growing again up to that is not counted). Planning and the tools (the
 // Tools menu, entries that plan) are measured, not held to them.
 
 #include <QApplication>
@@ -503,11 +504,13 @@ std::string judge(const sweep::SweepGroup& g, const sweep::Record& r) {
   }
   if (g.rank > 0) {
     // The row's own growth over what the window held once loaded and
-    // stepped, as if it had run first in its process.
+    // stepped, as if it had run first in its process. After a row that gave
+    // memory back, growing again up to what the window held is not the
+    // row's own: it takes back what running first would have found there.
     const double base = s::number(r, s::kBase);
-    const double before = s::number(r, s::kBefore);
-    const double peak = base + std::max(0.0, s::number(r, s::kPeak) - before);
-    const double held = base + std::max(0.0, s::number(r, s::kAfter) - before);
+    const double start = std::max(s::number(r, s::kBefore), base);
+    const double peak = base + std::max(0.0, s::number(r, s::kPeak) - start);
+    const double held = base + std::max(0.0, s::number(r, s::kAfter) - start);
     const double peakBound = 3.0 * g.boundBytes + 300.0 * kMiB;
     const double heldBound = 2.0 * g.boundBytes + 200.0 * kMiB;
     if (peak > peakBound)
