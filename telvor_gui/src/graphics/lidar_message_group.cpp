@@ -23,6 +23,24 @@ bool touches(const QRectF& area, const QRectF& box) {
          box.top() <= area.bottom();
 }
 
+// A square or line the group paints. Shown or hidden, it has the group
+// paint its kept picture anew (the group's own hiding, which hides every
+// child, costs nothing more).
+template <class Item>
+class GroupChild : public Item {
+ public:
+  using Item::Item;
+
+ protected:
+  QVariant itemChange(QGraphicsItem::GraphicsItemChange change, const QVariant& value) override {
+    QGraphicsItem* group = this->parentItem();
+    if (change == QGraphicsItem::ItemVisibleHasChanged && group != nullptr && group->isVisible()) {
+      group->update();
+    }
+    return Item::itemChange(change, value);
+  }
+};
+
 }  // namespace
 
 LidarMessageGroup::LidarMessageGroup() {
@@ -38,6 +56,10 @@ LidarMessageGroup::LidarMessageGroup() {
   // them one by one: it finds them through the group. Adding, moving and
   // dropping a hundred thousand squares then leaves its index alone.
   setFlag(QGraphicsItem::ItemContainsChildrenInShape, true);
+  // The view repaints while a long work reports (an export of the message
+  // redraws it every few tens of milliseconds): the squares drawn once are
+  // kept as a picture of the view's pixels until something of them changes.
+  setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 }
 
 LidarMessageGroup::~LidarMessageGroup() = default;
@@ -49,7 +71,7 @@ QGraphicsRectItem* LidarMessageGroup::makeSquare(const QRectF& rect) {
     square->setRect(rect);
     return square;
   }
-  auto* square = new QGraphicsRectItem(rect);
+  auto* square = new GroupChild<QGraphicsRectItem>(rect);
   // Set first: a change of look of an item with contents costs more, and
   // the caller gives it its pen and brush next.
   square->setFlag(QGraphicsItem::ItemHasNoContents, true);
@@ -82,10 +104,15 @@ void LidarMessageGroup::dropUnusedSquares() {
   }
   _squares.resize(_usedSquares);
   _growing = false;
+  // The squares moved since restart() are painted anew.
+  update();
 }
 
 QGraphicsLineItem* LidarMessageGroup::makeLine(const QLineF& segment) {
-  auto* line = new QGraphicsLineItem(segment);
+  // The kept picture is drawn anew: the first update says so, the others
+  // of the same paint cost next to nothing.
+  update();
+  auto* line = new GroupChild<QGraphicsLineItem>(segment);
   line->setFlag(QGraphicsItem::ItemHasNoContents, true);
   line->setParentItem(this);
   _lines.push_back(line);
@@ -106,7 +133,14 @@ void LidarMessageGroup::_include(const QRectF& rect) {
 void LidarMessageGroup::updateItem(const QGraphicsItem* item) {
   // Children sit at the group's origin untransformed; a cosmetic outline
   // reaches a pixel beyond the rectangle, which the view's own margin
-  // covers.
+  // covers. The kept picture is painted anew over each rectangle; past a
+  // few of them (all the points marked at once) it is painted anew whole,
+  // which costs less than gathering their rectangles.
+  constexpr int kMostRectangles = 64;
+  if (++_updatesSincePaint > kMostRectangles) {
+    update();
+    return;
+  }
   update(item->boundingRect());
 }
 
@@ -126,6 +160,7 @@ LidarMessageGroup::Look& LidarMessageGroup::_lookOf(const QPen& outline, const Q
 void LidarMessageGroup::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                               QWidget* widget) {
   Q_UNUSED(widget);
+  _updatesSincePaint = 0;
   const QRectF area = option->exposedRect;
   for (Look& look : _looks)
     look.squares.clear();

@@ -10,7 +10,10 @@
 // in a few batched painter calls per look (outline colour and fill) instead
 // of one item paint each: a lidar message may hold a hundred thousand
 // points. Whoever changes a square's or line's look (a fog mark turning a
-// square hollow) tells the group with updateItem().
+// square hollow) tells the group with updateItem(): the group keeps what
+// it painted as a picture of the view's pixels (DeviceCoordinateCache),
+// painted anew only where it learns of a change. Showing or hiding a
+// square or line tells it by itself.
 //
 // The group is built detached and handed to the scene at once. GUI thread
 // only.
@@ -72,6 +75,8 @@ class LidarMessageGroup : public QGraphicsItemGroup {
   // Between restart() and dropUnusedSquares(): the scene was told once
   // that the bounds change.
   bool _growing = false;
+  // updateItem calls since the group was last painted.
+  int _updatesSincePaint = 0;
   // Paint scratch, kept so that repaints allocate little.
   std::vector<Look> _looks;
   std::vector<QLineF> _lineBatch;

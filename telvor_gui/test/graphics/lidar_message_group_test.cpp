@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QStyleOptionGraphicsItem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,96 @@ TEST(LidarMessageGroup, AViewRepaintsASquareWhoseLookChanged) {
   f.group->updateItem(f.red);
   QApplication::processEvents();
   EXPECT_GT(count.count, 0);
+}
+
+// A group that counts its paints.
+class CountedGroup : public LidarMessageGroup {
+ public:
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+             QWidget* widget) override {
+    ++paints;
+    LidarMessageGroup::paint(painter, option, widget);
+  }
+  int paints = 0;
+};
+
+// A view repainted while nothing of the group changes (a long work's
+// progress dialog over the window) shows what the group painted before
+// without painting it again; each change of its squares or lines shows at
+// once.
+TEST(LidarMessageGroup, AViewRepaintsTheGroupOnlyWhereItChanged) {
+  QGraphicsScene scene;
+  auto* group = new CountedGroup();
+  QGraphicsRectItem* red = square(group, 1, 1, Qt::darkRed, QBrush(Qt::red, Qt::SolidPattern));
+  QGraphicsLineItem* line = group->makeLine(QLineF(0, -1, 3, -1));
+  line->setPen(cosmetic(Qt::black));
+  group->dropUnusedSquares();
+  scene.addItem(group);
+  QGraphicsView view(&scene);
+  view.setTransform(QTransform::fromScale(kPixels, -kPixels));
+  view.resize(400, 300);
+  view.centerOn(1.5, 0);
+  view.show();
+  QApplication::processEvents();
+  const auto colourAt = [&view](qreal x, qreal y) {
+    return view.viewport()->grab().toImage().pixelColor(view.mapFromScene(QPointF(x, y)));
+  };
+  ASSERT_EQ(colourAt(1, 1), QColor(Qt::red));
+  const QColor background = colourAt(2, 2);
+
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    qreal x, y;
+    QColor shown;
+  } cases[] = {
+      {"nothing", [] {}, 1, 1, Qt::red},
+      {"a square turned hollow",
+       [&] {
+         red->setBrush(QBrush(Qt::red, Qt::NoBrush));
+         group->updateItem(red);
+       },
+       1, 1, background},
+      {"a square turned solid again among many told of (all points marked at once)",
+       [&] {
+         for (int i = 0; i < 200; ++i) {
+           group->updateItem(line);
+         }
+         red->setBrush(QBrush(Qt::red, Qt::SolidPattern));
+         group->updateItem(red);
+       },
+       1, 1, Qt::red},
+      {"a line hidden", [&] { line->setVisible(false); }, 2, -1, background},
+      {"a line shown", [&] { line->setVisible(true); }, 2, -1, Qt::black},
+      {"the squares started over elsewhere",
+       [&] {
+         group->restart();
+         QGraphicsRectItem* moved =
+             group->makeSquare(QRectF(3 - kSide / 2, 1 - kSide / 2, kSide, kSide));
+         moved->setBrush(QBrush(Qt::blue, Qt::SolidPattern));
+         group->dropUnusedSquares();
+       },
+       3, 1, Qt::blue},
+      {"the squares started over in the same bounds",
+       [&] {
+         group->restart();
+         QGraphicsRectItem* moved =
+             group->makeSquare(QRectF(3 - kSide / 2, 1 - kSide / 2, kSide, kSide));
+         moved->setBrush(QBrush(Qt::green, Qt::SolidPattern));
+         group->dropUnusedSquares();
+       },
+       3, 1, Qt::green},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    QApplication::processEvents();
+    group->paints = 0;
+    view.viewport()->update();
+    QApplication::processEvents();
+    EXPECT_EQ(group->paints, 0) << "a repaint with nothing changed";
+    EXPECT_EQ(colourAt(c.x, c.y), c.shown);
+  }
 }
 
 }  // namespace
