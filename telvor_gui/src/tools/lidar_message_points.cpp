@@ -18,26 +18,19 @@ namespace {
 
 const std::string kNoFrame;
 
-// The cosine and sine of every angle a beam can have, as scanBeamPoint
-// works them out: a scan of millions of beams looks them up.
-struct BeamDirection {
-  float cos = 0;
-  float sin = 0;
-};
+}  // namespace
 
-const std::vector<BeamDirection>& beamDirections() {
-  static const std::vector<BeamDirection> directions = [] {
-    std::vector<BeamDirection> table(size_t(1) << 16);
+const ScanBeamDirection* scanBeamDirections() {
+  static const std::vector<ScanBeamDirection> directions = [] {
+    std::vector<ScanBeamDirection> table(size_t(1) << 16);
     for (int units = INT16_MIN; units <= INT16_MAX; ++units) {
       const float a = scanBeamAngle(int16_t(units));
       table[size_t(uint16_t(units))] = {std::cos(a), std::sin(a)};
     }
     return table;
   }();
-  return directions;
+  return directions.data();
 }
-
-}  // namespace
 
 LidarMessagePoints::LidarMessagePoints(sensor_msgs::PointCloud2ConstPtr cloud)
     : _cloud(std::move(cloud)), _count(_cloud ? readableLidarPointCount(*_cloud) : 0) {
@@ -81,10 +74,10 @@ void LidarMessagePoints::read(size_t first, size_t n, float* out) const {
 }
 
 void readScanPoints(const quor_msgs::QuorLaserScan& scan, size_t first, size_t n, float* out) {
-  const BeamDirection* directions = beamDirections().data();
+  const ScanBeamDirection* directions = scanBeamDirections();
   for (size_t i = first; i < first + n; ++i, out += LidarMessagePoints::kValuesPerPoint) {
     // The products of scanBeamPoint, with its cosine and sine.
-    const BeamDirection& direction = directions[uint16_t(scan.angles[i])];
+    const ScanBeamDirection& direction = directions[uint16_t(scan.angles[i])];
     const float r = scanBeamRange(scan.ranges[i]);
     out[0] = direction.cos * r;
     out[1] = direction.sin * r;

@@ -67,6 +67,8 @@ class LidarMessagePoints {
 
   // The cloud, when the message is one; null for a scan.
   const sensor_msgs::PointCloud2ConstPtr& cloud() const { return _cloud; }
+  // The scan, when the message is one; null for a cloud.
+  const quor_msgs::QuorLaserScan* scan() const { return _scan.get(); }
 
  private:
   sensor_msgs::PointCloud2ConstPtr _cloud;
@@ -80,3 +82,12 @@ class LidarMessagePoints {
 // z 0, the time offset (units of 0.1 ms) and the intensity (units of 1/255).
 // `first + n` must not pass the shortest of the scan's four lists.
 void readScanPoints(const quor_msgs::QuorLaserScan& scan, size_t first, size_t n, float* out);
+
+// The cosine and sine of a beam's angle as scanBeamPoint works them out,
+// for every angle (indexed by the angle's units as uint16_t): a scan of
+// millions of beams looks them up.
+struct ScanBeamDirection {
+  float cos = 0;
+  float sin = 0;
+};
+const ScanBeamDirection* scanBeamDirections();

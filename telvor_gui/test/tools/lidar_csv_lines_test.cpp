@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <quor_msgs/quor_laser_scan.h>
+
 #include "tools/lidar_message_points.h"
+#include "tools/scan_beam.h"
 #include "tools/stream_float_text.h"
 
 namespace {
@@ -39,7 +42,99 @@ std::string lineOf(uint32_t seq, size_t index, const float* values, bool fog) {
   return line + (fog ? ",1\n" : ",0\n");
 }
 
+// The lines of beams [first, end) of `points`, made number by number from
+// the points as read.
+std::string linesOf(const LidarMessagePoints& points, uint32_t seq, const std::vector<bool>& marks,
+                    size_t first, size_t end, LidarCsvCounts* counts) {
+  std::string text;
+  float values[LidarMessagePoints::kValuesPerPoint];
+  for (size_t i = first; i < end; ++i) {
+    points.read(i, 1, values);
+    if (values[4] == 0.0f) {
+      continue;
+    }
+    text += lineOf(seq, i, values, marks[i]);
+    ++counts->lines;
+    counts->fogLines += marks[i] ? 1 : 0;
+  }
+  return text;
+}
+
+// The text of a failed comparison: where the two first differ.
+std::string firstDifference(const std::string& text, const std::string& expected) {
+  const auto differing = std::mismatch(text.begin(), text.end(), expected.begin(), expected.end());
+  return text.substr(size_t(differing.first - text.begin()), 40) + " against " +
+         expected.substr(size_t(differing.second - expected.begin()), 40);
+}
+
 }  // namespace
+
+// A scan's lines are the ones made number by number from its points, for
+// every range a beam can have, at angles whose distance is the range's own
+// float and at angles whose distance is one or two floats off it, every
+// intensity (0 writes no line) and marks, across blocks and spans.
+TEST(LidarCsvLines, WriteTheLinesOfEveryRangeOfAScanNumberByNumber) {
+  const int16_t angles[] = {0, 1, 4321, 8192, -8191, 12345, 16384, -20000, 27000, -32768, 32767};
+  constexpr size_t kRanges = size_t(1) << 16;
+  auto scan = boost::make_shared<quor_msgs::QuorLaserScan>();
+  scan->header.seq = 77;
+  std::vector<bool> marks;
+  size_t offRange = 0;
+  for (int16_t angle : angles) {
+    for (size_t mm = 0; mm < kRanges; ++mm) {
+      const size_t beam = scan->ranges.size();
+      scan->ranges.push_back(uint16_t(mm));
+      scan->angles.push_back(angle);
+      scan->time_offsets.push_back(uint16_t(beam % 1000));
+      scan->intensities.push_back(uint8_t((beam * 7 + beam / 256) % 256));
+      marks.push_back(beam % 3 == 0);
+      const ScanBeamPoint point = scanBeamPoint(uint16_t(mm), angle);
+      const float distance = std::sqrt(point.x * point.x + point.y * point.y);
+      offRange += distance != scanBeamRange(uint16_t(mm)) ? 1 : 0;
+    }
+  }
+  // The distances that are not the range's own float are many: they are
+  // the ones whose texts are not the range's by chance.
+  EXPECT_GT(offRange, scan->ranges.size() / 10);
+  const LidarMessagePoints points{boost::shared_ptr<const quor_msgs::QuorLaserScan>(scan)};
+  ASSERT_EQ(points.count(), scan->ranges.size());
+
+  const size_t n = points.count();
+  for (const auto& [first, end] :
+       {std::pair<size_t, size_t>{0, n}, {4095, 8193}, {n - 1, n}, {70000, 70000}}) {
+    SCOPED_TRACE(first);
+    LidarCsvCounts expectedCounts;
+    const std::string expected = linesOf(points, 77, marks, first, end, &expectedCounts);
+    std::string text;
+    LidarCsvCounts counts;
+    writeLidarCsvLines(
+        points, 77, marks, first, end,
+        [&text](const char* lines, size_t length) { text.append(lines, length); }, &counts);
+    EXPECT_TRUE(text == expected) << "the lines differ from those made number by number at "
+                                  << firstDifference(text, expected);
+    EXPECT_EQ(counts.lines, expectedCounts.lines);
+    EXPECT_EQ(counts.fogLines, expectedCounts.fogLines);
+  }
+}
+
+// What the scan's lines rest on: a float within two of a range's own float
+// (a beam's distance, worked out from its range) has the range's text.
+TEST(LidarCsvLines, AFloatWithinTwoOfARangesOwnHasItsText) {
+  for (uint32_t mm = 1; mm < (uint32_t(1) << 16); ++mm) {
+    const float range = scanBeamRange(uint16_t(mm));
+    std::string expected;
+    appendStreamFloat(expected, range);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &range, sizeof bits);
+    for (uint32_t near = bits - 2; near <= bits + 2; ++near) {
+      float value = 0;
+      std::memcpy(&value, &near, sizeof value);
+      std::string text;
+      appendStreamFloat(text, value);
+      ASSERT_EQ(text, expected) << mm << " mm, " << int(near - bits) << " floats off";
+    }
+  }
+}
 
 // Every point's line is the one made number by number, whatever its values:
 // intensities that repeat (a scan's few hundred), intensities that are all
