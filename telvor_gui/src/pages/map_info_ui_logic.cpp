@@ -192,6 +192,7 @@ void MapInfoUiLogic::_buildSections() {
 void MapInfoUiLogic::clear() {
   ++_clears;
   treeWidget->clear();
+  treeWidget->setUniformRowHeights(false);
   showShownParts(treeWidget, kShownPartsKey, {});
   _shownMapInfo = nullptr;
   _mapInfoSection = nullptr;
@@ -308,6 +309,11 @@ void MapInfoUiLogic::buildMapInfoSection(const quor::MapInfo& mapInfo) {
 
 void MapInfoUiLogic::_noteLeftOutFeatures(size_t shown, size_t total) {
   _mapInfoSection->setText(1, tr("first %1 of %2 features shown").arg(shown).arg(total));
+  // Rows of one height: the view places a row without measuring every row
+  // above it, which took half a second the first time a feature of a cut
+  // document was picked from the map. A cell of several lines then shows
+  // its first; ordinary maps, never cut, keep their rows' own heights.
+  treeWidget->setUniformRowHeights(true);
   showShownParts(treeWidget, kShownPartsKey, {ShownPart{tr("Map features"), shown, total}});
 }
 

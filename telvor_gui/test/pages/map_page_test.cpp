@@ -797,7 +797,8 @@ TEST_F(MapPageTest, ReachableRatioSetsTheCountAgainstTheGridItWasCountedOn) {
 
 // A map of more features than the page takes: the first ones are parsed,
 // listed and drawn, and the "Map Info" row says how many of all; a long
-// overlays text is shown cut and copied whole.
+// overlays text is shown cut and copied whole. Only a cut list gives its
+// rows one height (a map shown after it measures its rows again).
 TEST_F(MapPageTest, AMapOfMoreFeaturesThanTheBoundListsAndDrawsItsFirst) {
   const size_t bound = MapInfoUiLogic::kMaxMapFeatures;
   struct Case {
@@ -811,6 +812,7 @@ TEST_F(MapPageTest, AMapOfMoreFeaturesThanTheBoundListsAndDrawsItsFirst) {
       {bound, "features", QString()},
       {bound + 1, "features", firstOfMore},
       {bound + 1, "f\\u0065atures", firstOfMore},
+      {bound, "features", QString()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.features);
@@ -825,6 +827,7 @@ TEST_F(MapPageTest, AMapOfMoreFeaturesThanTheBoundListsAndDrawsItsFirst) {
     page.logic()->rebuild(telvor_test::mapInfoMsg("m", "u", 0.05f, 4, 4, 0, 0, document),
                           telvor_gui::kMapInfoFormatLatest, nullptr);
     EXPECT_EQ(section("Map Info")->text(1), c.leftOut);
+    EXPECT_EQ(tree->uniformRowHeights(), !c.leftOut.isEmpty());
     QTreeWidgetItem* points = section("Points");
     ASSERT_EQ(size_t(points->childCount()), bound);
     EXPECT_EQ(childNamed(points->child(int(bound) - 1), "pose")->text(1),
