@@ -84,6 +84,26 @@ class CountingText {
   size_t _length = 0;
 };
 
+// A line is "seq,index,distance,intensity,fog": its start up to the
+// distance, and its end after the intensity, which counts it.
+char* writeLineStart(char* line, const char* seqText, size_t seqLength, const CountingText& index) {
+  std::memcpy(line, seqText, seqLength);
+  line += seqLength;
+  *line++ = ',';
+  line = index.write(line);
+  *line++ = ',';
+  return line;
+}
+
+char* writeLineEnd(char* line, bool fog, LidarCsvCounts* counts) {
+  std::memcpy(line, fog ? ",1\n" : ",0\n", 3);
+  ++counts->lines;
+  if (fog) {
+    ++counts->fogLines;
+  }
+  return line + 3;
+}
+
 // The texts of the numbers a scan's lines are made of, made once: a
 // scan's intensity is one of 256 bytes, and its distance lies within two
 // floats of its range, one of 65536 millimetre counts.
@@ -172,21 +192,11 @@ void writeScanLines(const quor_msgs::QuorLaserScan& scan, const char* seqText, s
       const float y = direction.sin * r;
       const float z = 0.0f;
       const float distance = std::sqrt(x * x + y * y + z * z);
-      std::memcpy(line, seqText, seqLength);
-      line += seqLength;
-      *line++ = ',';
-      line = index.write(line);
-      *line++ = ',';
+      line = writeLineStart(line, seqText, seqLength, index);
       line = texts.writeDistance(line, distance, mm);
       *line++ = ',';
       line = texts.writeIntensity(line, intensity);
-      const bool fog = marks[i];
-      std::memcpy(line, fog ? ",1\n" : ",0\n", 3);
-      line += 3;
-      ++counts->lines;
-      if (fog) {
-        ++counts->fogLines;
-      }
+      line = writeLineEnd(line, marks[i], counts);
     }
     if (line != lines.get()) {
       write(lines.get(), size_t(line - lines.get()));
@@ -225,21 +235,11 @@ void writeLidarCsvLines(const LidarMessagePoints& points, uint32_t seq,
       const size_t i = at + k;
       const float distance =
           std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
-      std::memcpy(line, seqText, seqLength);
-      line += seqLength;
-      *line++ = ',';
-      line = index.write(line);
-      *line++ = ',';
+      line = writeLineStart(line, seqText, seqLength, index);
       line = writeStreamFloat(line, distance);
       *line++ = ',';
       line = intensities.write(line, values[4]);
-      const bool fog = marks[i];
-      std::memcpy(line, fog ? ",1\n" : ",0\n", 3);
-      line += 3;
-      ++counts->lines;
-      if (fog) {
-        ++counts->fogLines;
-      }
+      line = writeLineEnd(line, marks[i], counts);
     }
     if (line != lines.get()) {
       write(lines.get(), size_t(line - lines.get()));
