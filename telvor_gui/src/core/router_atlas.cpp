@@ -463,8 +463,28 @@ RouterAtlas::CostmapPtr RouterAtlas::makeInflatedCostmap(const quor_msgs::MapMsg
 RouterAtlas::CostmapPtr RouterAtlas::_buildInflated(const quor_msgs::MapMsgConstPtr& map,
                                                     Product product, Slot<CostmapPtr>* slot) {
   if (!_buildStopped) {
-    CostmapPtr costmap = costmapFromMapMsg(map, _refusal(product));
-    if (inflateCostmapInPlace(costmap.get(), _params, _buildProgress)) {
+    // Held here: an event handled while a large map inflates may change
+    // what the atlas holds.
+    const quor::CostmapInflatorParams params = _params;
+    kivo::WorkProgress* const progress = _buildProgress;
+    CostmapPtr costmap;
+    std::string refusal;
+    bool finished = false;
+    const auto build = [&] {
+      costmap = costmapFromMapMsg(map, &refusal);
+      finished = inflateCostmapInPlace(costmap.get(), params, progress);
+    };
+    // A step onto a frame with a new site map inflates it beside the
+    // painted window (most of a second at a hundred million cells). A tool
+    // that shows a progress keeps the window painted itself, and hears its
+    // reports on this thread.
+    if (progress == nullptr && map && map->data.size() >= kLargeGridCells) {
+      quor::callWhileRepainting(build);
+    } else {
+      build();
+    }
+    *_refusal(product) = refusal;
+    if (finished) {
       return costmap;
     }
     _buildStopped = true;

@@ -530,6 +530,62 @@ TEST(RouterAtlas, AStoppedInflationKeepsNothingAndIsBuiltAgainWhenNextAskedFor) 
   }
 }
 
+class HearEveryReport : public kivo::WorkProgress {
+ public:
+  bool onWorkProgress(uint64_t, uint64_t) override {
+    ++reports;
+    return true;
+  }
+  int reports = 0;
+};
+
+// A site map of more than eight million cells inflates while the window
+// handles its events (its timers fire) into the cells the plain inflation
+// makes; a small map, or a build whose progress a tool shows (it hears its
+// reports on this thread), inflates as it always did.
+TEST(RouterAtlas, ALargeStaticMapInflatesWhileTheWindowHandlesItsEvents) {
+  const auto map = [](int side) {
+    auto grid = telvor_test::greyMapMsg(GridRows(side, std::vector<uint8_t>(side, kWhite)), 0.05f);
+    // Obstacles all over: the inflation takes long enough for the window's
+    // events to come round.
+    for (size_t i = 0; i < grid->data.size(); i += 31)
+      grid->data[i] = 0;
+    return grid;
+  };
+  const quor_msgs::MapMsgConstPtr large = map(2900);
+  ASSERT_GE(large->data.size(), size_t(8) << 20);
+  const quor_msgs::MapMsgConstPtr small = map(400);
+  const struct {
+    quor_msgs::MapMsgConstPtr map;
+    bool toolProgress;
+    bool eventsHandled;
+  } cases[] = {{large, false, true}, {large, true, false}, {small, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.map->data.size() << " " << c.toolProgress);
+    sp<RouterAtlas> atlas = RouterAtlas::create();
+    atlas->setStaticMap(c.map);
+    HearEveryReport progress;
+    if (c.toolProgress)
+      atlas->setBuildProgress(&progress);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    const RouterAtlas::CostmapPtr inflated = atlas->inflatedStaticCostmap();
+    timer.stop();
+    atlas->setBuildProgress(nullptr);
+    EXPECT_EQ(ticks > 0, c.eventsHandled);
+    EXPECT_EQ(progress.reports > 0, c.toolProgress);
+    ASSERT_TRUE(inflated);
+    const RouterAtlas::CostmapPtr expected = atlas->makeInflatedCostmap(c.map, nullptr);
+    ASSERT_EQ(inflated->cellCount(), expected->cellCount());
+    EXPECT_TRUE(std::equal(inflated->costs(), inflated->costs() + inflated->cellCount(),
+                           expected->costs()));
+    EXPECT_EQ(atlas->buildCount(Product::inflatedStaticCostmap), 1);
+  }
+}
+
 // With the inflated map already built, the merges of the obstacles report
 // and stop as the inflation does; a merge over more cells than one band is
 // the merge of the whole grid at once.
