@@ -478,14 +478,19 @@ TEST(RouterAtlas, ARefusalSaysWhyAMapMadeNoCostmapUntilTheProductIsRebuilt) {
 }
 
 // Asks the work to stop at its first report, and counts the reports.
-class StopAtFirstReport : public kivo::WorkProgress {
+// Counts the reports it hears and answers each with `Answer` (false asks
+// the build to stop).
+template <bool Answer>
+class ReportCounter : public kivo::WorkProgress {
  public:
   bool onWorkProgress(uint64_t, uint64_t) override {
     ++reports;
-    return false;
+    return Answer;
   }
   int reports = 0;
 };
+using StopAtFirstReport = ReportCounter<false>;
+using HearEveryReport = ReportCounter<true>;
 
 // Every product that inflates the static map, asked for while an inflation
 // is told to stop: none is built or kept, the stop is heard once, and the
@@ -529,15 +534,6 @@ TEST(RouterAtlas, AStoppedInflationKeepsNothingAndIsBuiltAgainWhenNextAskedFor) 
     EXPECT_EQ(atlas->builtCostmap(c.product), built);
   }
 }
-
-class HearEveryReport : public kivo::WorkProgress {
- public:
-  bool onWorkProgress(uint64_t, uint64_t) override {
-    ++reports;
-    return true;
-  }
-  int reports = 0;
-};
 
 // A site map of more than eight million cells inflates while the window
 // handles its events (its timers fire) into the cells the plain inflation

@@ -191,8 +191,7 @@ TEST(LidarMessageGroup, AViewRepaintsASquareWhoseLookChanged) {
 // A group that counts its paints.
 class CountedGroup : public LidarMessageGroup {
  public:
-  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-             QWidget* widget) override {
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
     ++paints;
     LidarMessageGroup::paint(painter, option, widget);
   }
@@ -222,6 +221,14 @@ TEST(LidarMessageGroup, AViewRepaintsTheGroupOnlyWhereItChanged) {
   };
   ASSERT_EQ(colourAt(1, 1), QColor(Qt::red));
   const QColor background = colourAt(2, 2);
+  // The group's one square made again at (3, 1), filled with `fill`.
+  const auto startOverAt3x1 = [group](Qt::GlobalColor fill) {
+    group->restart();
+    QGraphicsRectItem* moved =
+        group->makeSquare(QRectF(3 - kSide / 2, 1 - kSide / 2, kSide, kSide));
+    moved->setBrush(QBrush(fill, Qt::SolidPattern));
+    group->dropUnusedSquares();
+  };
 
   const struct {
     const char* change;
@@ -247,24 +254,9 @@ TEST(LidarMessageGroup, AViewRepaintsTheGroupOnlyWhereItChanged) {
        1, 1, Qt::red},
       {"a line hidden", [&] { line->setVisible(false); }, 2, -1, background},
       {"a line shown", [&] { line->setVisible(true); }, 2, -1, Qt::black},
-      {"the squares started over elsewhere",
-       [&] {
-         group->restart();
-         QGraphicsRectItem* moved =
-             group->makeSquare(QRectF(3 - kSide / 2, 1 - kSide / 2, kSide, kSide));
-         moved->setBrush(QBrush(Qt::blue, Qt::SolidPattern));
-         group->dropUnusedSquares();
-       },
-       3, 1, Qt::blue},
-      {"the squares started over in the same bounds",
-       [&] {
-         group->restart();
-         QGraphicsRectItem* moved =
-             group->makeSquare(QRectF(3 - kSide / 2, 1 - kSide / 2, kSide, kSide));
-         moved->setBrush(QBrush(Qt::green, Qt::SolidPattern));
-         group->dropUnusedSquares();
-       },
-       3, 1, Qt::green},
+      {"the squares started over elsewhere", [&] { startOverAt3x1(Qt::blue); }, 3, 1, Qt::blue},
+      {"the squares started over in the same bounds", [&] { startOverAt3x1(Qt::green); }, 3, 1,
+       Qt::green},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
