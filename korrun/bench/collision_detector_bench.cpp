@@ -1,7 +1,9 @@
 // Collision tests and outline distances of a 0.5 m x 0.7 m robot at 10,000
 // poses spread over a 2000² warehouse map, with pre-placed and with precise
 // footprints; the helpers (marker, pre-placed table, distance map) are made
-// before timing starts.
+// before timing starts. Beside them, the making of those helpers: on the
+// warehouse map, and on a grid that is nearly all obstacle (a site's map
+// image whose free grey reads as lethal).
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "collision/collision_detector.h"
+#include "costmap/cost_values.h"
+#include "costmap/costmap_2d.h"
 #include "warehouse_map.h"
 
 namespace quor {
@@ -65,6 +69,31 @@ BENCHMARK(BM_OutlineToObstacleDistance)
     ->Arg(1)
     ->Arg(0)
     ->ArgName("prePlaced")
+    ->Unit(benchmark::kMillisecond);
+
+// The marker and the distance map a detector makes for a new costmap.
+void BM_PrepareDetector(benchmark::State& state) {
+  const int size = int(state.range(1));
+  std::shared_ptr<Costmap2D> grid = bench::makeWarehouseMap(size);
+  if (state.range(0) != 0) {
+    // Nearly all obstacle, with a free aisle every 100 rows.
+    grid = std::make_shared<Costmap2D>(size, size, 0.05f, 0.0f, 0.0f, kLethalCost);
+    for (int y = 50; y < size; y += 100)
+      for (int x = 0; x < size; ++x)
+        grid->setCost(x, y, kFreeCost);
+  }
+  for (auto _ : state) {
+    CollisionDetector detector(kRobot);
+    detector.setCostmap(grid);
+    detector.prepare();
+    benchmark::DoNotOptimize(detector.distanceMap());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(size) * size);
+}
+BENCHMARK(BM_PrepareDetector)
+    ->Args({0, 4096})
+    ->Args({1, 4096})
+    ->ArgNames({"nearlyLethal", "side"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
