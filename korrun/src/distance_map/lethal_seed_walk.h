@@ -28,24 +28,26 @@ inline bool lethalWord(const uint8_t* bytes) {
   return word == kLethalWord;
 }
 
+// Whether lethal cell x of the row has its other three neighbours, right,
+// below and above, lethal (the left one is known to be).
 inline bool enclosedCell(const uint8_t* row, const uint8_t* below, const uint8_t* above,
                          int64_t x) {
-  return row[x] == kLethalCost && row[x + 1] == kLethalCost && below[x] == kLethalCost &&
-         above[x] == kLethalCost;
+  return row[x + 1] == kLethalCost && below[x] == kLethalCost && above[x] == kLethalCost;
 }
 
 // How many cells from x on are lethal with four lethal neighbours; x is
 // lethal, below and above are the neighbouring rows (null outside the
-// grid).
+// grid). Cell `end` is always lethal: x is, and each step checks the cell
+// after it.
 inline int32_t enclosedRun(const uint8_t* row, const uint8_t* below, const uint8_t* above,
                            int32_t x, int32_t sizeX) {
   if (below == nullptr || above == nullptr || x == 0 || row[x - 1] != kLethalCost)
     return 0;
   int64_t end = x;
-  // Eight cells at a time: their own bytes, their right neighbours (one
-  // further) and the rows on both sides.
-  while (end + 8 < sizeX && lethalWord(row + end) && lethalWord(row + end + 1) &&
-         lethalWord(below + end) && lethalWord(above + end))
+  // Eight cells at a time: their right neighbours (one further) and the
+  // rows on both sides.
+  while (end + 8 < sizeX && lethalWord(row + end + 1) && lethalWord(below + end) &&
+         lethalWord(above + end))
     end += 8;
   while (end + 1 < sizeX && enclosedCell(row, below, above, end))
     ++end;

@@ -114,7 +114,7 @@ class ScanTexts {
       _ranges[mm] = textOf(scanBeamRange(uint16_t(mm)));
     }
     for (size_t byte = 0; byte < kIntensities; ++byte) {
-      _intensities[byte] = textOf(float(byte) / 255.0f);
+      _intensities[byte] = textOf(scanBeamIntensity(uint8_t(byte)));
     }
   }
 
@@ -187,9 +187,9 @@ void writeScanLines(const quor_msgs::QuorLaserScan& scan, const char* seqText, s
       }
       const uint16_t mm = scan.ranges[i];
       const ScanBeamDirection& direction = directions[uint16_t(scan.angles[i])];
-      const float r = scanBeamRange(mm);
-      const float x = direction.cos * r;
-      const float y = direction.sin * r;
+      float x = 0.0f;
+      float y = 0.0f;
+      scanBeamXY(direction, scanBeamRange(mm), &x, &y);
       const float z = 0.0f;
       const float distance = std::sqrt(x * x + y * y + z * z);
       line = writeLineStart(line, seqText, seqLength, index);

@@ -78,11 +78,9 @@ void readScanPoints(const quor_msgs::QuorLaserScan& scan, size_t first, size_t n
   for (size_t i = first; i < first + n; ++i, out += LidarMessagePoints::kValuesPerPoint) {
     // The products of scanBeamPoint, with its cosine and sine.
     const ScanBeamDirection& direction = directions[uint16_t(scan.angles[i])];
-    const float r = scanBeamRange(scan.ranges[i]);
-    out[0] = direction.cos * r;
-    out[1] = direction.sin * r;
+    scanBeamXY(direction, scanBeamRange(scan.ranges[i]), &out[0], &out[1]);
     out[2] = 0.0f;
     out[3] = float(scan.time_offsets[i]) * 0.0001f;
-    out[4] = float(scan.intensities[i]) / 255.0f;
+    out[4] = scanBeamIntensity(scan.intensities[i]);
   }
 }

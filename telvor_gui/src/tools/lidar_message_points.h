@@ -91,3 +91,12 @@ struct ScanBeamDirection {
   float sin = 0;
 };
 const ScanBeamDirection* scanBeamDirections();
+
+// A beam's x and y (z is 0) and its intensity, as readScanPoints gives them.
+inline void scanBeamXY(const ScanBeamDirection& direction, float range, float* x, float* y) {
+  *x = direction.cos * range;
+  *y = direction.sin * range;
+}
+inline float scanBeamIntensity(uint8_t byte) {
+  return float(byte) / 255.0f;
+}
