@@ -30,10 +30,14 @@ bool floorToCell(float value, int64_t* cell) {
 }
 
 std::shared_ptr<Costmap2D> makeBuiltGrid(int64_t sizeX, int64_t sizeY, float resolution,
-                                         float originX, float originY, uint8_t defaultCost) {
+                                         float originX, float originY, uint8_t defaultCost,
+                                         AuxLayer aux) {
   if (sizeX <= 0 || sizeY <= 0 || sizeX > kMaxBuiltCells || sizeY > kMaxBuiltCells ||
       sizeX * sizeY > kMaxBuiltCells)
     return nullptr;
+  if (aux == AuxLayer::without)
+    return Costmap2D::makeWithoutAux(int(sizeX), int(sizeY), resolution, originX, originY,
+                                     defaultCost);
   return std::make_shared<Costmap2D>(int(sizeX), int(sizeY), resolution, originX, originY,
                                      defaultCost);
 }

@@ -29,10 +29,14 @@ bool isFiniteBox(const kivo::Box2& box);
 // range.
 bool floorToCell(float value, int64_t* cell);
 
+// Whether a built grid carries the aux layer besides its costs.
+enum class AuxLayer { with, without };
+
 // A grid of the given size and origin filled with defaultCost; null when a
 // size is not positive or the cell count exceeds kMaxBuiltCells.
 std::shared_ptr<Costmap2D> makeBuiltGrid(int64_t sizeX, int64_t sizeY, float resolution,
-                                         float originX, float originY, uint8_t defaultCost);
+                                         float originX, float originY, uint8_t defaultCost,
+                                         AuxLayer aux = AuxLayer::with);
 
 // Writes cost into the cells the world segment a-b crosses, walked in
 // fractional cells. The clipped form first clips the segment to

@@ -25,7 +25,8 @@ std::shared_ptr<Costmap2D> makePathwayCostmap(const PathwayCostmapInput& input) 
     if (!(reference.resolution() > 0.0f))
       return nullptr;
     grid = builders::makeBuiltGrid(reference.sizeX(), reference.sizeY(), reference.resolution(),
-                                   reference.originX(), reference.originY(), kMaxGradedCost);
+                                   reference.originX(), reference.originY(), kMaxGradedCost,
+                                   builders::AuxLayer::without);
   } else {
     const float res = input.resolution;
     if (!(res > 0.0f) || !builders::isFiniteBox(box))
@@ -43,7 +44,8 @@ std::shared_ptr<Costmap2D> makePathwayCostmap(const PathwayCostmapInput& input) 
       return nullptr;
     const int64_t o = int64_t(margin);
     grid = builders::makeBuiltGrid(maxX - minX + 1 + 2 * o, maxY - minY + 1 + 2 * o, res,
-                                   float(minX - o) * res, float(minY - o) * res, kMaxGradedCost);
+                                   float(minX - o) * res, float(minY - o) * res, kMaxGradedCost,
+                                   builders::AuxLayer::without);
   }
   if (!grid)
     return nullptr;

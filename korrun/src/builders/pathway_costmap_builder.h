@@ -1,7 +1,9 @@
 #pragma once
 // The pathway costmap: free along the given pathways (open polylines in
 // world metres) and within the inscribed radius of them, rising towards 252
-// out to the inflation radius, and 252 everywhere else.
+// out to the inflation radius, and 252 everywhere else. It has no aux layer:
+// nothing it marks goes there, and over a site's map the layer would double
+// what it holds.
 
 #include <cstdint>
 #include <memory>

@@ -32,6 +32,18 @@ Costmap2D::Costmap2D(int sizeX, int sizeY, float resolution, float originX, floa
   resetMaps();
 }
 
+std::shared_ptr<Costmap2D> Costmap2D::makeWithoutAux(int sizeX, int sizeY, float resolution,
+                                                     float originX, float originY,
+                                                     uint8_t defaultCost) {
+  auto grid = std::make_shared<Costmap2D>();
+  grid->_hasAuxLayer = false;
+  grid->_defaultCost = defaultCost;
+  grid->_setGeometry(sizeX, sizeY, resolution, originX, originY);
+  grid->_allocate();
+  grid->resetMaps();
+  return grid;
+}
+
 Costmap2D::Costmap2D(const Costmap2D& source, int sizeX, int sizeY, float originX, float originY,
                      uint8_t defaultCost)
     : Costmap2D(Unfilled{}, source, sizeX, sizeY, originX, originY, defaultCost) {

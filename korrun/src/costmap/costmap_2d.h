@@ -47,6 +47,12 @@ class Costmap2D {
   // size counts as 0.
   Costmap2D(int sizeX, int sizeY, float resolution, float originX, float originY,
             uint8_t defaultCost);
+  // The same grid without aux layer, which is never allocated: a grid of
+  // hundreds of millions of cells takes one byte a cell, not for a moment
+  // two.
+  static std::shared_ptr<Costmap2D> makeWithoutAux(int sizeX, int sizeY, float resolution,
+                                                   float originX, float originY,
+                                                   uint8_t defaultCost);
   // A sizeX x sizeY window of source at the given origin, with source's
   // resolution and aux layer presence, filled with defaultCost (aux 0) where
   // the source does not reach. The window starts at the source cell holding

@@ -43,6 +43,9 @@ TEST(PathwayCostmapBuilder, FreeAlongThePathwaysRisingTo252) {
   EXPECT_FLOAT_EQ(grid->originX(), -0.3f);
   EXPECT_FLOAT_EQ(grid->originY(), -0.3f);
   EXPECT_EQ(grid->defaultCost(), 252);
+  // Nothing goes into an aux layer: the grid has none.
+  EXPECT_FALSE(grid->hasAuxLayer());
+  EXPECT_EQ(grid->auxValues(), nullptr);
   // (1 - exp(-2 (d - 0.1))) 252: 45 at two cells, 83 at three.
   const int column[] = {83, 45, 0, 0, 0, 45, 83};
   for (int y = 0; y < 7; ++y) {
@@ -71,6 +74,7 @@ TEST(PathwayCostmapBuilder, ReferenceGivesTheGeometryAndClipsThePathways) {
   EXPECT_EQ(grid->sizeY(), 20);
   EXPECT_EQ(grid->resolution(), 0.1f);
   EXPECT_EQ(grid->originX(), -1.0f);
+  EXPECT_FALSE(grid->hasAuxLayer());
   for (int x = 0; x <= 10; ++x)
     EXPECT_EQ(grid->getCost(x, 10), 0) << x;
   EXPECT_EQ(grid->getCost(11, 10), 45);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "polyline/kivo_polyline.h"
 #include "support/grid_rows.h"
@@ -73,6 +75,26 @@ TEST(Costmap2D, AccessOutsideTheGridGivesDefaultsAndFalse) {
   grid.setHasAuxLayer(true);
   EXPECT_EQ(grid.getAuxValue(2, 1), 0);
   EXPECT_TRUE(grid.setAuxValue(2, 1, 3));
+}
+
+// A grid made without aux layer reads and writes as one that dropped it.
+TEST(Costmap2D, AGridMadeWithoutAuxHasItsCostsOnly) {
+  const std::shared_ptr<Costmap2D> grid = Costmap2D::makeWithoutAux(3, 2, 0.5f, 1.0f, 2.0f, 200);
+  ASSERT_TRUE(grid);
+  EXPECT_FALSE(grid->hasAuxLayer());
+  EXPECT_EQ(grid->auxValues(), nullptr);
+  EXPECT_EQ(grid->sizeX(), 3);
+  EXPECT_EQ(grid->sizeY(), 2);
+  EXPECT_FLOAT_EQ(grid->resolution(), 0.5f);
+  EXPECT_FLOAT_EQ(grid->originX(), 1.0f);
+  EXPECT_FLOAT_EQ(grid->originY(), 2.0f);
+  EXPECT_EQ(grid->defaultCost(), 200);
+  EXPECT_EQ(std::vector<uint8_t>(grid->costs(), grid->costs() + 6), std::vector<uint8_t>(6, 200));
+  EXPECT_FALSE(grid->setAuxValue(1, 1, 3));
+  EXPECT_EQ(grid->getAuxValue(1, 1), 0);
+  // Its copies have none either.
+  EXPECT_FALSE(Costmap2D(*grid).hasAuxLayer());
+  EXPECT_FALSE(Costmap2D(*grid, 2, 2, 1.0f, 2.0f, 0).hasAuxLayer());
 }
 
 TEST(Costmap2D, WorldToMapTruncatesInSinglePrecision) {

@@ -199,11 +199,8 @@ std::shared_ptr<quor::Costmap2D> emptyCostmapWithoutAux() {
 // byte a cell, not even for a moment.
 std::shared_ptr<quor::Costmap2D> unknownCostmapWithoutAux(int width, int height, float resolution,
                                                           double originX, double originY) {
-  auto costmap = std::make_shared<quor::Costmap2D>(0, 0, resolution, float(originX), float(originY),
-                                                   quor::kUnknownCost);
-  costmap->setHasAuxLayer(false);
-  costmap->resizeMap(width, height, resolution, float(originX), float(originY));
-  return costmap;
+  return quor::Costmap2D::makeWithoutAux(width, height, resolution, float(originX),
+                                         float(originY), quor::kUnknownCost);
 }
 
 }  // namespace
