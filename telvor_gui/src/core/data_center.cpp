@@ -357,11 +357,11 @@ const quor::NaviFrame* DataCenter::currentNaviFrame() const {
 void DataCenter::_applyCurrentFrameMaps() {
   if (const quor::NaviFrame* f = currentNaviFrame()) {
     if (f->highResCostmap)
-      routerAtlas->setHighResCostmap(f->highResCostmap.load());
+      routerAtlas->setHighResCostmap(f->highResCostmap);
     else
       routerAtlas->setHighResObstacleGrid(f->highResObstacleGrid.load());
     if (f->lowResCostmap)
-      routerAtlas->setLowResCostmap(f->lowResCostmap.load());
+      routerAtlas->setLowResCostmap(f->lowResCostmap);
     else
       routerAtlas->setLowResObstacleGrid(f->lowResObstacleGrid.load());
     routerAtlas->setStaticMap(f->staticMap);

@@ -114,7 +114,7 @@ void RouterAtlas::setMapImage(const quor_msgs::MapImageMsgV2ConstPtr& image) {
   }
 }
 
-void RouterAtlas::setLowResCostmap(const quor_msgs::CostmapMsgConstPtr& costmap) {
+void RouterAtlas::setLowResCostmap(const CostmapMessage& costmap) {
   if (costmap == _lowResCostmapMsg) {
     return;
   }
@@ -129,7 +129,7 @@ void RouterAtlas::setLowResObstacleGrid(const OccupancyGridConstPtr& grid) {
   _markLowResProducts();
 }
 
-void RouterAtlas::setHighResCostmap(const quor_msgs::CostmapMsgConstPtr& costmap) {
+void RouterAtlas::setHighResCostmap(const CostmapMessage& costmap) {
   if (costmap == _highResCostmapMsg) {
     return;
   }
@@ -319,12 +319,14 @@ RouterAtlas::CostmapPtr RouterAtlas::highResObstacleCostmap() {
 }
 
 RouterAtlas::CostmapPtr RouterAtlas::_obstacleCostmap(Product product, Slot<CostmapPtr>* slot,
-                                                      const quor_msgs::CostmapMsgConstPtr& message,
+                                                      const CostmapMessage& message,
                                                       const OccupancyGridConstPtr& grid) {
   while (slot->dirty) {
-    // Held here: an event handled while a large grid converts may give the
-    // atlas others.
-    const quor_msgs::CostmapMsgConstPtr converted = message;
+    // Held here: an event handled while a large message is read or a large
+    // grid converts may give the atlas others. The decoded message is let
+    // go once converted.
+    const CostmapMessage convertedMessage = message;
+    const quor_msgs::CostmapMsgConstPtr converted = convertedMessage.load();
     const OccupancyGridConstPtr convertedGrid = grid;
     std::string refusal;
     CostmapPtr costmap;
@@ -343,7 +345,7 @@ RouterAtlas::CostmapPtr RouterAtlas::_obstacleCostmap(Product product, Slot<Cost
     }
     // Kept unless the grid was replaced meanwhile (then the new one is
     // converted) or a build made meanwhile already took its place.
-    if (slot->dirty && converted == message && convertedGrid == grid) {
+    if (slot->dirty && convertedMessage == message && convertedGrid == grid) {
       slot->value = costmap;
       slot->dirty = false;
       _refusals[size_t(product)] = refusal;

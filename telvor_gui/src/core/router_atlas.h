@@ -14,6 +14,11 @@
 // so a new message can never arrive at the address of one it still takes
 // for current. Feeding the same frame again therefore costs nothing, except
 // through the two grid setters, which always mark their products dirty.
+// The obstacle costmap messages come as the frame's handles: one the bag
+// can read again is held as its record and decoded only to convert it, so
+// the atlas does not keep a decoded message of hundreds of megabytes beside
+// the costmap made of it (the bag's recent messages may, until it gives
+// them back).
 //
 // The static chain (static map, static costmap, inflated static costmap)
 // hangs on the static map message, or on the raw static map and the map
@@ -40,6 +45,7 @@
 #include "messages/message_fwd.h"
 #include "object/kivo_object.h"
 #include "progress/work_progress.h"
+#include "tools/lazy_message.h"
 
 namespace quor {
 class Costmap2D;
@@ -50,6 +56,8 @@ class RouterAtlas : public KivoObject {
  public:
   using CostmapPtr = std::shared_ptr<quor::Costmap2D>;
   using OccupancyGridConstPtr = boost::shared_ptr<const nav_msgs::OccupancyGrid>;
+  // A costmap message, decoded or as its record (a decoded pointer converts).
+  using CostmapMessage = quor::LazyMessage<quor_msgs::CostmapMsg>;
 
   // The products, for buildCount.
   enum class Product {
@@ -85,9 +93,9 @@ class RouterAtlas : public KivoObject {
   void setMapImage(const quor_msgs::MapImageMsgV2ConstPtr& image);
   // The low-resolution obstacles come either as a costmap message or as an
   // occupancy grid; setting one drops the other.
-  void setLowResCostmap(const quor_msgs::CostmapMsgConstPtr& costmap);
+  void setLowResCostmap(const CostmapMessage& costmap);
   void setLowResObstacleGrid(const OccupancyGridConstPtr& grid);
-  void setHighResCostmap(const quor_msgs::CostmapMsgConstPtr& costmap);
+  void setHighResCostmap(const CostmapMessage& costmap);
   void setHighResObstacleGrid(const OccupancyGridConstPtr& grid);
   // Drops every input and product and marks every product dirty (it is
   // made again when asked for): afterwards the static
@@ -187,8 +195,7 @@ class RouterAtlas : public KivoObject {
   // The obstacle costmap of `slot`, converted from `message`, else `grid`,
   // when the slot is dirty.
   CostmapPtr _obstacleCostmap(Product product, Slot<CostmapPtr>* slot,
-                              const quor_msgs::CostmapMsgConstPtr& message,
-                              const OccupancyGridConstPtr& grid);
+                              const CostmapMessage& message, const OccupancyGridConstPtr& grid);
   // The map inflated for `product`, reporting to the build progress; null,
   // and the product's slot left dirty, once the progress asked to stop.
   CostmapPtr _buildInflated(const quor_msgs::MapMsgConstPtr& map, Product product,
@@ -209,9 +216,9 @@ class RouterAtlas : public KivoObject {
   quor_msgs::MapMsgConstPtr _rawStaticMapMsg;
   quor_msgs::MapImageMsgV2ConstPtr _mapImageMsg;
   OccupancyGridConstPtr _lowResGrid;
-  quor_msgs::CostmapMsgConstPtr _lowResCostmapMsg;
+  CostmapMessage _lowResCostmapMsg;
   OccupancyGridConstPtr _highResGrid;
-  quor_msgs::CostmapMsgConstPtr _highResCostmapMsg;
+  CostmapMessage _highResCostmapMsg;
 
   Slot<quor_msgs::MapMsgConstPtr> _rawStaticMap;
   Slot<quor_msgs::MapMsgConstPtr> _staticMap;

@@ -356,7 +356,10 @@ TEST(DataCenter, ALargeRecordIsReadWhileTheWindowHandlesItsEvents) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.frame);
     model.setCurrentNaviFrameIndex(step.frame);
+    const RouterAtlas::CostmapPtr costmap = model.routerAtlas->highResObstacleCostmap();
     EXPECT_EQ(reads.reads(), step.largeReadsAfter);
+    ASSERT_TRUE(costmap);
+    EXPECT_EQ(costmap->sizeX(), step.side);
     const quor_msgs::CostmapMsgConstPtr message =
         bag->naviFrames().frame(size_t(step.frame)).highResCostmap.load();
     ASSERT_TRUE(message);
@@ -365,9 +368,6 @@ TEST(DataCenter, ALargeRecordIsReadWhileTheWindowHandlesItsEvents) {
     const std::vector<uint8_t> body = telvor_test::costmapBody(step.side, 0.05f, step.seq, 0, 0);
     const std::vector<uint8_t> cells(body.end() - 2 * step.side * step.side, body.end());
     EXPECT_EQ(std::memcmp(message->data.data(), cells.data(), cells.size()), 0);
-    const RouterAtlas::CostmapPtr costmap = model.routerAtlas->highResObstacleCostmap();
-    ASSERT_TRUE(costmap);
-    EXPECT_EQ(costmap->sizeX(), step.side);
   }
   EXPECT_EQ(reads.readsWhileFired(), reads.reads());
 }
@@ -417,12 +417,45 @@ TEST(DataCenter, ASmallRecordBesideALargeOneIsReadWhileTheWindowHandlesItsEvents
       bag->releaseCaches();
     }
     model.setCurrentNaviFrameIndex(step.frame);
-    EXPECT_EQ(reads.reads(), step.largeReadsAfter);
     const RouterAtlas::CostmapPtr costmap = model.routerAtlas->highResObstacleCostmap();
+    EXPECT_EQ(reads.reads(), step.largeReadsAfter);
     ASSERT_TRUE(costmap);
     EXPECT_EQ(costmap->sizeX(), step.side);
   }
   EXPECT_EQ(reads.readsWhileFired(), reads.reads());
+}
+
+// The costmap a frame shows is made of its message, which is then let go:
+// once the bag gives back its recent messages nothing holds the decoded
+// message, and a step to another frame of the same message reads and
+// converts nothing again.
+TEST(DataCenter, AShownCostmapLetsGoOfItsDecodedMessage) {
+  ScriptedPrompter prompter;
+  DataCenter model(kLibraryPath);
+  const sp<quor::BagMaps> bag = loadTwoCostmapsBag(&model, "R1_let_go.bag", 64, 16);
+  ASSERT_TRUE(bag);
+  const TimedLargeReads reads(4096);
+  const int builds = model.routerAtlas->buildCount(RouterAtlas::Product::highResObstacleCostmap);
+
+  model.setCurrentNaviFrameIndex(1);
+  const RouterAtlas::CostmapPtr shown = model.routerAtlas->highResObstacleCostmap();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->sizeX(), 64);
+  EXPECT_EQ(reads.reads(), 1);
+  const quor::LazyMessage<quor_msgs::CostmapMsg> message =
+      bag->naviFrames().frame(1).highResCostmap;
+  EXPECT_TRUE(message.isLoaded());
+  bag->releaseCaches();
+  EXPECT_FALSE(message.isLoaded());
+
+  // (The release frees a large message through the large-read call too.)
+  const int readsBefore = reads.reads();
+  model.setCurrentNaviFrameIndex(2);
+  EXPECT_EQ(model.routerAtlas->highResObstacleCostmap(), shown);
+  EXPECT_EQ(reads.reads(), readsBefore);
+  EXPECT_FALSE(message.isLoaded());
+  EXPECT_EQ(model.routerAtlas->buildCount(RouterAtlas::Product::highResObstacleCostmap),
+            builds + 1);
 }
 
 TEST(DataCenter, SeekingSelectsTheLastFrameNotLaterThanTheTime) {
