@@ -28,6 +28,7 @@
 #include "pages/v2x_message_list_dialog.h"
 #include "tools/bag_maps.h"
 #include "tools/bag_subset_extractor.h"
+#include "tools/costmap_peek.h"
 #include "tools/move_task_list.h"
 #include "tools/navi_frame.h"
 #include "tools/output_path_guard.h"
@@ -59,7 +60,8 @@ QString BagPage::lowResCostmapOriginDriftText(const quor::NaviFrameStore& frames
       continue;
     }
     lastListed = frame.lowResCostmap;
-    const quor_msgs::CostmapMsgConstPtr costmap = frame.lowResCostmap.load();
+    // Only the origin is read: a costmap the bag gave back is not decoded again.
+    const quor_msgs::CostmapMsgConstPtr costmap = quor::peekCostmap(frame.lowResCostmap);
     const double x = costmap->metadata.origin.position.x;
     const double y = costmap->metadata.origin.position.y;
     const double driftX = x - kCellSize * std::floor(x / kCellSize + 0.5);

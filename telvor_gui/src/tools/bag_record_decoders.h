@@ -10,6 +10,7 @@
 
 #include <exception>
 
+#include <quor_msgs/bounded_public_layout.h>
 #include <rosbag/message_instance.h>
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
@@ -43,6 +44,25 @@ boost::shared_ptr<const void> decodeAgainOrEmpty(const BagMessageRecord* record)
     }
   }
   return decoded ? decoded : boost::make_shared<const T>();
+}
+
+// A record decoded as T with its arrays passed over (empty), for
+// LazyMessage::peek: what a message says besides its bulk, whatever its
+// size. A record that does not decode gives an empty message of the type.
+template <class T>
+boost::shared_ptr<const void> decodeSkimmedOrEmpty(const BagMessageRecord* record) {
+  if (record != nullptr) {
+    try {
+      if (auto skimmed = record->instantiate<quor_msgs::BoundedPublicLayout<T, true>>()) {
+        // Shares the wrapper's ownership; it holds nothing but the message.
+        return boost::shared_ptr<const T>(skimmed, &skimmed->message);
+      }
+      logRecordNotReadAgain(*record, "it no longer decodes");
+    } catch (const std::exception& e) {
+      logRecordNotReadAgain(*record, e.what());
+    }
+  }
+  return boost::make_shared<const T>();
 }
 
 // The bag library's own decoding of a record as T, or the same decoding of

@@ -66,6 +66,14 @@ class BagRecord : public LazyRecord, public std::enable_shared_from_this<BagReco
     _source->keepRecent(decoded, bytes);
     return decoded;
   }
+  boost::shared_ptr<const void> peek(Decoder decode) const override {
+    if (boost::shared_ptr<const void> alive = _decoded.lock()) {
+      return alive;
+    }
+    const std::shared_ptr<const BagRecord> self = shared_from_this();
+    uint64_t bytes = 0;
+    return _source->load(_place, _connection, _time, decode, &bytes);
+  }
   const void* identity() const override { return this; }
   bool isLoaded() const override { return !_decoded.expired(); }
 

@@ -77,7 +77,7 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
   // Decodes a record; returns the message, never null: an empty message of
   // the type for a null record (one that could not be read) or one that
   // does not decode.
-  using Decoder = boost::shared_ptr<const void> (*)(const BagMessageRecord* record);
+  using Decoder = LazyRecord::Decoder;
 
   // Bytes of recent messages kept by default.
   static constexpr uint64_t kDefaultRecentBudget = uint64_t(64) << 20;

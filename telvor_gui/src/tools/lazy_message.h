@@ -31,13 +31,21 @@
 
 namespace quor {
 
+class BagMessageRecord;
+
 // A message behind a LazyMessage handle: a decoded message in memory, or a
 // record of a bag (bag_record_source.cpp).
 class LazyRecord {
  public:
+  // Decodes a record (null when it could not be read); never returns null.
+  using Decoder = boost::shared_ptr<const void> (*)(const BagMessageRecord* record);
+
   virtual ~LazyRecord() = default;
   // The decoded message; never null.
   virtual boost::shared_ptr<const void> load() const = 0;
+  // The message in memory when it is, else the record decoded by `decode`
+  // and not kept; never null. What is not a record of a bag loads whole.
+  virtual boost::shared_ptr<const void> peek(Decoder) const { return load(); }
   // What makes two handles equal: the decoded object or the record.
   virtual const void* identity() const = 0;
   // Whether the message is in memory now (always for a held message).
@@ -73,6 +81,14 @@ class LazyMessage {
   // handle only.
   boost::shared_ptr<const T> load() const {
     return _record ? boost::static_pointer_cast<const T>(_record->load()) : nullptr;
+  }
+  // For a reader of a message's header and metadata: the message when it
+  // is in memory, else its record decoded by `skim`, which passes the
+  // arrays over (decodeSkimmedOrEmpty), and let go after use: reading the
+  // origin of a costmap of hundreds of megabytes does not decode its cells
+  // nor keep anything. Null for an empty handle only.
+  boost::shared_ptr<const T> peek(LazyRecord::Decoder skim) const {
+    return _record ? boost::static_pointer_cast<const T>(_record->peek(skim)) : nullptr;
   }
   // Whether load() would read nothing from the bag.
   bool isLoaded() const { return !_record || _record->isLoaded(); }

@@ -33,6 +33,7 @@
 #include "support/qt/temporary_working_folder.h"
 #include "support/static_map_files.h"
 #include "tools/bag_record_source.h"
+#include "tools/costmap_peek.h"
 #include "tools/navi_frame.h"
 #include "tools/navi_frame_store.h"
 
@@ -423,6 +424,38 @@ TEST_F(BagPageToolsTest, MoreActionsOpenTheirDialogsOverThePage) {
             "0.5,12.345600,-3.200000,-0.0044,0\n"
             "2.5,1.000000,2.020000,0,0.02");
   EXPECT_EQ(prompter.askedTitles().back(), "Show low-res costmap origin and drift");
+}
+
+// The drift report reads each costmap's origin without decoding its cells
+// or keeping it: a costmap the bag gave back stays given back. One that is
+// in memory is read as it is.
+TEST_F(BagPageToolsTest, TheDriftReportKeepsNoCostmapItReads) {
+  bag->releaseCaches();
+  EXPECT_EQ(reportOf("Show low-res costmap origin and drift..."),
+            "t,x,y,drift_x,drift_y\n"
+            "0.5,12.345600,-3.200000,-0.0044,0\n"
+            "2.5,1.000000,2.020000,0,0.02");
+  int costmaps = 0;
+  for (const quor::NaviFrame& frame : bag->naviFrames()) {
+    if (frame.lowResCostmap) {
+      ++costmaps;
+      EXPECT_FALSE(frame.lowResCostmap.isLoaded());
+    }
+  }
+  EXPECT_GT(costmaps, 0);
+  EXPECT_EQ(bag->recentBytes(), 0u);
+
+  const quor::LazyMessage<quor_msgs::CostmapMsg> last =
+      bag->naviFrames().frame(bag->naviFrames().size() - 1).lowResCostmap;
+  const quor_msgs::CostmapMsgConstPtr skimmed = quor::peekCostmap(last);
+  ASSERT_TRUE(skimmed);
+  EXPECT_TRUE(skimmed->data.empty());
+  EXPECT_EQ(skimmed->metadata.width, 2u);
+  EXPECT_DOUBLE_EQ(skimmed->metadata.origin.position.y, 2.02);
+  const quor_msgs::CostmapMsgConstPtr loaded = last.load();
+  EXPECT_EQ(loaded->data.size(), 4u);
+  EXPECT_EQ(quor::peekCostmap(last), loaded);
+  EXPECT_EQ(quor::peekCostmap({}), nullptr);
 }
 
 TEST_F(BagPageToolsTest, ABagWithoutFramesReportsNothingAndTakesNoSnapshot) {
