@@ -5,7 +5,9 @@
 // lidar frame, refreshes the page's widgets, shows the frame in the field
 // tree and hands its V2X records to the nearby-robot center. Playing runs
 // on a 50 ms tick, so one step must stay well below that. The origin and
-// drift report over all frames is timed as well.
+// drift report over all frames is timed as well: as asked again (the
+// costmaps the bag keeps among its recent messages in memory) and as asked
+// first (every costmap read from the file).
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +88,22 @@ void BM_LowResCostmapOriginDriftText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LowResCostmapOriginDriftText)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_LowResCostmapOriginDriftTextFromTheFile(benchmark::State& state) {
+  if (!fixture->bag) {
+    state.SkipWithError("the recording did not load");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    fixture->bag->releaseCaches();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(BagPage::lowResCostmapOriginDriftText(fixture->bag->naviFrames()));
+  }
+}
+BENCHMARK(BM_LowResCostmapOriginDriftTextFromTheFile)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

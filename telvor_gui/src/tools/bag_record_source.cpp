@@ -70,6 +70,11 @@ class BagRecord : public LazyRecord, public std::enable_shared_from_this<BagReco
     if (boost::shared_ptr<const void> alive = _decoded.lock()) {
       return alive;
     }
+    // A small message is loaded whole and kept among the recent ones, as
+    // load() does: asked again, it is still in memory.
+    if (!_source->isLarge(_place)) {
+      return load();
+    }
     const std::shared_ptr<const BagRecord> self = shared_from_this();
     uint64_t bytes = 0;
     return _source->load(_place, _connection, _time, decode, &bytes);
@@ -208,6 +213,10 @@ BagRecordSource::Reading BagRecordSource::_readAndDecode(const BagMessagePlace& 
     _reader->trimToBudget();
   }
   return reading;
+}
+
+bool BagRecordSource::isLarge(const BagMessagePlace& place) const {
+  return _recordSpan(place) >= gLargeRecordBytes;
 }
 
 uint64_t BagRecordSource::_recordSpan(const BagMessagePlace& place) const {

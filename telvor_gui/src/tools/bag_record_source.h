@@ -127,6 +127,8 @@ class BagRecordSource : public std::enable_shared_from_this<BagRecordSource> {
   // size, 0 when nothing was read.
   boost::shared_ptr<const void> load(const BagMessagePlace& place, uint32_t connection,
                                      const ros::Time& time, Decoder decode, uint64_t* bytes);
+  // Whether the record at `place` is large (largeRecordBytes() or more).
+  bool isLarge(const BagMessagePlace& place) const;
 
  private:
   explicit BagRecordSource(std::shared_ptr<LoadedBagFile> file);

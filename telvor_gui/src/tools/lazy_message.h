@@ -43,8 +43,9 @@ class LazyRecord {
   virtual ~LazyRecord() = default;
   // The decoded message; never null.
   virtual boost::shared_ptr<const void> load() const = 0;
-  // The message in memory when it is, else the record decoded by `decode`
-  // and not kept; never null. What is not a record of a bag loads whole.
+  // The message in memory when it is, else a large record decoded by
+  // `decode` and not kept; never null. A small record, or what is not a
+  // record of a bag, loads whole.
   virtual boost::shared_ptr<const void> peek(Decoder) const { return load(); }
   // What makes two handles equal: the decoded object or the record.
   virtual const void* identity() const = 0;
@@ -83,10 +84,11 @@ class LazyMessage {
     return _record ? boost::static_pointer_cast<const T>(_record->load()) : nullptr;
   }
   // For a reader of a message's header and metadata: the message when it
-  // is in memory, else its record decoded by `skim`, which passes the
-  // arrays over (decodeSkimmedOrEmpty), and let go after use: reading the
-  // origin of a costmap of hundreds of megabytes does not decode its cells
-  // nor keep anything. Null for an empty handle only.
+  // is in memory, else, for a large record, the record decoded by `skim`,
+  // which passes the arrays over (decodeSkimmedOrEmpty), and let go after
+  // use: reading the origin of a costmap of hundreds of megabytes does not
+  // decode its cells nor keep anything. A small record loads as load()
+  // does. Null for an empty handle only.
   boost::shared_ptr<const T> peek(LazyRecord::Decoder skim) const {
     return _record ? boost::static_pointer_cast<const T>(_record->peek(skim)) : nullptr;
   }

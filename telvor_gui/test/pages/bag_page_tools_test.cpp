@@ -31,6 +31,7 @@
 #include "support/qt/qt_printers.h"
 #include "support/qt/recording_process_launcher.h"
 #include "support/qt/temporary_working_folder.h"
+#include "support/large_records.h"
 #include "support/static_map_files.h"
 #include "tools/bag_record_source.h"
 #include "tools/costmap_peek.h"
@@ -426,11 +427,12 @@ TEST_F(BagPageToolsTest, MoreActionsOpenTheirDialogsOverThePage) {
   EXPECT_EQ(prompter.askedTitles().back(), "Show low-res costmap origin and drift");
 }
 
-// The drift report reads each costmap's origin without decoding its cells
-// or keeping it: a costmap the bag gave back stays given back. One that is
-// in memory is read as it is.
-TEST_F(BagPageToolsTest, TheDriftReportKeepsNoCostmapItReads) {
+// The drift report reads the origin of each large costmap without decoding
+// its cells or keeping it: a costmap the bag gave back stays given back.
+// One that is in memory is read as it is; small ones are kept as usual.
+TEST_F(BagPageToolsTest, TheDriftReportKeepsNoLargeCostmapItReads) {
   bag->releaseCaches();
+  const telvor_test::LargeRecordsFrom everyCostmapLarge(64);
   EXPECT_EQ(reportOf("Show low-res costmap origin and drift..."),
             "t,x,y,drift_x,drift_y\n"
             "0.5,12.345600,-3.200000,-0.0044,0\n"
@@ -452,10 +454,21 @@ TEST_F(BagPageToolsTest, TheDriftReportKeepsNoCostmapItReads) {
   EXPECT_TRUE(skimmed->data.empty());
   EXPECT_EQ(skimmed->metadata.width, 2u);
   EXPECT_DOUBLE_EQ(skimmed->metadata.origin.position.y, 2.02);
-  const quor_msgs::CostmapMsgConstPtr loaded = last.load();
-  EXPECT_EQ(loaded->data.size(), 4u);
-  EXPECT_EQ(quor::peekCostmap(last), loaded);
+  {
+    const quor_msgs::CostmapMsgConstPtr loaded = last.load();
+    EXPECT_EQ(loaded->data.size(), 4u);
+    EXPECT_EQ(quor::peekCostmap(last), loaded);
+  }
   EXPECT_EQ(quor::peekCostmap({}), nullptr);
+
+  // Small, the costmaps are decoded whole and kept among the recent ones.
+  bag->releaseCaches();
+  ASSERT_FALSE(last.isLoaded());
+  {
+    const telvor_test::LargeRecordsFrom noCostmapLarge(uint64_t(1) << 20);
+    EXPECT_EQ(quor::peekCostmap(last)->data.size(), 4u);
+    EXPECT_TRUE(last.isLoaded());
+  }
 }
 
 TEST_F(BagPageToolsTest, ABagWithoutFramesReportsNothingAndTakesNoSnapshot) {
