@@ -22,7 +22,7 @@ struct ShownPart {
   QString name;
   size_t shown = 0;
   size_t total = 0;
-  QString notShownBecause;
+  QString notShownBecause{};
 };
 
 // "/path: first 262144 of 43600000 shown", or "/map: <reason>".

@@ -185,8 +185,9 @@ TEST_F(MainWindowLoadProgress, AReplacingLoadLetsGoOfTheShownFrameUntilItFails) 
       });
     }
     window->loadFile(c.file);
-    if (c.cancelled)
+    if (c.cancelled) {
       EXPECT_FALSE(heldDuringLoad) << "the replaced bag's shown costmap was held during the load";
+    }
     expectUnchanged(before);
     EXPECT_TRUE(shownCostmap.isLoaded()) << "the frame is not shown again";
     EXPECT_EQ(scenePicture(*scene()), picture) << "the map view shows the frame otherwise";

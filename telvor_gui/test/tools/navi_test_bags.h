@@ -23,7 +23,7 @@ struct NaviRecord {
   LayoutId layout;
   std::vector<uint8_t> body;
   // The receive time; zero takes the next whole second.
-  ros::Time time;
+  ros::Time time{};
 };
 
 // What one pass over a bag gave.

@@ -168,8 +168,9 @@ TEST(StaticMapWriter, APairIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(QDir("pair").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               expected)
         << "no temporary file is left behind";
-    if (c.previous)
+    if (c.previous) {
       EXPECT_EQ(readTextFile("pair/site.json"), c.previous);
+    }
     ASSERT_TRUE(QDir("pair").removeRecursively());
   }
 }

@@ -471,8 +471,9 @@ TEST_F(TfFinderTest, TreeIsCutAtTheFrameBoundAndWhatIsLeftOutIsCounted) {
     geometry_msgs::Transform found;
     ASSERT_EQ(finder.lookupTransform(c.time, telvor_test::childFrameName(c.child), "map", found),
               c.found);
-    if (c.found)
+    if (c.found) {
       EXPECT_DOUBLE_EQ(found.translation.x, c.x);
+    }
   }
   geometry_msgs::Transform found;
   EXPECT_FALSE(finder.lookupTransform(ros::Time(21, 0), "laser", "map", found));
