@@ -18,8 +18,8 @@ namespace {
 constexpr size_t kMostLineChars =
     10 + 1 + 20 + 1 + kMostStreamFloatChars + 1 + kMostStreamFloatChars + 3;
 
-// The texts of the intensities met last: a scan's intensities are a few
-// hundred values, and a cloud's repeat often, so most are formatted once.
+// The texts of the intensities met last: a cloud's intensities repeat
+// often, so most are formatted once (a scan's are looked up in ScanTexts).
 class IntensityTexts {
  public:
   char* write(char* out, float value) {
