@@ -14,34 +14,12 @@
 #include "costmap/costmap_2d.h"
 #include "planners/navfn/navfn.h"
 #include "planners/theta_star/theta_star.h"
+#include "resident_memory.h"
 
 namespace {
 
-// Resident memory in bytes from /proc/self/status ("VmRSS" or "VmHWM").
-int64_t residentBytes(const char* field) {
-  FILE* file = std::fopen("/proc/self/status", "r");
-  if (!file)
-    return 0;
-  char line[256];
-  int64_t kib = 0;
-  const size_t length = std::strlen(field);
-  while (std::fgets(line, sizeof line, file)) {
-    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-      std::sscanf(line + length + 1, "%lld", reinterpret_cast<long long*>(&kib));
-      break;
-    }
-  }
-  std::fclose(file);
-  return kib * 1024;
-}
-
-// Resets the peak resident size to the current one.
-void resetResidentPeak() {
-  if (FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", file);
-    std::fclose(file);
-  }
-}
+using bench::resetResidentPeak;
+using bench::residentBytes;
 
 constexpr int kCells = 4000;
 constexpr int kRoom = 200;
@@ -90,23 +68,22 @@ void BM_NavFn(benchmark::State& state) {
   const quor::Costmap2D& grid = roomsMap(sealed);
   quor::NavFn navfn;
   std::vector<kivo::Point2> points;
-  // The display's copy of the field, kept across runs like the program's
-  // debug record.
+  // The display's copy of the field, handed over at a run's end and let go
+  // at the next one's start, as the planner does with the program's debug
+  // record.
   std::vector<float> debugCopy;
   int64_t peak = 0;
   int32_t result = 0;
   for (auto _ : state) {
-    debugCopy.clear();
+    std::vector<float>().swap(debugCopy);
     resetResidentPeak();
     const int64_t base = residentBytes("VmRSS");
     navfn.setCostmap(&grid);
     navfn.setStartPose(kStart);
     navfn.setGoalPose(kGoal);
     result = navfn.generatePath(useAStar, &points);
-    debugCopy.assign(navfn.potentials(),
-                     navfn.potentials() + size_t(navfn.nx()) * size_t(navfn.ny()));
+    navfn.movePotentialsInto(&debugCopy);
     benchmark::DoNotOptimize(debugCopy.data());
-    navfn.setCostmap(nullptr);
     benchmark::DoNotOptimize(points.data());
     peak = std::max(peak, residentBytes("VmHWM") - base);
   }

@@ -89,7 +89,8 @@ void resetDebugInfo(quor::PlannerDebugInfo* info) {
   if (!info)
     return;
   info->resolution = 0.0f;
-  info->potential.clear();
+  // Its memory too: the field of a whole site is gigabytes.
+  std::vector<float>().swap(info->potential);
 }
 
 }  // namespace

@@ -122,6 +122,9 @@ class DataCenter : public QObject {
   // results). The map center keeps the inputs of the last run; a run whose
   // maps, pathways and inflation values are those of the last one hands
   // over the same input record, so the library keeps its inflated maps.
+  // On a planning map of millions of cells the library's calls run while
+  // the windows are repainted (quor::callWhileRepainting); a run asked for
+  // meanwhile returns false and changes nothing.
   bool planRoute();
 
   // --- Bag, static map, current frames, robot pose ---
@@ -264,7 +267,7 @@ class DataCenter : public QObject {
  private:
   std::shared_ptr<quor::MapCenter::CustomData> _planningInputs();
   void _runSecondStage(RouterEntry& router, const std::vector<quor::PathPoint>& firstPath,
-                       QStringList& lines);
+                       bool largeMap, QStringList& lines);
 
   void _applyCurrentFrameMaps();
   // Holds `bag` in place of the open one; only the held bag tells of a

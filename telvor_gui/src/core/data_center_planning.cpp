@@ -8,9 +8,11 @@
 #include <QColor>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include "core/busy_scope.h"
 #include "core/planning_result_lines.h"
+#include "core/repainted_call.h"
 #include "core/route_utilities.h"
 #include "core/router_atlas.h"
 #include "costmap/costmap_2d.h"
@@ -23,6 +25,41 @@ namespace {
 
 // Second-stage routes are drawn in a lighter shade of their router's colour.
 constexpr int kSecondStageLighterFactor = 150;
+
+// From this many cells of a planning map on, a search takes the planner
+// library a good part of a second or more: its calls then run while the
+// windows are repainted.
+constexpr uint64_t kLargePlanningMapCells = uint64_t(8) << 20;
+
+// Whether a run is under way. The library's map center and planners serve
+// one run at a time: a run asked for while another waits for the library
+// (from an event handled meanwhile) is refused.
+bool gPlanning = false;
+
+class PlanningRun {
+ public:
+  PlanningRun() { gPlanning = true; }
+  ~PlanningRun() { gPlanning = false; }
+  PlanningRun(const PlanningRun&) = delete;
+  PlanningRun& operator=(const PlanningRun&) = delete;
+};
+
+bool isLargePlanningMap(const quor::MapCenter::CustomData& inputs) {
+  uint64_t cells = 0;
+  for (const quor::Costmap2D* map : {inputs.staticCostmap.get(), inputs.obstacleCostmap.get()}) {
+    if (map)
+      cells = std::max(cells, uint64_t(map->cellCount()));
+  }
+  return cells >= kLargePlanningMapCells;
+}
+
+void callPlanner(bool largeMap, const std::function<void()>& call) {
+  if (largeMap) {
+    quor::callWhileRepainting(call);
+  } else {
+    call();
+  }
+}
 
 int64_t steadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -74,6 +111,9 @@ std::shared_ptr<quor::MapCenter::CustomData> DataCenter::_planningInputs() {
 }
 
 bool DataCenter::planRoute() {
+  if (gPlanning)
+    return false;
+  const PlanningRun run;
   const BusyScope busy;
   QString refusal;
   if (!routerAtlas->inflatedStaticCostmap())
@@ -94,12 +134,15 @@ bool DataCenter::planRoute() {
     return false;
   }
 
-  quor::MapCenter* center = routerLoader.mapCenter;
-  center->setCustomData(_planningInputs());
-  // Builds the primary map now, so the first planner does not pay for it.
-  center->getPrimaryMap();
-
+  // The last run's results go first, with the potential fields the plan
+  // page shows: nothing on show then reads what the library writes.
   clearRouteResults();
+  quor::MapCenter* center = routerLoader.mapCenter;
+  const std::shared_ptr<quor::MapCenter::CustomData> inputs = _planningInputs();
+  const bool largeMap = isLargePlanningMap(*inputs);
+  center->setCustomData(inputs);
+  // Builds the primary map now, so the first planner does not pay for it.
+  callPlanner(largeMap, [center] { center->getPrimaryMap(); });
   QStringList lines;
   RouterEntry* primary = routerById(planningOptions.primaryPlannerName);
   RouterEntry* secondary = routerById(planningOptions.secondaryPlannerName);
@@ -129,7 +172,8 @@ bool DataCenter::planRoute() {
       request.goal = endPose.value;
       const int64_t begin = steadyNanoseconds();
       first.planner->setFootprint(robotDimension.footprint());
-      success = first.planner->plan(request, &path) > 0;
+      quor::GlobalPlanner* planner = first.planner.get();
+      callPlanner(largeMap, [&] { success = planner->plan(request, &path) > 0; });
       elapsed = steadyNanoseconds() - begin;
     }
     formatPlanningResult(lines, "1st", first, success, elapsed);
@@ -139,7 +183,7 @@ bool DataCenter::planRoute() {
     route->colour = first.colour;
     routeResults.push_back(route);
 
-    _runSecondStage(secondary ? *secondary : entry, path, lines);
+    _runSecondStage(secondary ? *secondary : entry, path, largeMap, lines);
     if (bothFound)
       break;
   }
@@ -150,7 +194,7 @@ bool DataCenter::planRoute() {
 }
 
 void DataCenter::_runSecondStage(RouterEntry& router, const std::vector<quor::PathPoint>& firstPath,
-                                 QStringList& lines) {
+                                 bool largeMap, QStringList& lines) {
   std::vector<kivo::Point2> points;
   std::vector<kivo::Pose2> poses;
   if (!referenceRoute.empty()) {
@@ -202,7 +246,9 @@ void DataCenter::_runSecondStage(RouterEntry& router, const std::vector<quor::Pa
   result.startOutOfTunnel = false;
   result.endPose = Some<kivo::Pose2>();
   const int64_t begin = steadyNanoseconds();
-  const bool success = router.planner->planAlongReference(request, &result) > 0;
+  quor::GlobalPlanner* planner = router.planner.get();
+  bool success = false;
+  callPlanner(largeMap, [&] { success = planner->planAlongReference(request, &result) > 0; });
   formatPlanningResult(lines, "2nd", router, success, steadyNanoseconds() - begin);
   if (!success)
     return;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -293,7 +294,9 @@ TEST(DataCenterPlanning, EveryDefaultRouterPlansThroughTheDoor) {
   EXPECT_EQ(model.dijkstraDebugInfo->potential.size(), 40000u);
   model.clearRouteResults();
   EXPECT_EQ(model.aStarDebugInfo->resolution, 0.0f);
-  EXPECT_TRUE(model.dijkstraDebugInfo->potential.empty());
+  // Their memory goes too: a field of a whole site is gigabytes.
+  EXPECT_EQ(model.aStarDebugInfo->potential.capacity(), 0u);
+  EXPECT_EQ(model.dijkstraDebugInfo->potential.capacity(), 0u);
 }
 
 TEST(DataCenterPlanning, StartOrGoalOnAnObstacleAndAnUnreachableGoalFail) {
@@ -599,6 +602,68 @@ TEST(DataCenterPlanning, HandsTheLibraryItsInputsAndRequestsInOrder) {
                                        .arg(fovCount)
                                        .arg(int(model.robotDimension.fillUnknown()))))
       << hidden[5].toStdString();
+}
+
+// A free static map of side x side cells at 0.05 m, origin (0, 0).
+quor_msgs::MapMsgConstPtr freeStaticMap(int side) {
+  auto map = boost::make_shared<quor_msgs::MapMsg>();
+  map->metadata.resolution = 0.05f;
+  map->metadata.width = side;
+  map->metadata.height = side;
+  map->metadata.origin.orientation.w = 1.0;
+  map->data.assign(size_t(side) * size_t(side), 254);
+  return map;
+}
+
+// On a planning map of millions of cells the library's calls run while the
+// window handles its events (its timers fire); a run asked for meanwhile is
+// refused and hands the library nothing. On a small map they run as they
+// always did, with no event handled. Both hand the library the same calls.
+TEST(DataCenterPlanning, ALargeMapIsPlannedOnWhileTheWindowHandlesItsEvents) {
+  FakePlannerLibrary library(
+      "planners nav_fn_a_star nav_fn_dijkstra theta_star\n"
+      "pause 150\n");
+  ScriptedPrompter prompter;
+  DataCenter model(kFakeFullPath);
+  library.take();
+  QStringList smallCalls;
+  QStringList smallLines;
+  for (const int side : {200, 3000}) {
+    SCOPED_TRACE(side);
+    model.setStaticMap(freeStaticMap(side), nullptr, nullptr);
+    model.setStartPose(pose(1, 1));
+    model.setEndPose(pose(8, 8));
+    model.setSecondaryStartPose(pose(1.5f, 1.5f));
+    model.setReferenceRoute({{1, 1, 0}, {4, 4, 0}, {8, 8, 0}});
+    // The maps the run asks the atlas for are made before the timer runs.
+    ASSERT_TRUE(model.routerAtlas->inflatedStaticCostmap());
+    ASSERT_TRUE(model.routerAtlas->staticCostmap());
+    int ticks = 0;
+    int refused = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (++ticks == 1 && !model.planRoute())
+        ++refused;
+    });
+    timer.start();
+    const bool planned = model.planRoute();
+    timer.stop();
+    EXPECT_TRUE(planned);
+    const QStringList calls = library.take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_TRUE(calls[0].startsWith("setCustomData record=")) << calls[0].toStdString();
+    if (side == 200) {
+      EXPECT_EQ(ticks, 0);
+      smallCalls = calls.mid(1);
+      smallLines = linesWithoutTimes(model.planningMessage);
+      continue;
+    }
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(calls.mid(1), smallCalls);
+    EXPECT_EQ(linesWithoutTimes(model.planningMessage), smallLines);
+  }
 }
 
 TEST(DataCenterPlanning, SecondStageRouteIsClampedToTheReferenceAtBothEnds) {

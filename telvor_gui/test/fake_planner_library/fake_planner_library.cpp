@@ -10,6 +10,7 @@
 //   planners <id> <id> ...              the identifiers that get a planner
 //   result <value> <code> <join> <msg>  the answer of the next planning call
 //   path <x> <y> <theta>                a point of that answer's path
+//   pause <milliseconds>                how long every planning call takes
 // Each plan or planAlongReference call takes the next result in the file,
 // whichever planner makes it; past the last one a call fails with code 9
 // and "Script ended.". The planners log every call with the request they
@@ -17,6 +18,7 @@
 // primary-map request. The map center is reference counted and gone when
 // the last reference is released.
 
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "object/kivo_object.h"
@@ -72,6 +75,7 @@ struct Script {
   std::vector<std::string> planners;
   std::vector<ScriptedResult> results;
   size_t next = 0;
+  int pauseMilliseconds = 0;
 };
 
 Script& script() {
@@ -106,6 +110,8 @@ Script& script() {
                   &messageAt);
       result.message = messageAt > 0 ? line + messageAt : "";
       instance.results.push_back(result);
+    } else if (keyword == "pause") {
+      std::sscanf(line, "pause %d", &instance.pauseMilliseconds);
     } else if (keyword == "path" && !instance.results.empty()) {
       quor::PathPoint point;
       std::sscanf(line, "path %f %f %f", &point.x, &point.y, &point.theta);
@@ -183,6 +189,7 @@ class FakePlanner final : public quor::GlobalPlanner {
   // Takes the next scripted answer, and does what every planner does
   // first: forgets the last run's potential field.
   ScriptedResult _begin() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(script().pauseMilliseconds));
     ScriptedResult result = nextResult();
     _code = result.code;
     _message = result.message;

@@ -87,17 +87,10 @@ std::shared_ptr<Costmap2D> MapUtils::cutSubCostmap(const Costmap2D* source, int 
                                                    float originX, float originY) {
   if (!source)
     return nullptr;
-  auto grid = std::make_shared<Costmap2D>(sizeX, sizeY, source->resolution(), originX, originY,
-                                          kUnknownCost);
-  float firstX = 0.0f;
-  float firstY = 0.0f;
-  grid->mapToWorld(0, 0, &firstX, &firstY);
-  int mx = 0;
-  int my = 0;
-  source->worldToMapNoBounds(firstX, firstY, &mx, &my);
-  grid->copyCellsFrom(*source, CellWindow{mx, my, mx + grid->sizeX(), my + grid->sizeY()},
-                      kivo::Point2i{0, 0});
-  return grid;
+  // With an aux layer only where the source has one: the windows the
+  // planners cut from the primary map are hundreds of megabytes a byte a
+  // cell, and nothing reads an aux value of theirs.
+  return std::make_shared<Costmap2D>(*source, sizeX, sizeY, originX, originY, kUnknownCost);
 }
 
 std::shared_ptr<Costmap2D> MapUtils::makeInflatedPolygonsCostmap(

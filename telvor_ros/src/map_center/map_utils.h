@@ -39,8 +39,8 @@ class MapUtils {
   static void inflateCostmap(const InflateParams& params, Costmap2D* costmap);
 
   // A new sizeX x sizeY grid at (originX, originY) with the source's
-  // resolution, holding the source's cells where it overlaps the source and
-  // 255 elsewhere. Empty for a null source.
+  // resolution and aux layer presence, holding the source's cells where it
+  // overlaps the source and 255 elsewhere. Empty for a null source.
   static std::shared_ptr<Costmap2D> cutSubCostmap(const Costmap2D* source, int sizeX, int sizeY,
                                                   float originX, float originY);
 

@@ -71,10 +71,16 @@ void QuorMapCenter::setCustomData(std::shared_ptr<CustomData> data) {
     return;
   _customData = std::move(data);
   _updateTarPitPolygons(_customData ? _customData->mapInfo.get() : nullptr, &_tarPitPolygons);
+  // The maps built from the last record go now, not when the next ones
+  // replace them: a site's maps are hundreds of megabytes each, and the
+  // next build would otherwise hold both. Whoever still uses one holds it.
   _primaryMapValid = false;
+  _primaryMap.reset();
   _primaryMapCache.clear();
   _secondaryCostmapValid = false;
+  _secondaryCostmap.reset();
   _staticSubCostmapValid = false;
+  _staticSubCostmap.reset();
   _featureSetValid = false;
 
   // A listener may add or remove listeners; each notification goes to the

@@ -51,7 +51,9 @@ void TelvorPlanner::_beginRun() {
   _setError(kPlannerErrorNone, kPlannerNoErrorMessage);
   if (_debugInfo) {
     _debugInfo->resolution = 0.0f;
-    _debugInfo->potential.clear();
+    // Its memory too: a field of a whole site held through the next search
+    // would double what the search needs.
+    std::vector<float>().swap(_debugInfo->potential);
   }
 }
 

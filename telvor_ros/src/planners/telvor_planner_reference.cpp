@@ -47,6 +47,24 @@ CellWindow wholeGrid(const Costmap2D& grid) {
   return CellWindow{0, 0, grid.sizeX(), grid.sizeY()};
 }
 
+// The last route point from the start index on, before the route first
+// leaves the window, whose cell is free of the robot's inscribed circle;
+// -1 when there is none or the route or its start index is not usable.
+int32_t lastFreeRoutePoint(const Costmap2D& window, const ReferencePlanRequest& request) {
+  if (!request.route || request.startIndex < 0)
+    return -1;
+  int32_t last = -1;
+  for (int32_t i = request.startIndex; i < request.routeCount; ++i) {
+    int mx = 0;
+    int my = 0;
+    if (!window.worldToMap(request.route[i].x, request.route[i].y, &mx, &my))
+      break;
+    if (window.getCost(mx, my) < kInscribedCost)
+      last = i;
+  }
+  return last;
+}
+
 }  // namespace
 
 int32_t TelvorPlanner::planAlongReference(const ReferencePlanRequest& request,
@@ -72,6 +90,14 @@ int32_t TelvorPlanner::planAlongReference(const ReferencePlanRequest& request,
       _isInGround(primaryWindow.get(), request.start, kReferenceGroundRadius, &start);
   if (!startInGround)
     start = request.start;
+  // The last free route point ahead of the start before the route leaves
+  // the window: the end point when no better target is found. Found now, so
+  // that the window (hundreds of megabytes on a site's map) goes before the
+  // corridor is built and searched.
+  const bool hasPrimaryWindow = primaryWindow != nullptr;
+  const int32_t lastFree =
+      hasPrimaryWindow ? lastFreeRoutePoint(*primaryWindow, request) : int32_t(-1);
+  primaryWindow.reset();
 
   // The corridor comes before the input checks: a failing request still
   // reports whether its start lies outside the corridor.
@@ -101,22 +127,12 @@ int32_t TelvorPlanner::planAlongReference(const ReferencePlanRequest& request,
 
   if (!staticSub || !(staticSub->resolution() > 0.0f))
     return _fail(kPlannerErrorControlCostmapError, "Secondary costmap not valid.");
-  if (!primaryWindow)
+  if (!hasPrimaryWindow)
     return _fail(kPlannerErrorControlCostmapError, "Static sub-costmap not available.");
   if (!startInGround)
     return _fail(kPlannerErrorStartingPointNotInGround, "Starting point not in ground.");
 
-  // The last free route point ahead of the start before the route leaves
-  // the window: the end point when no better target is found.
-  int32_t end = -1;
-  for (int32_t i = request.startIndex; i < count; ++i) {
-    int mx = 0;
-    int my = 0;
-    if (!primaryWindow->worldToMap(route[i].x, route[i].y, &mx, &my))
-      break;
-    if (primaryWindow->getCost(mx, my) < kInscribedCost)
-      end = i;
-  }
+  const int32_t end = lastFree;
   if (end < 0)
     return _fail(kPlannerErrorNotGrabEndIndexOnGlobalPath,
                  "Failed in PlannerUtils_findEndPoint().");

@@ -94,6 +94,12 @@ TEST_F(PlannersInLibrary, EachPlannerCrossesTheDoor) {
     const bool navFn = std::string(name).rfind("nav_fn", 0) == 0;
     EXPECT_EQ(debug->resolution, navFn ? 0.05f : 0.0f);
     EXPECT_EQ(debug->potential.size(), navFn ? 40000u : 0u);
+    // A run that fails before searching records nothing and holds no memory
+    // for it.
+    request.goal = {80.0f, 2.0f, 0.0f};
+    EXPECT_LT(p->plan(request, &path), 1);
+    EXPECT_EQ(debug->resolution, 0.0f);
+    EXPECT_EQ(debug->potential.capacity(), 0u);
   }
 }
 

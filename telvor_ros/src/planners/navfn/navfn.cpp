@@ -87,6 +87,27 @@ void NavFn::resize(int32_t nx, int32_t ny) {
   }
 }
 
+void NavFn::movePotentialsInto(std::vector<float>* out) {
+  out->clear();
+  if (_potentials) {
+    _costs.reset();
+    _pending.reset();
+    // A field of a whole site is gigabytes: each part copied is handed back
+    // before the next is copied.
+    constexpr size_t kPart = size_t(8) << 20;  // values
+    const size_t count = size_t(_ns);
+    out->reserve(count);
+    const float* field = _potentials.get();
+    for (size_t done = 0; done < count;) {
+      const size_t part = std::min(kPart, count - done);
+      out->insert(out->end(), field + done, field + done + part);
+      releaseHugePagesWithin(field, done * sizeof(float), part * sizeof(float));
+      done += part;
+    }
+  }
+  setCostmap(nullptr);
+}
+
 void NavFn::_fillUnreached() {
   if (_potentials)
     std::fill(_potentials.get(), _potentials.get() + _ns, kUnreached);

@@ -76,6 +76,11 @@ class NavFn {
   // y * nx + x), kUnreached where the wavefront never came; null without
   // grid arrays.
   const float* potentials() const { return _potentials.get(); }
+  // Ends a run: *out receives the potential field (as potentials() gives
+  // it) and the grid arrays are released, as setCostmap(null) does. The
+  // field is copied while its copied part is given back, so the two are
+  // never held whole together. Without grid arrays *out is emptied.
+  void movePotentialsInto(std::vector<float>* out);
   int32_t nx() const { return _nx; }
   int32_t ny() const { return _ny; }
   // The transformed costs (border cells become obstacles once a run has

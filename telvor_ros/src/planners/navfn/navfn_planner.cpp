@@ -31,8 +31,7 @@ int32_t NavFnPlanner::generatePath(const Costmap2D* costmap, const kivo::Pose2& 
     debug->originX = costmap->originX();
     debug->originY = costmap->originY();
     debug->resolution = costmap->resolution();
-    const float* potentials = _navFn.potentials();
-    debug->potential.assign(potentials, potentials + size_t(_navFn.nx()) * size_t(_navFn.ny()));
+    _navFn.movePotentialsInto(&debug->potential);
   }
   _navFn.setCostmap(nullptr);
   return result;

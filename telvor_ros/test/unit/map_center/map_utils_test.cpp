@@ -121,6 +121,24 @@ TEST(MapUtilsCutSubCostmap, CopiesTheOverlapAndFillsTheRestWithUnknown) {
   EXPECT_FALSE(MapUtils::cutSubCostmap(nullptr, 2, 2, 0.0f, 0.0f));
 }
 
+// A window has an aux layer where its source has one, with the source's
+// values; a window of a grid without one (the primary map) has none.
+TEST(MapUtilsCutSubCostmap, TakesTheAuxLayerOnlyFromASourceWithOne) {
+  Costmap2D withAux(4, 4, 1.0f, 0.0f, 0.0f, 0);
+  withAux.auxValues()[2 * 4 + 2] = 9;
+  const auto window = MapUtils::cutSubCostmap(&withAux, 2, 2, 2.0f, 2.0f);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(window->hasAuxLayer());
+  EXPECT_EQ(window->auxValues()[0], 9);
+  const std::shared_ptr<Costmap2D> withoutAux =
+      Costmap2D::makeWithoutAux(4, 4, 1.0f, 0.0f, 0.0f, 7);
+  const auto bare = MapUtils::cutSubCostmap(withoutAux.get(), 2, 2, 2.0f, 2.0f);
+  ASSERT_TRUE(bare);
+  EXPECT_FALSE(bare->hasAuxLayer());
+  EXPECT_EQ(bare->auxValues(), nullptr);
+  EXPECT_EQ(row(*bare, 0), (std::vector<int>{7, 7}));
+}
+
 TEST(MapUtilsPolygons, FullyCoveredCellsHoldExactlyTheCostAndPartlyCoveredABlend) {
   const auto grid = MapUtils::makeInflatedPolygonsCostmap(
       polygonsRequest(0.5f, 77, 0.0f, {square(1.0f, 1.0f, 1.75f, 2.0f)}));

@@ -114,6 +114,24 @@ TEST(QuorMapCenter, PrimaryMapIsTheInflatedCopyBuiltOncePerInput) {
   center->removeListener(&listener);
 }
 
+// A new record lets go of every map built from the last one at once, before
+// anything is built from the new one.
+TEST(QuorMapCenter, ANewInputLetsGoOfTheMapsBuiltFromTheLast) {
+  sp<QuorMapCenter> center = QuorMapCenter::sharedInstance();
+  const auto obstacles = std::make_shared<Costmap2D>(20, 20, 0.05f, 0.5f, 0.5f, 0);
+  center->setCustomData(input(roomWithPillar(), obstacles));
+  std::weak_ptr<Costmap2D> built[] = {center->primaryMap(), center->secondaryCostmap(),
+                                      center->staticSubCostmap()};
+  for (const std::weak_ptr<Costmap2D>& map : built)
+    ASSERT_FALSE(map.expired());
+  center->setCustomData(input(roomWithPillar(), obstacles));
+  for (size_t i = 0; i < std::size(built); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(built[i].expired());
+  }
+  center->setCustomData(nullptr);
+}
+
 TEST(QuorMapCenter, ListenersAreToldInOrderAndRemovedOnceEach) {
   sp<QuorMapCenter> center = QuorMapCenter::sharedInstance();
   RecordingListener listener;

@@ -559,5 +559,30 @@ TEST(NavFn, RunsOnSuccessiveGridsOfDifferentSizes) {
   EXPECT_EQ(navfn.potentials(), nullptr);
 }
 
+// The field handed out at a run's end is the run's own, cell for cell, on a
+// grid of more cells than are copied at a time (the copied parts are given
+// back as the copy goes on); the run's arrays are gone after it.
+TEST(NavFn, TheFieldMovedOutIsTheRunsOwnAndEndsTheRun) {
+  const int side = 3000;
+  const Costmap2D grid = uniformGrid(side, side, 0);
+  NavFn navfn;
+  const Outcome run =
+      runNavFn(&navfn, grid, {100.5f, 2900.5f, 0.0f}, {130.5f, 2950.5f, 0.0f}, true);
+  ASSERT_GT(run.result, 0);
+  const size_t cells = size_t(side) * size_t(side);
+  const std::vector<float> expected(navfn.potentials(), navfn.potentials() + cells);
+  std::vector<float> moved{1.0f, 2.0f};
+  navfn.movePotentialsInto(&moved);
+  ASSERT_EQ(moved.size(), cells);
+  EXPECT_TRUE(moved == expected);
+  EXPECT_EQ(moved[0], NavFn::kUnreached);
+  EXPECT_LT(moved[size_t(2900) * side + 100], 1.0f);
+  EXPECT_EQ(navfn.potentials(), nullptr);
+  EXPECT_EQ(navfn.costs(), nullptr);
+  // Without arrays there is no field to hand out.
+  navfn.movePotentialsInto(&moved);
+  EXPECT_TRUE(moved.empty());
+}
+
 }  // namespace
 }  // namespace quor
