@@ -29,7 +29,11 @@ bool DynamicWaitingPoseFinder::find(const WaitingPoseInput& input, kivo::Pose2* 
   // stage that was stopped ends the search without another report.
   kivo::ProgressStage passageStage(progress, 0, 700, 1000);
   std::vector<bool> narrow;
-  if (!findNarrowPassages({input.costmap, input.passageWidth, input.margin}, &narrow, nullptr,
+  // The passages' ramp is kept to hold the distance table below: on a
+  // site's map a gigabyte the kernel would otherwise clear again.
+  NarrowPassageDetails details;
+  details.wantsRidgeCells = false;
+  if (!findNarrowPassages({input.costmap, input.passageWidth, input.margin}, &narrow, &details,
                           passageStage.get()))
     return false;
   kivo::ProgressStage fillStage(progress, 700, 800, 1000);
@@ -37,7 +41,8 @@ bool DynamicWaitingPoseFinder::find(const WaitingPoseInput& input, kivo::Pose2* 
   if (!floodFillReachable({robotX, robotY}, grid, &reach, fillStage.get()))
     return false;
   kivo::ProgressStage tableStage(progress, 800, 900, 1000);
-  const ObstacleManhattanDistanceTable table(grid, tableStage.get());
+  const ObstacleManhattanDistanceTable table(grid, tableStage.get(),
+                                             std::move(details.occupancyValues));
   if (tableStage.stopped() || int64_t(table.cellCount()) != grid.cellCount())
     return false;
 

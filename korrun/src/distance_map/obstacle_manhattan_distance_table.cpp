@@ -18,21 +18,32 @@ bool isObstacle(uint8_t cost) {
 }  // namespace
 
 ObstacleManhattanDistanceTable::ObstacleManhattanDistanceTable(const Costmap2D& costmap,
-                                                               kivo::WorkProgress* progress) {
+                                                               kivo::WorkProgress* progress,
+                                                               std::vector<int32_t> storage) {
+  // A grid too large for an int32 count is taken as empty.
+  const int64_t cellCount = costmap.cellCount();
+  _cellCount = cellCount > 0 && cellCount <= INT32_MAX ? int32_t(cellCount) : 0;
+  _allocate(std::move(storage));
   _build(costmap, progress);
 }
 
 ObstacleManhattanDistanceTable::~ObstacleManhattanDistanceTable() = default;
 
+void ObstacleManhattanDistanceTable::_allocate(std::vector<int32_t> storage) {
+  if (storage.size() >= size_t(_cellCount) && _cellCount > 0) {
+    _storage = std::move(storage);
+    _distances = _storage.data();
+    return;
+  }
+  _owned.reset(new int32_t[size_t(_cellCount)]);
+  _distances = _owned.get();
+}
+
 void ObstacleManhattanDistanceTable::_build(const Costmap2D& costmap,
                                             kivo::WorkProgress* progress) {
-  // A grid too large for an int32 count is taken as empty.
-  const int64_t cellCount = costmap.cellCount();
-  _cellCount = cellCount > 0 && cellCount <= INT32_MAX ? int32_t(cellCount) : 0;
-  _distances.reset(new int32_t[size_t(_cellCount)]);
   const uint8_t* costs = costmap.costs();
   if (_cellCount == 0 || !costs) {
-    std::memset(_distances.get(), 0, size_t(_cellCount) * sizeof(int32_t));
+    std::memset(_distances, 0, size_t(_cellCount) * sizeof(int32_t));
     return;
   }
 
@@ -43,7 +54,7 @@ void ObstacleManhattanDistanceTable::_build(const Costmap2D& costmap,
   // queue.
   const int32_t sizeX = costmap.sizeX();
   const int32_t sizeY = costmap.sizeY();
-  int32_t* d = _distances.get();
+  int32_t* d = _distances;
   constexpr int32_t kFar = INT32_MAX / 2;
   // The first values, then the two passes, by rows; a table of hundreds of
   // millions of cells takes a few tenths of a second a pass.

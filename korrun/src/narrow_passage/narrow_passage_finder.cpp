@@ -190,7 +190,8 @@ bool findNarrowPassages(const NarrowPassageParams& params, std::vector<bool>* re
                                 markStage.get()))
       return false;
     if (details) {
-      details->ridgeCells = *result;
+      if (details->wantsRidgeCells)
+        details->ridgeCells = *result;
       // Handed over, not copied: a whole site's ramp is hundreds of
       // megabytes.
       details->occupancyValues = ramp.takeValues();

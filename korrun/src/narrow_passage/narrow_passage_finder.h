@@ -34,8 +34,10 @@ struct NarrowPassageParams {
 struct NarrowPassageDetails {
   // The ramp value of every cell.
   std::vector<int32_t> occupancyValues;
-  // The ridge cells, before they were grown into the passage region.
+  // The ridge cells, before they were grown into the passage region; left
+  // empty when not asked for.
   std::vector<bool> ridgeCells;
+  bool wantsRidgeCells = true;
 };
 
 // The cell counts the finder derives from its parameters.

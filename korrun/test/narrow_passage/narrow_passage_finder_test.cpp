@@ -98,6 +98,14 @@ TEST(NarrowPassageFinder, DetailsHoldTheRampAndRidgeOfCost253IsDropped) {
   std::vector<bool> plain;
   ASSERT_TRUE(findNarrowPassages({&grid, 0.7f, 0.2f}, &plain, nullptr));
   EXPECT_EQ(plain, result);
+  // Details without the ridge: the same ramp and region.
+  NarrowPassageDetails rampOnly;
+  rampOnly.wantsRidgeCells = false;
+  std::vector<bool> besideRamp;
+  ASSERT_TRUE(findNarrowPassages({&grid, 0.7f, 0.2f}, &besideRamp, &rampOnly));
+  EXPECT_EQ(besideRamp, result);
+  EXPECT_EQ(rampOnly.occupancyValues, details.occupancyValues);
+  EXPECT_TRUE(rampOnly.ridgeCells.empty());
 }
 
 TEST(NarrowPassageFinder, EmptyResultForNarrowGridsAndGridsWithoutObstacles) {
