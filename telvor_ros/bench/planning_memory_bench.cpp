@@ -1,8 +1,8 @@
 // A planning run as the program makes one, on a free static map of
 // side x side cells (0.05 m) with a wall across it: the map center's
-// primary map, a first stage from one corner towards the other and a second
-// stage from beside a reference route, each planner with its debug record
-// as the program hands it. Prints each step's seconds and how far the
+// primary map, a first stage from one corner towards the other (twice) and
+// a second stage from beside a reference route, the planner with its debug
+// record as the program hands it. Prints each step's seconds and how far the
 // process's resident memory rose above the level before the run (the
 // steps' own arrays whatever allocates them), then what the run left held.
 //
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     center->setCustomData(data);
     return center->getPrimaryMap() ? std::string("built") : std::string("none");
   });
-  measure("first stage", base, [&] {
+  const auto firstStage = [&] {
     quor::PlanRequest request;
     request.start = {2.0f, 2.0f, 0.0f};
     request.goal = {extent - 2.0f, extent / 2.0f, 0.0f};
@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
     const int32_t result = planner->plan(request, &path);
     return std::to_string(result) + " (" + std::to_string(path.size()) + " points, " +
            std::to_string(debug->potential.size()) + " potentials)";
-  });
+  };
+  measure("first stage", base, firstStage);
+  // The same run again, as a user planning twice on one map makes it.
+  measure("again", base, firstStage);
   measure("second stage", base, [&] {
     std::vector<kivo::Point2> route;
     for (float x = 2.0f; x < extent / 2.0f - 2.0f; x += 0.1f)
