@@ -8,7 +8,6 @@
 #include <QColor>
 #include <algorithm>
 #include <chrono>
-#include <functional>
 
 #include "core/busy_scope.h"
 #include "core/planning_result_lines.h"
@@ -26,11 +25,6 @@ namespace {
 // Second-stage routes are drawn in a lighter shade of their router's colour.
 constexpr int kSecondStageLighterFactor = 150;
 
-// From this many cells of a planning map on, a search takes the planner
-// library a good part of a second or more: its calls then run while the
-// windows are repainted.
-constexpr uint64_t kLargePlanningMapCells = uint64_t(8) << 20;
-
 // Whether a run is under way. The library's map center and planners serve
 // one run at a time: a run asked for while another waits for the library
 // (from an event handled meanwhile) is refused.
@@ -44,21 +38,15 @@ class PlanningRun {
   PlanningRun& operator=(const PlanningRun&) = delete;
 };
 
+// Whether a search on these inputs takes the planner library a good part of
+// a second or more: its calls then run while the windows are repainted.
 bool isLargePlanningMap(const quor::MapCenter::CustomData& inputs) {
   uint64_t cells = 0;
   for (const quor::Costmap2D* map : {inputs.staticCostmap.get(), inputs.obstacleCostmap.get()}) {
     if (map)
       cells = std::max(cells, uint64_t(map->cellCount()));
   }
-  return cells >= kLargePlanningMapCells;
-}
-
-void callPlanner(bool largeMap, const std::function<void()>& call) {
-  if (largeMap) {
-    quor::callWhileRepainting(call);
-  } else {
-    call();
-  }
+  return cells >= quor::kLargeGridCells;
 }
 
 int64_t steadyNanoseconds() {
@@ -142,7 +130,7 @@ bool DataCenter::planRoute() {
   const bool largeMap = isLargePlanningMap(*inputs);
   center->setCustomData(inputs);
   // Builds the primary map now, so the first planner does not pay for it.
-  callPlanner(largeMap, [center] { center->getPrimaryMap(); });
+  quor::callWhileRepaintingIf(largeMap, [center] { center->getPrimaryMap(); });
   QStringList lines;
   RouterEntry* primary = routerById(planningOptions.primaryPlannerName);
   RouterEntry* secondary = routerById(planningOptions.secondaryPlannerName);
@@ -173,7 +161,7 @@ bool DataCenter::planRoute() {
       const int64_t begin = steadyNanoseconds();
       first.planner->setFootprint(robotDimension.footprint());
       quor::GlobalPlanner* planner = first.planner.get();
-      callPlanner(largeMap, [&] { success = planner->plan(request, &path) > 0; });
+      quor::callWhileRepaintingIf(largeMap, [&] { success = planner->plan(request, &path) > 0; });
       elapsed = steadyNanoseconds() - begin;
     }
     formatPlanningResult(lines, "1st", first, success, elapsed);
@@ -248,7 +236,8 @@ void DataCenter::_runSecondStage(RouterEntry& router, const std::vector<quor::Pa
   const int64_t begin = steadyNanoseconds();
   quor::GlobalPlanner* planner = router.planner.get();
   bool success = false;
-  callPlanner(largeMap, [&] { success = planner->planAlongReference(request, &result) > 0; });
+  quor::callWhileRepaintingIf(largeMap,
+                              [&] { success = planner->planAlongReference(request, &result) > 0; });
   formatPlanningResult(lines, "2nd", router, success, steadyNanoseconds() - begin);
   if (!success)
     return;

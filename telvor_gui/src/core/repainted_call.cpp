@@ -32,6 +32,14 @@ void callWhileRepainting(const std::function<void()>& call) {
   --gWaiting;
 }
 
+void callWhileRepaintingIf(bool large, const std::function<void()>& call) {
+  if (large) {
+    callWhileRepainting(call);
+  } else {
+    call();
+  }
+}
+
 bool repaintedCallRunning() {
   return gWaiting > 0;
 }

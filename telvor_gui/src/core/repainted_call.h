@@ -14,11 +14,21 @@
 // on this thread. An exception the call throws is thrown here. GUI thread
 // only.
 
+#include <cstdint>
 #include <functional>
 
 namespace quor {
 
+// Grids of this many cells or more take most of a second to convert,
+// inflate or search (a site's map has hundreds of millions): that work is
+// done while the window stays painted.
+constexpr uint64_t kLargeGridCells = uint64_t(8) << 20;
+
 void callWhileRepainting(const std::function<void()>& call);
+
+// The call as callWhileRepainting makes it when `large`, else made at once
+// with no event handled: small work keeps its order with the events.
+void callWhileRepaintingIf(bool large, const std::function<void()>& call);
 
 // Whether a call is being waited for.
 bool repaintedCallRunning();

@@ -19,10 +19,8 @@
 
 namespace {
 
-// Grids of this many cells or more take most of a second to convert (a
-// site's costmap has hundreds of millions): the window stays painted
-// meanwhile.
-constexpr uint64_t kLargeGridCells = uint64_t(8) << 20;
+using quor::kLargeGridCells;
+
 // Overlays take about a quarter of a second to parse per 2 MiB of text: a
 // longer text is parsed while the window stays painted.
 constexpr uint64_t kLargeOverlaysBytes = uint64_t(2) << 20;
@@ -192,11 +190,9 @@ quor_msgs::MapMsgConstPtr RouterAtlas::rawStaticMap() {
     std::string refusal;
     quor_msgs::MapMsgConstPtr map;
     const auto convert = [&] { map = mapMsgFromMapImage(image, &refusal); };
-    if (image && uint64_t(image->metadata.width) * image->metadata.height >= kLargeGridCells) {
-      quor::callWhileRepainting(convert);
-    } else {
-      convert();
-    }
+    quor::callWhileRepaintingIf(
+        image && uint64_t(image->metadata.width) * image->metadata.height >= kLargeGridCells,
+        convert);
     // Kept unless the inputs were replaced meanwhile (then the new ones are
     // taken) or a build made meanwhile already took its place.
     if (_rawStaticMap.dirty && image == _mapImageMsg && !_rawStaticMapMsg) {
@@ -226,11 +222,7 @@ sp<quor::MapInfo> RouterAtlas::mapInfo() {
       const auto parse = [&] {
         parsed = quor::MapInfo::makeWithStringSlice(StringSlice(message->overlays));
       };
-      if (length >= kLargeOverlaysBytes) {
-        quor::callWhileRepainting(parse);
-      } else {
-        parse();
-      }
+      quor::callWhileRepaintingIf(length >= kLargeOverlaysBytes, parse);
     }
     // Kept unless the message was replaced meanwhile (then the new one is
     // parsed) or a build made meanwhile already took its place.
@@ -338,11 +330,7 @@ RouterAtlas::CostmapPtr RouterAtlas::_obstacleCostmap(Product product, Slot<Cost
     const uint64_t cells = converted       ? converted->data.size()
                            : convertedGrid ? convertedGrid->data.size()
                                            : 0;
-    if (cells >= kLargeGridCells) {
-      quor::callWhileRepainting(convert);
-    } else {
-      convert();
-    }
+    quor::callWhileRepaintingIf(cells >= kLargeGridCells, convert);
     // Kept unless the grid was replaced meanwhile (then the new one is
     // converted) or a build made meanwhile already took its place.
     if (slot->dirty && convertedMessage == message && convertedGrid == grid) {
@@ -480,11 +468,8 @@ RouterAtlas::CostmapPtr RouterAtlas::_buildInflated(const quor_msgs::MapMsgConst
     // painted window (most of a second at a hundred million cells). A tool
     // that shows a progress keeps the window painted itself, and hears its
     // reports on this thread.
-    if (progress == nullptr && map && map->data.size() >= kLargeGridCells) {
-      quor::callWhileRepainting(build);
-    } else {
-      build();
-    }
+    quor::callWhileRepaintingIf(progress == nullptr && map && map->data.size() >= kLargeGridCells,
+                                build);
     *_refusal(product) = refusal;
     if (finished) {
       return costmap;

@@ -75,6 +75,7 @@ class BagRecord : public LazyRecord, public std::enable_shared_from_this<BagReco
     if (!_source->isLarge(_place)) {
       return load();
     }
+    // As in load(): this record stays until its read has ended.
     const std::shared_ptr<const BagRecord> self = shared_from_this();
     uint64_t bytes = 0;
     return _source->load(_place, _connection, _time, decode, &bytes);
