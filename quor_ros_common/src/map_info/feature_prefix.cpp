@@ -40,8 +40,9 @@ struct Frame {
 
 class Walk {
  public:
-  Walk(const char* text, size_t size, size_t maxFeatures, kivo::WorkProgress* progress)
-      : _lexer(text, size, progress), _maxFeatures(maxFeatures) {}
+  Walk(const char* text, size_t size, size_t maxFeatures, kivo::WorkProgress* progress,
+       bool withSpans)
+      : _lexer(text, size, progress), _maxFeatures(maxFeatures), _withSpans(withSpans) {}
 
   MapFeaturePrefix run() {
     MapFeaturePrefix result;
@@ -51,6 +52,7 @@ class Walk {
       result.kept = std::min(_features, _maxFeatures);
       result.overlays = _overlays;
       result.overlaysIsContainer = _overlaysIsContainer;
+      result.featureSpans = std::move(_featureSpans);
     } else if (_lexer.cancelled()) {
       result.cancelled = true;
       return result;
@@ -127,6 +129,9 @@ class Walk {
       }
       frame.lastBegin = _lexer.tokenBegin();
       ++frame.count;
+      if (_withSpans) {
+        _openSpans.push_back(TextSpan{_lexer.tokenBegin(), _lexer.tokenBegin()});
+      }
       frame.valueRole = Role::feature;
     }
     return _beginValue(token, frame.valueRole);
@@ -137,6 +142,10 @@ class Walk {
   bool _beginValue(Token token, Role role) {
     if (_frames.size() >= JSON_PARSER_MAX_DEPTH) {
       return false;
+    }
+    if (role == Role::overlays || role == Role::features) {
+      _featureSpans.clear();
+      _openSpans.clear();
     }
     if (role == Role::overlays) {
       // The last "overlays" counts, whatever its value.
@@ -180,6 +189,8 @@ class Walk {
     _frames.pop_back();
     if (frame.role == Role::features) {
       _features = frame.count;
+      _featureSpans = std::move(_openSpans);
+      _openSpans.clear();
       if (frame.count > _maxFeatures) {
         _leftOut.push_back(TextSpan{frame.keptEnd, _lexer.tokenBegin()});
       }
@@ -195,8 +206,16 @@ class Walk {
     Frame& frame = _frames.back();
     if (frame.valueRole == Role::overlays) {
       _overlays.end = end;
-    } else if (frame.valueRole == Role::feature && frame.count == _maxFeatures) {
+      return;
+    }
+    if (frame.valueRole != Role::feature) {
+      return;
+    }
+    if (frame.count == _maxFeatures) {
       frame.keptEnd = end;
+    }
+    if (_withSpans) {
+      _openSpans.back().end = end;
     }
   }
 
@@ -218,11 +237,16 @@ class Walk {
 
   JanssonLexer _lexer;
   size_t _maxFeatures;
+  bool _withSpans;
   std::vector<Frame> _frames;
   size_t _features = 0;
   TextSpan _overlays;
   bool _overlaysIsContainer = false;
   std::vector<TextSpan> _leftOut;
+  // The elements of the open features array (only one can be open) and of
+  // the last one closed.
+  std::vector<TextSpan> _openSpans;
+  std::vector<TextSpan> _featureSpans;
 };
 
 // Characters of [begin, end) after its last line break, as jansson counts
@@ -260,7 +284,11 @@ ByteCounts countLineBreaksAndNuls(const char* text, size_t begin, size_t end) {
 
 MapFeaturePrefix mapFeaturePrefix(const char* text, size_t size, size_t maxFeatures,
                                   kivo::WorkProgress* progress) {
-  return Walk(text, size, maxFeatures, progress).run();
+  return Walk(text, size, maxFeatures, progress, false).run();
+}
+
+MapFeaturePrefix mapFeatureSpans(const char* text, size_t size, size_t maxFeatures) {
+  return Walk(text, size, maxFeatures, nullptr, true).run();
 }
 
 std::string textWithout(const char* text, size_t size, const std::vector<TextSpan>& leftOut) {

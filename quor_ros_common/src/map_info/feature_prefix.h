@@ -57,12 +57,18 @@ struct MapFeaturePrefix {
   // (empty when there is none), and whether it is an object or an array.
   TextSpan overlays;
   bool overlaysIsContainer = false;
+  // Sound texts walked by mapFeatureSpans: where each element of the
+  // "features" array the parser keeps lies, in order (`features` of them).
+  std::vector<TextSpan> featureSpans;
 };
 
 // Walks the `size` bytes at `text`. With a progress, reports bytes walked
 // now and then and stops when it is asked to.
 MapFeaturePrefix mapFeaturePrefix(const char* text, size_t size, size_t maxFeatures,
                                   kivo::WorkProgress* progress = nullptr);
+// The same walk, noting also where each kept feature lies, so that a reader
+// can parse the features one by one beside the document cut of them all.
+MapFeaturePrefix mapFeatureSpans(const char* text, size_t size, size_t maxFeatures);
 
 // The text without the stretches `leftOut` (ordered, not overlapping).
 std::string textWithout(const char* text, size_t size, const std::vector<TextSpan>& leftOut);

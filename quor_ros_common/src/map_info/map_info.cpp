@@ -10,6 +10,7 @@
 #include "digest/md5.h"
 #include "json_node/json_node.h"
 #include "map_info/decimal_text.h"
+#include "map_info/feature_prefix.h"
 #include "map_info/map_geometry.h"
 
 namespace quor {
@@ -92,6 +93,15 @@ bool containsAll(const sp<KivoPolyline>& area, const sp<KivoPolyline>& path) {
 
 }  // namespace
 
+JsonNode MapInfo::FeatureTexts::feature(size_t index) const {
+  const TextSpan& span = (*spans)[index];
+  // A feature that is no object has no member, parsed or not.
+  if (text[span.begin] != '{')
+    return JsonNode();
+  return JsonNode::makeWithStringSlice(
+      StringSlice::makeUnowned(text + span.begin, int32_t(span.end - span.begin), false));
+}
+
 MapInfo::~MapInfo() {
   delete parseScratch;
 }
@@ -101,9 +111,8 @@ sp<MapInfo> MapInfo::makeWithStringSlice(const StringSlice& text) {
 }
 
 sp<MapInfo> MapInfo::makeWithStringSlice(const StringSlice& text, JsonParseError* error) {
-  JsonNode document = JsonNode::makeWithStringSlice(text, error);
   sp<MapInfo> info = kivo::makeObject<MapInfo>();
-  if (!info->_parseJsonData(document))
+  if (!info->_parseText(text, error))
     return nullptr;
   return info;
 }
@@ -117,14 +126,33 @@ sp<MapInfo> MapInfo::makeWithFile(const StringSlice& path) {
 }
 
 bool MapInfo::parseStringSlice(const StringSlice& text) {
-  return _parseJsonData(JsonNode::makeWithStringSlice(text));
+  return _parseText(text, nullptr);
 }
 
 bool MapInfo::parseFile(const StringSlice& path) {
   return _parseJsonData(JsonNode::makeWithContentsOfFile(path));
 }
 
-bool MapInfo::_parseJsonData(const JsonNode& document) {
+// The document is walked first, without building a value. One the parser
+// takes is then parsed without its features, and each feature alone: the
+// same values, but a few of them at a time in memory the heap already has,
+// where the whole document's values take about fifteen times its length.
+// The parser reads a document it refuses whole, to say why.
+bool MapInfo::_parseText(const StringSlice& text, JsonParseError* error) {
+  const char* bytes = text.data() ? text.data() : "";
+  const size_t size = size_t(text.length());
+  const MapFeaturePrefix walk = mapFeatureSpans(bytes, size, 0);
+  if (!walk.sound)
+    return _parseJsonData(JsonNode::makeWithStringSlice(text, error));
+  const std::string skeleton = textWithout(bytes, size, walk.leftOut);
+  const FeatureTexts features{bytes, &walk.featureSpans};
+  return _parseJsonData(
+      JsonNode::makeWithStringSlice(
+          StringSlice::makeUnowned(skeleton.data(), int32_t(skeleton.size()), true), error),
+      &features);
+}
+
+bool MapInfo::_parseJsonData(const JsonNode& document, const FeatureTexts* texts) {
   if (document.isNull()) {
     ROS_INFO("map info ``overlays`` is not json");
     return false;
@@ -155,9 +183,9 @@ bool MapInfo::_parseJsonData(const JsonNode& document) {
   std::vector<MapPolygon> chargingZones;
   std::vector<MapPolyline> patrolPaths;
 
-  int count = int(features.size());
+  const int count = texts ? int(texts->spans->size()) : int(features.size());
   for (int i = 0; i < count; ++i) {
-    JsonNode feature = features.at(i);
+    JsonNode feature = texts ? texts->feature(size_t(i)) : features.at(i);
     Some<const char*> idText = feature.get("id").stringValue();
     JsonNode properties = feature.get("properties");
     JsonNode geometry = feature.get("geometry");

@@ -25,6 +25,8 @@ struct JsonParseError;
 
 namespace quor {
 
+struct TextSpan;
+
 class MapInfo : public KivoObject {
  public:
   // An elevator point met during a parse.
@@ -79,7 +81,18 @@ class MapInfo : public KivoObject {
   friend sp<T> kivo::makeObject(Args&&... args);
   MapInfo() = default;
 
-  bool _parseJsonData(const JsonNode& document);
+  // The features of a document parsed without them: each is the text of
+  // one element of its "features" array.
+  struct FeatureTexts {
+    const char* text;
+    const std::vector<TextSpan>* spans;
+    JsonNode feature(size_t index) const;
+  };
+
+  bool _parseText(const StringSlice& text, JsonParseError* error);
+  // With `texts`, the document's "features" array is empty and the
+  // features are those texts.
+  bool _parseJsonData(const JsonNode& document, const FeatureTexts* texts = nullptr);
   bool _parseMapPoint(const JsonNode& geometry, const JsonNode& properties, MapPoiType type,
                       const StringSlice& id, std::vector<ChargerFeatureGeo>* chargerList);
   bool _parseMapPolyline(const JsonNode& geometry, MapPolylineType type,

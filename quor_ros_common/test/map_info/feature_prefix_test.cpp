@@ -47,6 +47,26 @@ JsonNode featuresOf(const JsonNode& document) {
 // count; a sound document cut keeps its first features unchanged; a
 // refused one, cut as the walk says, is refused in the same words at the
 // same place once placed in the whole.
+// Where the walk says each kept feature lies: the parser reads each alone
+// as the value it holds in the whole document.
+void expectFeatureSpans(const std::string& document, const quor::MapFeaturePrefix& prefix,
+                        size_t maxFeatures, const JsonNode& features) {
+  const quor::MapFeaturePrefix spans =
+      quor::mapFeatureSpans(document.data(), document.size(), maxFeatures);
+  EXPECT_EQ(spans.sound, prefix.sound);
+  EXPECT_EQ(spans.features, prefix.features);
+  EXPECT_EQ(spans.leftOut.size(), prefix.leftOut.size());
+  EXPECT_TRUE(prefix.featureSpans.empty()) << "spans noted unasked";
+  ASSERT_EQ(spans.featureSpans.size(), size_t(features.size()));
+  for (size_t i = 0; i < spans.featureSpans.size(); ++i) {
+    const quor::TextSpan span = spans.featureSpans[i];
+    json_t* alone = json_loadb(document.data() + span.begin, span.end - span.begin,
+                               JSON_DECODE_ANY, nullptr);
+    EXPECT_TRUE(alone && json_equal(alone, features.at(int(i)).value())) << "feature " << i;
+    json_decref(alone);
+  }
+}
+
 void expectAgreement(const std::string& document, size_t maxFeatures) {
   JsonParseError wholeError;
   const JsonNode whole = parse(document, &wholeError);
@@ -69,6 +89,7 @@ void expectAgreement(const std::string& document, size_t maxFeatures) {
   }
   const JsonNode features = featuresOf(whole);
   EXPECT_EQ(prefix.features, size_t(features.size()));
+  expectFeatureSpans(document, prefix, maxFeatures, features);
   EXPECT_EQ(prefix.kept, std::min(prefix.features, maxFeatures));
   ASSERT_TRUE(cutDocument) << cutError.text;
   const JsonNode keptFeatures = featuresOf(cutDocument);

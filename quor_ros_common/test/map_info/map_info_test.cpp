@@ -5,9 +5,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "log/logger.h"
 #include "map_info/map_geometry.h"
 #include "support/map_documents.h"
 #include "support/ros_log_capture.h"
@@ -22,6 +25,7 @@ using quor_test::RosLogCapture;
 using quor_test::squareRing;
 
 using Texts = std::vector<std::string>;
+using namespace std::string_literals;
 
 sp<quor::MapInfo> parse(const std::string& text) {
   return quor::MapInfo::makeWithStringSlice(StringSlice(text));
@@ -44,6 +48,95 @@ void expectPoints(const sp<KivoPolyline>& polyline, const std::vector<kivo::Poin
     EXPECT_NEAR(actual[i].x, expected[i].x, 1e-5);
     EXPECT_NEAR(actual[i].y, expected[i].y, 1e-5);
   }
+}
+
+
+std::string pointsText(const sp<KivoPolyline>& polyline) {
+  if (!polyline)
+    return "-";
+  std::ostringstream out;
+  for (const kivo::Point2& p : pointsOf(polyline))
+    out << p.x << ',' << p.y << ';';
+  return out.str();
+}
+
+std::string poseText(const kivo::Pose2& pose) {
+  std::ostringstream out;
+  out << pose.x << ',' << pose.y << ',' << pose.theta;
+  return out.str();
+}
+
+std::string polygonText(const quor::MapPolygon& polygon) {
+  return std::to_string(polygon.type) + " " + pointsText(polygon.area) + " " +
+         (polygon.speedLimit ? std::to_string(polygon.speedLimit.value) : "-");
+}
+
+// Everything a parse fills, as text, for comparing two parses.
+std::string describe(const quor::MapInfo& info) {
+  std::ostringstream out;
+  out << str(info.name) << '|' << str(info.uid) << '|' << str(info.uidMd5) << '\n';
+  for (const quor::MapPoi& poi : info.pois) {
+    out << "poi " << str(poi.id) << ' ' << poi.type << ' ' << poseText(poi.pose) << ' '
+        << poi.matchPoints.size() << ' ' << str(poi.barcodeId) << ' ' << poi.dockOrientation << ' '
+        << poi.dockMoveDirection << ' ' << str(poi.rollerMac) << ' '
+        << (poi.barcodeRelativePose ? poseText(poi.barcodeRelativePose.value) : "-") << ' '
+        << poi.dockViaDirection << ' ' << poi.preferredRobotAlignDirection << ' '
+        << poi.enforcePullOut << '\n';
+  }
+  for (const quor::MapPolyline& line : info.polylines)
+    out << "line " << line.type << ' ' << pointsText(line.polyline) << '\n';
+  for (const quor::MapPolygon& polygon : info.polygons)
+    out << "polygon " << polygonText(polygon) << '\n';
+  for (const quor::ChargerFeatureGeo& charger : info.chargers) {
+    out << "charger " << str(charger.id) << ' ' << str(charger.name) << ' '
+        << poseText(charger.pose) << ' ' << pointsText(charger.area) << ' '
+        << charger.areaGenerated << '\n';
+  }
+  for (const quor::RackPointFeatureGeo& rack : info.rackPoints)
+    out << "rack point " << str(rack.id) << ' ' << poseText(rack.pose) << '\n';
+  for (const quor::ElevatorFeatureGeo& elevator : info.elevators) {
+    out << "elevator " << polygonText(elevator) << ' ' << elevator.standPoint.x << ','
+        << elevator.standPoint.y << ' ' << str(elevator.deviceId) << ' '
+        << elevator.detectionEnabled << '\n';
+  }
+  for (const quor::IotAreaFeatureGeo& area : info.iotAreas) {
+    out << "iot " << polygonText(area) << ' ' << str(area.name) << ' ' << str(area.deviceId)
+        << ' ' << area.subtype << '\n';
+  }
+  for (const quor::RackAreaFeatureGeo& area : info.rackAreas) {
+    out << "rack area " << polygonText(area) << ' ' << str(area.id) << ' '
+        << pointsText(area.path) << ' ' << area.rackPoints.size() << '\n';
+  }
+  for (const quor::DepthRestrictedZoneGeo& zone : info.depthRestrictedZones)
+    out << "depth " << polygonText(zone) << ' ' << zone.obstacleType << '\n';
+  for (const quor::MapPolygon& zone : info.speedZones)
+    out << "speed " << polygonText(zone) << '\n';
+  for (const quor::MapPolygon& zone : info.dynamicZones)
+    out << "dynamic " << polygonText(zone) << '\n';
+  for (const kivo::Pose2& pose : info.cabinetPoses)
+    out << "cabinet " << poseText(pose) << '\n';
+  for (const quor::BarcodeGeo& barcode : info.barcodes)
+    out << "barcode " << str(barcode.id) << ' ' << poseText(barcode.pose) << '\n';
+  return out.str();
+}
+
+// A document read from a file is parsed whole, values and all; a text is
+// parsed a feature at a time. Both must give the same map, the same log
+// lines and the same verdict.
+void expectTextReadAsAWholeDocument(const std::string& document) {
+  FILE* file = std::fopen("document.json", "wb");
+  ASSERT_TRUE(file);
+  std::fwrite(document.data(), 1, document.size(), file);
+  std::fclose(file);
+  RosLogCapture wholeLog;
+  const sp<quor::MapInfo> whole = quor::MapInfo::makeWithFile(StringSlice("document.json"));
+  const Texts wholeLines = wholeLog.texts();
+  wholeLog.clear();
+  const sp<quor::MapInfo> inParts = parse(document);
+  EXPECT_EQ(wholeLog.texts(), wholeLines);
+  ASSERT_EQ(bool(inParts), bool(whole));
+  if (whole)
+    EXPECT_EQ(describe(*inParts), describe(*whole));
 }
 
 TEST(MapInfo, TextThatIsNotJsonGivesNullAfterTheInfoLine) {
@@ -457,6 +550,83 @@ TEST(MapInfo, SecondParseAppendsListsButRebuildsChargersElevatorsAndBarcodes) {
   EXPECT_EQ(info->elevators.size(), 2u) << "one per elevator polygon in the list";
   EXPECT_EQ(info->barcodes.size(), 1u);
   EXPECT_FALSE(info->parseStringSlice(StringSlice("not json")));
+}
+
+TEST(MapInfo, ATextIsReadAsTheParserReadsTheWholeDocument) {
+  const std::string charger = pointFeature("c", R"({"type":"9","name":"dock"})", 0.5f, 0.5f);
+  const std::string zone =
+      polygonFeature("z", R"({"regionType":"13","speed":"0.3"})", squareRing(0, 0, 1, 1));
+  const std::string wall = lineFeature("w", R"({"lineType":"2"})", "[[0,0],[2,0]]");
+  const std::string rich = mapDocument({
+      charger,
+      zone,
+      wall,
+      pointFeature("b", R"({"type":"37","barcodeId":"D2_1","barcodeRelativeOri":90,)"
+                        R"("barcodeRelativePos":[0.1,0.2]})",
+                   3, 4),
+      pointFeature("e", R"({"type":"6","deviceId":"lift","enableDoor":"0"})", 5, 5),
+      polygonFeature("E", R"({"regionType":"3"})", squareRing(4, 4, 6, 6)),
+      pointFeature("r", R"({"type":"34","dockMoveDirection":"1"})", 8, 8),
+      polygonFeature("R", R"({"regionType":"17"})", squareRing(7, 7, 9, 9)),
+      lineFeature("p", R"({"lineType":"4"})", "[[7.5,7.5],[8.5,8.5]]"),
+      polygonFeature("s", R"({"regionType":"2","speed":"0.5"})", squareRing(2, 2, 3, 3)),
+  });
+  const std::vector<std::string> documents = {
+      rich,
+      R"({"name":"a","overlays":{"features":[)" + charger + R"(],"features":[)" + wall + "," +
+          zone + "]}}",
+      R"({"overlays":{"features":[)" + charger + R"(],"features":null},"name":"b"})",
+      R"({"overlays":{"features":[)" + charger + R"(]},"overlays":{"features":[)" + zone +
+          "]}}",
+      R"({"overlays":{"features":[)" + charger + R"(]},"overlays":5})",
+      R"({"overlays":{"f\u0065atures":[)" + wall + R"(]},"n\u0061me":"\u00e9"})",
+      R"({"name":"x","features":[)" + charger + R"(],"overlays":{"a":{"features":[)" + zone +
+          "]}}}",
+      R"({"overlays":{"features":[1,"s",null,[)" + charger + "]," + wall + ",true,{}]}}",
+      "{\"overlays\":{\"features\":[{\"id\":\"n\",\"properties\":{\"type\":\"1\"},"
+      "\"geometry\":{\"type\":\"Point\",\"coordinates\":[1\0,2.5\0]}}\0]}}"s,
+      R"({"overlays":{"features":[)" + charger + R"(,{"id":"t","x":tru}]}})",
+      R"({"overlays":{"features":[)" + charger + "]}} x",
+      R"({"overlays":{"features":[]}})",
+      R"([{"overlays":{"features":[)" + charger + "]}}]",
+      "",
+  };
+  for (size_t i = 0; i < documents.size(); ++i) {
+    SCOPED_TRACE(testing::PrintToString(documents[i]));
+    expectTextReadAsAWholeDocument(documents[i]);
+  }
+  // The rich document changed at random, a byte at a time; thousands of
+  // log lines would say nothing more, so the reader's logger is quiet.
+  struct QuietReader {
+    const int jsonThreshold = kivo::gLogThreshold;
+    QuietReader() {
+      setLevel(ros::console::levels::Fatal);
+      kivo::gLogThreshold = kivo::kLogFatal + 1;
+    }
+    ~QuietReader() {
+      setLevel(ros::console::levels::Info);
+      kivo::gLogThreshold = jsonThreshold;
+    }
+    static void setLevel(ros::console::levels::Level level) {
+      ros::console::set_logger_level("ros.unknown_package", level);
+      ros::console::notifyLoggerLevelsChanged();
+    }
+  } quiet;
+  std::mt19937 random(79);
+  const std::string alphabet = "{}[]\":,\\u019-.etrfalsn \n\xC3\xA9"s + std::string(1, '\0');
+  for (int round = 0; round < 1500 && !HasFailure(); ++round) {
+    std::string document = rich;
+    for (int change = 0; change < 2; ++change) {
+      const size_t at = random() % document.size();
+      const char byte = alphabet[random() % alphabet.size()];
+      if (random() % 2 == 0)
+        document[at] = byte;
+      else
+        document.insert(document.begin() + long(at), byte);
+    }
+    SCOPED_TRACE(testing::PrintToString(document));
+    expectTextReadAsAWholeDocument(document);
+  }
 }
 
 TEST(MapInfo, MakesFromAFile) {
