@@ -96,14 +96,24 @@ NarrowPassageCells narrowPassageCells(const NarrowPassageParams& params) {
   return cells;
 }
 
+CellBits nearObstacleCells(const std::vector<uint16_t>& distanceValues,
+                           const NarrowPassageCells& cells) {
+  CellBits near(int64_t(distanceValues.size()));
+  for (size_t i = 0; i < distanceValues.size(); ++i) {
+    if (int64_t(distanceValues[i]) <= cells.halfWidthSquared)
+      near.set(int64_t(i));
+  }
+  return near;
+}
+
 bool markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& cells,
-                            const uint16_t* distanceValues, const int32_t* rampValues,
+                            const CellBits* nearObstacles, const int32_t* rampValues,
                             std::vector<bool>* result, kivo::WorkProgress* progress) {
   const int32_t sizeX = costmap.sizeX();
   const int32_t sizeY = costmap.sizeY();
   result->assign(size_t(costmap.cellCount()), false);
   // Without distance values no cell is near an obstacle.
-  if (sizeX < 2 * kValleyReach + 1 || !distanceValues || !rampValues)
+  if (sizeX < 2 * kValleyReach + 1 || !nearObstacles || !rampValues)
     return true;
   const int32_t a = cells.rampCells + 1;
   const uint8_t* costs = costmap.costs();
@@ -113,7 +123,7 @@ bool markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& 
       return false;
     for (int32_t x = kValleyReach; x < sizeX - kValleyReach; ++x) {
       const int64_t index = int64_t(y) * sizeX + x;
-      if (costs[index] > kInscribedCost || int64_t(distanceValues[index]) > cells.halfWidthSquared)
+      if (costs[index] > kInscribedCost || !nearObstacles->test(index))
         continue;
       int32_t alongRow[7];
       int32_t alongColumn[7];
@@ -174,19 +184,25 @@ bool findNarrowPassages(const NarrowPassageParams& params, std::vector<bool>* re
   kivo::ProgressStage regionStage(progress, 850, 1000, 1000);
   {
     // Both maps go as soon as the ridge cells are known, so that growing the
-    // region does not hold them.
+    // region does not hold them. Of the distances the marking reads only
+    // whether a cell is near enough to an obstacle: a bit a cell is kept,
+    // and the two bytes a cell go before the ramp takes four.
     // A stage that was stopped ends the search without another report.
-    const ObstacleDistanceMap distances(costmap, params.robotWidth * 0.5f, distanceStage.get());
-    if (distanceStage.stopped() || !kivo::reportProgress(progress, 450, 1000))
-      return false;
+    std::unique_ptr<CellBits> nearObstacles;
+    {
+      const ObstacleDistanceMap distances(costmap, params.robotWidth * 0.5f, distanceStage.get());
+      if (distanceStage.stopped() || !kivo::reportProgress(progress, 450, 1000))
+        return false;
+      if (distances.hasObstacles())
+        nearObstacles.reset(new CellBits(nearObstacleCells(distances.values(), cells)));
+    }
     NarrowPassageOccupancyGridMap ramp(costmap, cells.dilationCells, cells.rampCells,
                                        rampStage.get());
     if (rampStage.stopped() || !kivo::reportProgress(progress, 700, 1000))
       return false;
-    const uint16_t* distanceValues = distances.hasObstacles() ? distances.values().data() : nullptr;
     const int32_t* rampValues =
         int64_t(ramp.cellCount()) == costmap.cellCount() ? ramp.values() : nullptr;
-    if (!markNarrowPassageCells(costmap, cells, distanceValues, rampValues, result,
+    if (!markNarrowPassageCells(costmap, cells, nearObstacles.get(), rampValues, result,
                                 markStage.get()))
       return false;
     if (details) {

@@ -23,6 +23,7 @@
 
 namespace quor {
 
+class CellBits;
 class Costmap2D;
 
 struct NarrowPassageParams {
@@ -62,11 +63,18 @@ bool canFindNarrowPassages(const NarrowPassageParams& params, const void* result
 
 NarrowPassageCells narrowPassageCells(const NarrowPassageParams& params);
 
-// Replaces result by the ridge cells, given the distance map values
-// (squared cells) and the ramp values of every cell. Cells nearer than 3 to
-// the grid border are never marked. False when `progress` asked to stop.
+// The cells whose distance map value (squared cells to the nearest lethal
+// cell) is at most the squared half width: the only reading of the
+// distance map the marking makes.
+CellBits nearObstacleCells(const std::vector<uint16_t>& distanceValues,
+                           const NarrowPassageCells& cells);
+
+// Replaces result by the ridge cells, given the cells near an obstacle
+// (null when the costmap has no lethal cell) and the ramp values of every
+// cell. Cells nearer than 3 to the grid border are never marked. False
+// when `progress` asked to stop.
 bool markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& cells,
-                            const uint16_t* distanceValues, const int32_t* rampValues,
+                            const CellBits* nearObstacles, const int32_t* rampValues,
                             std::vector<bool>* result, kivo::WorkProgress* progress = nullptr);
 
 // Grows the ridge cells in result into the passage region, in place. False
