@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "graphics/grid_cell_texts.h"
+#include "memory/page_release.h"
 #include "narrow_passage/narrow_passage_finder.h"
 
 namespace {
@@ -52,11 +53,12 @@ void NarrowPassageMarkItem::setResult(const GridGeometry* geometry, std::vector<
     setScale(geometry->resolution);
   }
   _occupancyValues = std::move(occupancy.occupancyValues);
-  _byteOccupancyValues.clear();
+  _byteOccupancyValues = std::vector<uint8_t>();
   const auto [lowest, highest] =
       std::minmax_element(_occupancyValues.cbegin(), _occupancyValues.cend());
   if (lowest != _occupancyValues.cend() && *lowest >= 0 && *highest <= UINT8_MAX) {
-    _byteOccupancyValues.assign(_occupancyValues.cbegin(), _occupancyValues.cend());
+    // A site's ramp is hundreds of megabytes: never held twice.
+    kivo::drainInto(_occupancyValues.data(), _occupancyValues.size(), &_byteOccupancyValues);
     _occupancyValues = std::vector<int32_t>();
   }
   _ridgeCells = std::move(occupancy.ridgeCells);
@@ -82,35 +84,53 @@ void NarrowPassageMarkItem::_showResult() {
   const int64_t marked = std::min<int64_t>(int64_t(_result.size()), cells);
   const int64_t ridgeCount = std::min<int64_t>(int64_t(_ridgeCells.size()), marked);
   const int width = _width;
-  showGrid(_width, _height, [&](const QRect& window) {
-    // Premultiplied pixels are what the pixmap keeps, so the picture is
-    // written once and handed over without another conversion.
-    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-      return image;
-    for (int row = 0; row < window.height(); ++row) {
-      auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-      const int64_t first = (int64_t(window.y()) + row) * width + window.x();
-      const int64_t last = first + window.width();
-      const int64_t markedEnd = std::clamp<int64_t>(marked, first, last);
-      const int64_t ridgeEnd = std::clamp<int64_t>(ridgeCount, first, last);
-      // Two bits per cell pick the pixel: the ridge bit wins over the
-      // passage bit.
-      auto bit = _result.cbegin() + std::min(first, marked);
-      auto ridgeBit = _ridgeCells.cbegin() + std::min(first, ridgeCount);
-      int64_t i = first;
-      for (; i < ridgeEnd; ++i, ++bit, ++ridgeBit, ++line)
-        *line = kPixels[(unsigned(bool(*ridgeBit)) << 1) | unsigned(bool(*bit))];
-      for (; i < markedEnd; ++i, ++bit, ++line)
-        *line = kPixels[unsigned(bool(*bit))];
-      for (; i < last; ++i, ++line)
-        *line = kEmptyPixel;
-    }
-    return image;
-  });
-  // The picture holds what the bits said.
-  _result = std::vector<bool>();
-  _ridgeCells = std::vector<bool>();
+  const std::vector<bool>* result = &_result;
+  const std::vector<bool>* ridgeCells = &_ridgeCells;
+  const auto pixelAt = [result, ridgeCells, marked, ridgeCount](int64_t i) {
+    if (i >= marked)
+      return kEmptyPixel;
+    const bool ridge = i < ridgeCount && (*ridgeCells)[size_t(i)];
+    return kPixels[(unsigned(ridge) << 1) | unsigned(bool((*result)[size_t(i)]))];
+  };
+  showGrid(
+      _width, _height,
+      [result, ridgeCells, marked, ridgeCount, width](const QRect& window) {
+        // Premultiplied pixels are what the pixmap keeps, so the picture is
+        // written once and handed over without another conversion.
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+          return image;
+        for (int row = 0; row < window.height(); ++row) {
+          auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+          const int64_t first = (int64_t(window.y()) + row) * width + window.x();
+          const int64_t last = first + window.width();
+          const int64_t markedEnd = std::clamp<int64_t>(marked, first, last);
+          const int64_t ridgeEnd = std::clamp<int64_t>(ridgeCount, first, last);
+          // Two bits per cell pick the pixel: the ridge bit wins over the
+          // passage bit.
+          auto bit = result->cbegin() + std::min(first, marked);
+          auto ridgeBit = ridgeCells->cbegin() + std::min(first, ridgeCount);
+          int64_t i = first;
+          for (; i < ridgeEnd; ++i, ++bit, ++ridgeBit, ++line)
+            *line = kPixels[(unsigned(bool(*ridgeBit)) << 1) | unsigned(bool(*bit))];
+          for (; i < markedEnd; ++i, ++bit, ++line)
+            *line = kPixels[unsigned(bool(*bit))];
+          for (; i < last; ++i, ++line)
+            *line = kEmptyPixel;
+        }
+        return image;
+      },
+      [pixelAt, width](int32_t row, const int32_t* columns, int count, QRgb* out) {
+        const int64_t first = int64_t(row) * width;
+        for (int i = 0; i < count; ++i)
+          out[i] = pixelAt(first + columns[i]);
+      });
+  // A picture holds what the bits said; a grid too large for pictures is
+  // drawn from them (two bits a cell where a picture takes four bytes).
+  if (!drawsFromCells()) {
+    _result = std::vector<bool>();
+    _ridgeCells = std::vector<bool>();
+  }
 }
 
 void NarrowPassageMarkItem::setShowOccupancyValues(bool show) {

@@ -35,7 +35,9 @@ class NarrowPassageMarkItem : public GridPixmapItem {
   // of more than 2^28 cells (larger than any costmap) shows nothing.
   // Both are taken over, never copied; ramp values that all fit a byte (as
   // they do for any width below 25 m on 5 cm cells) are kept a byte a cell,
-  // so a whole site's result holds a quarter of what the search made.
+  // so a whole site's result holds a quarter of what the search made. A
+  // grid of more than maxPixmapCells() is drawn from its bits, which the
+  // item then keeps, instead of pictures of four bytes a cell.
   void setResult(const GridGeometry* geometry, std::vector<bool>&& result,
                  quor::NarrowPassageDetails&& occupancy);
   void clear();

@@ -132,4 +132,61 @@ TEST(NarrowPassageMarkItem, HiddenItemDrawsItsResultWhenShown) {
   EXPECT_EQ(item.conversionCount(), 1);
 }
 
+// A result of more cells than a picture may hold is drawn from its bits, as
+// the picture would show it: ridge over passage, nothing past the bits,
+// close up (a cell over many pixels) and from afar (many cells a pixel).
+TEST(NarrowPassageMarkItem, AResultTooLargeForAPictureIsDrawnFromItsBits) {
+  // 24 x 12 cells of 0.5 m in blocks of 3 x 3: empty, passage and ridge in
+  // turn, and the last two block rows past the bits.
+  const int width = 24;
+  const quor::Costmap2D searched(width, 12, 0.5f, 0.0f, 0.0f, 0);
+  const GridGeometry geometry = GridGeometry::of(&searched);
+  const auto kind = [&](int i) { return (i % width / 3 + i / width / 3) % 3; };
+  const int marked = width * 6;
+  const auto show = [&](NarrowPassageMarkItem* item) {
+    std::vector<bool> result(marked);
+    quor::NarrowPassageDetails details;
+    details.ridgeCells.resize(marked);
+    for (int i = 0; i < marked; ++i) {
+      result[size_t(i)] = kind(i) != 0;
+      details.ridgeCells[size_t(i)] = kind(i) == 2;
+    }
+    item->setResult(&geometry, std::move(result), std::move(details));
+    item->setShowOccupancyValues(false);
+    item->setVisible(true);
+  };
+  NarrowPassageMarkItem picture;
+  show(&picture);
+  NarrowPassageMarkItem fromBits;
+  fromBits.setMaxPixmapCells(width * 12 - 1);
+  show(&fromBits);
+  EXPECT_FALSE(picture.drawsFromCells());
+  ASSERT_TRUE(fromBits.drawsFromCells());
+  EXPECT_TRUE(fromBits.pixmap().isNull());
+
+  struct View {
+    const char* why;
+    double pixelsPerMetre;
+    QSize size;
+  };
+  for (const View& view : {View{"close up", 20, QSize(240, 120)},
+                           View{"from afar", 2.0 / 3.0, QSize(8, 4)}}) {
+    SCOPED_TRACE(view.why);
+    const QTransform transform = yUpView(view.pixelsPerMetre, QPointF(0, 6));
+    const QImage expected = renderItem(&picture, transform, view.size);
+    EXPECT_EQ(renderItem(&fromBits, transform, view.size), expected);
+    // Every kind of cell is in the picture: the bottom block row holds the
+    // first cells, the top ones none.
+    const int bottom = view.size.height() - 1;
+    const int block = view.size.width() / 8;
+    EXPECT_EQ(expected.pixel(block / 2, bottom), qRgb(255, 255, 255)) << "empty";
+    EXPECT_EQ(expected.pixel(block + block / 2, bottom), qRgb(191, 191, 127)) << "passage";
+    EXPECT_EQ(expected.pixel(2 * block + block / 2, bottom), qRgb(128, 128, 0)) << "ridge";
+    EXPECT_EQ(expected.pixel(block + block / 2, 0), qRgb(255, 255, 255)) << "past the bits";
+  }
+
+  fromBits.clear();
+  EXPECT_FALSE(fromBits.drawsFromCells());
+}
+
 }  // namespace

@@ -1,10 +1,7 @@
 #include "planners/huge_page_allocator.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 
 namespace quor {
@@ -35,18 +32,6 @@ void* allocateHugePages(size_t bytes) {
 
 void freeHugePages(void* block) noexcept {
   std::free(block);
-}
-
-void releaseHugePagesWithin(const void* block, size_t from, size_t length) noexcept {
-  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const uintptr_t start = uintptr_t(block) + from;
-  // The block's first page is never given back: the allocator keeps its
-  // own record of the block just before it.
-  const uintptr_t first =
-      std::max((start + page - 1) / page * page, (uintptr_t(block) / page + 1) * page);
-  const uintptr_t end = (start + length) / page * page;
-  if (end > first)
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 }  // namespace quor

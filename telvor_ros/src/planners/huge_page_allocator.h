@@ -17,10 +17,6 @@ namespace quor {
 
 void* allocateHugePages(size_t bytes);
 void freeHugePages(void* block) noexcept;
-// Gives the memory pages wholly inside bytes [from, from + length) of a
-// block from allocateHugePages back to the system. Their contents are lost:
-// only for a part that is no longer read before the block is freed.
-void releaseHugePagesWithin(const void* block, size_t from, size_t length) noexcept;
 
 template <class T>
 struct HugePageAllocator {

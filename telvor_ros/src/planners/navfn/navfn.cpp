@@ -7,6 +7,7 @@
 
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
+#include "memory/page_release.h"
 #include "planners/cell_distance.h"
 #include "planners/telvor_planner.h"
 
@@ -94,16 +95,7 @@ void NavFn::movePotentialsInto(std::vector<float>* out) {
     _pending.reset();
     // A field of a whole site is gigabytes: each part copied is handed back
     // before the next is copied.
-    constexpr size_t kPart = size_t(8) << 20;  // values
-    const size_t count = size_t(_ns);
-    out->reserve(count);
-    const float* field = _potentials.get();
-    for (size_t done = 0; done < count;) {
-      const size_t part = std::min(kPart, count - done);
-      out->insert(out->end(), field + done, field + done + part);
-      releaseHugePagesWithin(field, done * sizeof(float), part * sizeof(float));
-      done += part;
-    }
+    kivo::drainInto(_potentials.get(), size_t(_ns), out);
   }
   setCostmap(nullptr);
 }
