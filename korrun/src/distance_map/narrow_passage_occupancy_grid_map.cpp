@@ -1,6 +1,7 @@
 #include "distance_map/narrow_passage_occupancy_grid_map.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,52 @@ bool NarrowPassageOccupancyGridMap::_growObstacles(const Costmap2D& costmap,
     }
   }
   return true;
+}
+
+int64_t narrowPassageRampReach(int dilationCells, int rampCells) {
+  return int64_t(std::max(dilationCells, 0)) + std::max(rampCells, 0) + 1;
+}
+
+Costmap2D narrowPassageRampPart(const Costmap2D& costmap, int64_t left, int64_t bottom,
+                                int64_t right, int64_t top) {
+  Costmap2D part(int(right - left), int(top - bottom), costmap.resolution(), 0.0f, 0.0f, 0);
+  for (int64_t row = bottom; row < top; ++row) {
+    std::memcpy(part.costs() + (row - bottom) * part.sizeX(),
+                costmap.costs() + row * costmap.sizeX() + left, size_t(right - left));
+  }
+  return part;
+}
+
+std::vector<int32_t> narrowPassageRampWithin(const Costmap2D& costmap, int dilationCells,
+                                             int rampCells, int x, int y, int width, int height) {
+  std::vector<int32_t> values(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), 0);
+  if (values.empty() || !costmap.costs())
+    return values;
+  // The part of the grid in reach of the cells asked for, clipped to it.
+  const int64_t reach = narrowPassageRampReach(dilationCells, rampCells);
+  const int64_t left = std::max<int64_t>(int64_t(x) - reach, 0);
+  const int64_t bottom = std::max<int64_t>(int64_t(y) - reach, 0);
+  const int64_t right = std::min<int64_t>(int64_t(x) + width + reach, costmap.sizeX());
+  const int64_t top = std::min<int64_t>(int64_t(y) + height + reach, costmap.sizeY());
+  if (right <= left || top <= bottom)
+    return values;
+  const Costmap2D part = narrowPassageRampPart(costmap, left, bottom, right, top);
+  const NarrowPassageOccupancyGridMap ramp(part, dilationCells, rampCells);
+  if (int64_t(ramp.cellCount()) != part.cellCount())
+    return values;
+  for (int row = 0; row < height; ++row) {
+    const int64_t gridRow = int64_t(y) + row;
+    if (gridRow < bottom || gridRow >= top)
+      continue;
+    for (int column = 0; column < width; ++column) {
+      const int64_t gridColumn = int64_t(x) + column;
+      if (gridColumn >= left && gridColumn < right) {
+        values[size_t(row) * size_t(width) + size_t(column)] =
+            ramp.values()[(gridRow - bottom) * part.sizeX() + (gridColumn - left)];
+      }
+    }
+  }
+  return values;
 }
 
 }  // namespace quor

@@ -51,4 +51,22 @@ class NarrowPassageOccupancyGridMap {
   int32_t _cellCount = 0;
 };
 
+// A cell's ramp value depends only on the lethal cells within A + B + 1
+// cells of it (narrowPassageRampReach): the ramp of a part of the grid
+// built on that part and so many cells around it holds the whole grid's
+// values there.
+int64_t narrowPassageRampReach(int dilationCells, int rampCells);
+
+// The costs of the cells [left, right) x [bottom, top) of the costmap, which
+// must lie inside it, as a grid of their own.
+Costmap2D narrowPassageRampPart(const Costmap2D& costmap, int64_t left, int64_t bottom,
+                                int64_t right, int64_t top);
+
+// The values of the cells [x, x + width) x [y, y + height) of the ramp of
+// the whole costmap, row after row, 0 outside the grid, built on the part
+// of the grid in their reach: a view can show the ramp of the cells in
+// sight on a site's map without the whole ramp.
+std::vector<int32_t> narrowPassageRampWithin(const Costmap2D& costmap, int dilationCells,
+                                             int rampCells, int x, int y, int width, int height);
+
 }  // namespace quor

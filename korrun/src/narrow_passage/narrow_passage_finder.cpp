@@ -20,6 +20,10 @@ namespace {
 // Cells nearer than this to the grid border have no full row or column of
 // seven ramp values around them.
 constexpr int32_t kValleyReach = 3;
+// Without details the ramp is built a band of rows at a time: about so many
+// values a band (8 MiB), and at least so many rows.
+constexpr int64_t kBandValues = int64_t(2) << 20;
+constexpr int32_t kMinBandRows = 64;
 
 // The valley test on seven ramp values w[0..6] around w[3], with a the
 // value of the grown obstacles. A valley bottom two cells wide is found at
@@ -76,6 +80,38 @@ class RegionPolicy {
   int64_t _limit;
 };
 
+
+// The valley test of the rows [firstRow, endRow), given the ramp of whole
+// rows from `rampFirstRow` on (three rows beyond those tested on either
+// side).
+bool markRows(const Costmap2D& costmap, const NarrowPassageCells& cells,
+               const CellBits& nearObstacles, const int32_t* ramp, int32_t rampFirstRow,
+               int32_t firstRow, int32_t endRow, std::vector<bool>* result,
+               kivo::ProgressCounter* rows) {
+  const int32_t sizeX = costmap.sizeX();
+  const int32_t a = cells.rampCells + 1;
+  const uint8_t* costs = costmap.costs();
+  for (int32_t y = firstRow; y < endRow; ++y) {
+    if (!rows->step())
+      return false;
+    const int32_t* rampRow = ramp + int64_t(y - rampFirstRow) * sizeX;
+    for (int32_t x = kValleyReach; x < sizeX - kValleyReach; ++x) {
+      const int64_t index = int64_t(y) * sizeX + x;
+      if (costs[index] > kInscribedCost || !nearObstacles.test(index))
+        continue;
+      int32_t alongRow[7];
+      int32_t alongColumn[7];
+      for (int k = 0; k < 7; ++k) {
+        alongRow[k] = rampRow[x + (k - kValleyReach)];
+        alongColumn[k] = rampRow[x + int64_t(k - kValleyReach) * sizeX];
+      }
+      if (isValley(alongRow, a) || isValley(alongColumn, a))
+        (*result)[size_t(index)] = true;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool canFindNarrowPassages(const NarrowPassageParams& params, const void* result) {
@@ -109,31 +145,44 @@ CellBits nearObstacleCells(const std::vector<uint16_t>& distanceValues,
 bool markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& cells,
                             const CellBits* nearObstacles, const int32_t* rampValues,
                             std::vector<bool>* result, kivo::WorkProgress* progress) {
+  result->assign(size_t(costmap.cellCount()), false);
+  // Without distance values no cell is near an obstacle.
+  if (costmap.sizeX() < 2 * kValleyReach + 1 || !nearObstacles || !rampValues)
+    return true;
+  kivo::ProgressCounter rows(progress,
+                             uint64_t(std::max(costmap.sizeY() - 2 * kValleyReach, 0)));
+  return markRows(costmap, cells, *nearObstacles, rampValues, 0, kValleyReach,
+                   costmap.sizeY() - kValleyReach, result, &rows);
+}
+
+bool markNarrowPassageCellsInBands(const Costmap2D& costmap, const NarrowPassageCells& cells,
+                                   const CellBits* nearObstacles, std::vector<bool>* result,
+                                   kivo::WorkProgress* progress, int32_t bandRows) {
   const int32_t sizeX = costmap.sizeX();
   const int32_t sizeY = costmap.sizeY();
   result->assign(size_t(costmap.cellCount()), false);
-  // Without distance values no cell is near an obstacle.
-  if (sizeX < 2 * kValleyReach + 1 || !nearObstacles || !rampValues)
+  // A grid too large for a ramp has none, as the whole ramp would not.
+  if (sizeX < 2 * kValleyReach + 1 || !nearObstacles || costmap.cellCount() > INT32_MAX)
     return true;
-  const int32_t a = cells.rampCells + 1;
-  const uint8_t* costs = costmap.costs();
-  kivo::ProgressCounter rows(progress, uint64_t(std::max(sizeY - 2 * kValleyReach, 0)));
-  for (int32_t y = kValleyReach; y < sizeY - kValleyReach; ++y) {
-    if (!rows.step())
+  const int32_t end = sizeY - kValleyReach;
+  if (bandRows <= 0)
+    bandRows = std::max<int32_t>(kMinBandRows, int32_t(kBandValues / std::max<int64_t>(sizeX, 1)));
+  const int64_t reach = narrowPassageRampReach(cells.dilationCells, cells.rampCells);
+  kivo::ProgressCounter rows(progress, uint64_t(std::max(end - kValleyReach, 0)));
+  for (int32_t first = kValleyReach; first < end; first += bandRows) {
+    const int32_t last = std::min(end, first + bandRows);
+    // The band's rows, the three on either side that their valleys read,
+    // and the rows in reach of those, whole.
+    const int64_t bottom = std::max<int64_t>(first - kValleyReach - reach, 0);
+    const int64_t top = std::min<int64_t>(last + kValleyReach + reach, sizeY);
+    const NarrowPassageOccupancyGridMap ramp(
+        narrowPassageRampPart(costmap, 0, bottom, sizeX, top), cells.dilationCells,
+        cells.rampCells);
+    if (int64_t(ramp.cellCount()) != int64_t(sizeX) * (top - bottom))
+      return true;
+    if (!markRows(costmap, cells, *nearObstacles, ramp.values(), int32_t(bottom), first, last,
+                  result, &rows))
       return false;
-    for (int32_t x = kValleyReach; x < sizeX - kValleyReach; ++x) {
-      const int64_t index = int64_t(y) * sizeX + x;
-      if (costs[index] > kInscribedCost || !nearObstacles->test(index))
-        continue;
-      int32_t alongRow[7];
-      int32_t alongColumn[7];
-      for (int k = 0; k < 7; ++k) {
-        alongRow[k] = rampValues[index + (k - kValleyReach)];
-        alongColumn[k] = rampValues[index + int64_t(k - kValleyReach) * sizeX];
-      }
-      if (isValley(alongRow, a) || isValley(alongColumn, a))
-        (*result)[size_t(index)] = true;
-    }
   }
   return true;
 }
@@ -196,22 +245,30 @@ bool findNarrowPassages(const NarrowPassageParams& params, std::vector<bool>* re
       if (distances.hasObstacles())
         nearObstacles.reset(new CellBits(nearObstacleCells(distances.values(), cells)));
     }
-    NarrowPassageOccupancyGridMap ramp(costmap, cells.dilationCells, cells.rampCells,
-                                       rampStage.get());
-    if (rampStage.stopped() || !kivo::reportProgress(progress, 700, 1000))
-      return false;
-    const int32_t* rampValues =
-        int64_t(ramp.cellCount()) == costmap.cellCount() ? ramp.values() : nullptr;
-    if (!markNarrowPassageCells(costmap, cells, nearObstacles.get(), rampValues, result,
-                                markStage.get()))
-      return false;
-    if (details) {
-      if (details->wantsRidgeCells)
-        details->ridgeCells = *result;
+    if (details && details->wantsOccupancyValues) {
+      NarrowPassageOccupancyGridMap ramp(costmap, cells.dilationCells, cells.rampCells,
+                                         rampStage.get());
+      if (rampStage.stopped() || !kivo::reportProgress(progress, 700, 1000))
+        return false;
+      const int32_t* rampValues =
+          int64_t(ramp.cellCount()) == costmap.cellCount() ? ramp.values() : nullptr;
+      if (!markNarrowPassageCells(costmap, cells, nearObstacles.get(), rampValues, result,
+                                  markStage.get()))
+        return false;
       // Handed over, not copied: a whole site's ramp is hundreds of
       // megabytes.
       details->occupancyValues = ramp.takeValues();
+    } else {
+      // Nobody keeps the ramp: only a band of it is held at a time, four
+      // bytes a cell of a few hundred rows instead of the whole grid.
+      kivo::ProgressStage bandStage(progress, 450, 850, 1000);
+      if (!markNarrowPassageCellsInBands(costmap, cells, nearObstacles.get(), result,
+                                         bandStage.get()) ||
+          !kivo::reportProgress(progress, 850, 1000))
+        return false;
     }
+    if (details && details->wantsRidgeCells)
+      details->ridgeCells = *result;
   }
   return refineNarrowPassages(costmap, cells, result, regionStage.get()) &&
          kivo::reportProgress(progress, 1000, 1000);

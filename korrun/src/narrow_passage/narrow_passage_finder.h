@@ -33,11 +33,13 @@ struct NarrowPassageParams {
 };
 
 struct NarrowPassageDetails {
-  // The ramp value of every cell.
+  // The ramp value of every cell; left empty when not asked for (a caller
+  // can read the ramp of a few cells with narrowPassageRampWithin).
   std::vector<int32_t> occupancyValues;
   // The ridge cells, before they were grown into the passage region; left
   // empty when not asked for.
   std::vector<bool> ridgeCells;
+  bool wantsOccupancyValues = true;
   bool wantsRidgeCells = true;
 };
 
@@ -76,6 +78,13 @@ CellBits nearObstacleCells(const std::vector<uint16_t>& distanceValues,
 bool markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& cells,
                             const CellBits* nearObstacles, const int32_t* rampValues,
                             std::vector<bool>* result, kivo::WorkProgress* progress = nullptr);
+
+// The same marks, with the ramp built a band of `bandRows` rows at a time
+// (0: about 8 MiB of values a band) on the part of the grid in reach of
+// the band, so that the whole ramp is never held.
+bool markNarrowPassageCellsInBands(const Costmap2D& costmap, const NarrowPassageCells& cells,
+                                   const CellBits* nearObstacles, std::vector<bool>* result,
+                                   kivo::WorkProgress* progress = nullptr, int32_t bandRows = 0);
 
 // Grows the ridge cells in result into the passage region, in place. False
 // when `progress` asked to stop.

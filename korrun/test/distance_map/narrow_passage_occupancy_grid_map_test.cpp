@@ -77,5 +77,52 @@ TEST(NarrowPassageOccupancyGridMap, NothingForNegativeRampOrNoObstacles) {
   EXPECT_EQ(std::count(flat.values(), flat.values() + 100, 0), 99);
 }
 
+// The ramp of a few cells, built on the part of the grid in their reach,
+// holds what the whole grid's ramp holds there, wherever they lie: inside,
+// along the edges, partly or wholly outside the grid (0 there).
+TEST(NarrowPassageOccupancyGridMap, TheRampWithinAWindowIsTheWholeRampThere) {
+  std::mt19937 random(79);
+  const int w = 60;
+  const int h = 45;
+  Costmap2D grid(w, h, 0.05f, 0.0f, 0.0f, 0);
+  for (int i = 0; i < 15; ++i)
+    grid.setCost(int(random() % w), int(random() % h), 254);
+  grid.setCost(0, 0, 254);
+  grid.setCost(w - 1, 20, 254);
+  struct Ramp {
+    int dilation;
+    int ramp;
+  };
+  for (const Ramp r : {Ramp{4, 3}, Ramp{0, 0}, Ramp{2, 9}, Ramp{1, -1}, Ramp{0, 25}}) {
+    SCOPED_TRACE(testing::Message() << "A " << r.dilation << ", B " << r.ramp);
+    const NarrowPassageOccupancyGridMap whole(grid, r.dilation, r.ramp);
+    const auto wholeAt = [&](int x, int y) {
+      return x < 0 || y < 0 || x >= w || y >= h ? 0 : whole.values()[y * w + x];
+    };
+    struct Window {
+      int x, y, width, height;
+    };
+    std::vector<Window> windows = {{0, 0, w, h}, {0, 0, 1, 1},    {w - 1, h - 1, 1, 1},
+                                   {-5, -5, 12, 9}, {w - 4, 30, 10, 20}, {w + 3, 2, 4, 4},
+                                   {20, 15, 0, 5}};
+    for (int i = 0; i < 40; ++i) {
+      windows.push_back(Window{int(random() % (w + 10)) - 5, int(random() % (h + 10)) - 5,
+                               1 + int(random() % 20), 1 + int(random() % 20)});
+    }
+    for (const Window& window : windows) {
+      SCOPED_TRACE(testing::Message() << "window " << window.x << "," << window.y << " "
+                                      << window.width << "x" << window.height);
+      const std::vector<int32_t> values = narrowPassageRampWithin(
+          grid, r.dilation, r.ramp, window.x, window.y, window.width, window.height);
+      ASSERT_EQ(values.size(), size_t(window.width) * size_t(window.height));
+      int wrong = 0;
+      for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x)
+          wrong += values[size_t(y * window.width + x)] != wholeAt(window.x + x, window.y + y);
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quor

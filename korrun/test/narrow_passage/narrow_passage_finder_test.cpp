@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "costmap/costmap_2d.h"
+#include "distance_map/cell_bits.h"
 #include "support/recorded_progress.h"
 
 namespace quor {
@@ -106,6 +107,14 @@ TEST(NarrowPassageFinder, DetailsHoldTheRampAndRidgeOfCost253IsDropped) {
   EXPECT_EQ(besideRamp, result);
   EXPECT_EQ(rampOnly.occupancyValues, details.occupancyValues);
   EXPECT_TRUE(rampOnly.ridgeCells.empty());
+  // The ridge without the ramp: the same ridge and region.
+  NarrowPassageDetails ridgeOnly;
+  ridgeOnly.wantsOccupancyValues = false;
+  std::vector<bool> besideRidge;
+  ASSERT_TRUE(findNarrowPassages({&grid, 0.7f, 0.2f}, &besideRidge, &ridgeOnly));
+  EXPECT_EQ(besideRidge, result);
+  EXPECT_EQ(ridgeOnly.ridgeCells, details.ridgeCells);
+  EXPECT_TRUE(ridgeOnly.occupancyValues.empty());
 }
 
 TEST(NarrowPassageFinder, EmptyResultForNarrowGridsAndGridsWithoutObstacles) {
@@ -148,7 +157,8 @@ TEST(NarrowPassageFinder, RefusesUnusableInputAndLeavesTheResult) {
 
 // A site of 600 x 600 cells with a corridor every 40 columns: long enough
 // for several reports inside each stage. Watching the search changes nothing it
-// finds; its reports rise to the end, and a stop at any one of them ends it.
+// finds; its reports rise to the end, and a stop at any one of them ends it;
+// with the ramp kept whole for the details and with the ramp built in bands.
 TEST(NarrowPassageFinder, ReportsRiseToTheEndAndAnyOfThemCanStopTheSearch) {
   Costmap2D grid(600, 600, 0.05f, 0.0f, 0.0f, 0);
   for (int y = 0; y < 600; ++y)
@@ -157,29 +167,72 @@ TEST(NarrowPassageFinder, ReportsRiseToTheEndAndAnyOfThemCanStopTheSearch) {
       grid.setCost(x + 10, y, 254);
     }
   const NarrowPassageParams params{&grid, 0.7f, 0.2f};
-  std::vector<bool> unwatched;
-  NarrowPassageDetails unwatchedDetails;
-  ASSERT_TRUE(findNarrowPassages(params, &unwatched, &unwatchedDetails));
-  ASSERT_NE(std::count(unwatched.begin(), unwatched.end(), true), 0);
+  for (const bool wholeRamp : {true, false}) {
+    SCOPED_TRACE(wholeRamp ? "whole ramp" : "ramp in bands");
+    std::vector<bool> unwatched;
+    NarrowPassageDetails unwatchedDetails;
+    unwatchedDetails.wantsOccupancyValues = wholeRamp;
+    ASSERT_TRUE(findNarrowPassages(params, &unwatched, &unwatchedDetails));
+    ASSERT_NE(std::count(unwatched.begin(), unwatched.end(), true), 0);
 
-  test::RecordedProgress watch;
-  std::vector<bool> result;
-  NarrowPassageDetails details;
-  ASSERT_TRUE(findNarrowPassages(params, &result, &details, &watch));
-  EXPECT_EQ(result, unwatched);
-  EXPECT_EQ(details.ridgeCells, unwatchedDetails.ridgeCells);
-  EXPECT_EQ(details.occupancyValues, unwatchedDetails.occupancyValues);
-  EXPECT_TRUE(watch.risesToItsEnd());
-  ASSERT_GE(watch.reports.size(), 12u) << "reports inside each stage";
+    test::RecordedProgress watch;
+    std::vector<bool> result;
+    NarrowPassageDetails details;
+    details.wantsOccupancyValues = wholeRamp;
+    ASSERT_TRUE(findNarrowPassages(params, &result, &details, &watch));
+    EXPECT_EQ(result, unwatched);
+    EXPECT_EQ(details.ridgeCells, unwatchedDetails.ridgeCells);
+    EXPECT_EQ(details.occupancyValues, unwatchedDetails.occupancyValues);
+    EXPECT_TRUE(watch.risesToItsEnd());
+    ASSERT_GE(watch.reports.size(), 10u) << "reports inside each stage";
 
-  for (size_t stop = 1; stop <= watch.reports.size(); ++stop) {
-    SCOPED_TRACE(stop);
-    test::RecordedProgress stopping(stop);
-    EXPECT_FALSE(findNarrowPassages(params, &result, &details, &stopping));
-    // A stage that was stopped ends the search without another report.
-    EXPECT_EQ(stopping.reports.size(), stop) << "it ends where it was stopped";
+    for (size_t stop = 1; stop <= watch.reports.size(); ++stop) {
+      SCOPED_TRACE(stop);
+      test::RecordedProgress stopping(stop);
+      EXPECT_FALSE(findNarrowPassages(params, &result, &details, &stopping));
+      // A stage that was stopped ends the search without another report.
+      EXPECT_EQ(stopping.reports.size(), stop) << "it ends where it was stopped";
+    }
   }
 }
 
+// The ramp built a band of rows at a time marks the cells the whole ramp
+// marks, whatever the band's height, on corridors of every width in both
+// directions and scattered obstacles.
+TEST(NarrowPassageFinder, MarksInBandsAsWithTheWholeRamp) {
+  Costmap2D grid(90, 75, 0.05f, 0.0f, 0.0f, 0);
+  for (int y = 0; y < 75; ++y) {
+    for (int x = 2, width = 7; x + width < 90; x += width + 2, ++width) {
+      grid.setCost(x, y, 254);
+      grid.setCost(x + width + 1, y, 254);
+    }
+  }
+  for (int x = 0; x < 90; ++x) {
+    grid.setCost(x, 40, 254);
+    grid.setCost(x, 50, 254);
+  }
+  for (int i = 0; i < 30; ++i)
+    grid.setCost((i * 53) % 90, (i * 31) % 75, 254);
+  const NarrowPassageParams params{&grid, 0.7f, 0.2f};
+  const NarrowPassageCells cells = narrowPassageCells(params);
+  std::vector<bool> withWholeRamp;
+  NarrowPassageDetails details;
+  details.wantsRidgeCells = true;
+  ASSERT_TRUE(findNarrowPassages(params, &withWholeRamp, &details));
+  ASSERT_GT(std::count(details.ridgeCells.begin(), details.ridgeCells.end(), true), 50);
+  CellBits nearEverything(grid.cellCount());
+  for (int64_t i = 0; i < grid.cellCount(); ++i)
+    nearEverything.set(i);
+  std::vector<bool> whole;
+  ASSERT_TRUE(markNarrowPassageCells(grid, cells, &nearEverything,
+                                     details.occupancyValues.data(), &whole));
+  for (const int32_t bandRows : {1, 2, 5, 64, 0}) {
+    SCOPED_TRACE(bandRows);
+    std::vector<bool> inBands;
+    ASSERT_TRUE(
+        markNarrowPassageCellsInBands(grid, cells, &nearEverything, &inBands, nullptr, bandRows));
+    EXPECT_EQ(inBands, whole);
+  }
+}
 }  // namespace
 }  // namespace quor

@@ -100,7 +100,10 @@ void NarrowPassageFinderDialog::onAccepted() {
   params.robotWidth = floatFromText(_ui->maxWidthEdit->text());
   params.margin = kPassageMargin;
   std::vector<bool> result;
+  // The ramp values the map writes in the cells are read from the costmap
+  // for the cells in sight: a site's whole ramp is not kept.
   quor::NarrowPassageDetails details;
+  details.wantsOccupancyValues = false;
   const bool searched = quor::findNarrowPassages(params, &result, &details, &searchStage);
   progress.finish();
   if (progress.wasCancelled()) {
@@ -121,5 +124,7 @@ void NarrowPassageFinderDialog::onAccepted() {
   }
   const GridGeometry geometry = GridGeometry::of(costmap.get());
   _markItem->setResult(&geometry, std::move(result), std::move(details));
+  const quor::NarrowPassageCells cells = quor::narrowPassageCells(params);
+  _markItem->setRampSource(costmap, cells.dilationCells, cells.rampCells);
   _markItem->setShowOccupancyValues(_ui->showOccupancyValuesCheckBox->isChecked());
 }

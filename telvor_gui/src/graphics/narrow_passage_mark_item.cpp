@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "costmap/costmap_2d.h"
+#include "distance_map/narrow_passage_occupancy_grid_map.h"
 #include "graphics/grid_cell_texts.h"
 #include "memory/page_release.h"
 #include "narrow_passage/narrow_passage_finder.h"
@@ -20,6 +22,10 @@ const QRgb kRidgePixel = qRgba(128, 128, 0, 255);
 const QRgb kPixels[4] = {kEmptyPixel, kPassagePixel, kRidgePixel, kRidgePixel};
 
 constexpr qreal kValuesLevelOfDetail = 20;
+// Ramp values read from a costmap: a block of cells at a time, and so many
+// blocks kept (about a screen of cells at the zoom where values show).
+constexpr int kRampBlockSide = 64;
+constexpr size_t kMaxRampBlocks = 64;
 // No searched costmap is larger (the costmap builders refuse more cells).
 constexpr int64_t kMaxCells = int64_t(1) << 28;
 
@@ -33,6 +39,7 @@ void NarrowPassageMarkItem::clear() {
   _width = _height = 0;
   _occupancyValues.clear();
   _byteOccupancyValues.clear();
+  setRampSource(nullptr, 0, 0);
   _result.clear();
   _ridgeCells.clear();
   _pending = false;
@@ -61,6 +68,7 @@ void NarrowPassageMarkItem::setResult(const GridGeometry* geometry, std::vector<
     kivo::drainInto(_occupancyValues.data(), _occupancyValues.size(), &_byteOccupancyValues);
     _occupancyValues = std::vector<int32_t>();
   }
+  setRampSource(nullptr, 0, 0);
   _ridgeCells = std::move(occupancy.ridgeCells);
   _result = std::move(result);
   occupancy.occupancyValues.clear();
@@ -153,6 +161,15 @@ void NarrowPassageMarkItem::paint(QPainter* painter, const QStyleOptionGraphicsI
   });
 }
 
+void NarrowPassageMarkItem::setRampSource(std::shared_ptr<const quor::Costmap2D> costmap,
+                                          int dilationCells, int rampCells) {
+  _rampCostmap = std::move(costmap);
+  _dilationCells = dilationCells;
+  _rampCells = rampCells;
+  _rampBlocks.clear();
+  update();
+}
+
 QString NarrowPassageMarkItem::occupancyValueText(int x, int y) const {
   if (x < 0 || y < 0 || x >= _width || y >= _height)
     return QString();
@@ -161,5 +178,25 @@ QString NarrowPassageMarkItem::occupancyValueText(int x, int y) const {
     return QString::number(_byteOccupancyValues[index]);
   if (index < _occupancyValues.size())
     return QString::number(_occupancyValues[index]);
-  return QString();
+  return _rampSourceText(x, y);
+}
+
+QString NarrowPassageMarkItem::_rampSourceText(int x, int y) const {
+  if (!_rampCostmap || x >= _rampCostmap->sizeX() || y >= _rampCostmap->sizeY())
+    return QString();
+  const std::pair<int, int> block(x / kRampBlockSide, y / kRampBlockSide);
+  auto found = _rampBlocks.find(block);
+  if (found == _rampBlocks.end()) {
+    if (_rampBlocks.size() >= kMaxRampBlocks)
+      _rampBlocks.clear();
+    found = _rampBlocks
+                .emplace(block, quor::narrowPassageRampWithin(
+                                    *_rampCostmap, _dilationCells, _rampCells,
+                                    block.first * kRampBlockSide, block.second * kRampBlockSide,
+                                    kRampBlockSide, kRampBlockSide))
+                .first;
+  }
+  const int column = x - block.first * kRampBlockSide;
+  const int row = y - block.second * kRampBlockSide;
+  return QString::number(found->second[size_t(row * kRampBlockSide + column)]);
 }

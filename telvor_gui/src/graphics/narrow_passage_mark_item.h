@@ -12,16 +12,25 @@
 // only when it can be seen: a result set while the item is hidden waits
 // until the item is shown (the picture is empty until then).
 //
+// The ramp values come with the result, or from the searched costmap: the
+// item then reads the ramp of the cells in sight a block at a time, built
+// on the part of the costmap in their reach, and keeps the costmap instead
+// of a site's whole ramp.
+//
 // GUI thread only; owned by the scene.
 
 #include <QString>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "graphics/grid_geometry.h"
 #include "graphics/grid_pixmap_item.h"
 
 namespace quor {
+class Costmap2D;
 struct NarrowPassageDetails;
 }  // namespace quor
 
@@ -40,6 +49,11 @@ class NarrowPassageMarkItem : public GridPixmapItem {
   // item then keeps, instead of pictures of four bytes a cell.
   void setResult(const GridGeometry* geometry, std::vector<bool>&& result,
                  quor::NarrowPassageDetails&& occupancy);
+  // The searched costmap and the ramp's cell counts (dilation A, ramp B),
+  // for the values of a result that came without them; a null costmap
+  // leaves the cells without values.
+  void setRampSource(std::shared_ptr<const quor::Costmap2D> costmap, int dilationCells,
+                     int rampCells);
   void clear();
   // Whether a result waits for the item to be shown.
   bool hasPendingResult() const { return _pending; }
@@ -61,9 +75,18 @@ class NarrowPassageMarkItem : public GridPixmapItem {
   std::vector<bool> _result;
   std::vector<bool> _ridgeCells;
   bool _pending = false;
+  // The ramp value of a cell from the costmap, its block of cells read
+  // when first asked for; empty when there is no costmap.
+  QString _rampSourceText(int x, int y) const;
+
   // One of the two holds the ramp values: bytes when they all fit.
   std::vector<uint8_t> _byteOccupancyValues;
   std::vector<int32_t> _occupancyValues;
+  std::shared_ptr<const quor::Costmap2D> _rampCostmap;
+  int _dilationCells = 0;
+  int _rampCells = 0;
+  // Blocks of ramp values read from the costmap, by block column and row.
+  mutable std::map<std::pair<int, int>, std::vector<int32_t>> _rampBlocks;
   int32_t _width = 0;
   int32_t _height = 0;
   bool _showOccupancyValues = true;

@@ -9,6 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <quor_msgs/costmap_msg.h>
 #include <boost/make_shared.hpp>
@@ -113,6 +117,17 @@ TEST_F(NarrowPassageFinderDialogTest, MarksTheCorridorUpToTheGivenWidth) {
   EXPECT_LT(columns.back(), kRightWall);
   EXPECT_NE(std::find(columns.begin(), columns.end(), 15), columns.end());
   EXPECT_TRUE(item.showOccupancyValues());
+  // The values written in the cells: the ramp of 1 m at 0.05 m cells with
+  // the 0.2 m margin (walls grown by 4 cells hold 7, falling by one a
+  // cell), read from the searched costmap.
+  QStringList row;
+  QStringList expectedRow;
+  for (int x = 0; x < kSide; ++x) {
+    row << item.occupancyValueText(x, kSide / 2);
+    const int fromGrown = std::min({std::abs(x - kLeftWall), std::abs(x - kRightWall)}) - 4;
+    expectedRow << QString::number(std::max(0, 7 - std::max(fromGrown, 0)));
+  }
+  EXPECT_EQ(row, expectedRow);
 
   // Passages up to 0.3 m: the 0.45 m corridor is wider, nothing is marked.
   run(NarrowPassageFinderDialog::LowResObstacleMap, "0.3");

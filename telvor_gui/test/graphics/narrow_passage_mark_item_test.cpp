@@ -4,9 +4,11 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "costmap/costmap_2d.h"
+#include "distance_map/narrow_passage_occupancy_grid_map.h"
 #include "graphics/item_render.h"
 #include "narrow_passage/narrow_passage_finder.h"
 
@@ -187,6 +189,33 @@ TEST(NarrowPassageMarkItem, AResultTooLargeForAPictureIsDrawnFromItsBits) {
 
   fromBits.clear();
   EXPECT_FALSE(fromBits.drawsFromCells());
+}
+
+// Without values in the result, the item reads those of the cells asked
+// for from the searched costmap, a block at a time: the whole ramp's.
+TEST(NarrowPassageMarkItem, ValuesComeFromTheSearchedCostmapWhenTheResultHasNone) {
+  auto searched = std::make_shared<quor::Costmap2D>(150, 70, 0.05f, 0.0f, 0.0f, 0);
+  for (int i = 0; i < 20; ++i)
+    searched->setCost((i * 37) % 150, (i * 23) % 70, 254);
+  const quor::NarrowPassageOccupancyGridMap whole(*searched, 4, 6);
+  const GridGeometry geometry = GridGeometry::of(searched.get());
+  NarrowPassageMarkItem item;
+  item.setResult(&geometry, std::vector<bool>(150 * 70, false), quor::NarrowPassageDetails());
+  EXPECT_EQ(item.occupancyValueText(3, 3), "") << "no values and no costmap";
+  item.setRampSource(searched, 4, 6);
+  int wrong = 0;
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 150; ++x)
+      wrong += item.occupancyValueText(x, y) != QString::number(whole.values()[y * 150 + x]);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(item.occupancyValueText(150, 0), "");
+
+  // A new result forgets the costmap, as does clearing.
+  item.setResult(&geometry, std::vector<bool>(150 * 70, false), quor::NarrowPassageDetails());
+  EXPECT_EQ(item.occupancyValueText(3, 3), "");
+  item.setRampSource(searched, 4, 6);
+  item.clear();
+  EXPECT_EQ(item.occupancyValueText(3, 3), "");
 }
 
 }  // namespace
