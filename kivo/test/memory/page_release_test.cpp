@@ -52,7 +52,8 @@ TEST(PageRelease, ADrainedArrayIsCopiedAndItsPagesGivenBack) {
 
 TEST(PageRelease, OnlyPagesWhollyInsideTheRangeAreGivenBack) {
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  void* mapped = mmap(nullptr, 8 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapped =
+      mmap(nullptr, 8 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(mapped, MAP_FAILED);
   auto* bytes = static_cast<unsigned char*>(mapped);
   for (size_t i = 0; i < 8 * page; ++i)

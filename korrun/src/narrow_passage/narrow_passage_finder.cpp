@@ -80,14 +80,13 @@ class RegionPolicy {
   int64_t _limit;
 };
 
-
 // The valley test of the rows [firstRow, endRow), given the ramp of whole
 // rows from `rampFirstRow` on (three rows beyond those tested on either
 // side).
 bool markRows(const Costmap2D& costmap, const NarrowPassageCells& cells,
-               const CellBits& nearObstacles, const int32_t* ramp, int32_t rampFirstRow,
-               int32_t firstRow, int32_t endRow, std::vector<bool>* result,
-               kivo::ProgressCounter* rows) {
+              const CellBits& nearObstacles, const int32_t* ramp, int32_t rampFirstRow,
+              int32_t firstRow, int32_t endRow, std::vector<bool>* result,
+              kivo::ProgressCounter* rows) {
   const int32_t sizeX = costmap.sizeX();
   const int32_t a = cells.rampCells + 1;
   const uint8_t* costs = costmap.costs();
@@ -149,10 +148,9 @@ bool markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& 
   // Without distance values no cell is near an obstacle.
   if (costmap.sizeX() < 2 * kValleyReach + 1 || !nearObstacles || !rampValues)
     return true;
-  kivo::ProgressCounter rows(progress,
-                             uint64_t(std::max(costmap.sizeY() - 2 * kValleyReach, 0)));
+  kivo::ProgressCounter rows(progress, uint64_t(std::max(costmap.sizeY() - 2 * kValleyReach, 0)));
   return markRows(costmap, cells, *nearObstacles, rampValues, 0, kValleyReach,
-                   costmap.sizeY() - kValleyReach, result, &rows);
+                  costmap.sizeY() - kValleyReach, result, &rows);
 }
 
 bool markNarrowPassageCellsInBands(const Costmap2D& costmap, const NarrowPassageCells& cells,
@@ -175,9 +173,8 @@ bool markNarrowPassageCellsInBands(const Costmap2D& costmap, const NarrowPassage
     // and the rows in reach of those, whole.
     const int64_t bottom = std::max<int64_t>(first - kValleyReach - reach, 0);
     const int64_t top = std::min<int64_t>(last + kValleyReach + reach, sizeY);
-    const NarrowPassageOccupancyGridMap ramp(
-        narrowPassageRampPart(costmap, 0, bottom, sizeX, top), cells.dilationCells,
-        cells.rampCells);
+    const NarrowPassageOccupancyGridMap ramp(narrowPassageRampPart(costmap, 0, bottom, sizeX, top),
+                                             cells.dilationCells, cells.rampCells);
     if (int64_t(ramp.cellCount()) != int64_t(sizeX) * (top - bottom))
       return true;
     if (!markRows(costmap, cells, *nearObstacles, ramp.values(), int32_t(bottom), first, last,

@@ -102,7 +102,7 @@ TEST(NarrowPassageOccupancyGridMap, TheRampWithinAWindowIsTheWholeRampThere) {
     struct Window {
       int x, y, width, height;
     };
-    std::vector<Window> windows = {{0, 0, w, h}, {0, 0, 1, 1},    {w - 1, h - 1, 1, 1},
+    std::vector<Window> windows = {{0, 0, w, h},    {0, 0, 1, 1},        {w - 1, h - 1, 1, 1},
                                    {-5, -5, 12, 9}, {w - 4, 30, 10, 20}, {w + 3, 2, 4, 4},
                                    {20, 15, 0, 5}};
     for (int i = 0; i < 40; ++i) {

@@ -71,14 +71,13 @@ class NarrowPassageMarkItem : public GridPixmapItem {
 
  private:
   void _showResult();
-
-  std::vector<bool> _result;
-  std::vector<bool> _ridgeCells;
-  bool _pending = false;
   // The ramp value of a cell from the costmap, its block of cells read
   // when first asked for; empty when there is no costmap.
   QString _rampSourceText(int x, int y) const;
 
+  std::vector<bool> _result;
+  std::vector<bool> _ridgeCells;
+  bool _pending = false;
   // One of the two holds the ramp values: bytes when they all fit.
   std::vector<uint8_t> _byteOccupancyValues;
   std::vector<int32_t> _occupancyValues;
