@@ -38,6 +38,7 @@ class MarkerPolicy {
     *key = entry.distance;
     return true;
   }
+  int64_t maxSourceOffset() const { return _kernelSize - 1; }
   WavefrontVisit visit(const WavefrontCell& cell, int64_t index, Key) {
     const int dx = std::abs(cell.x - cell.sourceX);
     const int dy = std::abs(cell.y - cell.sourceY);

@@ -27,6 +27,8 @@ class DistancePolicy {
     *key = uint32_t(std::min<int64_t>(squared, ObstacleDistanceMap::kBeyondLimit));
     return *key <= _limit;
   }
+  // A key is at most 65535, so a source is at most 255 cells away.
+  int64_t maxSourceOffset() const { return 255; }
   WavefrontVisit visit(const WavefrontCell&, int64_t index, Key key) {
     _values[index] = uint16_t(key);
     return WavefrontVisit::kSpread;

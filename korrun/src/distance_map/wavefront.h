@@ -30,6 +30,10 @@
 //   // The key of a neighbour at offset (dx, dy) from its source; false
 //   // drops the neighbour (the grid's stopping rule).
 //   bool neighbourKey(int64_t dx, int64_t dy, Key* key) const;
+//   // A bound on |dx| and |dy| for which neighbourKey can be true: how far
+//   // from its source a cell can be reached, which decides how compactly
+//   // queued cells are kept.
+//   int64_t maxSourceOffset() const;
 //   // Visits a cell at its key: kSkip leaves it unprocessed (it may be
 //   // offered again; the decision must not depend on the key), kStop
 //   // processes it without offering its neighbours, kSpread processes it
@@ -57,45 +61,14 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <vector>
 
 #include "distance_map/cell_bits.h"
+#include "distance_map/wavefront_bin.h"
 #include "progress/work_progress.h"
 
 namespace quor {
 
-// A queued cell and the source cell it was reached from.
-struct WavefrontCell {
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t sourceX = 0;
-  int32_t sourceY = 0;
-};
-
 enum class WavefrontVisit { kSkip, kStop, kSpread };
-
-// The cells of one key, in blocks of a fixed size: a bin of tens of
-// millions of cells grows without ever copying what it holds (a vector that
-// doubles a gigabyte stalls for a second and holds both copies meanwhile).
-class WavefrontBin {
- public:
-  size_t size() const { return _size; }
-  const WavefrontCell& operator[](size_t i) const {
-    return _blocks[i / kBlockCells][i % kBlockCells];
-  }
-  void push_back(const WavefrontCell& cell) {
-    if (_size == _blocks.size() * kBlockCells)
-      _blocks.emplace_back(new WavefrontCell[kBlockCells]);
-    _blocks.back()[_size % kBlockCells] = cell;
-    ++_size;
-  }
-
- private:
-  static constexpr size_t kBlockCells = size_t(1) << 14;
-  std::vector<std::unique_ptr<WavefrontCell[]>> _blocks;
-  size_t _size = 0;
-};
 
 template <class Policy>
 class Wavefront {
@@ -106,7 +79,11 @@ class Wavefront {
   // is set for every processed cell (it may already hold cells that are to
   // count as processed from the start).
   Wavefront(int32_t width, int32_t height, CellBits* processed, Policy* policy)
-      : _width(width), _height(height), _processed(processed), _policy(policy) {}
+      : _width(width),
+        _height(height),
+        _processed(processed),
+        _policy(policy),
+        _layout(width, height, policy->maxSourceOffset()) {}
 
   // Reports to `progress` every few tens of thousands of cells, as the
   // share of `lastKey` (the largest key the policy lets through) that the
@@ -152,8 +129,9 @@ class Wavefront {
       _currentKey = bin->first;
       // The bin grows while it is walked: neighbours under the same key are
       // appended to it.
-      for (size_t i = 0; i < bin->second.size() && !_stopped; ++i) {
-        const WavefrontCell cell = bin->second[i];
+      const size_t step = _layout.wordsPerCell();
+      for (size_t i = 0; i < bin->second.wordCount() && !_stopped; i += step) {
+        const WavefrontCell cell = _layout.read(bin->second.words(i));
         _process(cell);
         _tick();
       }
@@ -219,13 +197,15 @@ class Wavefront {
       _lastBin = &_bins[key];
       _lastKey = key;
     }
-    _lastBin->push_back(WavefrontCell{x, y, from.sourceX, from.sourceY});
+    _layout.write(WavefrontCell{x, y, from.sourceX, from.sourceY},
+                  _lastBin->append(_layout.wordsPerCell()));
   }
 
   int32_t _width;
   int32_t _height;
   CellBits* _processed;
   Policy* _policy;
+  WavefrontCellLayout _layout;
   std::map<Key, WavefrontBin> _bins;
   WavefrontBin* _lastBin = nullptr;
   Key _lastKey = Key(0);

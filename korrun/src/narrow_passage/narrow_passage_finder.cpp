@@ -1,6 +1,7 @@
 #include "narrow_passage/narrow_passage_finder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "costmap/cell_math.h"
@@ -68,6 +69,7 @@ class RegionPolicy {
     *key = dx * dx + dy * dy;
     return *key <= _limit;
   }
+  int64_t maxSourceOffset() const { return int64_t(std::sqrt(double(_limit))) + 1; }
   WavefrontVisit visit(const WavefrontCell&, int64_t index, Key) {
     return _costs[index] >= kInscribedCost ? WavefrontVisit::kSkip : WavefrontVisit::kSpread;
   }

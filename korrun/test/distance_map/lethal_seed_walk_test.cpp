@@ -21,19 +21,21 @@ class RecordingPolicy {
   using Key = uint32_t;
 
   RecordingPolicy(const Costmap2D& grid, int32_t shiftX, int32_t shiftY, int32_t width,
-                  int32_t height, uint32_t limit)
+                  int32_t height, uint32_t limit, int64_t statedReach)
       : _grid(grid),
         _shiftX(shiftX),
         _shiftY(shiftY),
         _width(width),
         _sources(size_t(width) * size_t(height), -1),
         _keys(size_t(width) * size_t(height), UINT32_MAX),
-        _limit(limit) {}
+        _limit(limit),
+        _statedReach(statedReach) {}
 
   bool neighbourKey(int64_t dx, int64_t dy, Key* key) const {
     *key = uint32_t(dx * dx + dy * dy);
     return *key <= _limit;
   }
+  int64_t maxSourceOffset() const { return _statedReach; }
   WavefrontVisit visit(const WavefrontCell& cell, int64_t index, Key key) {
     _sources[size_t(index)] = int64_t(cell.sourceY) * _width + cell.sourceX;
     _keys[size_t(index)] = key;
@@ -60,6 +62,7 @@ class RecordingPolicy {
   std::vector<int64_t> _sources;
   std::vector<uint32_t> _keys;
   uint32_t _limit;
+  int64_t _statedReach;
 };
 
 struct WalkResult {
@@ -69,11 +72,14 @@ struct WalkResult {
 };
 
 // The wavefront over the grid grown by `margin` cells on every side, its
-// seeds handed out one by one (the plain walk) or by walkLethalSeeds.
-WalkResult runWavefront(const Costmap2D& grid, int32_t margin, bool plainWalk) {
+// seeds handed out one by one (the plain walk) or by walkLethalSeeds, its
+// queue packed or, with a reach stated beyond what packs, whole.
+WalkResult runWavefront(const Costmap2D& grid, int32_t margin, bool plainWalk,
+                        bool packedQueue = true) {
   const int32_t width = grid.sizeX() + 2 * margin;
   const int32_t height = grid.sizeY() + 2 * margin;
-  RecordingPolicy policy(grid, margin, margin, width, height, 50);
+  const int64_t reach = packedQueue ? 8 : WavefrontCellLayout::kPackedReachLimit + 1;
+  RecordingPolicy policy(grid, margin, margin, width, height, 50, reach);
   CellBits processed(int64_t(width) * height);
   Wavefront<RecordingPolicy> wavefront(width, height, &processed, &policy);
   WalkResult result;
@@ -134,6 +140,10 @@ TEST(LethalSeedWalk, WavefrontDecidesEveryCellAsWithSeedsOneByOne) {
     EXPECT_GT(walked.enclosedSeeds, 0);
     EXPECT_EQ(walked.sources, plain.sources);
     EXPECT_EQ(walked.keys, plain.keys);
+    // The queue's layout changes nothing of what is decided.
+    const WalkResult whole = runWavefront(grid, c.margin, false, false);
+    EXPECT_EQ(whole.sources, plain.sources);
+    EXPECT_EQ(whole.keys, plain.keys);
   }
 }
 
