@@ -18,4 +18,9 @@ constexpr CostValue kInscribedCost = 253;
 constexpr CostValue kLethalCost = 254;
 constexpr CostValue kUnknownCost = 255;
 
+// Inscribed or lethal: what the Manhattan distances to an obstacle count from.
+constexpr bool isInscribedOrLethal(CostValue cost) {
+  return cost == kInscribedCost || cost == kLethalCost;
+}
+
 }  // namespace quor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
@@ -15,42 +16,111 @@ namespace quor {
 
 namespace {
 
+// Values of type T: the squared distance of a reached cell, T's largest
+// value beyond the limit (which must lie below it).
+template <class T>
 class DistancePolicy {
  public:
   using Key = uint32_t;
+  static constexpr uint32_t kBeyond = std::numeric_limits<T>::max();
 
-  DistancePolicy(const uint8_t* costs, uint16_t* values, uint32_t limit)
+  DistancePolicy(const uint8_t* costs, T* values, uint32_t limit)
       : _costs(costs), _values(values), _limit(limit) {}
 
   bool neighbourKey(int64_t dx, int64_t dy, Key* key) const {
     const int64_t squared = dx * dx + dy * dy;
-    *key = uint32_t(std::min<int64_t>(squared, ObstacleDistanceMap::kBeyondLimit));
+    *key = uint32_t(std::min<int64_t>(squared, kBeyond));
     return *key <= _limit;
   }
   // A key is at most 65535, so a source is at most 255 cells away.
   int64_t maxSourceOffset() const { return 255; }
   WavefrontVisit visit(const WavefrontCell&, int64_t index, Key key) {
-    _values[index] = uint16_t(key);
+    _values[index] = T(key);
     return WavefrontVisit::kSpread;
   }
   bool isPendingSeed(int32_t, int32_t, int64_t index) const { return _costs[index] == kLethalCost; }
   // Until a cell is processed its value holds the smallest key it is
-  // pending under (65535 for none), so the queue holds at most one live
+  // pending under (beyond for none), so the queue holds at most one live
   // entry per cell.
   bool claim(int64_t index, Key key) {
     if (key >= _values[index])
       return false;
-    _values[index] = uint16_t(key);
+    _values[index] = T(key);
     return true;
   }
 
  private:
   const uint8_t* _costs;
-  uint16_t* _values;
+  T* _values;
   uint32_t _limit;
 };
 
+// The squared distances up to `limit` from the lethal cells of a costmap,
+// beyond it T's largest value. False, values empty, without lethal cells
+// or when stopped before the values were filled; a stop during the wave
+// leaves them unfinished, for the caller to drop.
+template <class T>
+bool fillDistances(const Costmap2D& costmap, uint32_t limit, std::vector<T>* values,
+                   kivo::WorkProgress* progress) {
+  values->clear();
+  const int64_t cellCount = costmap.cellCount();
+  const uint8_t* costs = costmap.costs();
+  if (cellCount <= 0 || !costs)
+    return false;
+  if (std::find(costs, costs + cellCount, kLethalCost) == costs + cellCount)
+    return false;
+
+  // Finding the first obstacle and filling the values take a few tenths of
+  // a second on a whole site: the values are filled in spans, with a
+  // report after each.
+  if (!kivo::reportProgress(progress, 0, 1000))
+    return false;
+  constexpr size_t kFillSpan = size_t(4) << 20;
+  if (!kivo::assignInSpans(values, size_t(cellCount), T(DistancePolicy<T>::kBeyond), kFillSpan,
+                           [progress] { return kivo::reportProgress(progress, 0, 1000); })) {
+    values->clear();
+    return false;
+  }
+  CellBits processed(cellCount);
+  DistancePolicy<T> policy(costs, values->data(), limit);
+  Wavefront<DistancePolicy<T>> wavefront(costmap.sizeX(), costmap.sizeY(), &processed, &policy);
+  wavefront.setProgress(progress, limit);
+  wavefront.run([&](auto emit, auto emitEnclosed, auto rowPassed) {
+    walkLethalSeeds(costmap, 0, costmap.sizeY(), 0, 0, emit, emitEnclosed, rowPassed);
+  });
+  // Every offer is processed in the end, so a cell never processed was
+  // never offered and still holds the value beyond.
+  return true;
+}
+
+template <class T>
+void markNear(const std::vector<T>& values, int64_t squaredCells, CellBits* near) {
+  near->reset(int64_t(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (int64_t(values[i]) <= squaredCells)
+      near->set(int64_t(i));
+  }
+}
+
 }  // namespace
+
+bool obstacleNearCells(const Costmap2D& costmap, float maxDistance, int64_t squaredCells,
+                       CellBits* near, kivo::WorkProgress* progress) {
+  const uint16_t limit = ObstacleDistanceMap::squaredCellLimit(maxDistance, costmap.resolution());
+  near->reset(0);
+  if (limit < std::numeric_limits<uint8_t>::max()) {
+    std::vector<uint8_t> values;
+    if (!fillDistances(costmap, limit, &values, progress))
+      return false;
+    markNear(values, squaredCells, near);
+    return true;
+  }
+  std::vector<uint16_t> values;
+  if (!fillDistances(costmap, limit, &values, progress))
+    return false;
+  markNear(values, squaredCells, near);
+  return true;
+}
 
 ObstacleDistanceMap::ObstacleDistanceMap(const Costmap2D& costmap, float maxDistance,
                                          kivo::WorkProgress* progress)
@@ -74,36 +144,8 @@ void ObstacleDistanceMap::_build(const Costmap2D& costmap, kivo::WorkProgress* p
   _sizeX = costmap.sizeX();
   _sizeY = costmap.sizeY();
   _resolution = costmap.resolution();
-  _values.clear();
-  const int64_t cellCount = costmap.cellCount();
-  const uint8_t* costs = costmap.costs();
-  if (cellCount <= 0 || !costs)
-    return;
-  if (std::find(costs, costs + cellCount, kLethalCost) == costs + cellCount)
-    return;
-
-  // Finding the first obstacle and filling the values take a few tenths of
-  // a second on a whole site: the values are filled in spans, with a
-  // report after each.
-  if (!kivo::reportProgress(progress, 0, 1000))
-    return;
-  constexpr size_t kFillSpan = size_t(4) << 20;
-  if (!kivo::assignInSpans(&_values, size_t(cellCount), kBeyondLimit, kFillSpan,
-                           [progress] { return kivo::reportProgress(progress, 0, 1000); })) {
-    _values.clear();
-    return;
-  }
-  _hasObstacles = true;
-  CellBits processed(cellCount);
-  const uint16_t limit = squaredCellLimit(_maxDistance, _resolution);
-  DistancePolicy policy(costs, _values.data(), limit);
-  Wavefront<DistancePolicy> wavefront(_sizeX, _sizeY, &processed, &policy);
-  wavefront.setProgress(progress, limit);
-  wavefront.run([&](auto emit, auto emitEnclosed, auto rowPassed) {
-    walkLethalSeeds(costmap, 0, _sizeY, 0, 0, emit, emitEnclosed, rowPassed);
-  });
-  // Every offer is processed in the end, so a cell never processed was
-  // never offered and still holds 65535.
+  _hasObstacles =
+      fillDistances(costmap, squaredCellLimit(_maxDistance, _resolution), &_values, progress);
 }
 
 float ObstacleDistanceMap::_toMetres(uint32_t smallest) const {

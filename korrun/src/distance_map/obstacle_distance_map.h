@@ -22,6 +22,7 @@
 
 namespace quor {
 
+class CellBits;
 class Costmap2D;
 
 class ObstacleDistanceMap {
@@ -73,5 +74,14 @@ class ObstacleDistanceMap {
   float _resolution = 0.0f;
   std::vector<uint16_t> _values;
 };
+
+// The cells whose squared cell distance to a lethal cell, as a map with
+// maximum `maxDistance` gives it, is at most `squaredCells`, a bit a cell.
+// With a maximum under 255 squared cells the wave keeps a byte a cell
+// meanwhile instead of two. False, `near` empty, without lethal cells or
+// when `progress` asked to stop before the wave (a stop during it leaves
+// `near` unfinished, for the caller to drop).
+bool obstacleNearCells(const Costmap2D& costmap, float maxDistance, int64_t squaredCells,
+                       CellBits* near, kivo::WorkProgress* progress = nullptr);
 
 }  // namespace quor

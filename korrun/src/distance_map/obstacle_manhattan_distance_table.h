@@ -22,13 +22,8 @@ class ObstacleManhattanDistanceTable {
  public:
   // `progress`, when given, hears how far the build has come and may stop
   // it: the distances are then unfinished, for the caller to drop.
-  // `storage`, when it holds a value for every cell, is written over and
-  // kept instead of new memory: on a site's map, the gigabyte an earlier
-  // step let go of, which fresh memory would cost the kernel a second or
-  // more to clear.
   explicit ObstacleManhattanDistanceTable(const Costmap2D& costmap,
-                                          kivo::WorkProgress* progress = nullptr,
-                                          std::vector<int32_t> storage = {});
+                                          kivo::WorkProgress* progress = nullptr);
   virtual ~ObstacleManhattanDistanceTable();
   ObstacleManhattanDistanceTable(const ObstacleManhattanDistanceTable&) = delete;
   ObstacleManhattanDistanceTable& operator=(const ObstacleManhattanDistanceTable&) = delete;
@@ -37,11 +32,7 @@ class ObstacleManhattanDistanceTable {
   int32_t cellCount() const { return _cellCount; }
 
  private:
-  void _build(const Costmap2D& costmap, kivo::WorkProgress* progress);
-  void _allocate(std::vector<int32_t> storage);
-
   std::unique_ptr<int32_t[]> _owned;
-  std::vector<int32_t> _storage;
   int32_t* _distances = nullptr;
   int32_t _cellCount = 0;
 };

@@ -133,16 +133,6 @@ NarrowPassageCells narrowPassageCells(const NarrowPassageParams& params) {
   return cells;
 }
 
-CellBits nearObstacleCells(const std::vector<uint16_t>& distanceValues,
-                           const NarrowPassageCells& cells) {
-  CellBits near(int64_t(distanceValues.size()));
-  for (size_t i = 0; i < distanceValues.size(); ++i) {
-    if (int64_t(distanceValues[i]) <= cells.halfWidthSquared)
-      near.set(int64_t(i));
-  }
-  return near;
-}
-
 bool markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& cells,
                             const CellBits* nearObstacles, const int32_t* rampValues,
                             std::vector<bool>* result, kivo::WorkProgress* progress) {
@@ -234,16 +224,14 @@ bool findNarrowPassages(const NarrowPassageParams& params, std::vector<bool>* re
     // Both maps go as soon as the ridge cells are known, so that growing the
     // region does not hold them. Of the distances the marking reads only
     // whether a cell is near enough to an obstacle: a bit a cell is kept,
-    // and the two bytes a cell go before the ramp takes four.
+    // and the distances go before the ramp is built.
     // A stage that was stopped ends the search without another report.
-    std::unique_ptr<CellBits> nearObstacles;
-    {
-      const ObstacleDistanceMap distances(costmap, params.robotWidth * 0.5f, distanceStage.get());
-      if (distanceStage.stopped() || !kivo::reportProgress(progress, 450, 1000))
-        return false;
-      if (distances.hasObstacles())
-        nearObstacles.reset(new CellBits(nearObstacleCells(distances.values(), cells)));
-    }
+    std::unique_ptr<CellBits> nearObstacles(new CellBits);
+    if (!obstacleNearCells(costmap, params.robotWidth * 0.5f, cells.halfWidthSquared,
+                           nearObstacles.get(), distanceStage.get()))
+      nearObstacles.reset();
+    if (distanceStage.stopped() || !kivo::reportProgress(progress, 450, 1000))
+      return false;
     if (details && details->wantsOccupancyValues) {
       NarrowPassageOccupancyGridMap ramp(costmap, cells.dilationCells, cells.rampCells,
                                          rampStage.get());

@@ -65,12 +65,6 @@ bool canFindNarrowPassages(const NarrowPassageParams& params, const void* result
 
 NarrowPassageCells narrowPassageCells(const NarrowPassageParams& params);
 
-// The cells whose distance map value (squared cells to the nearest lethal
-// cell) is at most the squared half width: the only reading of the
-// distance map the marking makes.
-CellBits nearObstacleCells(const std::vector<uint16_t>& distanceValues,
-                           const NarrowPassageCells& cells);
-
 // Replaces result by the ridge cells, given the cells near an obstacle
 // (null when the costmap has no lethal cell) and the ramp values of every
 // cell. Cells nearer than 3 to the grid border are never marked. False

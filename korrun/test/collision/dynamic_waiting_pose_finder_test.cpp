@@ -77,6 +77,34 @@ TEST(DynamicWaitingPoseFinder, KeepsToItsSideOfAWallAndOutOfNarrowPassages) {
   EXPECT_FLOAT_EQ(pose.y, 15.5f * 0.05f);
 }
 
+// A corridor whose only obstacles stand 400 cells and more beyond an unknown
+// wall: every candidate lies farther from them than a byte counts, and the
+// one nearest to them is still found.
+TEST(DynamicWaitingPoseFinder, FindsTheNearestCandidateHundredsOfCellsFromAnyObstacle) {
+  Costmap2D grid(800, 40, 0.05f, 0.0f, 0.0f, 0);
+  for (int y = 0; y < 40; ++y) {
+    grid.setCost(400, y, 255);
+    grid.setCost(799, y, 254);
+  }
+  kivo::Pose2 pose;
+  ASSERT_TRUE(DynamicWaitingPoseFinder::find(inputAt(grid, 100, 25), &pose));
+  // Candidates end at x = 398, the cell before the one next to the wall; the
+  // nearest of them to the robot lies on its row.
+  EXPECT_FLOAT_EQ(pose.x, 398.5f * 0.05f);
+  EXPECT_FLOAT_EQ(pose.y, 25.5f * 0.05f);
+
+  // Counting them in full is watched and can be stopped like the rest.
+  test::RecordedProgress watch;
+  ASSERT_TRUE(DynamicWaitingPoseFinder::find(inputAt(grid, 100, 25), &pose, &watch));
+  EXPECT_TRUE(watch.risesToItsEnd());
+  for (size_t stop = 1; stop <= watch.reports.size(); ++stop) {
+    SCOPED_TRACE(stop);
+    test::RecordedProgress stopping(stop);
+    EXPECT_FALSE(DynamicWaitingPoseFinder::find(inputAt(grid, 100, 25), &pose, &stopping));
+    EXPECT_EQ(stopping.reports.size(), stop);
+  }
+}
+
 TEST(DynamicWaitingPoseFinder, RefusesMissingInput) {
   const Costmap2D grid = room();
   kivo::Pose2 pose{1.0f, 2.0f, 3.0f};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "costmap/costmap_2d.h"
+#include "distance_map/cell_bits.h"
 #include "support/grid_rows.h"
 
 namespace quor {
@@ -176,6 +177,41 @@ TEST(ObstacleDistanceMap, SameNumbersAsThePlainWavefront) {
                 plainWavefront(grid, ObstacleDistanceMap::squaredCellLimit(maxDistance, 0.05f)));
     }
   }
+}
+
+// The near cells are the map's values within the squared count, whether the
+// wave keeps a byte a cell (limits under 255: 0.35 m and 0.78 m at 0.05 m)
+// or two (1 m and beyond); none without lethal cells.
+TEST(ObstacleDistanceMap, NearCellsAreTheMapsValuesWithinTheCount) {
+  for (unsigned seed : {4u, 5u}) {
+    std::mt19937 random(seed);
+    Costmap2D grid(90, 60, 0.05f, 0.0f, 0.0f, 0);
+    for (int i = 0; i < 25 * int(seed); ++i)
+      grid.setCost(int(random() % 90), int(random() % 60), i % 4 ? 254 : 253);
+    for (const float maxDistance : {0.35f, 0.78f, 1.0f, 3.0f, FLT_MAX}) {
+      const ObstacleDistanceMap map(grid, maxDistance);
+      const int64_t limit = ObstacleDistanceMap::squaredCellLimit(maxDistance, 0.05f);
+      for (const int64_t squaredCells : {int64_t(0), limit / 2, limit}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", maximum " << maxDistance
+                                        << ", within " << squaredCells);
+        CellBits near;
+        ASSERT_TRUE(obstacleNearCells(grid, maxDistance, squaredCells, &near));
+        ASSERT_EQ(near.count(), int64_t(map.values().size()));
+        int64_t mismatches = 0;
+        int64_t nearCount = 0;
+        for (size_t i = 0; i < map.values().size(); ++i) {
+          mismatches += near.test(int64_t(i)) != (int64_t(map.values()[i]) <= squaredCells);
+          nearCount += near.test(int64_t(i));
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(nearCount, 0);
+      }
+    }
+  }
+  const Costmap2D free(20, 10, 0.05f, 0.0f, 0.0f, 253);
+  CellBits near;
+  EXPECT_FALSE(obstacleNearCells(free, 0.35f, 49, &near));
+  EXPECT_EQ(near.count(), 0);
 }
 
 }  // namespace

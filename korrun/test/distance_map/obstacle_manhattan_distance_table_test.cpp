@@ -25,24 +25,14 @@ TEST(ObstacleManhattanDistanceTable, DistanceToNearestInscribedOrLethalCell) {
   for (int i = 0; i < 30; ++i)  // unknown cells are no obstacles
     if (grid.getCost(i, 29 - i % 30) == 0)
       grid.setCost(i, 29 - i % 30, 255);
-  // Built in new memory, in storage of another use holding a value for
-  // every cell (written over and kept), and beside storage too small for
-  // the grid (left alone).
-  const size_t cells = 45 * 30;
-  for (const size_t given : {size_t(0), cells, cells - 1}) {
-    SCOPED_TRACE(given);
-    std::vector<int32_t> storage(given, 7);
-    const int32_t* storageCells = storage.data();
-    const ObstacleManhattanDistanceTable table(grid, nullptr, std::move(storage));
-    ASSERT_EQ(table.cellCount(), 45 * 30);
-    EXPECT_EQ(table.distances() == storageCells, given == cells);
-    for (int y = 0; y < 30; ++y) {
-      for (int x = 0; x < 45; ++x) {
-        int nearest = INT32_MAX;
-        for (const kivo::Point2i& c : obstacles)
-          nearest = std::min(nearest, std::abs(x - c.x) + std::abs(y - c.y));
-        EXPECT_EQ(table.distances()[y * 45 + x], nearest) << x << "," << y;
-      }
+  const ObstacleManhattanDistanceTable table(grid);
+  ASSERT_EQ(table.cellCount(), 45 * 30);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 45; ++x) {
+      int nearest = INT32_MAX;
+      for (const kivo::Point2i& c : obstacles)
+        nearest = std::min(nearest, std::abs(x - c.x) + std::abs(y - c.y));
+      EXPECT_EQ(table.distances()[y * 45 + x], nearest) << x << "," << y;
     }
   }
 }
