@@ -23,8 +23,9 @@ constexpr int kRowPasses = 6;
 
 NarrowPassageOccupancyGridMap::NarrowPassageOccupancyGridMap(const Costmap2D& costmap,
                                                              int dilationCells, int rampCells,
-                                                             kivo::WorkProgress* progress)
-    : _dilationCells(dilationCells), _rampCells(rampCells) {
+                                                             kivo::WorkProgress* progress,
+                                                             std::vector<int32_t> storage)
+    : _dilationCells(dilationCells), _rampCells(rampCells), _values(std::move(storage)) {
   kivo::ProgressCounter rows(progress,
                              uint64_t(kRowPasses) * uint64_t(std::max(costmap.sizeY(), 0)));
   _build(costmap, &rows);
@@ -60,36 +61,32 @@ void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap, kivo::Progr
   // cells farther out at 0. Two raster passes that keep the larger of a
   // cell's value and its neighbour's value less one compute the same
   // numbers without a queue.
+  // Each pass first takes the row beside (vectorised), then runs along the
+  // row: the same maximum as taking both at every cell.
   const int32_t sizeX = costmap.sizeX();
   const int32_t sizeY = costmap.sizeY();
   int32_t* values = _values.data();
+  const auto takeRowBeside = [sizeX](int32_t* row, const int32_t* beside) {
+    for (int32_t x = 0; x < sizeX; ++x)
+      row[x] = std::max(row[x], beside[x] - 1);
+  };
   for (int32_t y = 0; y < sizeY; ++y) {
     if (!rows->step())
       return;
     int32_t* row = values + int64_t(y) * sizeX;
-    const int32_t* below = y > 0 ? row - sizeX : nullptr;
-    for (int32_t x = 0; x < sizeX; ++x) {
-      int32_t value = row[x];
-      if (x > 0)
-        value = std::max(value, row[x - 1] - 1);
-      if (below)
-        value = std::max(value, below[x] - 1);
-      row[x] = value;
-    }
+    if (y > 0)
+      takeRowBeside(row, row - sizeX);
+    for (int32_t x = 1; x < sizeX; ++x)
+      row[x] = std::max(row[x], row[x - 1] - 1);
   }
   for (int32_t y = sizeY - 1; y >= 0; --y) {
     if (!rows->step())
       return;
     int32_t* row = values + int64_t(y) * sizeX;
-    const int32_t* above = y + 1 < sizeY ? row + sizeX : nullptr;
-    for (int32_t x = sizeX - 1; x >= 0; --x) {
-      int32_t value = row[x];
-      if (x + 1 < sizeX)
-        value = std::max(value, row[x + 1] - 1);
-      if (above)
-        value = std::max(value, above[x] - 1);
-      row[x] = value;
-    }
+    if (y + 1 < sizeY)
+      takeRowBeside(row, row + sizeX);
+    for (int32_t x = sizeX - 2; x >= 0; --x)
+      row[x] = std::max(row[x], row[x + 1] - 1);
   }
 }
 

@@ -27,9 +27,12 @@ class NarrowPassageOccupancyGridMap {
  public:
   // `progress`, when given, hears how far the build has come and may stop
   // it: the values are then unfinished or fewer than the cells, for the
-  // caller to drop.
+  // caller to drop. `storage`'s memory holds the values when it is large
+  // enough: a band's ramp built where the band before was, instead of in
+  // fresh pages the kernel clears for every band.
   NarrowPassageOccupancyGridMap(const Costmap2D& costmap, int dilationCells, int rampCells,
-                                kivo::WorkProgress* progress = nullptr);
+                                kivo::WorkProgress* progress = nullptr,
+                                std::vector<int32_t> storage = {});
   virtual ~NarrowPassageOccupancyGridMap();
   NarrowPassageOccupancyGridMap(const NarrowPassageOccupancyGridMap&) = delete;
   NarrowPassageOccupancyGridMap& operator=(const NarrowPassageOccupancyGridMap&) = delete;

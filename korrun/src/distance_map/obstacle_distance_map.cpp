@@ -16,26 +16,29 @@ namespace quor {
 
 namespace {
 
-// Values of type T: the squared distance of a reached cell, T's largest
-// value beyond the limit (which must lie below it).
+// Values of type T: the squared distance of a reached cell, or its rank
+// among the squared distances there can be (sums of two squares) when
+// `ranks` is given; T's largest value beyond the limit (which must lie
+// below it). Ranks keep the order of the distances, so the wave decides
+// every cell as it does with the distances themselves.
 template <class T>
 class DistancePolicy {
  public:
   using Key = uint32_t;
   static constexpr uint32_t kBeyond = std::numeric_limits<T>::max();
 
-  DistancePolicy(const uint8_t* costs, T* values, uint32_t limit)
-      : _costs(costs), _values(values), _limit(limit) {}
+  DistancePolicy(const uint8_t* costs, T* values, uint32_t limit, const T* ranks)
+      : _costs(costs), _values(values), _limit(limit), _ranks(ranks) {}
 
   bool neighbourKey(int64_t dx, int64_t dy, Key* key) const {
     const int64_t squared = dx * dx + dy * dy;
-    *key = uint32_t(std::min<int64_t>(squared, kBeyond));
+    *key = uint32_t(std::min<int64_t>(squared, ObstacleDistanceMap::kBeyondLimit));
     return *key <= _limit;
   }
   // A key is at most 65535, so a source is at most 255 cells away.
   int64_t maxSourceOffset() const { return 255; }
   WavefrontVisit visit(const WavefrontCell&, int64_t index, Key key) {
-    _values[index] = T(key);
+    _values[index] = _stored(key);
     return WavefrontVisit::kSpread;
   }
   bool isPendingSeed(int32_t, int32_t, int64_t index) const { return _costs[index] == kLethalCost; }
@@ -43,17 +46,37 @@ class DistancePolicy {
   // pending under (beyond for none), so the queue holds at most one live
   // entry per cell.
   bool claim(int64_t index, Key key) {
-    if (key >= _values[index])
+    const T stored = _stored(key);
+    if (stored >= _values[index])
       return false;
-    _values[index] = T(key);
+    _values[index] = stored;
     return true;
   }
 
  private:
+  T _stored(Key key) const { return _ranks ? _ranks[key] : T(key); }
+
   const uint8_t* _costs;
   T* _values;
   uint32_t _limit;
+  const T* _ranks;
 };
+
+// ranks[s]: how many sums of two squares lie at or below s, less one, for s
+// up to `limit`: the rank of s where s is such a sum.
+std::vector<uint8_t> squaredDistanceRanks(uint32_t limit) {
+  std::vector<bool> isSum(size_t(limit) + 1, false);
+  for (uint32_t a = 0; a * a <= limit; ++a)
+    for (uint32_t b = a; a * a + b * b <= limit; ++b)
+      isSum[a * a + b * b] = true;
+  std::vector<uint8_t> ranks(size_t(limit) + 1);
+  uint32_t count = 0;
+  for (uint32_t value = 0; value <= limit; ++value) {
+    count += isSum[value];
+    ranks[value] = uint8_t(std::min<uint32_t>(count - 1, 255));
+  }
+  return ranks;
+}
 
 // The squared distances up to `limit` from the lethal cells of a costmap,
 // beyond it T's largest value. False, values empty, without lethal cells
@@ -61,7 +84,7 @@ class DistancePolicy {
 // leaves them unfinished, for the caller to drop.
 template <class T>
 bool fillDistances(const Costmap2D& costmap, uint32_t limit, std::vector<T>* values,
-                   kivo::WorkProgress* progress) {
+                   kivo::WorkProgress* progress, const T* ranks = nullptr) {
   values->clear();
   const int64_t cellCount = costmap.cellCount();
   const uint8_t* costs = costmap.costs();
@@ -82,7 +105,7 @@ bool fillDistances(const Costmap2D& costmap, uint32_t limit, std::vector<T>* val
     return false;
   }
   CellBits processed(cellCount);
-  DistancePolicy<T> policy(costs, values->data(), limit);
+  DistancePolicy<T> policy(costs, values->data(), limit, ranks);
   Wavefront<DistancePolicy<T>> wavefront(costmap.sizeX(), costmap.sizeY(), &processed, &policy);
   wavefront.setProgress(progress, limit);
   wavefront.run([&](auto emit, auto emitEnclosed, auto rowPassed) {
@@ -94,10 +117,10 @@ bool fillDistances(const Costmap2D& costmap, uint32_t limit, std::vector<T>* val
 }
 
 template <class T>
-void markNear(const std::vector<T>& values, int64_t squaredCells, CellBits* near) {
+void markNear(const std::vector<T>& values, int64_t within, CellBits* near) {
   near->reset(int64_t(values.size()));
   for (size_t i = 0; i < values.size(); ++i) {
-    if (int64_t(values[i]) <= squaredCells)
+    if (int64_t(values[i]) <= within)
       near->set(int64_t(i));
   }
 }
@@ -108,11 +131,14 @@ bool obstacleNearCells(const Costmap2D& costmap, float maxDistance, int64_t squa
                        CellBits* near, kivo::WorkProgress* progress) {
   const uint16_t limit = ObstacleDistanceMap::squaredCellLimit(maxDistance, costmap.resolution());
   near->reset(0);
-  if (limit < std::numeric_limits<uint8_t>::max()) {
+  // The distances a wave of a few dozen cells can give number fewer than
+  // 255: their ranks fit a byte.
+  const std::vector<uint8_t> ranks = squaredDistanceRanks(limit);
+  if (ranks[limit] < std::numeric_limits<uint8_t>::max()) {
     std::vector<uint8_t> values;
-    if (!fillDistances(costmap, limit, &values, progress))
+    if (!fillDistances(costmap, limit, &values, progress, ranks.data()))
       return false;
-    markNear(values, squaredCells, near);
+    markNear(values, ranks[size_t(std::clamp<int64_t>(squaredCells, 0, limit))], near);
     return true;
   }
   std::vector<uint16_t> values;

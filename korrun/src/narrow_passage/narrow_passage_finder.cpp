@@ -22,8 +22,9 @@ namespace {
 // seven ramp values around them.
 constexpr int32_t kValleyReach = 3;
 // Without details the ramp is built a band of rows at a time: about so many
-// values a band (8 MiB), and at least so many rows.
-constexpr int64_t kBandValues = int64_t(2) << 20;
+// values a band (16 MiB: on a site's map a band's rows outnumber the rows
+// around it that it reads by ten to one), and at least so many rows.
+constexpr int64_t kBandValues = int64_t(4) << 20;
 constexpr int32_t kMinBandRows = 64;
 
 // The valley test on seven ramp values w[0..6] around w[3], with a the
@@ -159,19 +160,23 @@ bool markNarrowPassageCellsInBands(const Costmap2D& costmap, const NarrowPassage
     bandRows = std::max<int32_t>(kMinBandRows, int32_t(kBandValues / std::max<int64_t>(sizeX, 1)));
   const int64_t reach = narrowPassageRampReach(cells.dilationCells, cells.rampCells);
   kivo::ProgressCounter rows(progress, uint64_t(std::max(end - kValleyReach, 0)));
+  // Each band's ramp is built in the memory of the one before.
+  std::vector<int32_t> storage;
   for (int32_t first = kValleyReach; first < end; first += bandRows) {
     const int32_t last = std::min(end, first + bandRows);
     // The band's rows, the three on either side that their valleys read,
     // and the rows in reach of those, whole.
     const int64_t bottom = std::max<int64_t>(first - kValleyReach - reach, 0);
     const int64_t top = std::min<int64_t>(last + kValleyReach + reach, sizeY);
-    const NarrowPassageOccupancyGridMap ramp(narrowPassageRampPart(costmap, 0, bottom, sizeX, top),
-                                             cells.dilationCells, cells.rampCells);
+    NarrowPassageOccupancyGridMap ramp(narrowPassageRampPart(costmap, 0, bottom, sizeX, top),
+                                       cells.dilationCells, cells.rampCells, nullptr,
+                                       std::move(storage));
     if (int64_t(ramp.cellCount()) != int64_t(sizeX) * (top - bottom))
       return true;
     if (!markRows(costmap, cells, *nearObstacles, ramp.values(), int32_t(bottom), first, last,
                   result, &rows))
       return false;
+    storage = ramp.takeValues();
   }
   return true;
 }

@@ -44,6 +44,16 @@ TEST(NarrowPassageOccupancyGridMap, MatchesTheDefinitionOnScatteredObstacles) {
   const int a = 2;
   const int b = 5;
   const NarrowPassageOccupancyGridMap ramp(grid, a, b);
+  // Built in the memory of values left over, larger and smaller than the
+  // grid: the same ramp, in that memory when it is large enough.
+  for (const size_t leftOver : {size_t(w * h + 100), size_t(w * h), size_t(10)}) {
+    std::vector<int32_t> storage(leftOver, 77);
+    const int32_t* memory = storage.data();
+    const NarrowPassageOccupancyGridMap reused(grid, a, b, nullptr, std::move(storage));
+    ASSERT_EQ(reused.cellCount(), w * h);
+    EXPECT_EQ(reused.values() == memory, leftOver >= size_t(w * h)) << leftOver;
+    EXPECT_TRUE(std::equal(ramp.values(), ramp.values() + w * h, reused.values())) << leftOver;
+  }
   std::vector<bool> grown(size_t(w * h), false);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)

@@ -180,8 +180,10 @@ TEST(ObstacleDistanceMap, SameNumbersAsThePlainWavefront) {
 }
 
 // The near cells are the map's values within the squared count, whether the
-// wave keeps a byte a cell (limits under 255: 0.35 m and 0.78 m at 0.05 m)
-// or two (1 m and beyond); none without lethal cells.
+// wave keeps a byte a cell (a limit of fewer than 255 squared distances:
+// 0.35 m, 0.78 m and 1 m at 0.05 m) or two (3 m and beyond); counts that
+// are no sum of two squares and beyond the limit too. None without lethal
+// cells.
 TEST(ObstacleDistanceMap, NearCellsAreTheMapsValuesWithinTheCount) {
   for (unsigned seed : {4u, 5u}) {
     std::mt19937 random(seed);
@@ -191,7 +193,7 @@ TEST(ObstacleDistanceMap, NearCellsAreTheMapsValuesWithinTheCount) {
     for (const float maxDistance : {0.35f, 0.78f, 1.0f, 3.0f, FLT_MAX}) {
       const ObstacleDistanceMap map(grid, maxDistance);
       const int64_t limit = ObstacleDistanceMap::squaredCellLimit(maxDistance, 0.05f);
-      for (const int64_t squaredCells : {int64_t(0), limit / 2, limit}) {
+      for (const int64_t squaredCells : {int64_t(0), limit / 2, limit - 1, limit, limit + 3}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", maximum " << maxDistance
                                         << ", within " << squaredCells);
         CellBits near;
