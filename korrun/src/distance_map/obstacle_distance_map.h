@@ -77,10 +77,11 @@ class ObstacleDistanceMap {
 
 // The cells whose squared cell distance to a lethal cell, as a map with
 // maximum `maxDistance` gives it, is at most `squaredCells`, a bit a cell.
-// Where the maximum allows fewer than 255 squared distances (up to about 28
-// cells) the wave keeps a byte a cell meanwhile instead of two. False, `near` empty, without lethal
-// cells or when `progress` asked to stop before the wave (a stop during it leaves `near`
-// unfinished, for the caller to drop).
+// Where the maximum allows fewer than 255 squared distances (up to about
+// 28 cells) the wave keeps a byte a cell meanwhile instead of two. False,
+// `near` empty, without lethal cells or when `progress` asked to stop
+// before the wave (a stop during it leaves `near` unfinished, for the
+// caller to drop).
 bool obstacleNearCells(const Costmap2D& costmap, float maxDistance, int64_t squaredCells,
                        CellBits* near, kivo::WorkProgress* progress = nullptr);
 

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "progress/work_progress.h"
 
@@ -28,12 +27,13 @@ class ObstacleManhattanDistanceTable {
   ObstacleManhattanDistanceTable(const ObstacleManhattanDistanceTable&) = delete;
   ObstacleManhattanDistanceTable& operator=(const ObstacleManhattanDistanceTable&) = delete;
 
-  const int32_t* distances() const { return _distances; }
+  const int32_t* distances() const { return _distances.get(); }
   int32_t cellCount() const { return _cellCount; }
 
  private:
-  std::unique_ptr<int32_t[]> _owned;
-  int32_t* _distances = nullptr;
+  void _build(const Costmap2D& costmap, kivo::WorkProgress* progress);
+
+  std::unique_ptr<int32_t[]> _distances;
   int32_t _cellCount = 0;
 };
 

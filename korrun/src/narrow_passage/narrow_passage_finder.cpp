@@ -138,7 +138,7 @@ bool markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& 
                             const CellBits* nearObstacles, const int32_t* rampValues,
                             std::vector<bool>* result, kivo::WorkProgress* progress) {
   result->assign(size_t(costmap.cellCount()), false);
-  // Without distance values no cell is near an obstacle.
+  // Without near cells (no lethal cell) nothing is marked.
   if (costmap.sizeX() < 2 * kValleyReach + 1 || !nearObstacles || !rampValues)
     return true;
   kivo::ProgressCounter rows(progress, uint64_t(std::max(costmap.sizeY() - 2 * kValleyReach, 0)));

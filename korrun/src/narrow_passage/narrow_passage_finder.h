@@ -74,7 +74,7 @@ bool markNarrowPassageCells(const Costmap2D& costmap, const NarrowPassageCells& 
                             std::vector<bool>* result, kivo::WorkProgress* progress = nullptr);
 
 // The same marks, with the ramp built a band of `bandRows` rows at a time
-// (0: about 8 MiB of values a band) on the part of the grid in reach of
+// (0: about 16 MiB of values a band) on the part of the grid in reach of
 // the band, so that the whole ramp is never held.
 bool markNarrowPassageCellsInBands(const Costmap2D& costmap, const NarrowPassageCells& cells,
                                    const CellBits* nearObstacles, std::vector<bool>* result,
