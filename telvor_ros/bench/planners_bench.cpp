@@ -1,6 +1,8 @@
 // Path searches across a 4000 x 4000 map of 200-cell rooms joined by
 // doorways (0.05 m cells, 200 m across): NavFn in both variants and Theta*,
-// to a goal in the far corner room and to a goal in a sealed room. Each run
+// to a goal in the far corner room and to a goal in a sealed room; NavFn
+// also to a goal in the next room, where its search covers a corner of the
+// map. Each run
 // reports how far its resident memory rose above the level before the run
 // (peak_MB), so the search's own arrays are counted whatever allocates them.
 
@@ -55,6 +57,7 @@ const quor::Costmap2D& roomsMap(bool sealedCorner) {
 
 const kivo::Pose2 kStart{5.0f, 5.0f, 0.0f};
 const kivo::Pose2 kGoal{195.0f, 195.0f, 0.0f};
+const kivo::Pose2 kNearGoal{15.0f, 5.0f, 0.0f};
 
 void reportPeak(benchmark::State& state, int64_t peak, size_t points, int32_t result) {
   state.counters["peak_MB"] = double(peak) / (1024.0 * 1024.0);
@@ -64,8 +67,11 @@ void reportPeak(benchmark::State& state, int64_t peak, size_t points, int32_t re
 
 void BM_NavFn(benchmark::State& state) {
   const bool useAStar = state.range(0) != 0;
-  const bool sealed = state.range(1) != 0;
-  const quor::Costmap2D& grid = roomsMap(sealed);
+  // 0 the far corner, 1 the far corner sealed, 2 the next room.
+  const int64_t goal = state.range(1);
+  // Whether the field is handed over, as to a program's debug record.
+  const bool field = state.range(2) != 0;
+  const quor::Costmap2D& grid = roomsMap(goal == 1);
   quor::NavFn navfn;
   std::vector<kivo::Point2> points;
   // The display's copy of the field, handed over at a run's end and let go
@@ -74,27 +80,45 @@ void BM_NavFn(benchmark::State& state) {
   std::vector<float> debugCopy;
   int64_t peak = 0;
   int32_t result = 0;
+  double fieldSum = 0.0;
   for (auto _ : state) {
     std::vector<float>().swap(debugCopy);
     resetResidentPeak();
     const int64_t base = residentBytes("VmRSS");
     navfn.setCostmap(&grid);
     navfn.setStartPose(kStart);
-    navfn.setGoalPose(kGoal);
+    navfn.setGoalPose(goal == 2 ? kNearGoal : kGoal);
     result = navfn.generatePath(useAStar, &points);
-    navfn.movePotentialsInto(&debugCopy);
+    if (field) {
+      navfn.movePotentialsInto(&debugCopy);
+      state.PauseTiming();
+      fieldSum = 0.0;
+      for (float value : debugCopy)
+        fieldSum += value < quor::NavFn::kUnreached ? double(value) : 0.0;
+      state.ResumeTiming();
+    }
+    else
+      navfn.setCostmap(nullptr);
     benchmark::DoNotOptimize(debugCopy.data());
     benchmark::DoNotOptimize(points.data());
     peak = std::max(peak, residentBytes("VmHWM") - base);
   }
   reportPeak(state, peak, points.size(), result);
+  // The reached potentials summed: the same field gives the same sum.
+  if (field)
+    state.counters["field_sum"] = fieldSum;
 }
 BENCHMARK(BM_NavFn)
-    ->ArgNames({"astar", "sealed"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"astar", "goal", "field"})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Args({0, 2, 1})
+    ->Args({1, 2, 1})
+    ->Args({0, 0, 0})
+    ->Args({0, 2, 0})
+    ->Args({1, 2, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -183,6 +183,7 @@ RouterEntry* DataCenter::routerById(const QString& id) {
 void DataCenter::loadRouters() {
   aStarDebugInfo = quor::PlannerDebugInfo::make();
   dijkstraDebugInfo = quor::PlannerDebugInfo::make();
+  _withheldFieldPlanners.clear();
   for (const RouterOption& option : planningOptions.routers) {
     RouterEntry entry = routerLoader.makeRouterEntry(option);
     if (!entry.planner)

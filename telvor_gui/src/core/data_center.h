@@ -126,6 +126,14 @@ class DataCenter : public QObject {
   // the windows are repainted (quor::callWhileRepainting); a run asked for
   // meanwhile returns false and changes nothing.
   bool planRoute();
+  // The planner whose potential field the plan page shows: "nav_fn_a_star",
+  // "nav_fn_dijkstra" or empty for none. On a planning map of
+  // keptFieldCells cells or more only that planner's field is kept (a
+  // field is four bytes a cell, and each NavFn planner keeps one); the
+  // others leave their records empty and the result lines say so.
+  void setShownFieldPlanner(const QString& plannerId);
+  static constexpr uint64_t kKeptFieldCells = uint64_t(32) << 20;
+  uint64_t keptFieldCells = kKeptFieldCells;
 
   // --- Bag, static map, current frames, robot pose ---
 
@@ -266,8 +274,17 @@ class DataCenter : public QObject {
 
  private:
   std::shared_ptr<quor::MapCenter::CustomData> _planningInputs();
-  void _runSecondStage(RouterEntry& router, const std::vector<quor::PathPoint>& firstPath,
+  // False when the stage did not run (no reference, no secondary start or
+  // no planner).
+  bool _runSecondStage(RouterEntry& router, const std::vector<quor::PathPoint>& firstPath,
                        bool largeMap, QStringList& lines);
+  // The record the router's planner fills; null but for the NavFn planners.
+  sp<quor::PlannerDebugInfo> _debugInfoOf(const RouterEntry& router) const;
+  // Hands each NavFn planner its record, or takes it back, for a run on a
+  // map of `cells` cells (see setShownFieldPlanner).
+  void _lendDebugInfos(uint64_t cells);
+  // Appends the line telling that `router`'s field was not kept, once.
+  void _noteWithheldField(const RouterEntry& router, uint64_t cells, QStringList& lines);
 
   void _applyCurrentFrameMaps();
   // Holds `bag` in place of the open one; only the held bag tells of a
@@ -287,6 +304,9 @@ class DataCenter : public QObject {
   mutable int32_t _currentNaviFrameIndex = -1;
   // The frame withdrawn while another bag loads; -1 when none.
   int _withdrawnNaviFrameIndex = -1;
+  QString _shownFieldPlannerId;
+  // Identifiers of the planners whose record was taken back.
+  QStringList _withheldFieldPlanners;
 };
 
 // True when the value of TELVOR_GUI_SECRET hashes (SHA-256) to `codeDigest`

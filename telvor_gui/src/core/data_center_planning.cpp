@@ -17,6 +17,7 @@
 #include "costmap/costmap_2d.h"
 #include "map_info/map_info.h"
 #include "planner_api/global_planner.h"
+#include "planner_api/planner_debug_info.h"
 #include "planner_api/planner_records.h"
 #include "polyline/kivo_polyline.h"
 
@@ -40,13 +41,13 @@ class PlanningRun {
 
 // Whether a search on these inputs takes the planner library a good part of
 // a second or more: its calls then run while the windows are repainted.
-bool isLargePlanningMap(const quor::MapCenter::CustomData& inputs) {
+uint64_t planningMapCells(const quor::MapCenter::CustomData& inputs) {
   uint64_t cells = 0;
   for (const quor::Costmap2D* map : {inputs.staticCostmap.get(), inputs.obstacleCostmap.get()}) {
     if (map)
       cells = std::max(cells, uint64_t(map->cellCount()));
   }
-  return cells >= quor::kLargeGridCells;
+  return cells;
 }
 
 int64_t steadyNanoseconds() {
@@ -127,11 +128,14 @@ bool DataCenter::planRoute() {
   clearRouteResults();
   quor::MapCenter* center = routerLoader.mapCenter;
   const std::shared_ptr<quor::MapCenter::CustomData> inputs = _planningInputs();
-  const bool largeMap = isLargePlanningMap(*inputs);
+  const uint64_t cells = planningMapCells(*inputs);
+  const bool largeMap = cells >= quor::kLargeGridCells;
+  _lendDebugInfos(cells);
   center->setCustomData(inputs);
   // Builds the primary map now, so the first planner does not pay for it.
   quor::callWhileRepaintingIf(largeMap, [center] { center->getPrimaryMap(); });
   QStringList lines;
+  QStringList notes;
   RouterEntry* primary = routerById(planningOptions.primaryPlannerName);
   RouterEntry* secondary = routerById(planningOptions.secondaryPlannerName);
   const bool bothFound = primary && secondary;
@@ -165,23 +169,26 @@ bool DataCenter::planRoute() {
       elapsed = steadyNanoseconds() - begin;
     }
     formatPlanningResult(lines, "1st", first, success, elapsed);
+    _noteWithheldField(first, cells, notes);
     sp<DisplayRoute> route = DisplayRoute::make();
     posesFromPathPoints(route->points, path);
     route->name = first.name + "(1st)";
     route->colour = first.colour;
     routeResults.push_back(route);
 
-    _runSecondStage(secondary ? *secondary : entry, path, largeMap, lines);
+    RouterEntry& second = secondary ? *secondary : entry;
+    if (_runSecondStage(second, path, largeMap, lines))
+      _noteWithheldField(second, cells, notes);
     if (bothFound)
       break;
   }
 
-  setPlanningMessage(lines.join('\n'));
+  setPlanningMessage((lines + notes).join('\n'));
   emit routeResultChanged();
   return true;
 }
 
-void DataCenter::_runSecondStage(RouterEntry& router, const std::vector<quor::PathPoint>& firstPath,
+bool DataCenter::_runSecondStage(RouterEntry& router, const std::vector<quor::PathPoint>& firstPath,
                                  bool largeMap, QStringList& lines) {
   std::vector<kivo::Point2> points;
   std::vector<kivo::Pose2> poses;
@@ -194,7 +201,7 @@ void DataCenter::_runSecondStage(RouterEntry& router, const std::vector<quor::Pa
   for (const kivo::Pose2& pose : poses)
     points.push_back({pose.x, pose.y});
   if (points.empty() || !secondaryStartPose.hasValue || !router.planner)
-    return;
+    return false;
 
   const kivo::Pose2& start = secondaryStartPose.value;
   const int32_t startIndex = nearestPointIndex(points, {start.x, start.y});
@@ -240,7 +247,7 @@ void DataCenter::_runSecondStage(RouterEntry& router, const std::vector<quor::Pa
                               [&] { success = planner->planAlongReference(request, &result) > 0; });
   formatPlanningResult(lines, "2nd", router, success, steadyNanoseconds() - begin);
   if (!success)
-    return;
+    return true;
 
   sp<DisplayRoute> route = DisplayRoute::make();
   posesFromPathPoints(route->points, result.path);
@@ -253,4 +260,49 @@ void DataCenter::_runSecondStage(RouterEntry& router, const std::vector<quor::Pa
   route->name = router.name + "(2nd)";
   route->colour = router.colour.lighter(kSecondStageLighterFactor);
   routeResults.push_back(route);
+  return true;
+}
+
+void DataCenter::setShownFieldPlanner(const QString& plannerId) {
+  _shownFieldPlannerId = plannerId;
+}
+
+sp<quor::PlannerDebugInfo> DataCenter::_debugInfoOf(const RouterEntry& router) const {
+  if (router.id == QLatin1String("nav_fn_a_star"))
+    return aStarDebugInfo;
+  if (router.id == QLatin1String("nav_fn_dijkstra"))
+    return dijkstraDebugInfo;
+  return nullptr;
+}
+
+void DataCenter::_lendDebugInfos(uint64_t cells) {
+  for (RouterEntry& router : routers) {
+    const sp<quor::PlannerDebugInfo> info = _debugInfoOf(router);
+    if (!info || !router.planner)
+      continue;
+    const bool keep = cells < keptFieldCells || router.id == _shownFieldPlannerId;
+    const bool withheld = _withheldFieldPlanners.contains(router.id);
+    // The library is told only of a change, so runs on ordinary maps hand
+    // it nothing new.
+    if (keep != withheld)
+      continue;
+    router.planner->setDebugInfo(keep ? info : sp<quor::PlannerDebugInfo>());
+    if (keep)
+      _withheldFieldPlanners.removeAll(router.id);
+    else
+      _withheldFieldPlanners.append(router.id);
+  }
+}
+
+void DataCenter::_noteWithheldField(const RouterEntry& router, uint64_t cells,
+                                    QStringList& lines) {
+  if (!_withheldFieldPlanners.contains(router.id))
+    return;
+  const QString line =
+      tr("%1: potential field not kept, the map has %2 cells; choose it under \"Show "
+         "Potentials:\" and plan again to see it.")
+          .arg(router.name)
+          .arg(cells);
+  if (!lines.contains(line))
+    lines.append(line);
 }

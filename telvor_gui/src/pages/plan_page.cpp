@@ -252,6 +252,13 @@ void PlanPage::onRouteResultListCustomContextMenuRequested(const QPoint& positio
 }
 
 void PlanPage::onPotentialSourceComboBoxCurrentIndexChanged(int) {
+  // On a map of tens of millions of cells and more the model keeps only
+  // the field on show.
+  const int source = ui->potentialSourceComboBox->currentData(Qt::UserRole).toInt();
+  dataCenter->setShownFieldPlanner(source == NavFnAStarPotentials ? QStringLiteral("nav_fn_a_star")
+                                   : source == NavFnDijkstraPotentials
+                                       ? QStringLiteral("nav_fn_dijkstra")
+                                       : QString());
   updatePotentialMap();
 }
 

@@ -422,6 +422,62 @@ TEST_F(PlanPageTest, PotentialsOfBothNavFnPlannersAreShownOnRequest) {
   EXPECT_FALSE(page.potentialItem()->isVisible());
 }
 
+// On a map of as many cells as the model's limit, a planner keeps its field
+// only while the page shows it; the result lines name the others. Below the
+// limit both are kept again, without a word.
+TEST_F(PlanPageTest, OnAMapOfManyCellsOnlyTheFieldOnShowIsKept) {
+  readyToPlanWithEveryRouter();
+  const quor::PlannerDebugInfo& aStar = *model.aStarDebugInfo;
+  const quor::PlannerDebugInfo& dijkstra = *model.dijkstraDebugInfo;
+  auto notKept = [&](const QString& name) {
+    return name + ": potential field not kept, the map has 40000 cells; choose it under "
+                  "\"Show Potentials:\" and plan again to see it.";
+  };
+  auto noteLines = [&] {
+    QStringList notes;
+    for (const QString& line :
+         child<QTextEdit>("planningMessageTextEdit")->toPlainText().split('\n')) {
+      if (line.contains("potential field not kept"))
+        notes << line;
+    }
+    return notes;
+  };
+  model.keptFieldCells = 40000;
+
+  struct Step {
+    int source;
+    bool aStarKept;
+    bool dijkstraKept;
+    QStringList notes;
+  };
+  const Step steps[] = {
+      {2, false, true, {notKept("NavFn A*")}},
+      {1, true, false, {notKept("NavFn Dijkstra")}},
+      {0, false, false, {notKept("NavFn A*"), notKept("NavFn Dijkstra")}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.source);
+    selectPotentials(step.source);
+    ASSERT_TRUE(model.planRoute());
+    EXPECT_EQ(aStar.potential.size(), step.aStarKept ? 40000u : 0u);
+    EXPECT_EQ(aStar.resolution > 0.0f, step.aStarKept);
+    EXPECT_EQ(dijkstra.potential.size(), step.dijkstraKept ? 40000u : 0u);
+    EXPECT_EQ(dijkstra.resolution > 0.0f, step.dijkstraKept);
+    EXPECT_EQ(noteLines(), step.notes);
+    EXPECT_EQ(model.routeResults.size(), 3u);
+    if (step.source != 0) {
+      EXPECT_TRUE(page.potentialItem()->isVisible());
+      EXPECT_FALSE(page.potentialItem()->boundingRect().isEmpty());
+    }
+  }
+
+  model.keptFieldCells = 40001;
+  ASSERT_TRUE(model.planRoute());
+  EXPECT_EQ(aStar.potential.size(), 40000u);
+  EXPECT_EQ(dijkstra.potential.size(), 40000u);
+  EXPECT_TRUE(noteLines().isEmpty());
+}
+
 TEST_F(PlanPageTest, ResultsWithoutPointsGetHiddenRowsThatInvertSkips) {
   setResults({displayRoute("A(1st)", Qt::darkCyan, {{0, 0, 0}, {3, 4, 0}}),
               displayRoute("B(1st)", Qt::darkYellow, {}),

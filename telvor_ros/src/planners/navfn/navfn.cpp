@@ -1,6 +1,8 @@
 #include "planners/navfn/navfn.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +19,19 @@ namespace {
 
 // Start and goal are moved to a usable cell within this distance (metres).
 constexpr float kFreePoseRadius = 1.0f;
+
+// The planning cost of each grid cost. Inscribed, lethal and unknown cells
+// are all obstacles: the robot may not plan through space it has not seen.
+constexpr std::array<uint8_t, 256> planningCosts() {
+  std::array<uint8_t, 256> costs{};
+  for (int c = 0; c < 256; ++c) {
+    costs[size_t(c)] = c < kInscribedCost ? uint8_t(float(c) * NavFn::kCostFactor +
+                                                    float(NavFn::kNeutralCost))
+                                          : NavFn::kObstacleCost;
+  }
+  return costs;
+}
+constexpr std::array<uint8_t, 256> kPlanningCosts = planningCosts();
 
 }  // namespace
 
@@ -44,20 +59,7 @@ bool NavFn::setCostmap(const Costmap2D* costmap) {
     return false;
   }
   resize(costmap->sizeX(), costmap->sizeY());
-  if (!_costs || !_potentials || !_pending)
-    return false;
-  const uint8_t* source = costmap->costs();
-  uint8_t* target = _costs.get();
-  for (int32_t i = 0; i < _ns; ++i) {
-    const uint8_t c = source[i];
-    // Inscribed, lethal and unknown cells are all obstacles: the robot may
-    // not plan through space it has not seen.
-    if (c < kInscribedCost)
-      target[i] = uint8_t(float(c) * kCostFactor + float(kNeutralCost));
-    else
-      target[i] = kObstacleCost;
-  }
-  return true;
+  return _costs && _potentials && _pending;
 }
 
 void NavFn::resize(int32_t nx, int32_t ny) {
@@ -70,22 +72,75 @@ void NavFn::resize(int32_t nx, int32_t ny) {
   _nx = nx;
   _ny = ny;
   _inverseNx = nx > 0 ? 1.0 / double(nx) : 0.0;
-  const int32_t ns = nx * ny;
-  if (ns != _ns) {
-    _costs.reset();
-    _potentials.reset();
-    _pending.reset();
-    _ns = ns;
-    if (ns > 0) {
-      _costs = makeHugePageArray<uint8_t>(size_t(ns));
-      _potentials = makeHugePageArray<float>(size_t(ns));
-      _pending = makeHugePageArray<bool>(size_t(ns));
+  _ns = nx * ny;
+  _makeArrays();
+}
+
+void NavFn::_makeArrays() {
+  // Fresh pages every time: the cheapest way to clear them, and they are
+  // only taken where the run fills or writes them.
+  _costs.reset();
+  _potentials.reset();
+  _pending.reset();
+  std::vector<uint8_t>().swap(_blockStates);
+  _fieldWritten = false;
+  if (_ns > 0) {
+    _costs = ZeroedPageArray<uint8_t>(size_t(_ns));
+    _potentials = ZeroedPageArray<float>(size_t(_ns));
+    _pending = ZeroedPageArray<bool>(size_t(_ns));
+    _blockStates.assign(((size_t(_ns) - 1) >> kBlockShift) + 1, 0);
+  }
+}
+
+void NavFn::_fillAround(int32_t k) {
+  const size_t block = size_t(k) >> kBlockShift;
+  const size_t blockCells = size_t(1) << kBlockShift;
+  const size_t begin = block << kBlockShift;
+  const size_t first = (begin - std::min(begin, size_t(_nx))) >> kBlockShift;
+  const size_t last =
+      std::min((begin + blockCells - 1 + size_t(_nx)) >> kBlockShift, _blockStates.size() - 1);
+  for (size_t b = first; b <= last; ++b) {
+    if (!(_blockStates[b] & kFilled))
+      _fillBlock(b);
+  }
+  _blockStates[block] |= kAroundFilled;
+}
+
+void NavFn::_fillBlock(size_t block) {
+  const int32_t begin = int32_t(block << kBlockShift);
+  const int32_t end = std::min(begin + (int32_t(1) << kBlockShift), _ns);
+  std::fill(_potentials.get() + begin, _potentials.get() + end, kUnreached);
+  const uint8_t* source = _costmap->costs();
+  uint8_t* costs = _costs.get();
+  int32_t y = begin / _nx;
+  int32_t x = begin - y * _nx;
+  // A row's part at a time. The border is an obstacle, so the wave never
+  // leaves the grid.
+  for (int32_t i = begin; i < end; x = 0, ++y) {
+    const int32_t rowEnd = std::min(end, i + (_nx - x));
+    if (y == 0 || y == _ny - 1) {
+      std::fill(costs + i, costs + rowEnd, kObstacleCost);
+    } else {
+      for (int32_t j = i; j < rowEnd; ++j)
+        costs[j] = kPlanningCosts[source[j]];
+      if (x == 0)
+        costs[i] = kObstacleCost;
+      if (x + (rowEnd - i) == _nx)
+        costs[rowEnd - 1] = kObstacleCost;
     }
+    i = rowEnd;
   }
-  if (ns > 0) {
-    std::memset(_costs.get(), 0, size_t(ns));
-    std::memset(_pending.get(), 0, size_t(ns) * sizeof(bool));
-  }
+  _blockStates[block] |= kFilled;
+}
+
+uint8_t NavFn::cost(int32_t n) const {
+  if (_isFilled(n))
+    return _costs[size_t(n)];
+  const int32_t y = n / _nx;
+  const int32_t x = n - y * _nx;
+  if (x == 0 || x == _nx - 1 || y == 0 || y == _ny - 1)
+    return kObstacleCost;
+  return kPlanningCosts[_costmap->costs()[n]];
 }
 
 void NavFn::movePotentialsInto(std::vector<float>* out) {
@@ -94,28 +149,29 @@ void NavFn::movePotentialsInto(std::vector<float>* out) {
     _costs.reset();
     _pending.reset();
     // A field of a whole site is gigabytes: each part copied is handed back
-    // before the next is copied.
-    kivo::drainInto(_potentials.get(), size_t(_ns), out);
+    // before the next is copied. Blocks never filled were never reached.
+    out->reserve(size_t(_ns));
+    const size_t blockCells = size_t(1) << kBlockShift;
+    const size_t partBlocks = (size_t(32) << 20) / sizeof(float) / blockCells;
+    size_t released = 0;
+    for (size_t block = 0; block < _blockStates.size(); ++block) {
+      const size_t begin = block * blockCells;
+      const size_t end = std::min(begin + blockCells, size_t(_ns));
+      if (_blockStates[block] & kFilled)
+        out->insert(out->end(), _potentials.get() + begin, _potentials.get() + end);
+      else
+        out->insert(out->end(), end - begin, kUnreached);
+      if ((block + 1) % partBlocks == 0)
+        released = kivo::releasePagesWithin(_potentials.get(), released,
+                                            end * sizeof(float) - released);
+    }
   }
   setCostmap(nullptr);
 }
 
-void NavFn::_fillUnreached() {
-  if (_potentials)
-    std::fill(_potentials.get(), _potentials.get() + _ns, kUnreached);
-}
-
 void NavFn::resetPropagation() {
-  _fillUnreached();
-  uint8_t* costs = _costs.get();
-  for (int32_t x = 0; x < _nx; ++x) {
-    costs[x] = kObstacleCost;
-    costs[_ns - _nx + x] = kObstacleCost;
-  }
-  for (int32_t y = 0; y < _ny; ++y) {
-    costs[y * _nx] = kObstacleCost;
-    costs[y * _nx + _nx - 1] = kObstacleCost;
-  }
+  if (_fieldWritten)
+    _makeArrays();
   _currentBuffer = _buffer1.get();
   _nextBuffer = _buffer2.get();
   _overflowBuffer = _buffer3.get();
@@ -123,19 +179,23 @@ void NavFn::resetPropagation() {
   _nextCount = 0;
   _overflowCount = 0;
   _threshold = kInitialThreshold;
-  std::memset(_pending.get(), 0, size_t(_ns) * sizeof(bool));
+  _fieldWritten = true;
   seedCell(_originCell.y * _nx + _originCell.x, 0.0f);
 }
 
 inline __attribute__((always_inline)) void NavFn::_offer(int32_t* buffer, int32_t* count,
                                                          int32_t k) {
-  if (k >= 0 && k < _ns && !_pending[k] && _costs[k] < kObstacleCost && *count < kBufferSize) {
+  if (k < 0 || k >= _ns)
+    return;
+  _prepareAround(k);
+  if (!_pending[k] && _costs[k] < kObstacleCost && *count < kBufferSize) {
     buffer[(*count)++] = k;
     _pending[k] = true;
   }
 }
 
 void NavFn::seedCell(int32_t n, float value) {
+  _prepareAround(n);
   _potentials[n] = value;
   _offer(_currentBuffer, &_currentCount, n + 1);
   _offer(_currentBuffer, &_currentCount, n - 1);
@@ -145,9 +205,12 @@ void NavFn::seedCell(int32_t n, float value) {
 
 template <bool kAStar>
 inline __attribute__((always_inline)) float NavFn::_update(int32_t n) {
-  uint8_t* const costs = _costs.get();
+  // Cell n was offered, so its values and its neighbours' are filled.
+  assert(_isFilled(n - 1) && _isFilled(n + 1) && _isFilled(n - _nx) && _isFilled(n + _nx));
+  const uint8_t* const costs = _costs.get();
   float* const pot = _potentials.get();
-  if (costs[n] >= kObstacleCost)
+  const uint8_t cost = costs[n];
+  if (cost >= kObstacleCost)
     return kUnreached;
   const float l = pot[n - 1];
   const float r = pot[n + 1];
@@ -155,7 +218,7 @@ inline __attribute__((always_inline)) float NavFn::_update(int32_t n) {
   const float d = pot[n + _nx];
   const float tc = std::min(l, r);
   float ta = std::min(u, d);
-  const float h = float(costs[n]);
+  const float h = float(cost);
   float dc = tc - ta;
   if (dc < 0.0f) {
     dc = -dc;
@@ -210,10 +273,12 @@ inline __attribute__((always_inline)) float NavFn::_update(int32_t n) {
 }
 
 float NavFn::updateCell(int32_t n) {
+  _prepareAround(n);
   return _update<false>(n);
 }
 
 void NavFn::updateCellAStar(int32_t n) {
+  _prepareAround(n);
   _update<true>(n);
 }
 
@@ -247,11 +312,11 @@ int32_t NavFn::propagateAStar(int32_t cycles) {
     if (_currentCount == 0 && _nextCount == 0)
       break;
     _cycle([this](int32_t n) { _update<true>(n); });
-    if (_potentials[target] < kUnreached)
+    if (_potentialAt(target) < kUnreached)
       break;
     ++cycle;
   }
-  return _potentials[target] < kUnreached ? cycle : -1;
+  return _potentialAt(target) < kUnreached ? cycle : -1;
 }
 
 int32_t NavFn::propagateDijkstra(int32_t cycles) {
@@ -288,22 +353,22 @@ void NavFn::collectTargetCells() {
     const kivo::Point2i neighbours[4] = {
         {cell.x - 1, cell.y}, {cell.x + 1, cell.y}, {cell.x, cell.y - 1}, {cell.x, cell.y + 1}};
     for (const kivo::Point2i& next : neighbours) {
-      if (inWindow(next.x, next.y) && _costs[next.y * _nx + next.x] != kObstacleCost)
+      if (inWindow(next.x, next.y) && cost(next.y * _nx + next.x) != kObstacleCost)
         stack.push_back(next);
     }
   }
 }
 
 bool NavFn::popSettledTargetCells(float m) {
-  while (!_targetCells.empty() && _potentials[_targetCells.back()] < m)
+  while (!_targetCells.empty() && _potentialAt(_targetCells.back()) < m)
     _targetCells.pop_back();
   return _targetCells.empty();
 }
 
 float NavFn::_potentialAt(int64_t k) const {
-  if (k < 0 || k >= _ns)
+  if (k < 0 || k >= _ns || !_isFilled(k))
     return kUnreached;
-  return _potentials[k];
+  return _potentials[size_t(k)];
 }
 
 kivo::Point2 NavFn::cellGradient(int32_t n) const {
@@ -465,7 +530,8 @@ int32_t NavFn::generatePath(bool useAStar, std::vector<kivo::Point2>* points) {
       !_costmap->worldToMap(start.x, start.y, &sx, &sy) ||
       !_costmap->worldToMap(goal.x, goal.y, &gx, &gy)) {
     // The field was never written; show it as wholly unreached.
-    _fillUnreached();
+    if (_fieldWritten)
+      _makeArrays();
     return -1;
   }
   _originCell = {sx, sy};

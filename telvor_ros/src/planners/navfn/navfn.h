@@ -18,8 +18,12 @@
 // Positions handed in and out are world metres in the costmap's frame;
 // internally the path lives in fractional cell coordinates. The grid arrays
 // exist only during a run (between setCostmap(grid) and setCostmap(null));
-// the three priority buffers live as long as the object. One thread at a
-// time; no locking.
+// the three priority buffers live as long as the object. The grid arrays
+// take memory only where the search reaches: they are fresh pages, and a
+// block of cells gets its transformed costs and unreached potentials when
+// the wave first offers one of its cells or of the next row's (on a site's
+// map a short search then takes a few megabytes, not gigabytes). One
+// thread at a time; no locking.
 
 #include <cstdint>
 #include <memory>
@@ -56,10 +60,10 @@ class NavFn {
   NavFn(const NavFn&) = delete;
   NavFn& operator=(const NavFn&) = delete;
 
-  // Adopts a grid for the next run: sizes the grid arrays and transforms its
-  // costs. Null releases the arrays and returns true. False when the grid has
-  // no cells (no arrays exist then). The grid is not owned and must outlive
-  // the run.
+  // Adopts a grid for the next run: makes its grid arrays (costs are
+  // transformed as the run reaches them). Null releases the arrays and
+  // returns true. False when the grid has no cells (no arrays exist then).
+  // The grid is not owned and must outlive the run.
   bool setCostmap(const Costmap2D* costmap);
   // World poses of the next run.
   void setStartPose(const kivo::Pose2& pose) { _startPose = pose; }
@@ -72,32 +76,33 @@ class NavFn {
   // reached, the goal never reached or the descent lost.
   int32_t generatePath(bool useAStar, std::vector<kivo::Point2>* points);
 
-  // The potential field of the last run, nx * ny values row by row (index
-  // y * nx + x), kUnreached where the wavefront never came; null without
-  // grid arrays.
-  const float* potentials() const { return _potentials.get(); }
-  // Ends a run: *out receives the potential field (as potentials() gives
-  // it) and the grid arrays are released, as setCostmap(null) does. The
-  // field is copied while its copied part is given back, so the two are
-  // never held whole together. Without grid arrays *out is emptied.
+  // True between setCostmap(grid) and the end of the run.
+  bool hasGridArrays() const { return bool(_potentials); }
+  // The potential of cell n (index y * nx + x) in the last run, kUnreached
+  // where the wavefront never came. Only with grid arrays, 0 <= n < nx * ny.
+  float potential(int32_t n) const { return _potentialAt(n); }
+  // Ends a run: *out receives the potential field, nx * ny values row by
+  // row as potential() gives them, and the grid arrays are released, as
+  // setCostmap(null) does. The field is copied while its copied part is
+  // given back, so the two are never held whole together. Without grid
+  // arrays *out is emptied.
   void movePotentialsInto(std::vector<float>* out);
   int32_t nx() const { return _nx; }
   int32_t ny() const { return _ny; }
-  // The transformed costs (border cells become obstacles once a run has
-  // begun propagating); null without grid arrays.
-  const uint8_t* costs() const { return _costs.get(); }
+  // The transformed cost of cell n, the grid's border cells obstacles.
+  // Only with grid arrays, 0 <= n < nx * ny.
+  uint8_t cost(int32_t n) const;
   // The last extracted path in fractional cell coordinates, start to goal.
   const std::vector<kivo::Point2>& cellPath() const { return _path; }
 
   // The steps of a run, in the order generatePath calls them.
 
-  // Sizes the grid arrays for nx by ny cells (reallocating only when the cell
-  // count changes) and clears costs and pending flags. Potentials are left
-  // as they are. A size without cells, or with more than the int32 index
-  // range, leaves no arrays.
+  // Makes fresh grid arrays for nx by ny cells: no cost transformed yet,
+  // nothing pending, every potential unreached. A size without cells, or
+  // with more than the int32 index range, leaves no arrays.
   void resize(int32_t nx, int32_t ny);
-  // All potentials unreached, border costs to the obstacle cost, buffers
-  // emptied, threshold to its initial value, then the origin cell seeded.
+  // All potentials unreached, buffers emptied, threshold to its initial
+  // value, nothing pending, then the origin cell seeded.
   void resetPropagation();
   // Sets potentials[n] and offers its four neighbours to the current buffer.
   void seedCell(int32_t n, float value);
@@ -135,9 +140,24 @@ class NavFn {
   // cells and rotates the buffers.
   template <class Update>
   void _cycle(Update&& update);
-  // Potential of cell k, kUnreached outside the arrays.
+  // Potential of cell k, kUnreached outside the arrays or in a block not
+  // yet filled.
   float _potentialAt(int64_t k) const;
-  void _fillUnreached();
+  // Fills the blocks around cell k (its own, and those holding the cells a
+  // row above and below it) unless done: an update of a cell the wave
+  // offered then reads its own and its four neighbours' values unchecked.
+  void _prepareAround(int32_t k) {
+    if (__builtin_expect(!(_blockStates[size_t(k) >> kBlockShift] & kAroundFilled), 0))
+      _fillAround(k);
+  }
+  void _fillAround(int32_t k);
+  // Transformed costs and unreached potentials into one block.
+  void _fillBlock(size_t block);
+  bool _isFilled(int64_t k) const {
+    return _blockStates[size_t(k) >> kBlockShift] & kFilled;
+  }
+  // Fresh arrays, nothing filled.
+  void _makeArrays();
 
   const Costmap2D* _costmap = nullptr;
   kivo::Pose2 _startPose;
@@ -146,9 +166,19 @@ class NavFn {
   int32_t _ny = 0;
   int32_t _ns = 0;
   double _inverseNx = 0.0;
-  HugePageArray<uint8_t> _costs;
-  HugePageArray<float> _potentials;
-  HugePageArray<bool> _pending;
+  // Cells of a block: a page of potentials.
+  static constexpr int kBlockShift = 10;
+  static constexpr uint8_t kFilled = 1;
+  static constexpr uint8_t kAroundFilled = 2;
+
+  // Costs and potentials hold values only in filled blocks.
+  ZeroedPageArray<uint8_t> _costs;
+  ZeroedPageArray<float> _potentials;
+  ZeroedPageArray<bool> _pending;
+  // kFilled and kAroundFilled of each block.
+  std::vector<uint8_t> _blockStates;
+  // Set once a run has written potentials or pending flags.
+  bool _fieldWritten = false;
   std::unique_ptr<int32_t[]> _buffer1;
   std::unique_ptr<int32_t[]> _buffer2;
   std::unique_ptr<int32_t[]> _buffer3;

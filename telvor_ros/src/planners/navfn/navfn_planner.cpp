@@ -25,7 +25,7 @@ int32_t NavFnPlanner::generatePath(const Costmap2D* costmap, const kivo::Pose2& 
   _toPathPoints(points.data(), int(points.size()), path);
 
   PlannerDebugInfo* debug = debugInfo();
-  if (debug && costmap && _navFn.potentials()) {
+  if (debug && costmap && _navFn.hasGridArrays()) {
     debug->width = uint32_t(costmap->sizeX());
     debug->height = uint32_t(costmap->sizeY());
     debug->originX = costmap->originX();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -34,7 +35,14 @@ Outcome runNavFn(NavFn* navfn, const Costmap2D& grid, kivo::Pose2 start, kivo::P
 }
 
 float potentialAt(const NavFn& navfn, int x, int y) {
-  return navfn.potentials()[y * navfn.nx() + x];
+  return navfn.potential(y * navfn.nx() + x);
+}
+
+std::vector<float> fieldOf(const NavFn& navfn) {
+  std::vector<float> field;
+  for (int32_t i = 0; i < navfn.nx() * navfn.ny(); ++i)
+    field.push_back(navfn.potential(i));
+  return field;
 }
 
 // The world position the search uses for a pose that lies on a free cell.
@@ -54,22 +62,27 @@ TEST(NavFn, TransformsCostsIntoPlanningCosts) {
   };
   const Case cases[] = {{0, 50},    {1, 50},    {10, 58},   {100, 130}, {125, 150},
                         {252, 251}, {253, 254}, {254, 254}, {255, 254}};
-  Costmap2D grid(int(std::size(cases)), 1, 1.0f, 0.0f, 0.0f, 0);
+  // The cases along the middle row, inside a border of free cells.
+  const int width = int(std::size(cases)) + 2;
+  Costmap2D grid(width, 3, 1.0f, 0.0f, 0.0f, 0);
   for (size_t i = 0; i < std::size(cases); ++i)
-    grid.setCost(int(i), 0, cases[i].cost);
+    grid.setCost(int(i) + 1, 1, cases[i].cost);
   NavFn navfn;
   ASSERT_TRUE(navfn.setCostmap(&grid));
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(int(cases[i].cost));
-    EXPECT_EQ(navfn.costs()[i], cases[i].planning);
+    EXPECT_EQ(navfn.cost(width + 1 + int(i)), cases[i].planning);
   }
+  // The border is an obstacle whatever the grid says.
+  for (int32_t i : {0, width / 2, width - 1, width, 2 * width - 1, 2 * width, 3 * width - 1})
+    EXPECT_EQ(navfn.cost(i), NavFn::kObstacleCost) << "cell " << i;
 }
 
 TEST(NavFn, RefusesGridWithoutCellsAndRunsWithoutGrid) {
   NavFn navfn;
   Costmap2D empty;
   EXPECT_FALSE(navfn.setCostmap(&empty));
-  EXPECT_EQ(navfn.potentials(), nullptr);
+  EXPECT_FALSE(navfn.hasGridArrays());
   Points points{{1.0f, 1.0f}};
   EXPECT_EQ(navfn.generatePath(false, &points), -1);
   EXPECT_TRUE(points.empty());
@@ -426,7 +439,7 @@ TEST(NavFn, MovesStartOffObstacleToNearbyFreeCell) {
   EXPECT_TRUE(failed.points.empty());
   // Nothing propagated: the whole field reads unreached.
   for (int i = 0; i < navfn.nx() * navfn.ny(); ++i)
-    ASSERT_EQ(navfn.potentials()[i], NavFn::kUnreached);
+    ASSERT_EQ(navfn.potential(i), NavFn::kUnreached);
 }
 
 TEST(NavFn, EnclosedGoalExhaustsBuffersAndFails) {
@@ -484,7 +497,7 @@ TEST(NavFn, DijkstraTargetRegionIsFourConnectedWithinItsWindow) {
   ASSERT_GT(navfn.generatePath(false, &points), 0);
   // Once propagation stopped every reachable cell of the region has its
   // final potential: a further cycle cannot lower it.
-  std::vector<float> settled(navfn.potentials(), navfn.potentials() + 100);
+  const std::vector<float> settled = fieldOf(navfn);
   navfn.collectTargetCells();
   EXPECT_FALSE(navfn.popSettledTargetCells(0.0f));
   EXPECT_TRUE(navfn.popSettledTargetCells(NavFn::kUnreached));
@@ -556,7 +569,62 @@ TEST(NavFn, RunsOnSuccessiveGridsOfDifferentSizes) {
   EXPECT_GT(second.result, 0);
   EXPECT_EQ(second.points.back(), (kivo::Point2{48.5f, 43.5f}));
   EXPECT_TRUE(navfn.setCostmap(nullptr));
-  EXPECT_EQ(navfn.potentials(), nullptr);
+  EXPECT_FALSE(navfn.hasGridArrays());
+}
+
+// A run on a grid adopted once already starts from a clear field: the same
+// path and field as a search that never ran before, also after a run that
+// failed; and a run that fails before propagating leaves the field wholly
+// unreached, whatever ran before it.
+TEST(NavFn, RunsOnTheSameGridStartFromAClearField) {
+  const Rows rows = {
+      "..........",  //
+      "..........",  //
+      "...####...",  //
+      "...#..#...",  //
+      "...#..#...",  //
+      "...####...",  //
+      "..........",  //
+      "..........",  //
+  };
+  const Costmap2D grid = plannerGrid(rows, 1.0f);
+  const kivo::Pose2 start{1.5f, 1.5f, 0.0f};
+  const kivo::Pose2 goal{8.5f, 6.5f, 0.0f};
+  const kivo::Pose2 enclosed{4.5f, 3.5f, 0.0f};
+  for (bool useAStar : {false, true}) {
+    SCOPED_TRACE(useAStar ? "A*" : "Dijkstra");
+    NavFn fresh;
+    const Outcome expected = runNavFn(&fresh, grid, goal, start, useAStar);
+    ASSERT_GT(expected.result, 0);
+    const std::vector<float> expectedField = fieldOf(fresh);
+
+    NavFn navfn;
+    ASSERT_TRUE(navfn.setCostmap(&grid));
+    Points points;
+    for (const auto& [from, to] : {std::pair{start, goal}, std::pair{goal, enclosed}}) {
+      navfn.setStartPose(from);
+      navfn.setGoalPose(to);
+      navfn.generatePath(!useAStar, &points);
+      navfn.setStartPose(goal);
+      navfn.setGoalPose(start);
+      EXPECT_EQ(navfn.generatePath(useAStar, &points), expected.result);
+      EXPECT_EQ(points, expected.points);
+      EXPECT_TRUE(fieldOf(navfn) == expectedField);
+    }
+    // A start more than a metre inside obstacles fails before propagating.
+    const Costmap2D walled = plannerGrid(
+        {".......", ".......", "#######", "#######", "#######", "#######", "......."}, 1.0f);
+    ASSERT_TRUE(navfn.setCostmap(&walled));
+    navfn.setStartPose({1.5f, 5.5f, 0.0f});
+    navfn.setGoalPose({5.5f, 5.5f, 0.0f});
+    ASSERT_GT(navfn.generatePath(useAStar, &points), 0);
+    navfn.setStartPose({3.5f, 2.5f, 0.0f});
+    navfn.setGoalPose({3.5f, 5.5f, 0.0f});
+    EXPECT_EQ(navfn.generatePath(useAStar, &points), -1);
+    const std::vector<float> field = fieldOf(navfn);
+    EXPECT_EQ(std::count(field.begin(), field.end(), NavFn::kUnreached),
+              std::ptrdiff_t(field.size()));
+  }
 }
 
 // The field handed out at a run's end is the run's own, cell for cell, on a
@@ -570,15 +638,14 @@ TEST(NavFn, TheFieldMovedOutIsTheRunsOwnAndEndsTheRun) {
       runNavFn(&navfn, grid, {100.5f, 2900.5f, 0.0f}, {130.5f, 2950.5f, 0.0f}, true);
   ASSERT_GT(run.result, 0);
   const size_t cells = size_t(side) * size_t(side);
-  const std::vector<float> expected(navfn.potentials(), navfn.potentials() + cells);
+  const std::vector<float> expected = fieldOf(navfn);
   std::vector<float> moved{1.0f, 2.0f};
   navfn.movePotentialsInto(&moved);
   ASSERT_EQ(moved.size(), cells);
   EXPECT_TRUE(moved == expected);
   EXPECT_EQ(moved[0], NavFn::kUnreached);
   EXPECT_LT(moved[size_t(2900) * side + 100], 1.0f);
-  EXPECT_EQ(navfn.potentials(), nullptr);
-  EXPECT_EQ(navfn.costs(), nullptr);
+  EXPECT_FALSE(navfn.hasGridArrays());
   // Without arrays there is no field to hand out.
   navfn.movePotentialsInto(&moved);
   EXPECT_TRUE(moved.empty());
