@@ -108,7 +108,7 @@ void NavFn::_fillAround(int32_t k) {
 
 void NavFn::_fillBlock(size_t block) {
   const int32_t begin = int32_t(block << kBlockShift);
-  const int32_t end = std::min(begin + (int32_t(1) << kBlockShift), _ns);
+  const int32_t end = int32_t(std::min<int64_t>(int64_t(begin) + (int64_t(1) << kBlockShift), _ns));
   std::fill(_potentials.get() + begin, _potentials.get() + end, kUnreached);
   const uint8_t* source = _costmap->costs();
   uint8_t* costs = _costs.get();
@@ -205,13 +205,13 @@ void NavFn::seedCell(int32_t n, float value) {
 
 template <bool kAStar>
 inline __attribute__((always_inline)) float NavFn::_update(int32_t n) {
-  // Cell n was offered, so its values and its neighbours' are filled.
-  assert(_isFilled(n - 1) && _isFilled(n + 1) && _isFilled(n - _nx) && _isFilled(n + _nx));
   const uint8_t* const costs = _costs.get();
   float* const pot = _potentials.get();
   const uint8_t cost = costs[n];
   if (cost >= kObstacleCost)
     return kUnreached;
+  // Cell n was offered, so its values and its neighbours' are filled.
+  assert(_isFilled(n - 1) && _isFilled(n + 1) && _isFilled(n - _nx) && _isFilled(n + _nx));
   const float l = pot[n - 1];
   const float r = pot[n + 1];
   const float u = pot[n - _nx];

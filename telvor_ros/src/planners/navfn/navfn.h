@@ -21,7 +21,7 @@
 // the three priority buffers live as long as the object. The grid arrays
 // take memory only where the search reaches: they are fresh pages, and a
 // block of cells gets its transformed costs and unreached potentials when
-// the wave first offers one of its cells or of the next row's (on a site's
+// the wave first offers a cell in it or in a row beside it (on a site's
 // map a short search then takes a few megabytes, not gigabytes). One
 // thread at a time; no locking.
 
