@@ -25,10 +25,16 @@ NarrowPassageOccupancyGridMap::NarrowPassageOccupancyGridMap(const Costmap2D& co
                                                              int dilationCells, int rampCells,
                                                              kivo::WorkProgress* progress,
                                                              std::vector<int32_t> storage)
+    : NarrowPassageOccupancyGridMap(CostRows{costmap.costs(), costmap.sizeX(), costmap.sizeY()},
+                                    dilationCells, rampCells, progress, std::move(storage)) {}
+
+NarrowPassageOccupancyGridMap::NarrowPassageOccupancyGridMap(CostRows grid, int dilationCells,
+                                                             int rampCells,
+                                                             kivo::WorkProgress* progress,
+                                                             std::vector<int32_t> storage)
     : _dilationCells(dilationCells), _rampCells(rampCells), _values(std::move(storage)) {
-  kivo::ProgressCounter rows(progress,
-                             uint64_t(kRowPasses) * uint64_t(std::max(costmap.sizeY(), 0)));
-  _build(costmap, &rows);
+  kivo::ProgressCounter rows(progress, uint64_t(kRowPasses) * uint64_t(std::max(grid.sizeY, 0)));
+  _build(grid, &rows);
 }
 
 NarrowPassageOccupancyGridMap::~NarrowPassageOccupancyGridMap() = default;
@@ -38,21 +44,28 @@ std::vector<int32_t> NarrowPassageOccupancyGridMap::takeValues() {
   return std::move(_values);
 }
 
-void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap, kivo::ProgressCounter* rows) {
+void NarrowPassageOccupancyGridMap::_build(const CostRows& grid, kivo::ProgressCounter* rows) {
   // A grid too large for an int32 count is taken as empty.
-  const int64_t cellCount = costmap.cellCount();
+  const int64_t cellCount =
+      grid.sizeX > 0 && grid.sizeY > 0 ? int64_t(grid.sizeX) * grid.sizeY : 0;
   _cellCount = cellCount > 0 && cellCount <= INT32_MAX ? int32_t(cellCount) : 0;
-  // A row at a time: a whole site's values take hundreds of megabytes.
-  if (!kivo::assignInSpans(&_values, size_t(_cellCount), 0, size_t(std::max(costmap.sizeX(), 1)),
-                           [rows] { return rows->step(); })) {
+  // The top value B + 1 must fit an int32.
+  const bool ramps = _rampCells >= 0 && _rampCells < INT32_MAX && _dilationCells >= 0 &&
+                     _cellCount > 0 && grid.costs;
+  if (ramps && _values.size() >= size_t(_cellCount)) {
+    // Memory left by a ramp before: the growth's first pass writes every
+    // value, so it is not cleared first.
+    _values.resize(size_t(_cellCount));
+  } else if (!kivo::assignInSpans(&_values, size_t(_cellCount), 0,
+                                  size_t(std::max(grid.sizeX, 1)),
+                                  [rows] { return rows->step(); })) {
+    // A row at a time: a whole site's values take hundreds of megabytes.
     _cellCount = 0;
     return;
   }
-  // The top value B + 1 must fit an int32.
-  if (_rampCells < 0 || _rampCells == INT32_MAX || _dilationCells < 0 || _cellCount == 0 ||
-      !costmap.costs())
+  if (!ramps)
     return;
-  if (!_growObstacles(costmap, rows))
+  if (!_growObstacles(grid, rows))
     return;
 
   // The wavefront from the grown obstacles with Manhattan keys gives each
@@ -63,8 +76,8 @@ void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap, kivo::Progr
   // numbers without a queue.
   // Each pass first takes the row beside (vectorised), then runs along the
   // row: the same maximum as taking both at every cell.
-  const int32_t sizeX = costmap.sizeX();
-  const int32_t sizeY = costmap.sizeY();
+  const int32_t sizeX = grid.sizeX;
+  const int32_t sizeY = grid.sizeY;
   int32_t* values = _values.data();
   const auto takeRowBeside = [sizeX](int32_t* row, const int32_t* beside) {
     for (int32_t x = 0; x < sizeX; ++x)
@@ -94,12 +107,12 @@ void NarrowPassageOccupancyGridMap::_build(const Costmap2D& costmap, kivo::Progr
 // B + 1 and all others to 0; false when there is no lethal cell or the
 // build was asked to stop. The square is grown in two passes, along the rows
 // and then along the columns, so the cost does not depend on A.
-bool NarrowPassageOccupancyGridMap::_growObstacles(const Costmap2D& costmap,
+bool NarrowPassageOccupancyGridMap::_growObstacles(const CostRows& grid,
                                                    kivo::ProgressCounter* rows) {
-  const int32_t sizeX = costmap.sizeX();
-  const int32_t sizeY = costmap.sizeY();
+  const int32_t sizeX = grid.sizeX;
+  const int32_t sizeY = grid.sizeY;
   const int64_t reach = _dilationCells;
-  const uint8_t* costs = costmap.costs();
+  const uint8_t* costs = grid.costs;
   int32_t* values = _values.data();
   constexpr int64_t kFar = INT64_MIN / 4;
 

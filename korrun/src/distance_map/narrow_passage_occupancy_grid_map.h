@@ -23,6 +23,13 @@ namespace quor {
 
 class Costmap2D;
 
+// One-byte costs row after row: a grid's, or a band of its rows in place.
+struct CostRows {
+  const uint8_t* costs = nullptr;
+  int32_t sizeX = 0;
+  int32_t sizeY = 0;
+};
+
 class NarrowPassageOccupancyGridMap {
  public:
   // `progress`, when given, hears how far the build has come and may stop
@@ -31,6 +38,11 @@ class NarrowPassageOccupancyGridMap {
   // enough: a band's ramp built where the band before was, instead of in
   // fresh pages the kernel clears for every band.
   NarrowPassageOccupancyGridMap(const Costmap2D& costmap, int dilationCells, int rampCells,
+                                kivo::WorkProgress* progress = nullptr,
+                                std::vector<int32_t> storage = {});
+  // The ramp of those rows as a grid of their own: a band's ramp is built
+  // on the grid's rows where they lie, without a copy of them.
+  NarrowPassageOccupancyGridMap(CostRows rows, int dilationCells, int rampCells,
                                 kivo::WorkProgress* progress = nullptr,
                                 std::vector<int32_t> storage = {});
   virtual ~NarrowPassageOccupancyGridMap();
@@ -45,8 +57,8 @@ class NarrowPassageOccupancyGridMap {
   std::vector<int32_t> takeValues();
 
  private:
-  void _build(const Costmap2D& costmap, kivo::ProgressCounter* rows);
-  bool _growObstacles(const Costmap2D& costmap, kivo::ProgressCounter* rows);
+  void _build(const CostRows& grid, kivo::ProgressCounter* rows);
+  bool _growObstacles(const CostRows& grid, kivo::ProgressCounter* rows);
 
   int32_t _dilationCells;
   int32_t _rampCells;

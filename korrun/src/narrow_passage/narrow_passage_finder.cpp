@@ -160,7 +160,8 @@ bool markNarrowPassageCellsInBands(const Costmap2D& costmap, const NarrowPassage
     bandRows = std::max<int32_t>(kMinBandRows, int32_t(kBandValues / std::max<int64_t>(sizeX, 1)));
   const int64_t reach = narrowPassageRampReach(cells.dilationCells, cells.rampCells);
   kivo::ProgressCounter rows(progress, uint64_t(std::max(end - kValleyReach, 0)));
-  // Each band's ramp is built in the memory of the one before.
+  // Each band's ramp is built on the grid's own rows, in the memory of the
+  // ramp before.
   std::vector<int32_t> storage;
   for (int32_t first = kValleyReach; first < end; first += bandRows) {
     const int32_t last = std::min(end, first + bandRows);
@@ -168,8 +169,8 @@ bool markNarrowPassageCellsInBands(const Costmap2D& costmap, const NarrowPassage
     // and the rows in reach of those, whole.
     const int64_t bottom = std::max<int64_t>(first - kValleyReach - reach, 0);
     const int64_t top = std::min<int64_t>(last + kValleyReach + reach, sizeY);
-    NarrowPassageOccupancyGridMap ramp(narrowPassageRampPart(costmap, 0, bottom, sizeX, top),
-                                       cells.dilationCells, cells.rampCells, nullptr,
+    const CostRows band{costmap.costs() + bottom * sizeX, sizeX, int32_t(top - bottom)};
+    NarrowPassageOccupancyGridMap ramp(band, cells.dilationCells, cells.rampCells, nullptr,
                                        std::move(storage));
     if (int64_t(ramp.cellCount()) != int64_t(sizeX) * (top - bottom))
       return true;

@@ -30,6 +30,26 @@ TEST(NarrowPassageOccupancyGridMap, RampAroundOneGrownObstacle) {
   EXPECT_EQ(at(0, 0), 0);
 }
 
+// Values left over from a ramp before are never read back: a grid without a
+// lethal cell, or with parameters that make no ramp, is all zeros.
+TEST(NarrowPassageOccupancyGridMap, LeftOverValuesAreNeverRead) {
+  Costmap2D free(20, 15, 0.05f, 0.0f, 0.0f, 253);
+  Costmap2D walled(20, 15, 0.05f, 0.0f, 0.0f, 0);
+  walled.setCost(5, 5, 254);
+  struct Case {
+    const Costmap2D* grid;
+    int dilation;
+    int ramp;
+  };
+  for (const Case& c : {Case{&free, 2, 3}, Case{&walled, -1, 3}, Case{&walled, 2, -1}}) {
+    const NarrowPassageOccupancyGridMap reused(*c.grid, c.dilation, c.ramp, nullptr,
+                                               std::vector<int32_t>(400, 77));
+    ASSERT_EQ(reused.cellCount(), 300);
+    EXPECT_EQ(std::count(reused.values(), reused.values() + 300, 0), 300)
+        << c.dilation << " " << c.ramp;
+  }
+}
+
 // Brute force of the definition: B + 1 within the square of half-size A of
 // a lethal cell, B + 1 - n at Manhattan distance n from the grown cells.
 TEST(NarrowPassageOccupancyGridMap, MatchesTheDefinitionOnScatteredObstacles) {
