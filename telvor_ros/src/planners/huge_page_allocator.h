@@ -6,14 +6,12 @@
 // arrays for every run, and on a 4000 x 4000 map the small-page faults
 // alone cost more than the search.
 //
-// Failure to allocate throws std::bad_alloc. The allocator's memory is not
-// initialised; ZeroedPageArray's reads as zeros.
+// Failure to allocate throws std::bad_alloc. Memory is not initialised.
 
 #include <cstddef>
 #include <limits>
 #include <memory>
 #include <new>
-#include <utility>
 
 namespace quor {
 
@@ -45,47 +43,19 @@ struct HugePageAllocator {
   }
 };
 
-// Memory for n elements of a trivial type that reads as zeros and takes
-// pages only where it is written: fresh anonymous pages, aligned and marked
-// as above. A search that reaches a corner of a site's map then holds that
-// corner's pages, not the map's.
-void* mapZeroedPages(size_t bytes, size_t* mapped);
-void unmapPages(void* block, size_t mapped) noexcept;
+struct HugePageDeleter {
+  void operator()(void* block) const noexcept { freeHugePages(block); }
+};
+
+// An uninitialised array of n elements of a trivial type.
+template <class T>
+using HugePageArray = std::unique_ptr<T[], HugePageDeleter>;
 
 template <class T>
-class ZeroedPageArray {
- public:
-  ZeroedPageArray() = default;
-  explicit ZeroedPageArray(size_t n) {
-    if (n > std::numeric_limits<size_t>::max() / sizeof(T))
-      throw std::bad_alloc();
-    _data = static_cast<T*>(mapZeroedPages(n * sizeof(T), &_mapped));
-  }
-  ZeroedPageArray(ZeroedPageArray&& other) noexcept
-      : _data(std::exchange(other._data, nullptr)), _mapped(std::exchange(other._mapped, 0)) {}
-  ZeroedPageArray& operator=(ZeroedPageArray&& other) noexcept {
-    if (this != &other) {
-      reset();
-      _data = std::exchange(other._data, nullptr);
-      _mapped = std::exchange(other._mapped, 0);
-    }
-    return *this;
-  }
-  ~ZeroedPageArray() { reset(); }
-
-  T* get() const { return _data; }
-  T& operator[](size_t i) const { return _data[i]; }
-  explicit operator bool() const { return _data != nullptr; }
-  void reset() noexcept {
-    if (_data)
-      unmapPages(_data, _mapped);
-    _data = nullptr;
-    _mapped = 0;
-  }
-
- private:
-  T* _data = nullptr;
-  size_t _mapped = 0;
-};
+HugePageArray<T> makeHugePageArray(size_t n) {
+  if (n > std::numeric_limits<size_t>::max() / sizeof(T))
+    throw std::bad_alloc();
+  return HugePageArray<T>(static_cast<T*>(allocateHugePages(n * sizeof(T))));
+}
 
 }  // namespace quor

@@ -72,24 +72,26 @@ void NavFn::resize(int32_t nx, int32_t ny) {
   _nx = nx;
   _ny = ny;
   _inverseNx = nx > 0 ? 1.0 / double(nx) : 0.0;
-  _ns = nx * ny;
-  _makeArrays();
+  const int32_t ns = nx * ny;
+  if (ns != _ns) {
+    _costs.reset();
+    _potentials.reset();
+    _pending.reset();
+    std::vector<uint8_t>().swap(_blockStates);
+    _ns = ns;
+    if (ns > 0) {
+      // Left as allocated: a block is filled before it is read.
+      _costs = makeHugePageArray<uint8_t>(size_t(ns));
+      _potentials = makeHugePageArray<float>(size_t(ns));
+      _pending = makeHugePageArray<bool>(size_t(ns));
+      _blockStates.resize(((size_t(ns) - 1) >> kBlockShift) + 1);
+    }
+  }
+  _forgetBlocks();
 }
 
-void NavFn::_makeArrays() {
-  // Fresh pages every time: the cheapest way to clear them, and they are
-  // only taken where the run fills or writes them.
-  _costs.reset();
-  _potentials.reset();
-  _pending.reset();
-  std::vector<uint8_t>().swap(_blockStates);
-  _fieldWritten = false;
-  if (_ns > 0) {
-    _costs = ZeroedPageArray<uint8_t>(size_t(_ns));
-    _potentials = ZeroedPageArray<float>(size_t(_ns));
-    _pending = ZeroedPageArray<bool>(size_t(_ns));
-    _blockStates.assign(((size_t(_ns) - 1) >> kBlockShift) + 1, 0);
-  }
+void NavFn::_forgetBlocks() {
+  std::fill(_blockStates.begin(), _blockStates.end(), uint8_t(0));
 }
 
 void NavFn::_fillAround(int32_t k) {
@@ -110,6 +112,7 @@ void NavFn::_fillBlock(size_t block) {
   const int32_t begin = int32_t(block << kBlockShift);
   const int32_t end = int32_t(std::min<int64_t>(int64_t(begin) + (int64_t(1) << kBlockShift), _ns));
   std::fill(_potentials.get() + begin, _potentials.get() + end, kUnreached);
+  std::fill(_pending.get() + begin, _pending.get() + end, false);
   const uint8_t* source = _costmap->costs();
   uint8_t* costs = _costs.get();
   int32_t y = begin / _nx;
@@ -170,8 +173,7 @@ void NavFn::movePotentialsInto(std::vector<float>* out) {
 }
 
 void NavFn::resetPropagation() {
-  if (_fieldWritten)
-    _makeArrays();
+  _forgetBlocks();
   _currentBuffer = _buffer1.get();
   _nextBuffer = _buffer2.get();
   _overflowBuffer = _buffer3.get();
@@ -179,7 +181,6 @@ void NavFn::resetPropagation() {
   _nextCount = 0;
   _overflowCount = 0;
   _threshold = kInitialThreshold;
-  _fieldWritten = true;
   seedCell(_originCell.y * _nx + _originCell.x, 0.0f);
 }
 
@@ -530,8 +531,7 @@ int32_t NavFn::generatePath(bool useAStar, std::vector<kivo::Point2>* points) {
       !_costmap->worldToMap(start.x, start.y, &sx, &sy) ||
       !_costmap->worldToMap(goal.x, goal.y, &gx, &gy)) {
     // The field was never written; show it as wholly unreached.
-    if (_fieldWritten)
-      _makeArrays();
+    _forgetBlocks();
     return -1;
   }
   _originCell = {sx, sy};

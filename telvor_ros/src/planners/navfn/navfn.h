@@ -19,11 +19,11 @@
 // internally the path lives in fractional cell coordinates. The grid arrays
 // exist only during a run (between setCostmap(grid) and setCostmap(null));
 // the three priority buffers live as long as the object. The grid arrays
-// take memory only where the search reaches: they are fresh pages, and a
-// block of cells gets its transformed costs and unreached potentials when
-// the wave first offers a cell in it or in a row beside it (on a site's
-// map a short search then takes a few megabytes, not gigabytes). One
-// thread at a time; no locking.
+// take memory only where the search reaches: they are left as allocated,
+// and a block of cells gets its transformed costs, unreached potentials
+// and cleared pending flags when the wave first offers a cell in it or in
+// a row beside it (the pages of a site's map that a short search never
+// reaches are never touched). One thread at a time; no locking.
 
 #include <cstdint>
 #include <memory>
@@ -97,9 +97,10 @@ class NavFn {
 
   // The steps of a run, in the order generatePath calls them.
 
-  // Makes fresh grid arrays for nx by ny cells: no cost transformed yet,
-  // nothing pending, every potential unreached. A size without cells, or
-  // with more than the int32 index range, leaves no arrays.
+  // Sizes the grid arrays for nx by ny cells (reallocating only when the
+  // cell count changes) and marks every block unfilled: no cost transformed
+  // yet, nothing pending, every potential unreached. A size without cells,
+  // or with more than the int32 index range, leaves no arrays.
   void resize(int32_t nx, int32_t ny);
   // All potentials unreached, buffers emptied, threshold to its initial
   // value, nothing pending, then the origin cell seeded.
@@ -151,13 +152,14 @@ class NavFn {
       _fillAround(k);
   }
   void _fillAround(int32_t k);
-  // Transformed costs and unreached potentials into one block.
+  // Transformed costs, unreached potentials and no pending flag into one
+  // block.
   void _fillBlock(size_t block);
   bool _isFilled(int64_t k) const {
     return _blockStates[size_t(k) >> kBlockShift] & kFilled;
   }
-  // Fresh arrays, nothing filled.
-  void _makeArrays();
+  // Every block unfilled: the field reads wholly unreached again.
+  void _forgetBlocks();
 
   const Costmap2D* _costmap = nullptr;
   kivo::Pose2 _startPose;
@@ -171,14 +173,12 @@ class NavFn {
   static constexpr uint8_t kFilled = 1;
   static constexpr uint8_t kAroundFilled = 2;
 
-  // Costs and potentials hold values only in filled blocks.
-  ZeroedPageArray<uint8_t> _costs;
-  ZeroedPageArray<float> _potentials;
-  ZeroedPageArray<bool> _pending;
+  // The three hold values only in filled blocks.
+  HugePageArray<uint8_t> _costs;
+  HugePageArray<float> _potentials;
+  HugePageArray<bool> _pending;
   // kFilled and kAroundFilled of each block.
   std::vector<uint8_t> _blockStates;
-  // Set once a run has written potentials or pending flags.
-  bool _fieldWritten = false;
   std::unique_ptr<int32_t[]> _buffer1;
   std::unique_ptr<int32_t[]> _buffer2;
   std::unique_ptr<int32_t[]> _buffer3;
