@@ -39,8 +39,10 @@ class PlanningRun {
   PlanningRun& operator=(const PlanningRun&) = delete;
 };
 
-// Whether a search on these inputs takes the planner library a good part of
-// a second or more: its calls then run while the windows are repainted.
+// Cells of the larger of the planning maps: from kLargeGridCells a search
+// takes the library a good part of a second or more (its calls then run
+// while the windows are repainted), from keptFieldCells only the potential
+// field on show is kept.
 uint64_t planningMapCells(const quor::MapCenter::CustomData& inputs) {
   uint64_t cells = 0;
   for (const quor::Costmap2D* map : {inputs.staticCostmap.get(), inputs.obstacleCostmap.get()}) {
