@@ -188,10 +188,8 @@ void DataCenter::loadRouters() {
     RouterEntry entry = routerLoader.makeRouterEntry(option);
     if (!entry.planner)
       continue;
-    if (entry.id == QLatin1String("nav_fn_a_star"))
-      entry.planner->setDebugInfo(aStarDebugInfo);
-    else if (entry.id == QLatin1String("nav_fn_dijkstra"))
-      entry.planner->setDebugInfo(dijkstraDebugInfo);
+    if (const sp<quor::PlannerDebugInfo> info = _debugInfoOf(entry))
+      entry.planner->setDebugInfo(info);
     routers.push_back(std::move(entry));
   }
 }

@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "costmap/cost_values.h"
 #include "costmap/costmap_2d.h"
