@@ -53,22 +53,42 @@ bool bestCandidate(const RowBits& cells, DistanceAt distanceAt, kivo::Point2i ro
   return true;
 }
 
-// The waiting cells: reachable and not next to a blocking cell (fill value
-// 1), outside every narrow passage. False when the progress asked to stop.
-bool markWaitingCells(const std::vector<uint8_t>& reach, const std::vector<bool>& narrow,
-                      RowBits* cells, kivo::WorkProgress* progress) {
+// The cells a robot may wait on before the narrow passages are known:
+// reachable and not next to a blocking cell (fill value 1). Whether any is
+// set; false too when the progress asked to stop.
+bool markReachableCells(const std::vector<uint8_t>& reach, RowBits* cells,
+                        kivo::WorkProgress* progress) {
   const int64_t sizeX = cells->sizeX();
   kivo::ProgressCounter rows(progress, uint64_t(cells->sizeY()));
+  bool any = false;
   for (int32_t y = 0; y < cells->sizeY(); ++y) {
     if (!rows.step())
       return false;
-    const size_t first = size_t(y * sizeX);
+    const uint8_t* row = reach.data() + size_t(y * sizeX);
     for (int32_t x = 0; x < sizeX; ++x) {
-      if (reach[first + size_t(x)] == 1 && !narrow[first + size_t(x)])
+      if (row[x] == 1) {
         cells->set(x, y);
+        any = true;
+      }
     }
   }
-  return true;
+  return any;
+}
+
+// Takes the cells inside a narrow passage out of `cells`; only the cells
+// still set are read. Whether any is left.
+bool dropNarrowCells(const std::vector<bool>& narrow, RowBits* cells) {
+  bool any = false;
+  for (int32_t y = 0; y < cells->sizeY(); ++y) {
+    const size_t first = size_t(int64_t(y) * cells->sizeX());
+    cells->forEachInRow(y, [&](int32_t x) {
+      if (narrow[first + size_t(x)])
+        cells->reset(x, y);
+      else
+        any = true;
+    });
+  }
+  return any;
 }
 
 }  // namespace
@@ -82,23 +102,28 @@ bool DynamicWaitingPoseFinder::find(const WaitingPoseInput& input, kivo::Pose2* 
   if (!grid.worldToMap(input.x, input.y, &robot.x, &robot.y))
     return false;
 
-  // The narrow passages take most of the time; the fill, the distances and
-  // the walk over the cells a few tenths of a second each on a whole site.
-  // A stage that was stopped ends the search without another report.
+  // The reachable region comes first: a robot that can reach no cell to
+  // wait on (walled in, or standing on an obstacle) is answered before the
+  // narrow passages, which take most of the time on a whole site, are
+  // looked for. The fill's byte a cell goes before they are. A stage that
+  // was stopped ends the search without another report.
   RowBits cells(grid.sizeX(), grid.sizeY());
   {
-    kivo::ProgressStage passageStage(progress, 0, 700, 1000);
-    std::vector<bool> narrow;
-    // Without details the search holds only a band of its ramp at a time.
-    if (!findNarrowPassages({input.costmap, input.passageWidth, input.margin}, &narrow, nullptr,
-                            passageStage.get()))
-      return false;
-    kivo::ProgressStage fillStage(progress, 700, 800, 1000);
+    kivo::ProgressStage fillStage(progress, 0, 100, 1000);
     std::vector<uint8_t> reach;
     if (!floodFillReachable(robot, grid, &reach, fillStage.get()))
       return false;
-    kivo::ProgressStage markStage(progress, 800, 850, 1000);
-    if (!markWaitingCells(reach, narrow, &cells, markStage.get()))
+    kivo::ProgressStage markStage(progress, 100, 150, 1000);
+    if (!markReachableCells(reach, &cells, markStage.get()))
+      return false;
+  }
+  {
+    kivo::ProgressStage passageStage(progress, 150, 850, 1000);
+    std::vector<bool> narrow;
+    // Without details the search holds only a band of its ramp at a time.
+    if (!findNarrowPassages({input.costmap, input.passageWidth, input.margin}, &narrow, nullptr,
+                            passageStage.get()) ||
+        !dropNarrowCells(narrow, &cells))
       return false;
   }
 

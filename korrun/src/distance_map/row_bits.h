@@ -36,6 +36,7 @@ class RowBits {
   const uint64_t* row(int32_t y) const { return _words.get() + int64_t(y) * _stride; }
   bool test(int32_t x, int32_t y) const { return (row(y)[x >> 6] >> (x & 63)) & 1u; }
   void set(int32_t x, int32_t y) { row(y)[x >> 6] |= uint64_t(1) << (x & 63); }
+  void reset(int32_t x, int32_t y) { row(y)[x >> 6] &= ~(uint64_t(1) << (x & 63)); }
 
   // Calls f(x) for every set bit of row y, left to right.
   template <class F>

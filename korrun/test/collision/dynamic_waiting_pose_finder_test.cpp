@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "costmap/costmap_2d.h"
 #include "support/recorded_progress.h"
@@ -75,6 +76,15 @@ TEST(DynamicWaitingPoseFinder, KeepsToItsSideOfAWallAndOutOfNarrowPassages) {
   ASSERT_TRUE(DynamicWaitingPoseFinder::find(small, &pose));
   EXPECT_FLOAT_EQ(pose.x, 6.5f * 0.05f);
   EXPECT_FLOAT_EQ(pose.y, 15.5f * 0.05f);
+
+  // The same corridor leading into a room: the robot deep in it waits in
+  // the room, though cells along the corridor's walls lie nearer to it.
+  Costmap2D withRoom(30, 60, 0.05f, 0.0f, 0.0f, 254);
+  for (int y = 3; y < 57; ++y)
+    for (int x = y < 27 ? 3 : 10; x < (y < 27 ? 27 : 19); ++x)
+      withRoom.setCost(x, y, 0);
+  ASSERT_TRUE(DynamicWaitingPoseFinder::find(inputAt(withRoom, 14, 40), &pose));
+  EXPECT_LT(pose.y, 27.0f * 0.05f) << pose.x / 0.05f << ", " << pose.y / 0.05f;
 }
 
 // A corridor whose only obstacles stand 400 cells and more beyond an unknown
@@ -125,6 +135,46 @@ TEST(DynamicWaitingPoseFinder, RefusesMissingInput) {
   EXPECT_FALSE(DynamicWaitingPoseFinder::find(inputAt(boxed, 15, 15), &pose));
   EXPECT_EQ(pose.x, 1.0f);
   EXPECT_EQ(pose.theta, 3.0f);
+}
+
+// A robot that can reach no cell to wait on is answered before the narrow
+// passages are sought (the whole of the search on a site's map): walled in
+// on its own cell, on an obstacle, or in a room whose every free cell
+// touches a wall. Its reports end within the first sixth of the search.
+TEST(DynamicWaitingPoseFinder, ARobotWithNoCellToWaitOnIsAnsweredBeforeThePassages) {
+  Costmap2D hall(600, 600, 0.05f, 0.0f, 0.0f, 0);
+  Costmap2D boxed = hall;
+  for (const auto& [x, y] : {std::pair{299, 300}, {301, 300}, {300, 299}, {300, 301}})
+    boxed.setCost(x, y, 254);
+  Costmap2D onObstacle = hall;
+  onObstacle.setCost(300, 300, 254);
+  Costmap2D cupboard = hall;
+  for (int i = 298; i <= 301; ++i) {
+    for (const auto& [x, y] : {std::pair{i, 298}, {i, 301}, {298, i}, {301, i}})
+      cupboard.setCost(x, y, 254);
+  }
+  for (const Costmap2D* grid : {&boxed, &onObstacle, &cupboard}) {
+    test::RecordedProgress watch;
+    kivo::Pose2 pose{1.0f, 2.0f, 3.0f};
+    EXPECT_FALSE(DynamicWaitingPoseFinder::find(inputAt(*grid, 300, 300), &pose, &watch));
+    EXPECT_EQ(pose.x, 1.0f);
+    ASSERT_FALSE(watch.reports.empty());
+    EXPECT_LE(double(watch.reports.back().first) / double(watch.reports.back().second), 0.15);
+  }
+  // One free cell more in the cupboard, a cell from every wall, and the
+  // search goes on through the passages to find it.
+  Costmap2D larger = hall;
+  for (int i = 297; i <= 303; ++i) {
+    for (const auto& [x, y] : {std::pair{i, 297}, {i, 303}, {297, i}, {303, i}})
+      larger.setCost(x, y, 254);
+  }
+  test::RecordedProgress watch;
+  kivo::Pose2 pose;
+  WaitingPoseInput input = inputAt(larger, 300, 300);
+  input.passageWidth = 0.1f;
+  input.margin = 0.0f;
+  ASSERT_TRUE(DynamicWaitingPoseFinder::find(input, &pose, &watch));
+  EXPECT_TRUE(watch.risesToItsEnd());
 }
 
 // A hall of 600 x 600 cells with pillars: long enough for reports in each
