@@ -1,6 +1,7 @@
-// The dynamic waiting-pose finder on warehouse maps of 500², 2000² and
-// 4000² cells: time per search and the peak heap it takes, in bytes per
-// cell, beside the costmap itself (2 bytes per cell: costs and aux layer).
+// The dynamic waiting-pose finder on warehouse maps of 500², 2000², 4000²
+// and 16384² cells (a whole site, every aisle reachable): time per search
+// and the peak heap it takes, in bytes per cell, beside the costmap itself
+// (2 bytes per cell: costs and aux layer).
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,7 @@ BENCHMARK(BM_DynamicWaitingPoseFinder)
     ->Arg(500)
     ->Arg(2000)
     ->Arg(4000)
+    ->Arg(16384)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -161,7 +161,7 @@ void RouterAtlas::clear() {
   _inflatedStaticCostmap.value = {};
   _combinedCostmap.value = {};
   _inflatedRawStaticCostmap.value = {};
-  _alignedObstacleCostmap.value = {};
+  _alignedObstacleCostmap.value.reset();
   _mapInfo.value = {};
   _rawStaticMap.dirty = true;
   _staticMap.dirty = true;
@@ -259,13 +259,17 @@ quor_msgs::MapMsgConstPtr RouterAtlas::staticMap() {
 const std::string& RouterAtlas::refusal(Product product) const {
   static const std::string none;
   const Slot<CostmapPtr>* slot = _costmapSlot(product);
-  const bool dirty = product == Product::rawStaticMap ? _rawStaticMap.dirty
-                     : product == Product::mapInfo    ? _mapInfo.dirty
-                                                      : slot && slot->dirty;
+  const bool dirty = product == Product::rawStaticMap             ? _rawStaticMap.dirty
+                     : product == Product::mapInfo                ? _mapInfo.dirty
+                     : product == Product::alignedObstacleCostmap ? _alignedObstacleCostmap.dirty
+                                                                  : slot && slot->dirty;
   return dirty ? none : _refusals[size_t(product)];
 }
 
 RouterAtlas::CostmapPtr RouterAtlas::builtCostmap(Product product) const {
+  if (product == Product::alignedObstacleCostmap) {
+    return _alignedObstacleCostmap.dirty ? nullptr : _alignedObstacleCostmap.value.get();
+  }
   const Slot<CostmapPtr>* slot = _costmapSlot(product);
   return slot == nullptr || slot->dirty ? nullptr : slot->value;
 }
@@ -290,9 +294,6 @@ const RouterAtlas::Slot<RouterAtlas::CostmapPtr>* RouterAtlas::_costmapSlot(Prod
       break;
     case Product::inflatedRawStaticCostmap:
       slot = &_inflatedRawStaticCostmap;
-      break;
-    case Product::alignedObstacleCostmap:
-      slot = &_alignedObstacleCostmap;
       break;
     default:
       break;
@@ -414,12 +415,18 @@ RouterAtlas::CostmapPtr RouterAtlas::inflatedRawStaticCostmap() {
 }
 
 RouterAtlas::CostmapPtr RouterAtlas::alignedObstacleCostmap() {
+  // A site's aligned map is held only while a caller uses it: made again,
+  // it costs the next tool a fraction of a second; kept, hundreds of
+  // megabytes after the tool that asked for it ended.
+  if (_alignedObstacleCostmap.value.released()) {
+    _alignedObstacleCostmap.dirty = true;
+  }
   if (_alignedObstacleCostmap.dirty) {
     _alignedObstacleCostmap.dirty = false;
     _countBuild(Product::alignedObstacleCostmap);
     const CostmapPtr obstacles = lowResObstacleCostmap();
     if (!obstacles) {
-      _alignedObstacleCostmap.value = nullptr;
+      _alignedObstacleCostmap.value.reset();
       return nullptr;
     }
     const CostmapPtr inflated = inflatedStaticCostmap();
@@ -435,12 +442,12 @@ RouterAtlas::CostmapPtr RouterAtlas::alignedObstacleCostmap() {
         _alignedObstacleCostmap.dirty = true;
         return nullptr;
       }
-      _alignedObstacleCostmap.value = aligned;
-    } else {
-      _alignedObstacleCostmap.value = obstacles;
+      _alignedObstacleCostmap.value.hold(aligned, false, largeProductCells);
+      return aligned;
     }
+    _alignedObstacleCostmap.value.hold(obstacles, true, largeProductCells);
   }
-  return _alignedObstacleCostmap.value;
+  return _alignedObstacleCostmap.value.get();
 }
 
 RouterAtlas::CostmapPtr RouterAtlas::makeInflatedCostmap(const quor_msgs::MapMsgConstPtr& map,

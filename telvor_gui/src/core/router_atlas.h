@@ -40,6 +40,7 @@
 #include <memory>
 #include <string>
 
+#include "costmap/costmap_hold.h"
 #include "inflation/costmap_inflator_params.h"
 #include "messages/map_grid_conversions.h"
 #include "messages/message_fwd.h"
@@ -126,8 +127,12 @@ class RouterAtlas : public KivoObject {
   // The inflated static costmap cut to the low-resolution obstacle
   // costmap's cells (255 beyond the static map) with the obstacles merged
   // in; the obstacle costmap itself when the resolutions differ or there is
-  // no static map; null without obstacles.
+  // no static map; null without obstacles. A cut of `largeProductCells`
+  // cells and more is held only while a caller holds it, and made again
+  // when asked for after that.
   CostmapPtr alignedObstacleCostmap();
+  // Lowered by tests; see alignedObstacleCostmap().
+  int64_t largeProductCells = quor::CostmapHold::kLargeCells;
   // A costmap product as it was last built, without building it: null
   // while the product waits for a rebuild (an input or the parameters
   // changed since), was never built, or is not a costmap. For readers that
@@ -228,7 +233,7 @@ class RouterAtlas : public KivoObject {
   Slot<CostmapPtr> _inflatedStaticCostmap;
   Slot<CostmapPtr> _combinedCostmap;
   Slot<CostmapPtr> _inflatedRawStaticCostmap;
-  Slot<CostmapPtr> _alignedObstacleCostmap;
+  Slot<quor::CostmapHold> _alignedObstacleCostmap;
   Slot<sp<quor::MapInfo>> _mapInfo;
 
   std::array<int, 10> _buildCounts{};

@@ -414,6 +414,48 @@ TEST(RouterAtlas, MergesTheObstaclesIntoTheInflatedStaticCostmap) {
   EXPECT_EQ(atlas->combinedCostmap()->getCost(17, 17), 0);
 }
 
+// A site's aligned map (here: of the lowered limit's cells and more) is held
+// only while a caller holds it, then made again when asked for; a smaller
+// one, and the obstacle map handed out as it is, are kept.
+TEST(RouterAtlas, HoldsALargeAlignedObstacleCostmapOnlyWhileItIsUsed) {
+  sp<RouterAtlas> atlas = RouterAtlas::create();
+  atlas->setStaticMap(roomMap());
+  atlas->setLowResCostmap(obstacles(8, 0.05f, 0.8));
+  const auto builds = [&] { return atlas->buildCount(Product::alignedObstacleCostmap); };
+
+  atlas->largeProductCells = 65;
+  std::weak_ptr<quor::Costmap2D> kept = atlas->alignedObstacleCostmap();
+  EXPECT_FALSE(kept.expired()) << "64 cells: kept";
+  EXPECT_EQ(atlas->alignedObstacleCostmap(), kept.lock());
+
+  atlas->largeProductCells = 64;
+  atlas->setLowResCostmap(obstacles(8, 0.05f, 0.8));
+  RouterAtlas::CostmapPtr used = atlas->alignedObstacleCostmap();
+  const int built = builds();
+  EXPECT_EQ(atlas->alignedObstacleCostmap(), used) << "the same while used";
+  EXPECT_EQ(atlas->builtCostmap(Product::alignedObstacleCostmap), used);
+  const std::weak_ptr<quor::Costmap2D> let = used;
+  used.reset();
+  EXPECT_TRUE(let.expired()) << "the atlas does not hold it";
+  EXPECT_FALSE(atlas->builtCostmap(Product::alignedObstacleCostmap));
+  const RouterAtlas::CostmapPtr again = atlas->alignedObstacleCostmap();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(builds(), built + 1);
+  EXPECT_EQ(again->getCost(1, 1), 254);
+  EXPECT_EQ(again->getCost(5, 5), 255);
+
+  // Without a static map the obstacle map itself is handed out: it is
+  // held anyway, and kept.
+  atlas->setStaticMap(nullptr);
+  atlas->setRawStaticMap(nullptr);
+  atlas->setLowResCostmap(obstacles(8, 0.05f, 0.8));
+  kept = atlas->alignedObstacleCostmap();
+  EXPECT_EQ(kept.lock(), atlas->lowResObstacleCostmap());
+  const int builtOnce = builds();
+  EXPECT_EQ(atlas->alignedObstacleCostmap(), kept.lock());
+  EXPECT_EQ(builds(), builtOnce);
+}
+
 TEST(RouterAtlas, HandsOutTheObstacleCostmapItselfWhenThereIsNothingToMergeWith) {
   sp<RouterAtlas> atlas = RouterAtlas::create();
   atlas->setLowResCostmap(obstacles(4, 0.05f, 0.0));

@@ -114,11 +114,17 @@ std::shared_ptr<Costmap2D> QuorMapCenter::secondaryCostmap() {
 
 std::shared_ptr<Costmap2D> QuorMapCenter::staticSubCostmap() {
   std::lock_guard<std::recursive_mutex> lock(_mutex);
-  if (!_staticSubCostmapValid) {
-    _staticSubCostmap = _createStaticSubCostmap();
+  // A site's window is held only while a plan uses it: made again, it costs
+  // the next plan a fraction of a second; kept, hundreds of megabytes of the
+  // caller's memory between plans.
+  if (!_staticSubCostmapValid || _staticSubCostmap.released()) {
+    const std::shared_ptr<Costmap2D> sub = _createStaticSubCostmap();
+    const bool isInput = _customData && sub == _customData->obstacleCostmap;
+    _staticSubCostmap.hold(sub, isInput, largeProductCells);
     _staticSubCostmapValid = true;
+    return sub;
   }
-  return _staticSubCostmap;
+  return _staticSubCostmap.get();
 }
 
 sp<MapFeatureSet> QuorMapCenter::mapFeatureSet() {

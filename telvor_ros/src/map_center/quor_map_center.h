@@ -25,6 +25,7 @@
 #include <mutex>
 #include <vector>
 
+#include "costmap/costmap_hold.h"
 #include "map_center/map_feature_set.h"
 #include "map_center/param_center.h"
 #include "map_center/primary_map_cache.h"
@@ -51,7 +52,11 @@ class QuorMapCenter : public MapCenter, public ParamCenterListener {
   std::shared_ptr<Costmap2D> secondaryCostmap();
   // Empty without an obstacle costmap of positive resolution; the obstacle
   // costmap itself when there is no primary map or the resolutions differ.
+  // A window of `largeProductCells` cells and more is held only while a
+  // caller holds it, and made again when asked for after that.
   std::shared_ptr<Costmap2D> staticSubCostmap();
+  // Lowered by tests (and put back); see staticSubCostmap().
+  int64_t largeProductCells = CostmapHold::kLargeCells;
   // Never null once built: both lists are empty without map overlays.
   sp<MapFeatureSet> mapFeatureSet();
 
@@ -85,7 +90,7 @@ class QuorMapCenter : public MapCenter, public ParamCenterListener {
   PrimaryMapCache _primaryMapCache;
   std::shared_ptr<Costmap2D> _secondaryCostmap;
   bool _secondaryCostmapValid = false;
-  std::shared_ptr<Costmap2D> _staticSubCostmap;
+  CostmapHold _staticSubCostmap;
   bool _staticSubCostmapValid = false;
   sp<MapFeatureSet> _featureSet;
   bool _featureSetValid = false;

@@ -218,6 +218,44 @@ TEST(QuorMapCenter, StaticSubCostmapIsThePrimaryWindowUnderTheObstacles) {
   EXPECT_FALSE(center->staticSubCostmap());
 }
 
+// A site's window (here: of the lowered limit's cells and more) is held only
+// while a caller holds it, then cut again when asked for; the obstacle map
+// handed out as it is stays held as the input it is.
+TEST(QuorMapCenter, HoldsALargeStaticSubCostmapOnlyWhileItIsUsed) {
+  sp<QuorMapCenter> center = QuorMapCenter::sharedInstance();
+  struct PutBack {
+    QuorMapCenter* center;
+    ~PutBack() { center->largeProductCells = CostmapHold::kLargeCells; }
+  } putBack{center.get()};
+  const auto obstacles = std::make_shared<Costmap2D>(20, 20, 0.05f, 0.5f, 0.5f, 0);
+  obstacles->setCost(3, 4, 254);
+
+  center->largeProductCells = 401;
+  center->setCustomData(input(roomWithPillar(), obstacles));
+  std::weak_ptr<Costmap2D> sub = center->staticSubCostmap();
+  EXPECT_FALSE(sub.expired()) << "400 cells: kept";
+
+  center->largeProductCells = 400;
+  center->setCustomData(input(roomWithPillar(), obstacles));
+  std::shared_ptr<Costmap2D> used = center->staticSubCostmap();
+  ASSERT_TRUE(used);
+  ASSERT_NE(used, obstacles);
+  EXPECT_EQ(center->staticSubCostmap(), used) << "the same while used";
+  const std::vector<uint8_t> first = cells(*used);
+  sub = used;
+  used.reset();
+  EXPECT_TRUE(sub.expired()) << "the center does not hold it";
+  const std::shared_ptr<Costmap2D> again = center->staticSubCostmap();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(cells(*again), first);
+  EXPECT_EQ(again->getCost(3, 4), 254);
+
+  center->setCustomData(input(nullptr, obstacles));
+  sub = center->staticSubCostmap();
+  EXPECT_EQ(sub.lock(), obstacles);
+  center->setCustomData(nullptr);
+}
+
 TEST(QuorMapCenter, PathwaysRaiseFreeSpaceAwayFromThemTowards192) {
   sp<QuorMapCenter> center = QuorMapCenter::sharedInstance();
   auto staticMap = std::make_shared<Costmap2D>(200, 100, 0.05f, 0.0f, 0.0f, 0);
