@@ -64,6 +64,13 @@ bool SecondaryTargetFinder::_isOpen(const Costmap2D& costmap, kivo::Point2 p, ui
 }
 
 bool SecondaryTargetFinder::find(const SecondaryTargetQuery& query, SecondaryTarget* out) {
+  const bool found = _find(query, out);
+  if (int64_t(_reached.size()) >= largeCells)
+    std::vector<uint8_t>().swap(_reached);
+  return found;
+}
+
+bool SecondaryTargetFinder::_find(const SecondaryTargetQuery& query, SecondaryTarget* out) {
   const Costmap2D* costmap = query.costmap;
   if (!costmap || !(costmap->resolution() > 0.0f) || !query.route || query.routeCount <= 0 ||
       query.startIndex < 0 || query.startIndex >= query.routeCount ||

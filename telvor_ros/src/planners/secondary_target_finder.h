@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "costmap/costmap_hold.h"
 #include "geometry/point2.h"
 #include "planner_api/planner_records.h"
 
@@ -89,10 +90,16 @@ class SecondaryTargetFinder {
   // target qualifies.
   bool find(const SecondaryTargetQuery& query, SecondaryTarget* out);
 
-  const std::vector<uint8_t>& reached() const { return _reached; }
   const std::vector<kivo::Point2>& candidates() const { return _candidates; }
+  // What the finder keeps between searches: the last search's fill, a
+  // byte a cell, for the next one to reuse; none after a search on a map of
+  // `largeCells` cells and more (hundreds of megabytes on a site's map).
+  size_t heldFillBytes() const { return _reached.capacity(); }
+  // Lowered by tests.
+  int64_t largeCells = CostmapHold::kLargeCells;
 
  private:
+  bool _find(const SecondaryTargetQuery& query, SecondaryTarget* out);
   void _collectCandidates(const SecondaryTargetQuery& query);
   // The givenRoute scan over points in route order with samples every step
   // metres, measured continuously along the polyline.

@@ -94,6 +94,35 @@ TEST(SecondaryTargetFinder, NormalRuleTakesTheFarthestReachablePoint) {
   EXPECT_EQ(target.heading, 1.25f);
 }
 
+// The fill of a site's map (here: of the lowered limit's cells and more) is
+// let go after the search, found or not; a smaller one is kept for the next
+// search, which finds the same.
+TEST(SecondaryTargetFinder, LetsGoOfTheFillOfASiteAfterEverySearch) {
+  const Costmap2D grid = test::uniformGrid(40, 20, 0, 0.1f);
+  SecondaryTargetFinder finder;
+  SecondaryTarget kept;
+  finder.largeCells = 801;
+  ASSERT_TRUE(finder.find(queryOn(grid, kRoute, 1), &kept));
+  EXPECT_GE(finder.heldFillBytes(), 800u);
+
+  finder.largeCells = 800;
+  SecondaryTarget target;
+  ASSERT_TRUE(finder.find(queryOn(grid, kRoute, 1), &target));
+  EXPECT_EQ(finder.heldFillBytes(), 0u);
+  EXPECT_EQ(target.x, kept.x);
+  EXPECT_EQ(target.index, kept.index);
+
+  // A search that finds nothing lets go of it too.
+  finder.largeCells = 801;
+  ASSERT_TRUE(finder.find(queryOn(grid, kRoute, 1), &target));
+  ASSERT_GT(finder.heldFillBytes(), 0u);
+  finder.largeCells = 800;
+  SecondaryTargetQuery onTheBorder = queryOn(grid, kRoute, 1);
+  onTheBorder.start = {0.05f, 0.05f};
+  EXPECT_FALSE(finder.find(onTheBorder, &target)) << "a start on the border reaches nothing";
+  EXPECT_EQ(finder.heldFillBytes(), 0u);
+}
+
 TEST(SecondaryTargetFinder, WallAcrossTheRouteStopsBeforeTheCellBesideIt) {
   Costmap2D grid = test::uniformGrid(40, 20, 0, 0.1f);
   for (int y = 0; y < 20; ++y)
