@@ -135,7 +135,8 @@ class RouterAtlas : public KivoObject {
   int64_t largeProductCells = quor::CostmapHold::kLargeCells;
   // A costmap product as it was last built, without building it: null
   // while the product waits for a rebuild (an input or the parameters
-  // changed since), was never built, or is not a costmap. For readers that
+  // changed since), was never built, is not a costmap, or is a large
+  // aligned obstacle costmap no caller holds any more. For readers that
   // must stay cheap, such as the map view's status line on every mouse move.
   CostmapPtr builtCostmap(Product product) const;
   // Why the last build of a product made no map of the input it had (a
