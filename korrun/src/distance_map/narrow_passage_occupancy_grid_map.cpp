@@ -179,16 +179,6 @@ int64_t narrowPassageRampReach(int dilationCells, int rampCells) {
   return int64_t(std::max(dilationCells, 0)) + std::max(rampCells, 0) + 1;
 }
 
-Costmap2D narrowPassageRampPart(const Costmap2D& costmap, int64_t left, int64_t bottom,
-                                int64_t right, int64_t top) {
-  Costmap2D part(int(right - left), int(top - bottom), costmap.resolution(), 0.0f, 0.0f, 0);
-  for (int64_t row = bottom; row < top; ++row) {
-    std::memcpy(part.costs() + (row - bottom) * part.sizeX(),
-                costmap.costs() + row * costmap.sizeX() + left, size_t(right - left));
-  }
-  return part;
-}
-
 std::vector<int32_t> narrowPassageRampWithin(const Costmap2D& costmap, int dilationCells,
                                              int rampCells, int x, int y, int width, int height) {
   std::vector<int32_t> values(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), 0);
@@ -202,9 +192,17 @@ std::vector<int32_t> narrowPassageRampWithin(const Costmap2D& costmap, int dilat
   const int64_t top = std::min<int64_t>(int64_t(y) + height + reach, costmap.sizeY());
   if (right <= left || top <= bottom)
     return values;
-  const Costmap2D part = narrowPassageRampPart(costmap, left, bottom, right, top);
-  const NarrowPassageOccupancyGridMap ramp(part, dilationCells, rampCells);
-  if (int64_t(ramp.cellCount()) != part.cellCount())
+  // Its costs as rows of their own: the part's columns are cut.
+  const int32_t partX = int32_t(right - left);
+  const int32_t partY = int32_t(top - bottom);
+  std::vector<uint8_t> costs(size_t(partX) * size_t(partY));
+  for (int64_t row = bottom; row < top; ++row) {
+    std::memcpy(costs.data() + (row - bottom) * partX,
+                costmap.costs() + row * costmap.sizeX() + left, size_t(partX));
+  }
+  const NarrowPassageOccupancyGridMap ramp(CostRows{costs.data(), partX, partY}, dilationCells,
+                                           rampCells);
+  if (size_t(ramp.cellCount()) != costs.size())
     return values;
   for (int row = 0; row < height; ++row) {
     const int64_t gridRow = int64_t(y) + row;
@@ -214,7 +212,7 @@ std::vector<int32_t> narrowPassageRampWithin(const Costmap2D& costmap, int dilat
       const int64_t gridColumn = int64_t(x) + column;
       if (gridColumn >= left && gridColumn < right) {
         values[size_t(row) * size_t(width) + size_t(column)] =
-            ramp.values()[(gridRow - bottom) * part.sizeX() + (gridColumn - left)];
+            ramp.values()[(gridRow - bottom) * partX + (gridColumn - left)];
       }
     }
   }

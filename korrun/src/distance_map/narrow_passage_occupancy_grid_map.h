@@ -72,11 +72,6 @@ class NarrowPassageOccupancyGridMap {
 // values there.
 int64_t narrowPassageRampReach(int dilationCells, int rampCells);
 
-// The costs of the cells [left, right) x [bottom, top) of the costmap, which
-// must lie inside it, as a grid of their own.
-Costmap2D narrowPassageRampPart(const Costmap2D& costmap, int64_t left, int64_t bottom,
-                                int64_t right, int64_t top);
-
 // The values of the cells [x, x + width) x [y, y + height) of the ramp of
 // the whole costmap, row after row, 0 outside the grid, built on the part
 // of the grid in their reach: a view can show the ramp of the cells in
