@@ -25,6 +25,7 @@
 #include "graphics/file_drop_target.h"
 #include "graphics/graphics_view_model.h"
 #include "graphics/graphics_view_zoomer.h"
+#include "graphics/lidar_point_square.h"
 #include "graphics/obstacle_source_text.h"
 #include "graphics/status_notice.h"
 #include "tools/lidar_auxiliary_data.h"
@@ -32,10 +33,8 @@
 
 namespace {
 
-// Item data keys set by the pages that draw map features and lidar points.
+// Item data key set by the page that draws map features: the feature's row.
 constexpr int kMapFeatureRowKey = 1;
-constexpr int kLidarRowKey = 2;
-constexpr int kLidarPointKey = 3;
 // Tree row role holding a row's label in the view's menus.
 constexpr int kMenuLabelRole = Qt::UserRole + 5;
 // How close (metres) a DWA path must pass to the clicked point.
@@ -62,8 +61,8 @@ kivo::Pose2 poseKeepingHeading(const QPointF& point, const Some<kivo::Pose2>& cu
   return poseAt(point, current ? current.value.theta : defaultHeading());
 }
 
-QTreeWidgetItem* treeItemOf(const QGraphicsItem* item, int key) {
-  const QVariant value = item->data(key);
+QTreeWidgetItem* featureRowOf(const QGraphicsItem* item) {
+  const QVariant value = item->data(kMapFeatureRowKey);
   return value.isValid() ? reinterpret_cast<QTreeWidgetItem*>(quintptr(value.toULongLong()))
                          : nullptr;
 }
@@ -234,9 +233,9 @@ QString GraphicsView::cellValueText(const QString& layer, const quor::Costmap2D*
 QList<QPoint> GraphicsView::lidarPointKeys(const QList<QGraphicsItem*>& items) {
   QList<QPoint> keys;
   for (const QGraphicsItem* item : items) {
-    const QVariant key = item->data(kLidarPointKey);
-    if (key.isValid()) {
-      keys << key.toPoint();
+    const auto* square = qgraphicsitem_cast<const LidarPointSquare*>(item);
+    if (square != nullptr && square->takesFogMarks()) {
+      keys << square->fogMarkKey();
     }
   }
   return keys;
@@ -247,7 +246,8 @@ QString GraphicsView::_noFogMarkMenuText(const QList<QGraphicsItem*>& items) {
   // marks carry their key as well.
   int unmarkable = 0;
   for (const QGraphicsItem* item : items) {
-    if (item->data(kLidarRowKey).isValid() && !item->data(kLidarPointKey).isValid()) {
+    const auto* square = qgraphicsitem_cast<const LidarPointSquare*>(item);
+    if (square != nullptr && !square->takesFogMarks()) {
       ++unmarkable;
     }
   }
@@ -321,7 +321,7 @@ std::unique_ptr<QMenu> GraphicsView::buildContextMenu(const QPoint& pos) {
   const QList<QGraphicsItem*> itemsHere = items(pos);
   QList<QTreeWidgetItem*> featureRows;
   for (const QGraphicsItem* item : itemsHere) {
-    if (QTreeWidgetItem* row = treeItemOf(item, kMapFeatureRowKey)) {
+    if (QTreeWidgetItem* row = featureRowOf(item)) {
       featureRows << row;
     }
   }
@@ -338,8 +338,9 @@ std::unique_ptr<QMenu> GraphicsView::buildContextMenu(const QPoint& pos) {
   if (fogData != nullptr) {
     QList<QTreeWidgetItem*> lidarRows;
     for (const QGraphicsItem* item : itemsHere) {
-      if (QTreeWidgetItem* row = treeItemOf(item, kLidarRowKey)) {
-        lidarRows << row;
+      const auto* square = qgraphicsitem_cast<const LidarPointSquare*>(item);
+      if (square != nullptr && square->row() != nullptr) {
+        lidarRows << square->row();
       }
     }
     const QList<QPoint> keys = lidarPointKeys(itemsHere);

@@ -15,10 +15,10 @@
 //     none, or none that can take fog marks;
 //   - hands the first local file dropped on it to its FileDropTarget.
 //
-// Items are found under the cursor through their data: key 1 the address
-// (qulonglong) of a map-feature tree row, key 2 that of a lidar tree row,
-// key 3 a QPoint (lidar frame index, point index) of one lidar point that
-// can take fog marks.
+// Items are found under the cursor by what they carry: a map feature its
+// tree row's address (qulonglong) as item data key 1, a lidar point's
+// square (LidarPointSquare) its tree row and, when the point can take fog
+// marks, its key (lidar frame index, point index).
 //
 // The model, the drop target and the status bar are not owned and may stay
 // unset (their features then do nothing). Menus are built by the build*
@@ -86,7 +86,8 @@ class GraphicsView : public QGraphicsView {
   // The status line for viewport position `pos`.
   QString statusText(const QPoint& pos) const;
 
-  // The key-3 values of the items that carry one, in list order.
+  // The fog mark keys of the lidar point squares that carry one, in list
+  // order.
   static QList<QPoint> lidarPointKeys(const QList<QGraphicsItem*>& items);
   // "Mark as fog" / "Mark all %1 points as fog" when a point is unmarked,
   // "Clear fog mark" / "Clear all %1 fog marks" when one is marked; nothing

@@ -1,10 +1,12 @@
 #include "graphics/lidar_message_group.h"
 
 #include <QGraphicsLineItem>
-#include <QGraphicsRectItem>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
+
+#include "graphics/group_painted_child.h"
+#include "graphics/lidar_point_square.h"
 
 namespace {
 
@@ -22,24 +24,6 @@ bool touches(const QRectF& area, const QRectF& box) {
   return box.right() >= area.left() && box.left() <= area.right() && box.bottom() >= area.top() &&
          box.top() <= area.bottom();
 }
-
-// A square or line the group paints. Shown or hidden, it has the group
-// paint its kept picture anew (the group's own hiding, which hides every
-// child, costs nothing more).
-template <class Item>
-class GroupChild : public Item {
- public:
-  using Item::Item;
-
- protected:
-  QVariant itemChange(QGraphicsItem::GraphicsItemChange change, const QVariant& value) override {
-    QGraphicsItem* group = this->parentItem();
-    if (change == QGraphicsItem::ItemVisibleHasChanged && group != nullptr && group->isVisible()) {
-      group->update();
-    }
-    return Item::itemChange(change, value);
-  }
-};
 
 }  // namespace
 
@@ -64,14 +48,14 @@ LidarMessageGroup::LidarMessageGroup() {
 
 LidarMessageGroup::~LidarMessageGroup() = default;
 
-QGraphicsRectItem* LidarMessageGroup::makeSquare(const QRectF& rect) {
+LidarPointSquare* LidarMessageGroup::makeSquare(const QRectF& rect) {
   _include(rect);
   if (_usedSquares < _squares.size()) {
-    QGraphicsRectItem* square = _squares[_usedSquares++];
+    LidarPointSquare* square = _squares[_usedSquares++];
     square->setRect(rect);
     return square;
   }
-  auto* square = new GroupChild<QGraphicsRectItem>(rect);
+  auto* square = new LidarPointSquare(rect);
   // Set first: a change of look of an item with contents costs more, and
   // the caller gives it its pen and brush next.
   square->setFlag(QGraphicsItem::ItemHasNoContents, true);
@@ -112,7 +96,7 @@ QGraphicsLineItem* LidarMessageGroup::makeLine(const QLineF& segment) {
   // The kept picture is drawn anew: the first update says so, the others
   // of the same paint cost next to nothing.
   update();
-  auto* line = new GroupChild<QGraphicsLineItem>(segment);
+  auto* line = new GroupPaintedChild<QGraphicsLineItem>(segment);
   line->setFlag(QGraphicsItem::ItemHasNoContents, true);
   line->setParentItem(this);
   _lines.push_back(line);

@@ -1,11 +1,11 @@
 #pragma once
 // LidarMessageGroup: the item group of one lidar message shown on the
-// "Lidar" page, holding a square (QGraphicsRectItem) for each point shown
+// "Lidar" page, holding a square (LidarPointSquare) for each point shown
 // and, once they are asked for, the lines from the sensor to the points
 // (QGraphicsLineItem), in map coordinates (metres).
 //
-// The squares and lines stay items of their own, with their pens, brushes
-// and item data, so that the map view finds them under the cursor or in a
+// The squares and lines stay items of their own, with their pens and
+// brushes (and the squares with their points' rows and keys), so that the map view finds them under the cursor or in a
 // rubber band; but they carry ItemHasNoContents and the group paints them,
 // in a few batched painter calls per look (outline colour and fill) instead
 // of one item paint each: a lidar message may hold a hundred thousand
@@ -26,7 +26,7 @@
 #include "graphics/square_batch.h"
 
 class QGraphicsLineItem;
-class QGraphicsRectItem;
+class LidarPointSquare;
 class QLineF;
 
 class LidarMessageGroup : public QGraphicsItemGroup {
@@ -36,8 +36,8 @@ class LidarMessageGroup : public QGraphicsItemGroup {
 
   // A square child that the group paints, in point order: after restart()
   // one of the group's squares moved to `rect`, else a new one. Its pen,
-  // brush and data are the caller's to set.
-  QGraphicsRectItem* makeSquare(const QRectF& rect);
+  // brush, row and fog mark key are the caller's to set.
+  LidarPointSquare* makeSquare(const QRectF& rect);
   // Starts the group over for another message's points: its lines go, and
   // its squares are handed out again by makeSquare, in order, before any
   // new one is made. Moving a square costs a fraction of deleting it and
@@ -67,7 +67,7 @@ class LidarMessageGroup : public QGraphicsItemGroup {
   void _paintLines(QPainter* painter, const QRectF& area);
   Look& _lookOf(const QPen& outline, const QBrush& fill);
 
-  std::vector<QGraphicsRectItem*> _squares;
+  std::vector<LidarPointSquare*> _squares;
   // Squares handed out since restart(); those past it wait to be reused.
   size_t _usedSquares = 0;
   std::vector<QGraphicsLineItem*> _lines;

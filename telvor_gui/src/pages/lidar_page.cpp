@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
-#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QIcon>
 #include <QLabel>
@@ -30,6 +29,7 @@
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
 #include "graphics/lidar_message_group.h"
+#include "graphics/lidar_point_square.h"
 #include "tools/bag_maps.h"
 #include "tools/lidar_frame_list.h"
 #include "tools/lidar_message_points.h"
@@ -39,13 +39,11 @@
 
 namespace {
 
-// Item data shared with the map view (graphics keys) and kept on the rows.
+// Item data kept on the rows.
 constexpr int kGroupRole = Qt::UserRole + 1;
 constexpr int kMenuLabelRole = Qt::UserRole + 5;
 constexpr int kFogMarkRole = Qt::UserRole + 7;
 constexpr int kMarkingStateRole = Qt::UserRole + 8;
-constexpr int kRowAddressKey = 2;
-constexpr int kPointKey = 3;
 
 constexpr double kSquareSize = 0.02;  // metres
 
@@ -707,7 +705,7 @@ void LidarPage::_buildPoints(MessageItemRecord& record, const LidarMessagePoints
     const bool marked = marks[j];
 
     const SquareStyle& style = squareStyle(values[4], point.intensityThreshold);
-    QGraphicsRectItem* square = record.group->makeSquare(QRectF(
+    LidarPointSquare* square = record.group->makeSquare(QRectF(
         point.worldX - kSquareSize / 2, point.worldY - kSquareSize / 2, kSquareSize, kSquareSize));
     square->setPen(style.pen);
     square->setBrush(marked ? style.hollow : style.solid);
@@ -727,12 +725,12 @@ void LidarPage::_buildPoints(MessageItemRecord& record, const LidarMessagePoints
     pointRows.append(pointRow);
     record.pointRows.push_back(pointRow);
 
-    square->setData(kRowAddressKey, qulonglong(quintptr(pointRow)));
+    square->setRow(pointRow);
     // Only points that take fog marks can be marked from the view.
     if (record.keepsMarks) {
-      square->setData(kPointKey, QPoint(record.frame, int(j)));
-    } else if (reused) {
-      square->setData(kPointKey, QVariant());
+      square->setFogMarkKey(record.frame, int(j));
+    } else {
+      square->clearFogMarkKey();
     }
   }
   record.group->dropUnusedSquares();
@@ -836,7 +834,7 @@ void LidarPage::updatePointFogMark(int frame, int pointIndex, bool marked) {
     }
   }
   if (size_t(pointIndex) < record->squares.size()) {
-    QAbstractGraphicsShapeItem* square = record->squares[size_t(pointIndex)];
+    LidarPointSquare* square = record->squares[size_t(pointIndex)];
     QBrush brush = square->brush();
     brush.setStyle(marked ? Qt::NoBrush : Qt::SolidPattern);
     square->setBrush(brush);

@@ -13,8 +13,8 @@
 // distance-dependent threshold, hollow when marked as fog) and the lines
 // from the sensor to each point are drawn into the lidar point group made
 // by the main window, one child group per shown message; the map view finds
-// them through their item data (key 2: the point row's address, key 3:
-// QPoint(lidar frame, point index), only on points that take fog marks).
+// the point row and, on points that take fog marks, the key (lidar frame,
+// point index) on the square (LidarPointSquare).
 //
 // A frame step builds only the messages new to the shown group, each in
 // one batch (the message row with all its point rows is built detached and
@@ -55,7 +55,7 @@ class GraphicsView;
 class LabelColumnFitter;
 class LidarMessageGroup;
 class LidarMessagePoints;
-class QAbstractGraphicsShapeItem;
+class LidarPointSquare;
 class QGraphicsItemGroup;
 class QGraphicsLineItem;
 class QGraphicsScene;
@@ -112,7 +112,7 @@ class LidarPage : public QWidget {
     std::vector<QTreeWidgetItem*> pointRows;
     // Null while the points are not built.
     LidarMessageGroup* group = nullptr;
-    std::vector<QAbstractGraphicsShapeItem*> squares;
+    std::vector<LidarPointSquare*> squares;
     // Made when the lines are first shown.
     std::vector<QGraphicsLineItem*> lines;
     // By point index; the point rows get their children on first opening.

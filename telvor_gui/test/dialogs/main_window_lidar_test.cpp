@@ -30,6 +30,7 @@
 #include "dialogs/main_window_fixture.h"
 #include "graphics/graphics_view.h"
 #include "graphics/lidar_message_group.h"
+#include "graphics/lidar_point_square.h"
 #include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "support/lidar_clouds.h"
@@ -99,7 +100,7 @@ TEST(MainWindowLidar, PageDrawsIntoTheLidarGroupWithTheLineOption) {
 
   // A point chosen in the view brings the page to the front.
   f.toolBox()->setCurrentIndex(0);
-  auto* row = reinterpret_cast<QTreeWidgetItem*>(shown.squares[1]->data(2).toULongLong());
+  QTreeWidgetItem* row = shown.squares[1]->row();
   auto* view = f.window->findChild<GraphicsView*>("graphicsView");
   emit view->lidarTreeWidgetItemSelected(row);
   EXPECT_EQ(f.toolBox()->currentWidget(), f.page());

@@ -28,6 +28,7 @@
 #include "graphics/file_drop_target.h"
 #include "graphics/graphics_view_model.h"
 #include "graphics/graphics_view_zoomer.h"
+#include "graphics/lidar_point_square.h"
 #include "graphics/map_view_setup.h"
 #include "graphics/obstacle_source_text.h"
 #include "support/qt/mouse_events.h"
@@ -212,12 +213,19 @@ class GraphicsViewTest : public testing::Test {
 
   QWidget* viewport() { return view.viewport(); }
 
-  // A small lidar point item at world (x, y) carrying its key: point
-  // `index` of the message of lidar frame `frame`.
-  QGraphicsItem* addLidarPoint(double x, double y, int frame, int index) {
-    QGraphicsItem* item = scene.addEllipse(x - 0.05, y - 0.05, 0.1, 0.1, Qt::NoPen);
-    item->setData(3, QPoint(frame, index));
-    return item;
+  // A small lidar point square at world (x, y) naming `row` and, unless
+  // `frame` is negative, carrying its key: point `index` of the message of
+  // lidar frame `frame`.
+  LidarPointSquare* addLidarPoint(double x, double y, int frame, int index,
+                                  QTreeWidgetItem* row = nullptr) {
+    auto* square = new LidarPointSquare(QRectF(x - 0.05, y - 0.05, 0.1, 0.1));
+    square->setPen(Qt::NoPen);
+    square->setRow(row);
+    if (frame >= 0) {
+      square->setFogMarkKey(frame, index);
+    }
+    scene.addItem(square);
+    return square;
   }
 
   QGraphicsScene scene;
@@ -360,14 +368,13 @@ TEST_F(GraphicsViewTest, ContextMenuEntriesFollowTheStateUnderTheCursor) {
   QTreeWidgetItem labelledPathRow(QStringList{"path 1"});
   labelledPathRow.setData(0, Qt::UserRole + 5, "Candidate 1");
 
-  // Under viewport (100, 240) = world (5, 3): a feature, a lidar message
-  // and one of its points.
+  // Under viewport (100, 240) = world (5, 3): a feature and two lidar
+  // points.
   QGraphicsItem* feature = scene.addRect(4, 2, 2, 2);
   feature->setData(1, qulonglong(quintptr(&featureRow)));
-  QGraphicsItem* point = addLidarPoint(5, 3, 0, 2);
-  point->setData(2, qulonglong(quintptr(&labelledLidarRow)));
-  QGraphicsItem* message = scene.addRect(4.5, 2.5, 1, 1);
-  message->setData(2, qulonglong(quintptr(&lidarRow)));
+  addLidarPoint(5, 3, 0, 2, &labelledLidarRow);
+  // A point of a message whose seq repeats in its topic: a row, no key.
+  addLidarPoint(5, 3, -1, 0, &lidarRow);
   // A DWA path in each list through world (5, 3).
   std::vector<geometry_msgs::Point> path(2);
   path[0].x = 4;
@@ -457,8 +464,7 @@ TEST_F(GraphicsViewTest, ContextMenuActionsCallTheModelAndSelectRows) {
   QTreeWidgetItem lidarRow(QStringList{"seq 7"});
   QGraphicsItem* feature = scene.addRect(4, 2, 2, 2);
   feature->setData(1, qulonglong(quintptr(&featureRow)));
-  QGraphicsItem* point = addLidarPoint(5, 3, 0, 2);
-  point->setData(2, qulonglong(quintptr(&lidarRow)));
+  addLidarPoint(5, 3, 0, 2, &lidarRow);
   const QPoint here(100, 240);  // world (5, 3)
 
   QList<QTreeWidgetItem*> featureRows;

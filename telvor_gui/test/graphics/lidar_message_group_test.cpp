@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QGraphicsLineItem>
-#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
@@ -14,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/graphics_view.h"
+#include "graphics/lidar_point_square.h"
 #include "scene_image.h"
 #include "support/qt/paint_count.h"
 
@@ -28,12 +29,11 @@ QPen cosmetic(const QColor& colour) {
   return pen;
 }
 
-QGraphicsRectItem* square(LidarMessageGroup* group, qreal x, qreal y, const QColor& outline,
+LidarPointSquare* square(LidarMessageGroup* group, qreal x, qreal y, const QColor& outline,
                           const QBrush& fill) {
-  QGraphicsRectItem* item = group->makeSquare(QRectF(x - kSide / 2, y - kSide / 2, kSide, kSide));
+  LidarPointSquare* item = group->makeSquare(QRectF(x - kSide / 2, y - kSide / 2, kSide, kSide));
   item->setPen(cosmetic(outline));
   item->setBrush(fill);
-  item->setData(3, QPoint(7, int(x)));
   return item;
 }
 
@@ -54,9 +54,9 @@ struct Fixture {
 
   QGraphicsScene scene;
   LidarMessageGroup* group;
-  QGraphicsRectItem* red;
-  QGraphicsRectItem* hollow;
-  QGraphicsRectItem* yellow;
+  LidarPointSquare* red;
+  LidarPointSquare* hollow;
+  LidarPointSquare* yellow;
   QGraphicsLineItem* line;
 };
 
@@ -136,10 +136,10 @@ TEST(LidarMessageGroup, SquaresOfOneOutlineKeepTheirOwnFills) {
 // the new points only.
 TEST(LidarMessageGroup, StartedOverItMovesItsSquaresToTheNewPoints) {
   Fixture f;
-  QGraphicsRectItem* first = f.red;
+  LidarPointSquare* first = f.red;
   f.group->restart();
   EXPECT_TRUE(f.group->childItems().contains(first));
-  QGraphicsRectItem* moved = f.group->makeSquare(QRectF(10, 10, kSide, kSide));
+  LidarPointSquare* moved = f.group->makeSquare(QRectF(10, 10, kSide, kSide));
   EXPECT_EQ(moved, first);
   EXPECT_EQ(moved->rect(), QRectF(10, 10, kSide, kSide));
   f.group->dropUnusedSquares();
@@ -151,18 +151,19 @@ TEST(LidarMessageGroup, StartedOverItMovesItsSquaresToTheNewPoints) {
 
   f.group->restart();
   f.group->makeSquare(QRectF(20, 20, kSide, kSide));
-  QGraphicsRectItem* made = f.group->makeSquare(QRectF(21, 20, kSide, kSide));
+  LidarPointSquare* made = f.group->makeSquare(QRectF(21, 20, kSide, kSide));
   f.group->dropUnusedSquares();
   EXPECT_NE(made, first);
   EXPECT_EQ(made->parentItem(), static_cast<QGraphicsItem*>(f.group));
   EXPECT_EQ(f.group->boundingRect(), QRectF(20, 20, 1 + kSide, kSide));
 }
 
-TEST(LidarMessageGroup, SquaresAreFoundUnderThePointWithTheirData) {
+TEST(LidarMessageGroup, SquaresAreFoundUnderThePointAsLidarPointSquares) {
   Fixture f;
+  f.hollow->setFogMarkKey(7, 2);
   const QList<QGraphicsItem*> here = f.scene.items(QPointF(2, 1));
   ASSERT_TRUE(here.contains(f.hollow));
-  EXPECT_EQ(f.hollow->data(3).toPoint(), QPoint(7, 2));
+  EXPECT_EQ(GraphicsView::lidarPointKeys(here), QList<QPoint>{QPoint(7, 2)});
   EXPECT_FALSE(f.scene.items(QPointF(2.5, 1)).contains(f.hollow));
   EXPECT_TRUE(f.group->boundingRect().contains(f.yellow->rect()));
   EXPECT_TRUE(f.group->boundingRect().contains(QPointF(0, -1))) << "the line's start";
@@ -205,7 +206,7 @@ class CountedGroup : public LidarMessageGroup {
 TEST(LidarMessageGroup, AViewRepaintsTheGroupOnlyWhereItChanged) {
   QGraphicsScene scene;
   auto* group = new CountedGroup();
-  QGraphicsRectItem* red = square(group, 1, 1, Qt::darkRed, QBrush(Qt::red, Qt::SolidPattern));
+  LidarPointSquare* red = square(group, 1, 1, Qt::darkRed, QBrush(Qt::red, Qt::SolidPattern));
   QGraphicsLineItem* line = group->makeLine(QLineF(0, -1, 3, -1));
   line->setPen(cosmetic(Qt::black));
   group->dropUnusedSquares();
@@ -224,7 +225,7 @@ TEST(LidarMessageGroup, AViewRepaintsTheGroupOnlyWhereItChanged) {
   // The group's one square made again at (3, 1), filled with `fill`.
   const auto startOverAt3x1 = [group](Qt::GlobalColor fill) {
     group->restart();
-    QGraphicsRectItem* moved =
+    LidarPointSquare* moved =
         group->makeSquare(QRectF(3 - kSide / 2, 1 - kSide / 2, kSide, kSide));
     moved->setBrush(QBrush(fill, Qt::SolidPattern));
     group->dropUnusedSquares();

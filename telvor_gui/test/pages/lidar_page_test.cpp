@@ -49,6 +49,7 @@
 #include "graphics/graphics_view.h"
 #include "graphics/graphics_view_zoomer.h"
 #include "graphics/lidar_message_group.h"
+#include "graphics/lidar_point_square.h"
 #include "graphics/map_view_setup.h"
 #include "support/lidar_clouds.h"
 #include "support/qt/menus.h"
@@ -348,13 +349,13 @@ TEST_F(LidarPageTest, PointRowsAndSquaresShowEachPoint) {
 
   const LidarPage::MessageItemRecord& shown = record(10);
   ASSERT_EQ(shown.squares.size(), 5u);
-  auto* square = dynamic_cast<QGraphicsRectItem*>(shown.squares[0]);
-  ASSERT_NE(square, nullptr);
+  const LidarPointSquare* square = shown.squares[0];
   EXPECT_NEAR(square->rect().x(), 0.99, 1e-5);
   EXPECT_NEAR(square->rect().y(), 2.99, 1e-5);
   EXPECT_NEAR(square->rect().width(), 0.02, 1e-9);
-  EXPECT_EQ(square->data(2).toULongLong(), qulonglong(quintptr(point0)));
-  EXPECT_EQ(square->data(3).toPoint(), QPoint(frameOf(10), 0));
+  EXPECT_EQ(square->row(), point0);
+  EXPECT_TRUE(square->takesFogMarks());
+  EXPECT_EQ(square->fogMarkKey(), QPoint(frameOf(10), 0));
   EXPECT_EQ(square->parentItem(), static_cast<QGraphicsItem*>(shown.group));
   EXPECT_EQ(shown.group->parentItem(), group);
   EXPECT_TRUE(square->pen().isCosmetic());
@@ -641,8 +642,9 @@ TEST_F(LidarPageTest, MessagesSharingASeqShowTheirOwnRowsAndTakeNoOtherMarks) {
   EXPECT_EQ(shown[0]->squares.size(), 10u);
   EXPECT_EQ(shown[1]->squares.size(), 30u);
   // Only the last one's points can be marked, from the view or the tree.
-  EXPECT_EQ(shown[0]->squares[0]->data(3).toPoint(), QPoint(frameOf(1), 0));
-  EXPECT_FALSE(shown[1]->squares[0]->data(3).isValid());
+  EXPECT_EQ(shown[0]->squares[0]->fogMarkKey(), QPoint(frameOf(1), 0));
+  EXPECT_TRUE(shown[0]->squares[0]->takesFogMarks());
+  EXPECT_FALSE(shown[1]->squares[0]->takesFogMarks());
   {
     QTreeWidgetItem* point = middle->child(2)->child(0);
     point->setExpanded(true);
@@ -757,7 +759,8 @@ TEST_F(LidarPageTest, EachMessageShowsItsOwnMarksHoweverItsFrameIsReached) {
       ASSERT_EQ(shown->squares.size(), frames[size_t(frame)].second ? 5u : 3u);
       for (size_t j = 0; j < shown->squares.size(); ++j) {
         EXPECT_EQ(shown->squares[j]->brush().style() == Qt::NoBrush, j == markedPoint(frame)) << j;
-        EXPECT_EQ(shown->squares[j]->data(3).toPoint(), QPoint(frame, int(j)));
+        EXPECT_TRUE(shown->squares[j]->takesFogMarks());
+        EXPECT_EQ(shown->squares[j]->fogMarkKey(), QPoint(frame, int(j)));
       }
       for (size_t j : {markedPoint(frame), markedPoint(frame + 1)}) {
         QTreeWidgetItem* point = shown->pointRows[j];
@@ -1123,10 +1126,9 @@ TEST_F(LidarPageTest, FogMarksFromTheTreeAndTheRubberBand) {
   EXPECT_FALSE(child<QToolButton>("selectPointInRectButton")->isChecked());
 
   // The view's entry for a point selects its row.
-  const QPoint key = record(10).squares[0]->data(3).toPoint();
+  const QPoint key = record(10).squares[0]->fogMarkKey();
   EXPECT_EQ(key, QPoint(frameOf(10), 0));
-  auto* pointRowItem =
-      reinterpret_cast<QTreeWidgetItem*>(record(10).squares[0]->data(2).toULongLong());
+  QTreeWidgetItem* pointRowItem = record(10).squares[0]->row();
   emit view.lidarTreeWidgetItemSelected(pointRowItem);
   EXPECT_EQ(tree()->currentItem(), pointRowItem);
   EXPECT_TRUE(pointRowItem->isExpanded());
