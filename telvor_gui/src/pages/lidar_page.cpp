@@ -81,14 +81,21 @@ struct SquareStyle {
   QBrush hollow;
 };
 
-const SquareStyle& squareStyle(float intensity, float threshold) {
-  static const SquareStyle styles[] = {
+// The three looks of a square, by intensity against the threshold: at or
+// below it, within 0.01 above it, and above that.
+const std::array<SquareStyle, 3>& squareStyles() {
+  static const std::array<SquareStyle, 3> styles = {{
       {cosmeticPen(Qt::darkRed), QBrush(Qt::red, Qt::SolidPattern), QBrush(Qt::red, Qt::NoBrush)},
       {cosmeticPen(Qt::darkYellow), QBrush(Qt::yellow, Qt::SolidPattern),
        QBrush(Qt::yellow, Qt::NoBrush)},
       {cosmeticPen(Qt::darkGreen), QBrush(Qt::green, Qt::SolidPattern),
        QBrush(Qt::green, Qt::NoBrush)},
-  };
+  }};
+  return styles;
+}
+
+const SquareStyle& squareStyle(float intensity, float threshold) {
+  const std::array<SquareStyle, 3>& styles = squareStyles();
   if (intensity <= threshold) {
     return styles[0];
   }
@@ -96,6 +103,21 @@ const SquareStyle& squareStyle(float intensity, float threshold) {
     return styles[1];
   }
   return styles[2];
+}
+
+// The fill of a square of the look of `fill`, marked as fog or not. One of
+// the shared brushes: a brush of its own for each of a hundred thousand
+// squares marked at once would cost as many allocations, and the group's
+// painting, which sorts squares by look, would compare their colours.
+QBrush squareFill(const QBrush& fill, bool marked) {
+  for (const SquareStyle& style : squareStyles()) {
+    if (style.solid.color() == fill.color()) {
+      return marked ? style.hollow : style.solid;
+    }
+  }
+  QBrush own = fill;
+  own.setStyle(marked ? Qt::NoBrush : Qt::SolidPattern);
+  return own;
 }
 
 QString fogLabel(uint32_t seq, int pointIndex, bool marked) {
@@ -835,9 +857,7 @@ void LidarPage::updatePointFogMark(int frame, int pointIndex, bool marked) {
   }
   if (size_t(pointIndex) < record->squares.size()) {
     LidarPointSquare* square = record->squares[size_t(pointIndex)];
-    QBrush brush = square->brush();
-    brush.setStyle(marked ? Qt::NoBrush : Qt::SolidPattern);
-    square->setBrush(brush);
+    square->setBrush(squareFill(square->brush(), marked));
     record->group->updateItem(square);
   }
 }
