@@ -675,6 +675,17 @@ TEST_F(LidarPageTest, MessagesSharingASeqShowTheirOwnRowsAndTakeNoOtherMarks) {
   click("goToBeginButton");
   EXPECT_EQ(page.shownMessages()[0]->squares[0]->brush().style(), Qt::SolidPattern);
   EXPECT_EQ(value(pointRow(1, 10, 0) << "Fog mark"), "FALSE");
+
+  // Frame 3's squares, which take marks, moved to frame 0's points on the
+  // way back carry no key of the message they showed before.
+  click("goToEndButton");
+  ASSERT_EQ(page.shownMessages().size(), 1u);
+  EXPECT_EQ(page.shownMessages()[0]->squares[0]->fogMarkKey(), QPoint(frameOf(5), 0));
+  click("goToBeginButton");
+  ASSERT_EQ(page.shownMessages().size(), 1u);
+  for (const LidarPointSquare* square : page.shownMessages()[0]->squares) {
+    EXPECT_FALSE(square->takesFogMarks());
+  }
 }
 
 // A 10 Hz 3-D lidar and a 15 Hz scan that number their headers each from 0,
