@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -15,6 +18,7 @@
 #include <set>
 
 #include "dialogs/main_window_fixture.h"
+#include "graphics/lidar_point_square.h"
 #include "support/qt/context_menu_targets.h"
 #include "support/qt/temporary_working_folder.h"
 #include "support/qt/window_actions.h"
@@ -233,6 +237,37 @@ TEST(ContextMenus, EachKindOfRowIsClickedAtItsHeaviestAndEntriesRunAsClicks) {
   EXPECT_FALSE(telvor_test::clickContextMenuEntry(*rowTarget("large", 1), {"Delete"}, &why));
   EXPECT_EQ(why, "the menu holds no such entry");
   EXPECT_EQ(marked, 1);
+}
+
+// Items of a graphics view: one place for each class and keys of data, and
+// lidar point squares apart by whether their points take fog marks (a
+// message whose seq repeats in its topic offers other entries).
+TEST(ContextMenus, EachKindOfItemIsClickedOnce) {
+  QGraphicsScene scene;
+  QGraphicsView view(&scene);
+  view.setContextMenuPolicy(Qt::CustomContextMenu);
+  const auto addSquare = [&](double x, bool takesMarks) {
+    auto* square = new LidarPointSquare(QRectF(x, 0, 1, 1));
+    if (takesMarks)
+      square->setFogMarkKey(0, int(x));
+    scene.addItem(square);
+  };
+  addSquare(0, true);
+  addSquare(2, true);
+  addSquare(4, false);
+  addSquare(6, false);
+  QGraphicsItem* feature = scene.addRect(8, 0, 1, 1);
+  feature->setData(1, qulonglong(1));
+  scene.addRect(10, 0, 1, 1);
+  view.resize(400, 300);
+  view.show();
+
+  QStringList labels;
+  for (const telvor_test::MenuTarget& target : telvor_test::contextMenuTargets(view))
+    labels << target.label.section(" at (", 0, 0);
+  labels.sort();
+  EXPECT_EQ(labels, QStringList({"a LidarPointSquare", "a LidarPointSquare", "a QGraphicsRectItem",
+                                 "a QGraphicsRectItem", "the middle of the view"}));
 }
 
 TEST(ContextMenus, EntryKeysWriteNumbersAndFilesAlike) {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include "graphics/lidar_point_square.h"
+
 namespace telvor_test {
 namespace {
 
@@ -214,7 +216,11 @@ std::vector<MenuTarget> graphicsViewTargets(QGraphicsView& view) {
       if (item->data(key).isValid())
         keys |= uint32_t(1) << key;
     }
-    const QString kind = QString("%1 %2").arg(name).arg(keys);
+    // A lidar point's square says itself whether its point takes fog marks:
+    // squares that do and squares that do not are two kinds.
+    const auto* square = qgraphicsitem_cast<const LidarPointSquare*>(item);
+    const int marks = square == nullptr ? -1 : int(square->takesFogMarks());
+    const QString kind = QString("%1 %2 %3").arg(name).arg(keys).arg(marks);
     QPointF point;
     if (seen.contains(kind) || !pointOn(*item, &point))
       continue;

@@ -9,9 +9,10 @@
 // their children's) and in whether the clicked cell is empty; a row counts
 // once for each column, and only the first 64 rows under a parent are
 // looked at for kinds (the rest are weighed). Items of a graphics view are of one kind when they
-// are of one class and carry the same keys of data (looked at on the first
-// 64 items of a class, so a scan of a million points costs little); a group
-// of items is not clicked itself. Besides those: the empty part below a list's or tree's
+// are of one class and carry the same keys of data, and lidar point squares
+// when they agree in whether their points take fog marks (looked at on the
+// first 64 items of a class, so a scan of a million points costs little); a
+// group of items is not clicked itself. Besides those: the empty part below a list's or tree's
 // rows, the middle of a graphics view, and the middle of any other widget.
 //
 // Weights, to choose between places: a row weighs the characters of its
