@@ -1,7 +1,10 @@
 // The dynamic waiting-pose finder on warehouse maps of 500², 2000², 4000²
 // and 16384² cells (a whole site, every aisle reachable): time per search
 // and the peak heap it takes, in bytes per cell, beside the costmap itself
-// (2 bytes per cell: costs and aux layer).
+// (2 bytes per cell: costs and aux layer). The search as the window runs it
+// looks around the robot first; BM_DynamicWaitingPoseFinderWholeGrid runs
+// it over the whole grid at once. Both print the pose they found (metres),
+// which must agree.
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +17,9 @@
 namespace quor {
 namespace {
 
-void BM_DynamicWaitingPoseFinder(benchmark::State& state) {
+using Search = bool (*)(const WaitingPoseInput&, kivo::Pose2*, kivo::WorkProgress*);
+
+void runSearch(benchmark::State& state, Search search) {
   const int size = int(state.range(0));
   const std::shared_ptr<Costmap2D> grid = bench::makeWarehouseMap(size);
   WaitingPoseInput input;
@@ -24,19 +29,34 @@ void BM_DynamicWaitingPoseFinder(benchmark::State& state) {
   input.margin = 0.2f;
   int64_t peak = 0;
   bool found = false;
+  kivo::Pose2 pose;
   for (auto _ : state) {
     const int64_t base = bench::startMeter();
-    kivo::Pose2 pose;
-    found = DynamicWaitingPoseFinder::find(input, &pose);
+    found = search(input, &pose, nullptr);
     benchmark::DoNotOptimize(pose);
     peak = std::max(peak, bench::peakAbove(base));
   }
   const double cells = double(size) * double(size);
   state.counters["found"] = found;
+  state.counters["x_m"] = found ? pose.x : -1.0;
+  state.counters["y_m"] = found ? pose.y : -1.0;
   state.counters["peak_MB"] = double(peak) / 1e6;
   state.counters["peak_B_per_cell"] = double(peak) / cells;
 }
+void BM_DynamicWaitingPoseFinder(benchmark::State& state) {
+  runSearch(state, &DynamicWaitingPoseFinder::find);
+}
+void BM_DynamicWaitingPoseFinderWholeGrid(benchmark::State& state) {
+  runSearch(state, &DynamicWaitingPoseFinder::findOnWholeGrid);
+}
 BENCHMARK(BM_DynamicWaitingPoseFinder)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(16384)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DynamicWaitingPoseFinderWholeGrid)
     ->Arg(500)
     ->Arg(2000)
     ->Arg(4000)

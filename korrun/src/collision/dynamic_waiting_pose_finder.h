@@ -34,6 +34,12 @@ class DynamicWaitingPoseFinder {
   // and may stop it: false then too.
   static bool find(const WaitingPoseInput& input, kivo::Pose2* out,
                    kivo::WorkProgress* progress = nullptr);
+  // The same search with the narrow passages of the whole grid at once,
+  // where find() first looks around the robot (a few metres of a site's
+  // map) and goes on to the whole grid only when that does not settle the
+  // answer. Both give the same pose on every grid.
+  static bool findOnWholeGrid(const WaitingPoseInput& input, kivo::Pose2* out,
+                              kivo::WorkProgress* progress = nullptr);
 };
 
 }  // namespace quor

@@ -22,6 +22,14 @@ class RowBits {
     std::memset(_words.get(), 0, size_t(_stride * _sizeY) * sizeof(uint64_t));
   }
 
+  // The same bits in memory of their own (copies are made on purpose only:
+  // a site's grid takes tens of megabytes).
+  RowBits copy() const {
+    RowBits bits(_sizeX, _sizeY);
+    std::memcpy(bits._words.get(), _words.get(), size_t(_stride * _sizeY) * sizeof(uint64_t));
+    return bits;
+  }
+
   int32_t sizeX() const { return _sizeX; }
   int32_t sizeY() const { return _sizeY; }
   // Words a row takes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "costmap/cell_math.h"
@@ -26,6 +27,10 @@ constexpr int32_t kValleyReach = 3;
 // around it that it reads by ten to one), and at least so many rows.
 constexpr int64_t kBandValues = int64_t(4) << 20;
 constexpr int32_t kMinBandRows = 64;
+// Past this squared distance the keys of a wave are not counted: its reach
+// is then taken as beyond any grid.
+constexpr int64_t kLargestCountedKey = int64_t(1) << 22;
+constexpr int64_t kUnboundedReach = INT64_MAX / 4;
 
 // The valley test on seven ramp values w[0..6] around w[3], with a the
 // value of the grown obstacles. A valley bottom two cells wide is found at
@@ -112,6 +117,27 @@ bool markRows(const Costmap2D& costmap, const NarrowPassageCells& cells,
     }
   }
   return true;
+}
+
+// How many squared distances up to `limit` there are: the sums of two
+// squares, 0 among them.
+int64_t squaredDistanceCount(int64_t limit) {
+  std::vector<bool> isSum(size_t(limit) + 1, false);
+  for (int64_t a = 0; a * a <= limit; ++a)
+    for (int64_t b = a; a * a + b * b <= limit; ++b)
+      isSum[size_t(a * a + b * b)] = true;
+  return std::count(isSum.begin(), isSum.end(), true);
+}
+
+// How far a wavefront whose keys are squared distances up to `limit` reaches
+// into a cell's state. The key a cell offers a neighbour differs from its
+// own (two neighbours lie at squared distances of different parity from any
+// source), and offers under a passed key are dropped, so every cell that
+// decides another's source or the order of its offers holds a smaller key:
+// the chain is no longer than the count of keys. The source's own distance
+// is added for good measure.
+int64_t waveReach(int64_t limit) {
+  return squaredDistanceCount(limit) + int64_t(std::sqrt(double(limit))) + 1;
 }
 
 }  // namespace
@@ -265,6 +291,62 @@ bool findNarrowPassages(const NarrowPassageParams& params, std::vector<bool>* re
   }
   return refineNarrowPassages(costmap, cells, result, regionStage.get()) &&
          kivo::reportProgress(progress, 1000, 1000);
+}
+
+int64_t narrowPassageMarkReach(const NarrowPassageParams& params) {
+  const NarrowPassageCells cells = narrowPassageCells(params);
+  const int64_t nearLimit =
+      ObstacleDistanceMap::squaredCellLimit(params.robotWidth * 0.5f, params.costmap->resolution());
+  const int64_t regionLimit = cells.regionRadius * cells.regionRadius;
+  // At the distance map's last key, farther cells share it: a chain of
+  // equal keys has no bound.
+  if (nearLimit >= ObstacleDistanceMap::kBeyondLimit || regionLimit > kLargestCountedKey)
+    return kUnboundedReach;
+  // A ridge cell is settled by the cells near an obstacle and by the ramp
+  // of the three cells on either side of it along its row and column.
+  const int64_t ridgeReach =
+      std::max(waveReach(nearLimit),
+               kValleyReach + narrowPassageRampReach(cells.dilationCells, cells.rampCells));
+  return waveReach(regionLimit) + ridgeReach;
+}
+
+bool findNarrowPassagesWithin(const NarrowPassageParams& params, const CellWindow& window,
+                              std::vector<bool>* result, kivo::WorkProgress* progress) {
+  if (!canFindNarrowPassages(params, result))
+    return false;
+  const Costmap2D& costmap = *params.costmap;
+  if (window.x1 <= window.x0 || window.y1 <= window.y0 || window.x0 < 0 || window.y0 < 0 ||
+      window.x1 > costmap.sizeX() || window.y1 > costmap.sizeY())
+    return false;
+  // The part of the grid that settles the window's marks, as a grid of its
+  // own: where it is cut short of the grid's border, the cells the cut
+  // changes lie farther from the window than any mark reaches.
+  const int64_t reach = narrowPassageMarkReach(params);
+  const int64_t left = std::max<int64_t>(window.x0 - reach, 0);
+  const int64_t bottom = std::max<int64_t>(window.y0 - reach, 0);
+  const int64_t right = std::min<int64_t>(window.x1 + reach, costmap.sizeX());
+  const int64_t top = std::min<int64_t>(window.y1 + reach, costmap.sizeY());
+  const int32_t partX = int32_t(right - left);
+  const int32_t partY = int32_t(top - bottom);
+  const std::shared_ptr<Costmap2D> part =
+      Costmap2D::makeWithoutAux(partX, partY, costmap.resolution(), 0.0f, 0.0f, 0);
+  for (int64_t row = bottom; row < top; ++row) {
+    std::memcpy(part->costs() + (row - bottom) * partX,
+                costmap.costs() + row * costmap.sizeX() + left, size_t(partX));
+  }
+  std::vector<bool> marks;
+  if (!findNarrowPassages({part.get(), params.robotWidth, params.margin}, &marks, nullptr,
+                          progress))
+    return false;
+  const int64_t width = window.x1 - window.x0;
+  result->assign(size_t(width) * size_t(window.y1 - window.y0), false);
+  for (int64_t y = window.y0; y < window.y1; ++y) {
+    const int64_t from = (y - bottom) * partX + (window.x0 - left);
+    const size_t to = size_t((y - window.y0) * width);
+    for (int64_t column = 0; column < width; ++column)
+      (*result)[to + size_t(column)] = marks[size_t(from + column)];
+  }
+  return true;
 }
 
 }  // namespace quor

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "costmap/cell_window.h"
+
 #include "progress/work_progress.h"
 
 namespace quor {
@@ -84,5 +86,22 @@ bool markNarrowPassageCellsInBands(const Costmap2D& costmap, const NarrowPassage
 // when `progress` asked to stop.
 bool refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& cells,
                           std::vector<bool>* result, kivo::WorkProgress* progress = nullptr);
+
+// How far a cell's mark reaches, in cells along rows and columns: whether
+// findNarrowPassages marks a cell depends only on the costs (and the grid's
+// borders) within so many cells of it. Every step of the search is local:
+// the ramp, and two wavefronts whose keys are squared distances up to a
+// limit, in each of which a cell's state is settled by its neighbours'
+// states at smaller keys, so by cells no farther than the number of keys
+// there are. A reach too large to count says so with a value past any grid.
+int64_t narrowPassageMarkReach(const NarrowPassageParams& params);
+
+// The marks findNarrowPassages gives the cells of `window` (which must lie
+// in the grid), window row after window row, found on the window and the
+// cells within narrowPassageMarkReach of it: around a robot on a site's
+// map, a small part of the whole search. False as findNarrowPassages is,
+// and when the window is empty or leaves the grid.
+bool findNarrowPassagesWithin(const NarrowPassageParams& params, const CellWindow& window,
+                              std::vector<bool>* result, kivo::WorkProgress* progress = nullptr);
 
 }  // namespace quor

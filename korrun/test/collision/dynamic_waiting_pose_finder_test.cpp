@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "costmap/costmap_2d.h"
+#include "support/random_site.h"
 #include "support/recorded_progress.h"
 
 namespace quor {
@@ -206,6 +210,96 @@ TEST(DynamicWaitingPoseFinder, ReportsRiseToTheEndAndAnyOfThemCanStopTheSearch) 
     // A stage that was stopped ends the search without another report.
     EXPECT_EQ(stopping.reports.size(), stop) << "it ends where it was stopped";
   }
+}
+
+// Whether a search watched by `watch` ended without the narrow passages of
+// the whole grid: its reports jump from the windows around the robot (below
+// 0.3 of the whole) to the end.
+bool endedAroundTheRobot(const test::RecordedProgress& watch) {
+  for (const auto& [done, total] : watch.reports) {
+    if (done < total && double(done) / double(total) > 0.3)
+      return false;
+  }
+  return true;
+}
+
+// On grids large enough for a window around the robot, find() gives the
+// pose of the search over the whole grid: on random sites from random
+// cells, and where the window does not settle it (a hall whose walls lie
+// far from the robot; a candidate in the window's corner while a nearer one
+// lies just past its side; every cell near the robot in a passage).
+TEST(DynamicWaitingPoseFinder, LooksAroundTheRobotFirstAndFindsWhatTheWholeGridFinds) {
+  struct Case {
+    std::string name;
+    Costmap2D grid;
+    int x;
+    int y;
+  };
+  std::vector<Case> cases;
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    const Costmap2D site = test::randomSite(900, 880, seed);
+    std::mt19937 random(seed);
+    for (int found = 0; found < 3;) {
+      const int x = int(random() % 900);
+      const int y = int(random() % 880);
+      if (site.getCost(x, y) < 253) {
+        cases.push_back({"site " + std::to_string(seed), site, x, y});
+        ++found;
+      }
+    }
+  }
+  Costmap2D hall(900, 900, 0.05f, 0.0f, 0.0f, 0);
+  for (int i = 0; i < 900; ++i) {
+    for (const auto& [x, y] : {std::pair{i, 0}, {i, 899}, {0, i}, {899, i}})
+      hall.setCost(x, y, 254);
+  }
+  cases.push_back({"hall", hall, 450, 450});
+  // Walls 8 cells from the robot on every side: four candidates at the
+  // same distance, the one of the lowest row first.
+  Costmap2D room = hall;
+  for (int i = 440; i <= 460; ++i) {
+    for (const auto& [x, y] : {std::pair{i, 440}, {i, 460}, {440, i}, {460, i}})
+      room.setCost(x, y, 254);
+  }
+  cases.push_back({"room", room, 450, 450});
+  // A wall 131 cells to the right (its candidates 129 cells away, past the
+  // first window) and a pillar in the window's corner, about 175 away.
+  Costmap2D corner = hall;
+  for (int y = 0; y < 900; ++y)
+    corner.setCost(581, y, 254);
+  corner.setCost(575, 575, 254);
+  cases.push_back({"corner", corner, 450, 450});
+  // A corridor 9 cells wide, a passage from wall to wall, crossing a hall.
+  Costmap2D passage = hall;
+  for (int x = 1; x < 899; ++x) {
+    for (int y = 440; y <= 460; ++y) {
+      if (y < 445 || y > 453)
+        passage.setCost(x, y, 254);
+    }
+  }
+  for (int y = 445; y <= 453; ++y)
+    passage.setCost(300, y, 0);
+  cases.push_back({"passage", passage, 450, 449});
+
+  int aroundTheRobot = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " from " + std::to_string(c.x) + ", " + std::to_string(c.y));
+    const WaitingPoseInput input = inputAt(c.grid, c.x, c.y);
+    kivo::Pose2 whole{-1.0f, -1.0f, 0.0f};
+    const bool wholeFound = DynamicWaitingPoseFinder::findOnWholeGrid(input, &whole);
+    test::RecordedProgress watch;
+    kivo::Pose2 pose{-1.0f, -1.0f, 0.0f};
+    ASSERT_EQ(DynamicWaitingPoseFinder::find(input, &pose, &watch), wholeFound);
+    EXPECT_EQ(pose.x, whole.x);
+    EXPECT_EQ(pose.y, whole.y);
+    const bool around = endedAroundTheRobot(watch);
+    aroundTheRobot += around;
+    if (c.name == "hall" || c.name == "corner" || c.name == "passage")
+      EXPECT_FALSE(around) << "the window does not settle it";
+    if (c.name == "room")
+      EXPECT_TRUE(around);
+  }
+  EXPECT_GE(aroundTheRobot, 8) << "of " << cases.size();
 }
 
 }  // namespace

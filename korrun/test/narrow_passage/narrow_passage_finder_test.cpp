@@ -8,6 +8,7 @@
 
 #include "costmap/costmap_2d.h"
 #include "distance_map/cell_bits.h"
+#include "support/random_site.h"
 #include "support/recorded_progress.h"
 
 namespace quor {
@@ -234,5 +235,58 @@ TEST(NarrowPassageFinder, MarksInBandsAsWithTheWholeRamp) {
     EXPECT_EQ(inBands, whole);
   }
 }
+// The marks of a window are those of the whole grid there, on random sites
+// whose windows are cut from the grid on every side (and on windows that
+// reach its border), for robots of several widths and two resolutions.
+TEST(NarrowPassageFinder, TheMarksOfAWindowAreThoseOfTheWholeGrid) {
+  struct Robot {
+    float width;
+    float margin;
+    float resolution;
+  };
+  constexpr int kSizeX = 300;
+  constexpr int kSizeY = 280;
+  const CellWindow windows[] = {
+      {140, 130, 170, 160}, {0, 100, 25, 140}, {260, 250, kSizeX, kSizeY},
+      {150, 0, 151, kSizeY}, {0, 0, kSizeX, kSizeY}};
+  for (const Robot& robot :
+       {Robot{0.7f, 0.2f, 0.05f}, {0.35f, 0.1f, 0.05f}, {1.0f, 0.15f, 0.05f}, {0.7f, 0.2f, 0.1f}}) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(testing::Message() << "width " << robot.width << ", resolution "
+                                      << robot.resolution << ", seed " << seed);
+      const Costmap2D grid = test::randomSite(kSizeX, kSizeY, seed, robot.resolution);
+      const NarrowPassageParams params{&grid, robot.width, robot.margin};
+      // The middle window's part is cut from the grid on every side.
+      ASSERT_LT(narrowPassageMarkReach(params), 130);
+      std::vector<bool> whole;
+      ASSERT_TRUE(findNarrowPassages(params, &whole, nullptr));
+      int marked = 0;
+      int unmarked = 0;
+      for (const CellWindow& window : windows) {
+        std::vector<bool> part;
+        ASSERT_TRUE(findNarrowPassagesWithin(params, window, &part));
+        const int width = window.x1 - window.x0;
+        ASSERT_EQ(part.size(), size_t(width) * size_t(window.y1 - window.y0));
+        for (int y = window.y0; y < window.y1; ++y) {
+          for (int x = window.x0; x < window.x1; ++x) {
+            const bool mark = part[size_t((y - window.y0) * width + (x - window.x0))];
+            ASSERT_EQ(mark, bool(whole[size_t(y * kSizeX + x)])) << x << ", " << y;
+            ++(mark ? marked : unmarked);
+          }
+        }
+      }
+      EXPECT_GT(marked, 100);
+      EXPECT_GT(unmarked, 100);
+    }
+  }
+  // Windows empty or leaving the grid are refused.
+  const Costmap2D grid = test::randomSite(40, 40, 1);
+  std::vector<bool> part;
+  for (const CellWindow& window :
+       {CellWindow{5, 5, 5, 10}, CellWindow{-1, 0, 10, 10}, CellWindow{0, 0, 41, 10}}) {
+    EXPECT_FALSE(findNarrowPassagesWithin({&grid, 0.7f, 0.2f}, window, &part));
+  }
+}
+
 }  // namespace
 }  // namespace quor
