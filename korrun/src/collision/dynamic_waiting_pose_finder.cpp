@@ -30,11 +30,11 @@ constexpr int32_t kWindowGrowth = 4;
 constexpr int64_t kLargestWindowShare = 4;
 // Thousandths of the whole: the reachable region and its cells come first;
 // where the search around the robot is tried, its windows take
-// [kNearestAt, kWholeGridAt) and the search over the whole grid, when they
-// do not settle the answer, the rest.
+// [kNearestAt, kWholeGridAt), each half of what the ones before left, and
+// the search over the whole grid, when they do not settle the answer, the
+// rest.
 constexpr uint64_t kCellsMarkedAt = 150;
 constexpr uint64_t kNearestAt = 200;
-constexpr uint64_t kWindowsShare = 25;
 constexpr uint64_t kWholeGridAt = 300;
 
 struct Candidate {
@@ -215,8 +215,9 @@ AroundRobot searchAroundRobot(const WaitingPoseInput& input, const RowBits& cell
   for (int64_t half = kFirstWindowHalf; windowWorthSearching(robot, half, markReach, grid);
        half *= kWindowGrowth) {
     const CellWindow window = windowAround(robot, half, grid);
-    kivo::ProgressStage windowStage(progress, from, from + kWindowsShare, 1000);
-    from += kWindowsShare;
+    const uint64_t to = from + (kWholeGridAt - from) / 2;
+    kivo::ProgressStage windowStage(progress, from, to, 1000);
+    from = to;
     std::vector<bool> narrow;
     if (!findNarrowPassagesWithin(params, window, &narrow, windowStage.get()))
       return AroundRobot::kStopped;

@@ -227,7 +227,8 @@ bool endedAroundTheRobot(const test::RecordedProgress& watch) {
 // pose of the search over the whole grid: on random sites from random
 // cells, and where the window does not settle it (a hall whose walls lie
 // far from the robot; a candidate in the window's corner while a nearer one
-// lies just past its side; every cell near the robot in a passage).
+// lies just past its side), and with the cells nearest to the robot in a
+// passage.
 TEST(DynamicWaitingPoseFinder, LooksAroundTheRobotFirstAndFindsWhatTheWholeGridFinds) {
   struct Case {
     std::string name;
@@ -277,8 +278,10 @@ TEST(DynamicWaitingPoseFinder, LooksAroundTheRobotFirstAndFindsWhatTheWholeGridF
         passage.setCost(x, y, 254);
     }
   }
-  for (int y = 445; y <= 453; ++y)
-    passage.setCost(300, y, 0);
+  // A door from the corridor into the hall above.
+  for (int y = 454; y <= 460; ++y)
+    for (int x = 300; x < 312; ++x)
+      passage.setCost(x, y, 0);
   cases.push_back({"passage", passage, 450, 449});
 
   int aroundTheRobot = 0;
@@ -294,10 +297,24 @@ TEST(DynamicWaitingPoseFinder, LooksAroundTheRobotFirstAndFindsWhatTheWholeGridF
     EXPECT_EQ(pose.y, whole.y);
     const bool around = endedAroundTheRobot(watch);
     aroundTheRobot += around;
-    if (c.name == "hall" || c.name == "corner" || c.name == "passage")
+    if (c.name == "hall" || c.name == "corner")
       EXPECT_FALSE(around) << "the window does not settle it";
     if (c.name == "room")
       EXPECT_TRUE(around);
+    EXPECT_TRUE(watch.neverFalls());
+    EXPECT_EQ(watch.risesToItsEnd(), wholeFound);
+    // A stop at any report ends the search there, around the robot or
+    // after it.
+    if (c.name == "room" || c.name == "corner") {
+      for (size_t stop = 1; stop <= watch.reports.size(); ++stop) {
+        SCOPED_TRACE(stop);
+        test::RecordedProgress stopping(stop);
+        kivo::Pose2 none{-1.0f, -1.0f, 0.0f};
+        EXPECT_FALSE(DynamicWaitingPoseFinder::find(input, &none, &stopping));
+        EXPECT_EQ(none.x, -1.0f);
+        EXPECT_EQ(stopping.reports.size(), stop);
+      }
+    }
   }
   EXPECT_GE(aroundTheRobot, 8) << "of " << cases.size();
 }
