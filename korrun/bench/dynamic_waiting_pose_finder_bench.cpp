@@ -49,20 +49,13 @@ void BM_DynamicWaitingPoseFinder(benchmark::State& state) {
 void BM_DynamicWaitingPoseFinderWholeGrid(benchmark::State& state) {
   runSearch(state, &DynamicWaitingPoseFinder::findOnWholeGrid);
 }
-BENCHMARK(BM_DynamicWaitingPoseFinder)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(16384)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_DynamicWaitingPoseFinderWholeGrid)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(16384)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void sites(benchmark::internal::Benchmark* bench) {
+  for (int size : {500, 2000, 4000, 16384})
+    bench->Arg(size);
+  bench->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_DynamicWaitingPoseFinder)->Apply(sites);
+BENCHMARK(BM_DynamicWaitingPoseFinderWholeGrid)->Apply(sites);
 
 }  // namespace
 }  // namespace quor
