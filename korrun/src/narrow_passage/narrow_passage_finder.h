@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "costmap/cell_window.h"
-
 #include "progress/work_progress.h"
 
 namespace quor {
@@ -94,6 +93,7 @@ bool refineNarrowPassages(const Costmap2D& costmap, const NarrowPassageCells& ce
 // limit, in each of which a cell's state is settled by its neighbours'
 // states at smaller keys, so by cells no farther than the number of keys
 // there are. A reach too large to count says so with a value past any grid.
+// The parameters must be usable (canFindNarrowPassages).
 int64_t narrowPassageMarkReach(const NarrowPassageParams& params);
 
 // The marks findNarrowPassages gives the cells of `window` (which must lie
