@@ -4,7 +4,9 @@
 // (2 bytes per cell: costs and aux layer). The search as the window runs it
 // looks around the robot first; BM_DynamicWaitingPoseFinderWholeGrid runs
 // it over the whole grid at once. Both print the pose they found (metres),
-// which must agree.
+// which must agree. hall:1 runs them in an empty hall instead, the robot in
+// its middle, where nothing around the robot settles the answer: what the
+// look around costs before the search over the whole grid.
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +23,20 @@ using Search = bool (*)(const WaitingPoseInput&, kivo::Pose2*, kivo::WorkProgres
 
 void runSearch(benchmark::State& state, Search search) {
   const int size = int(state.range(0));
-  const std::shared_ptr<Costmap2D> grid = bench::makeWarehouseMap(size);
+  const bool hall = state.range(1) != 0;
+  std::shared_ptr<Costmap2D> grid;
   WaitingPoseInput input;
-  bench::robotPose(size, &input.x, &input.y);
+  if (hall) {
+    grid = std::make_shared<Costmap2D>(size, size, 0.05f, 0.0f, 0.0f, 0);
+    bench::fillBox(grid.get(), 0, 0, size, 4, 254);
+    bench::fillBox(grid.get(), 0, size - 4, size, size, 254);
+    bench::fillBox(grid.get(), 0, 0, 4, size, 254);
+    bench::fillBox(grid.get(), size - 4, 0, size, size, 254);
+    input.x = input.y = float(size) * 0.05f * 0.5f + 0.013f;
+  } else {
+    grid = bench::makeWarehouseMap(size);
+    bench::robotPose(size, &input.x, &input.y);
+  }
   input.costmap = grid.get();
   input.passageWidth = 0.7f;
   input.margin = 0.2f;
@@ -50,8 +63,8 @@ void BM_DynamicWaitingPoseFinderWholeGrid(benchmark::State& state) {
   runSearch(state, &DynamicWaitingPoseFinder::findOnWholeGrid);
 }
 void sites(benchmark::internal::Benchmark* bench) {
-  for (int size : {500, 2000, 4000, 16384})
-    bench->Arg(size);
+  bench->ArgNames({"size", "hall"});
+  bench->ArgsProduct({{500, 2000, 4000, 16384}, {0, 1}});
   bench->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 BENCHMARK(BM_DynamicWaitingPoseFinder)->Apply(sites);
