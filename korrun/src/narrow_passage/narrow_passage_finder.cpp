@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "costmap/cell_math.h"
@@ -330,10 +329,8 @@ bool findNarrowPassagesWithin(const NarrowPassageParams& params, const CellWindo
   const int32_t partY = int32_t(top - bottom);
   const std::shared_ptr<Costmap2D> part =
       Costmap2D::makeWithoutAux(partX, partY, costmap.resolution(), 0.0f, 0.0f, 0);
-  for (int64_t row = bottom; row < top; ++row) {
-    std::memcpy(part->costs() + (row - bottom) * partX,
-                costmap.costs() + row * costmap.sizeX() + left, size_t(partX));
-  }
+  part->copyCellsFrom(
+      costmap, {int32_t(left), int32_t(bottom), int32_t(right), int32_t(top)}, {0, 0});
   std::vector<bool> marks;
   if (!findNarrowPassages({part.get(), params.robotWidth, params.margin}, &marks, nullptr,
                           progress))
