@@ -106,7 +106,7 @@
 #include <rosbag/view.h>
 
 #include "core/data_center.h"
-#include "core/huge_page_heap.h"
+#include "core/program_heap.h"
 #include "dialogs/main_window.h"
 #include "support/bag_body_pass.h"
 #include "support/bench_process.h"
@@ -937,7 +937,7 @@ int printTopics(const std::string& path) {
 int main(int argc, char** argv) {
   // Every measurement runs on the heap the program runs on (the restart
   // passes on to the measurement processes through the environment).
-  restartWithHugePageHeap(argv);
+  setUpProgramHeap(argv);
   const std::string command = argc > 1 ? argv[1] : "";
   try {
     if (argc == 3 && (command == "bare" || command == "keep"))

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "core/data_center.h"
-#include "core/huge_page_heap.h"
+#include "core/program_heap.h"
 #include "dialogs/main_window.h"
 #include "support/bench_process.h"
 #include "support/qt/window_bench.h"
@@ -236,7 +236,7 @@ bool readCount(const char* text, int least, int* value) {
 int main(int argc, char** argv) {
   // The measurements run on the heap the program runs on (the restart
   // passes on to them through the environment).
-  restartWithHugePageHeap(argv);
+  setUpProgramHeap(argv);
   Options options;
   int seed = 1;
   if (argc == 6 && std::string(argv[1]) == "measure") {

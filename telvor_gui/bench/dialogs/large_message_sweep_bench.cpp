@@ -90,7 +90,7 @@
 #include <tf2_msgs/TFMessage.h>
 #include <visualization_msgs/MarkerArray.h>
 
-#include "core/huge_page_heap.h"
+#include "core/program_heap.h"
 #include "messages/odom_state.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/qt/window_sweep.h"
@@ -570,6 +570,6 @@ int measureGroup(int qtArgc, char** argv, const sweep::SweepGroup& g, const std:
 
 int main(int argc, char** argv) {
   // The heap the program runs with.
-  restartWithHugePageHeap(argv);
+  setUpProgramHeap(argv);
   return sweep::windowSweepMain(argc, argv, sweepGroups(), judge, measureGroup);
 }

@@ -77,7 +77,7 @@
 #include <tf2_msgs/TFMessage.h>
 
 #include "core/data_center.h"
-#include "core/huge_page_heap.h"
+#include "core/program_heap.h"
 #include "core/prompter.h"
 #include "dialogs/main_window.h"
 #include "support/bench_process.h"
@@ -498,7 +498,7 @@ int drive(const std::string& self, const std::vector<std::string>& names, int ru
 int main(int argc, char** argv) {
   // The offscreen platform unless another is named.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  restartWithHugePageHeap(argv);
+  setUpProgramHeap(argv);
   const std::vector<Case> all = cases();
   if ((argc == 4 || argc == 5) &&
       (std::strcmp(argv[1], "write") == 0 || std::strcmp(argv[1], "run") == 0)) {

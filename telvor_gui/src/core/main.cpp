@@ -23,7 +23,7 @@
 #include <ros/time.h>
 
 #include "core/data_center.h"
-#include "core/huge_page_heap.h"
+#include "core/program_heap.h"
 #include "core/prompter.h"
 #include "dialogs/icon_resources.h"
 #include "dialogs/main_window.h"
@@ -74,7 +74,7 @@ void closeWindowsOnTermination(QApplication& application) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  restartWithHugePageHeap(argv);
+  setUpProgramHeap(argv);
   // Log lines reach a pipe or a log file as they are written, not at exit.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   ros::init(argc, argv, "telvor_gui");

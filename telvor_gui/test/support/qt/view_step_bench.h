@@ -69,7 +69,7 @@
 #include <vector>
 
 #include "core/data_center.h"
-#include "core/huge_page_heap.h"
+#include "core/program_heap.h"
 #include "dialogs/main_window.h"
 #include "support/bench_process.h"
 #include "support/process_memory.h"
@@ -657,7 +657,7 @@ inline int drive(const std::string& self, const Options& options,
 
 inline int viewStepBenchMain(int argc, char** argv, const std::vector<ViewStepCase>& cases) {
   // The heap the program runs with.
-  restartWithHugePageHeap(argv);
+  setUpProgramHeap(argv);
   const auto find = [&cases](const std::string& name) -> const ViewStepCase* {
     for (const ViewStepCase& c : cases)
       if (c.name == name)
