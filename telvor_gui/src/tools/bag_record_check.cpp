@@ -19,6 +19,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "tools/file_reader.h"
@@ -139,7 +140,7 @@ class ByteBuffer {
 class BagRecordCheck::OpenWalk {
  public:
   // Notes the places of the messages of `placedTopics` in `placed`.
-  OpenWalk(const FileReader& file, uint64_t size, const std::vector<std::string>& placedTopics,
+  OpenWalk(const FileReader& file, uint64_t size, const PlacedTopics& placedTopics,
            PlacedConnections* placed)
       : _file(file), _size(size), _placedTopics(placedTopics), _placed(placed) {}
 
@@ -348,9 +349,11 @@ class BagRecordCheck::OpenWalk {
       const uint32_t connection = _requiredNumber<uint32_t>(record, "conn");
       _connections.insert(connection);
       const std::string_view* topic = _fields.find("topic");
-      if (topic != nullptr &&
-          std::find(_placedTopics.begin(), _placedTopics.end(), *topic) != _placedTopics.end()) {
+      if (topic != nullptr && _listed(_placedTopics.every, *topic)) {
         (*_placed)[connection];
+      } else if (topic != nullptr && _listed(_placedTopics.large, *topic)) {
+        (*_placed)[connection];
+        _placedWhenLarge.insert(connection);
       }
       _checkDataAsHeader(record, PastEnd::CutShort);
       at = record.end();
@@ -444,7 +447,11 @@ class BagRecordCheck::OpenWalk {
         damaged(recordAt(index.op, index.position),
                 "names connection " + groupedDigits(connection) + ", which the bag does not list");
       }
-      const auto placed = _placed->find(connection);
+      // A chunk smaller than a large record holds none of them.
+      const auto placed = _placedWhenLarge.count(connection) != 0 &&
+                                  contentSize < _placedTopics.largeBytes
+                              ? _placed->end()
+                              : _placed->find(connection);
       const uint32_t count = _requiredNumber<uint32_t>(index, "count");
       const std::vector<uint8_t>& entries =
           _readEntries(index, count, kIndexEntryBytes, "message", PastEnd::Damage);
@@ -568,10 +575,15 @@ class BagRecordCheck::OpenWalk {
     }
   }
 
+  static bool _listed(const std::vector<std::string>& topics, std::string_view topic) {
+    return std::find(topics.begin(), topics.end(), topic) != topics.end();
+  }
+
   const FileReader& _file;
   const uint64_t _size;
-  const std::vector<std::string>& _placedTopics;
+  const PlacedTopics& _placedTopics;
   PlacedConnections* _placed;
+  std::unordered_set<uint32_t> _placedWhenLarge;  // connections of _placedTopics.large
   std::vector<uint8_t> _window;
   uint64_t _windowStart = 0;
   int64_t _version = 0;
@@ -935,7 +947,7 @@ BagRecordCheck::BagRecordCheck(const std::string& path) : _path(path) {}
 
 BagRecordCheck::~BagRecordCheck() = default;
 
-void BagRecordCheck::keepPlacesOf(std::vector<std::string> topics) {
+void BagRecordCheck::keepPlacesOf(PlacedTopics topics) {
   _placedTopics = std::move(topics);
 }
 

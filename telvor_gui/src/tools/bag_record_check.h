@@ -60,6 +60,7 @@
 
 #include "tools/bag_chunk_records.h"
 #include "tools/bz2_content_source.h"
+#include "tools/placed_topics.h"
 
 namespace quor {
 
@@ -116,14 +117,15 @@ class BagRecordCheck : public Bz2ContentSource {
   const std::vector<BagChunkSpan>& chunks() const;
 
   // Before checkOpen(): note where the messages of these topics lie.
-  void keepPlacesOf(std::vector<std::string> topics);
+  void keepPlacesOf(PlacedTopics topics);
   // Before checkOpen(): the file was loaded before, and the load's check
   // found these chunks (finishChunkChecks). No fast copies are made: the
   // loaded ones serve.
   void expectChunks(std::shared_ptr<const std::vector<BagChunk>> loaded);
   // The place of the message of connection `connection` received at `time`,
   // a connection of a topic given to keepPlacesOf; none when no message or
-  // more than one has that time, or when its chunk was not found sound. Ask
+  // more than one has that time (of those noted), or when its chunk was not
+  // found sound. Ask
   // only once checkChunksUpTo(time) has passed.
   std::optional<BagMessagePlace> place(uint32_t connection, const ros::Time& time) const;
   // The record at `place` (given by place()) as it lies in the file; none
@@ -171,7 +173,7 @@ class BagRecordCheck : public Bz2ContentSource {
   std::vector<BagChunk> _chunks;      // in the order of _spans
   std::vector<uint32_t> _checkOrder;  // of _chunks: by earliest time
   std::vector<uint64_t> _earliestNs;  // of _checkOrder, ascending
-  std::vector<std::string> _placedTopics;
+  PlacedTopics _placedTopics;
   PlacedConnections _placed;  // by connection id, sorted by time
   std::shared_ptr<const std::vector<BagChunk>> _expected;
   std::unique_ptr<ChunkWorker> _worker;

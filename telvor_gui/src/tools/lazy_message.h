@@ -26,6 +26,7 @@
 // GUI thread only, like the bag it reads.
 
 #include <memory>
+#include <variant>
 
 #include <boost/shared_ptr.hpp>
 
@@ -33,8 +34,7 @@ namespace quor {
 
 class BagMessageRecord;
 
-// A message behind a LazyMessage handle: a decoded message in memory, or a
-// record of a bag (bag_record_source.cpp).
+// The record of a bag behind a LazyMessage handle (bag_record_source.cpp).
 class LazyRecord {
  public:
   // Decodes a record (null when it could not be read); never returns null.
@@ -49,20 +49,8 @@ class LazyRecord {
   virtual boost::shared_ptr<const void> peek(Decoder) const { return load(); }
   // What makes two handles equal: the decoded object or the record.
   virtual const void* identity() const = 0;
-  // Whether the message is in memory now (always for a held message).
+  // Whether the message is in memory now.
   virtual bool isLoaded() const = 0;
-};
-
-// A message that is already decoded.
-class HeldRecord : public LazyRecord {
- public:
-  explicit HeldRecord(boost::shared_ptr<const void> message) : _message(std::move(message)) {}
-  boost::shared_ptr<const void> load() const override { return _message; }
-  const void* identity() const override { return _message.get(); }
-  bool isLoaded() const override { return true; }
-
- private:
-  boost::shared_ptr<const void> _message;
 };
 
 template <class T>
@@ -71,17 +59,21 @@ class LazyMessage {
   LazyMessage() = default;
   // Holds a decoded message; a null one gives an empty handle.
   LazyMessage(boost::shared_ptr<const T> message)  // NOLINT: a message is a handle
-      : _record(message ? std::make_shared<HeldRecord>(std::move(message)) : nullptr) {}
+      : _value(std::move(message)) {}
   LazyMessage(boost::shared_ptr<T> message)  // NOLINT
       : LazyMessage(boost::shared_ptr<const T>(std::move(message))) {}
   // A record whose load() yields a T.
-  explicit LazyMessage(std::shared_ptr<const LazyRecord> record) : _record(std::move(record)) {}
+  explicit LazyMessage(std::shared_ptr<const LazyRecord> record) : _value(std::move(record)) {}
 
-  explicit operator bool() const { return _record != nullptr; }
+  explicit operator bool() const {
+    const LazyRecord* record = _record();
+    return record != nullptr || _held() != nullptr;
+  }
   // The decoded message, read from the bag when needed; null for an empty
   // handle only.
   boost::shared_ptr<const T> load() const {
-    return _record ? boost::static_pointer_cast<const T>(_record->load()) : nullptr;
+    const LazyRecord* record = _record();
+    return record ? boost::static_pointer_cast<const T>(record->load()) : _held();
   }
   // For a reader of a message's header and metadata: the message when it
   // is in memory, else, for a large record, the record decoded by `skim`,
@@ -90,19 +82,38 @@ class LazyMessage {
   // decode its cells nor keep anything. A small record loads as load()
   // does. Null for an empty handle only.
   boost::shared_ptr<const T> peek(LazyRecord::Decoder skim) const {
-    return _record ? boost::static_pointer_cast<const T>(_record->peek(skim)) : nullptr;
+    const LazyRecord* record = _record();
+    return record ? boost::static_pointer_cast<const T>(record->peek(skim)) : _held();
   }
   // Whether load() would read nothing from the bag.
-  bool isLoaded() const { return !_record || _record->isLoaded(); }
-  void reset() { _record.reset(); }
+  bool isLoaded() const {
+    const LazyRecord* record = _record();
+    return record == nullptr || record->isLoaded();
+  }
+  void reset() { _value = boost::shared_ptr<const T>(); }
 
   bool operator==(const LazyMessage& other) const { return identity() == other.identity(); }
   bool operator!=(const LazyMessage& other) const { return !(*this == other); }
 
  private:
-  const void* identity() const { return _record ? _record->identity() : nullptr; }
+  const void* identity() const {
+    const LazyRecord* record = _record();
+    return record ? record->identity() : _held().get();
+  }
+  const LazyRecord* _record() const {
+    const auto* record = std::get_if<std::shared_ptr<const LazyRecord>>(&_value);
+    return record != nullptr ? record->get() : nullptr;
+  }
+  const boost::shared_ptr<const T>& _held() const {
+    static const boost::shared_ptr<const T> kNone;
+    const auto* held = std::get_if<boost::shared_ptr<const T>>(&_value);
+    return held != nullptr ? *held : kNone;
+  }
 
-  std::shared_ptr<const LazyRecord> _record;
+  // A decoded message is held as it is: most of a bag's messages are, one
+  // handle each, and a record around each would cost as much as many of
+  // them.
+  std::variant<boost::shared_ptr<const T>, std::shared_ptr<const LazyRecord>> _value;
 };
 
 }  // namespace quor

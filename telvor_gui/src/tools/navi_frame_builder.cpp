@@ -190,10 +190,16 @@ bool decodesAsRecord(const rosbag::MessageInstance& message, int64_t* undecodabl
 template <class T, auto DecodeAgain>
 LazyMessage<T> recordedFrom(uint64_t fromBytes, const rosbag::MessageInstance& message,
                             BagRecordSource* source) {
-  if (source == nullptr || message.size() < fromBytes) {
+  if (source == nullptr) {
     return {};
   }
-  return recordedMessage<T, DecodeAgain>(*source, message);
+  // Asked for its size only once placed: rosbag parses the record's header
+  // again for it, a cost a pass of millions of small messages would feel.
+  LazyMessage<T> recorded = recordedMessage<T, DecodeAgain>(*source, message);
+  if (recorded && fromBytes > 0 && message.size() < fromBytes) {
+    return {};
+  }
+  return recorded;
 }
 
 // A record of `fromBytes` or more that the source can place is only
@@ -332,10 +338,10 @@ boost::shared_ptr<quor_msgs::MapMsg> mapMsgFromOccupancyGrid(const nav_msgs::Occ
   return map;
 }
 
-std::vector<std::string> NaviFrameBuilder::largeMessageTopics() {
+PlacedTopics NaviFrameBuilder::placedTopics() {
   // The topics whose rows below keep their message with keepLarge or
   // keepChecked, and those that keep only their large records so.
-  constexpr NaviTopic kLarge[] = {
+  constexpr NaviTopic kEvery[] = {
       NaviTopic::CostmapHighRes,
       NaviTopic::CostmapLowRes,
       NaviTopic::Maps1cm,
@@ -352,15 +358,21 @@ std::vector<std::string> NaviFrameBuilder::largeMessageTopics() {
       NaviTopic::DownwardDepthImage,
       NaviTopic::ForwardDepthImage,
       NaviTopic::UpwardDepthImage,
+  };
+  constexpr NaviTopic kLarge[] = {
       NaviTopic::Gates,
       NaviTopic::ElevatorOccupancyStatus,
       NaviTopic::Alerts,
   };
-  std::vector<std::string> topics;
-  for (NaviTopic topic : kLarge) {
-    topics.push_back(naviTopicName(topic));
+  PlacedTopics placed;
+  for (NaviTopic topic : kEvery) {
+    placed.every.push_back(naviTopicName(topic));
   }
-  return topics;
+  for (NaviTopic topic : kLarge) {
+    placed.large.push_back(naviTopicName(topic));
+  }
+  placed.largeBytes = BagRecordSource::largeRecordBytes();
+  return placed;
 }
 
 void NaviFrameBuilder::reset() {

@@ -39,6 +39,7 @@
 #include "tools/navi_frame.h"
 #include "tools/navi_frame_store.h"
 #include "tools/navi_topics.h"
+#include "tools/placed_topics.h"
 #include "tools/v2x_nearby_robot_tracker.h"
 
 namespace rosbag {
@@ -92,11 +93,11 @@ class NaviFrameBuilder {
   // message was stored since the last frame.
   void finishBag(NaviFrameStore* frames);
 
-  // The topics whose messages are large: with a record source they are
-  // kept as records, which the source must be able to place. Of the gates,
-  // the elevator occupancy and the alerts, only records of
+  // The topics whose messages a record source must be able to place: with
+  // one, the messages of `every` are kept as records; of the gates, the
+  // elevator occupancy and the alerts (`large`), only records of
   // BagRecordSource::largeRecordBytes() or more are.
-  static std::vector<std::string> largeMessageTopics();
+  static PlacedTopics placedTopics();
 
   // The open bag the messages come from: large messages are then kept as
   // records read again when first used (lazy_message.h). Null (the

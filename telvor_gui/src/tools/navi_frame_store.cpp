@@ -220,7 +220,7 @@ size_t capacityBytes(const std::vector<T>& values) {
 static_assert(kRobotsColumn + 1 == NaviFrameStore::kColumnCount);
 // A member added to the frame needs a column in makeColumns(); the frame's
 // size (on 64-bit builds) tells when one was added.
-static_assert(sizeof(void*) != 8 || sizeof(NaviFrame) == 1384,
+static_assert(sizeof(void*) != 8 || sizeof(NaviFrame) == 1520,
               "every member of NaviFrame has its column in makeColumns()");
 static_assert(NaviFrameStore::kColumnCount <= 64, "one bit per column");
 

@@ -22,10 +22,10 @@
 //
 // Memory: per frame 17 bytes (stamp, seconds from the bag begin, change
 // count), one byte per changed column and a 32nd of a 220-byte record of
-// positions; per change of a topic, its shared pointers, formats and times
-// (16, 4 and 8 bytes each). So a bag of small messages, each completing a
+// positions; per change of a topic, its shared pointers (16 bytes, 24 for
+// a LazyMessage), formats and times (4 and 8 bytes). So a bag of small messages, each completing a
 // frame, holds 50 to 80 bytes a frame besides its messages (heldBytes(); the
-// tables grow by doubling), where a whole NaviFrame takes 1,384.
+// tables grow by doubling), where a whole NaviFrame takes 1,520.
 //
 // Filled by the frame builder (or by tests and in-memory writers, through
 // append); read on the GUI thread. Frames made from the store are plain

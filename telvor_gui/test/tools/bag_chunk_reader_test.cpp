@@ -58,7 +58,7 @@ LoadedBag load(const std::string& path) {
   LoadedBag loaded;
   loaded.file = quor::LoadedBagFile::open(path);
   EXPECT_TRUE(loaded.file);
-  quor::CheckedBag checked(path, {kTopic});
+  quor::CheckedBag checked(path, {{kTopic}});
   {
     rosbag::View view(checked.bag());
     loaded.connection = view.getConnections().at(0)->id;

@@ -333,5 +333,38 @@ TEST(BagRecordCheck, ChunksAreCheckedUpToTheTimeAsked) {
   EXPECT_TRUE(check.checkChunksUpTo(ros::Time(2, 0), &error)) << "earlier chunks stay readable";
 }
 
+// Of the topics placed only when large, a message is placed only where its
+// chunk can hold a record that large: the small ones of small chunks are
+// not, so that a load of millions of them notes nothing, and its pass
+// decodes them as it reads them.
+TEST(BagRecordCheck, TopicsPlacedWhenLargeArePlacedOnlyInChunksThatLarge) {
+  constexpr uint64_t kLarge = 4096;
+  const std::vector<uint8_t> small = WireWriter().string("a small one").data();
+  const std::vector<uint8_t> large = WireWriter().string(std::string(kLarge, 'x')).data();
+  {
+    // One message a chunk; the topics' connections are 0 and 1.
+    TestBagWriter writer("places.bag", BagCompression::None, 0);
+    writer.writeAt(ros::Time(1, 0), "/every", kText, small);
+    writer.writeAt(ros::Time(2, 0), "/large", kText, small);
+    writer.writeAt(ros::Time(3, 0), "/large", kText, large);
+    writer.writeAt(ros::Time(4, 0), "/every", kText, small);
+    writer.writeAt(ros::Time(5, 0), "/other", kText, large);
+  }
+  BagRecordCheck check("places.bag");
+  PlacedTopics placed;
+  placed.every = {"/every"};
+  placed.large = {"/large"};
+  placed.largeBytes = kLarge;
+  check.keepPlacesOf(placed);
+  ASSERT_EQ(check.checkOpen(), BagRecordCheck::Verdict::Sound) << check.error();
+  std::string error;
+  ASSERT_TRUE(check.checkChunksUpTo(ros::Time(5, 0), &error)) << error;
+  EXPECT_TRUE(check.place(0, ros::Time(1, 0)));
+  EXPECT_TRUE(check.place(0, ros::Time(4, 0)));
+  EXPECT_FALSE(check.place(1, ros::Time(2, 0)));
+  EXPECT_TRUE(check.place(1, ros::Time(3, 0)));
+  EXPECT_FALSE(check.place(2, ros::Time(5, 0))) << "a topic not asked for";
+}
+
 }  // namespace
 }  // namespace quor

@@ -54,7 +54,7 @@ struct Found {
 
 Found findRecords(const std::string& path) {
   Found found;
-  quor::CheckedBag checked(path, {"/blob"});
+  quor::CheckedBag checked(path, {{"/blob"}});
   rosbag::View view(checked.bag());
   const uint32_t connection = view.getConnections().at(0)->id;
   for (const rosbag::MessageInstance& message : view) {
