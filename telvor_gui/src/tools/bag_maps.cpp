@@ -179,64 +179,26 @@ void BagMaps::_readPass(CheckedBag& checked, BagLoadProgress* progress) {
 bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
                                 BagLoadProgress* progress) {
   bagPath = path;
-  std::string error = kNoError;
-  bool result = true;
   info = BagInfo();
   incompatibleTopics.clear();
   _naviFrames.clear();
-
-  try {
-    // Everything below reads the file opened here, whatever the path names
-    // later. A path that cannot be opened, or names no regular file, is
-    // left to the check and rosbag, which say why.
-    _file = LoadedBagFile::open(path);
-    std::vector<std::string> placedTopics = NaviFrameBuilder::largeMessageTopics();
-    for (const std::string& topic : LidarFrameList::topics()) {
-      placedTopics.push_back(topic);
-    }
-    // The check, rosbag's open and the pass run beside the thread that
-    // shows the progress: each may spend seconds in one call (an index of
-    // millions of messages, a message of hundreds of megabytes read and
-    // decoded) while the window is still painted.
-    RelayedProgress relay(progress);
-    // The pass counts the file's bytes: until it first reports (after the
-    // check and rosbag's open), the progress stands at its start.
-    if (_file && !relay.begin(_file->size())) {
-      throw LoadCancelled();
-    }
-    std::unique_ptr<CheckedBag> checked;
-    if (!relay.run([&] {
-          checked = std::make_unique<CheckedBag>(_file ? _file->readPath() : path,
-                                                 std::move(placedTopics));
-        })) {
-      throw LoadCancelled();
-    }
-    if (!_file) {
-      throw std::runtime_error("The bag file could not be opened.");
-    }
-    _recordSource = BagRecordSource::create(_file);
-    if (!relay.run([&] { _readPass(*checked, relay.forWork()); })) {
-      throw LoadCancelled();
-    }
-    _recordSource->endPass(checked->finish());
-  } catch (const LoadCancelled&) {
+  // Everything below reads the file opened here, whatever the path names
+  // later. A path that cannot be opened, or names no regular file, is left
+  // to the check and rosbag, which say why.
+  _file = LoadedBagFile::open(path);
+  // The check, rosbag's open and the pass run beside the thread that shows
+  // the progress: each may spend seconds in one call (an index of millions
+  // of messages, a message of hundreds of megabytes read and decoded) while
+  // the window is still painted; so does the letting go of what a load
+  // that did not complete had read.
+  RelayedProgress relay(progress);
+  std::string error = kCancelledText;
+  bool result = false;
+  // The pass counts the file's bytes: until it first reports (after the
+  // check and rosbag's open), the progress stands at its start.
+  if ((!_file || relay.begin(_file->size())) &&
+      !relay.run([&] { result = _read(path, relay, &error); })) {
     error = kCancelledText;
-    result = false;
-  } catch (const BagDamagedError& e) {
-    error = e.what();
-    result = false;
-  } catch (const rosbag::BagException& e) {
-    error = std::string("rosbag::BagException: ") + e.what();
-    result = false;
-  } catch (const pluginlib::PluginlibException& e) {
-    // A bag naming an encryptor plugin that cannot be loaded. Every kind of
-    // the plugin loader's failure reads the same to the user.
-    error = std::string("pluginlib::ClassLoaderException: ") + e.what();
-    result = false;
-  } catch (const std::exception& e) {
-    // Anything else the reader or a decoder raises (a body shorter than its
-    // layout, storage that cannot be had) ends the load the same way.
-    error = std::string("std::exception: ") + e.what();
     result = false;
   }
   // A file written over or cut while it was read makes rosbag or the check
@@ -258,9 +220,62 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
   }
 
   if (errorText) {
-    *errorText = error;
+    *errorText = result ? kNoError : error;
   }
   return result;
+}
+
+bool BagMaps::_read(const std::string& path, RelayedProgress& relay, std::string* error) {
+  try {
+    PlacedTopics placedTopics = NaviFrameBuilder::placedTopics();
+    for (const std::string& topic : LidarFrameList::topics()) {
+      placedTopics.every.push_back(topic);
+    }
+    // A stop cuts rosbag's open short.
+    std::function<bool()> goesOn;
+    if (relay.forWork() != nullptr) {
+      goesOn = [&relay] { return relay.goesOn(); };
+    }
+    CheckedBag checked(_file ? _file->readPath() : path, std::move(placedTopics), goesOn);
+    if (checked.stopped()) {
+      throw LoadCancelled();
+    }
+    if (!_file) {
+      throw std::runtime_error("The bag file could not be opened.");
+    }
+    _recordSource = BagRecordSource::create(_file);
+    _readPass(checked, relay.forWork());
+    _recordSource->endPass(checked.finish());
+    // A stop asked as the pass ended keeps nothing either.
+    if (relay.goesOn()) {
+      return true;
+    }
+    *error = kCancelledText;
+  } catch (const LoadCancelled&) {
+    *error = kCancelledText;
+  } catch (const BagDamagedError& e) {
+    *error = e.what();
+  } catch (const rosbag::BagException& e) {
+    *error = std::string("rosbag::BagException: ") + e.what();
+  } catch (const pluginlib::PluginlibException& e) {
+    // A bag naming an encryptor plugin that cannot be loaded. Every kind of
+    // the plugin loader's failure reads the same to the user.
+    *error = std::string("pluginlib::ClassLoaderException: ") + e.what();
+  } catch (const std::exception& e) {
+    // Anything else the reader or a decoder raises (a body shorter than its
+    // layout, storage that cannot be had) ends the load the same way.
+    *error = std::string("std::exception: ") + e.what();
+  }
+  _dropRead();
+  return false;
+}
+
+void BagMaps::_dropRead() {
+  _naviFrames.clear();
+  lidarFrames.clear();
+  tfFinder.clear();
+  trackedPoses = std::vector<kivo::Pose2>();
+  _recordSource.reset();
 }
 
 bool BagMaps::stampAt(int index, ros::Time* stamp) const {

@@ -53,6 +53,7 @@ class BagRecordSource;
 class CheckedBag;
 class LoadedBagFile;
 class NaviFrameBuilder;
+class RelayedProgress;
 
 class BagMaps : public KivoObject {
  public:
@@ -146,6 +147,11 @@ class BagMaps : public KivoObject {
   BagMaps() = default;
   bool _initWithFileName(const std::string& path, std::string* errorText,
                          BagLoadProgress* progress);
+  // The check, rosbag's open and the pass, on the load's own thread; what
+  // a load that does not complete read is let go there too (_dropRead).
+  // False with the text in `*error` when it does not complete.
+  bool _read(const std::string& path, RelayedProgress& relay, std::string* error);
+  void _dropRead();
   void _readPass(CheckedBag& checked, BagLoadProgress* progress);
   void _reserve(const BagPassView& view, const NaviFrameBuilder& builder);
 

@@ -20,6 +20,7 @@
 
 #include "log/logger.h"
 #include "tools/bag_pass_progress.h"
+#include "tools/bag_file_cutoff.h"
 #include "tools/bag_pass_view.h"
 #include "tools/bag_record_check.h"
 #include "tools/checked_bag.h"
@@ -71,11 +72,43 @@ class BagOutputFile {
   bool _committed = false;
 };
 
-std::vector<std::string> topicsOf(const std::map<std::string, ros::Time>& selection) {
-  std::vector<std::string> topics;
+// rosbag's writer of the output's temporary file. rosbag closes a bag it
+// destroys, writing its index, and throws where a write fails (a full
+// disk), which from a destructor ends the program: a bag left without a
+// close that went through (a stop, a failure) is abandoned first
+// (bag_file_cutoff.h), so that what is left of it goes nowhere. The file
+// is thrown away then.
+class OutputBag {
+ public:
+  explicit OutputBag(const std::string& path) {
+    _bag.setCompression(rosbag::compression::BZ2);
+    _bag.open(path, rosbag::bagmode::Write);
+  }
+  ~OutputBag() {
+    if (!_closed)
+      abandonBagFile(_bag);
+  }
+  OutputBag(const OutputBag&) = delete;
+  OutputBag& operator=(const OutputBag&) = delete;
+
+  rosbag::Bag& bag() { return _bag; }
+  void close() {
+    _bag.close();
+    _closed = true;
+  }
+
+ private:
+  rosbag::Bag _bag;
+  bool _closed = false;
+};
+
+// Every message of the selected topics is placed: the copy reads a large
+// one from the file by itself.
+PlacedTopics placedTopicsOf(const std::map<std::string, ros::Time>& selection) {
+  PlacedTopics placed;
   for (const auto& entry : selection)
-    topics.push_back(entry.first);
-  return topics;
+    placed.every.push_back(entry.first);
+  return placed;
 }
 
 // The kind of chunk a message of `size` bytes goes into (see the header).
@@ -87,32 +120,23 @@ rosbag::CompressionType chunkCompression(uint32_t size) {
   return rosbag::compression::BZ2;
 }
 
-// Writes the record of `message` with `data` from the input file into a
-// chunk of its own, on a thread beside the window, which stays painted and
-// can be cancelled: rosbag's writer takes seconds over a large record
-// (reading it, writing its buffer to the file) in one call. A stop is seen
-// between the spans of the read. One that comes later, when what is left is
-// rosbag writing its buffer to the output's temporary file, does not wait
-// for it: that file is thrown away and the target stays as it was, so the
-// call ends alone, holding the output bag, which it closes (polled_call.h).
-// False when stopped.
-bool writeStoredBeside(const std::shared_ptr<rosbag::Bag>& bag,
-                       const rosbag::MessageInstance& message, StoredMessageData data,
-                       BagPassProgress& progress) {
-  const auto stopAsked = std::make_shared<std::atomic<bool>>(false);
-  const auto read = std::make_shared<std::atomic<bool>>(false);
-  data.betweenSpans = [stopAsked] { return !*stopAsked; };
-  data.whenRead = [read] { *read = true; };
-  // Owns all it uses: the input's bag and file are not read again.
-  auto write = [bag, data = std::move(data), topic = message.getTopic(), time = message.getTime(),
-                header = message.getConnectionHeader()] { bag->write(topic, time, data, header); };
-  return callWhilePollingOrLeave(
-      std::move(write),
+// Makes `write`, rosbag's write of a large message into a chunk of its
+// own, on a thread beside the window, which stays painted and can be
+// cancelled: rosbag's writer takes seconds over a large record (reading
+// it, writing its buffer to the file) in one call. A message copied from
+// the file stops between the spans of its read (`stopAsked`); at any
+// moment a stop also cuts rosbag's writes off (bag_file_cutoff.h): what is
+// left of the call writes nowhere and ends at once, and the output's
+// temporary file is thrown away. False when stopped.
+bool writeBeside(rosbag::Bag& bag, const std::function<void()>& write, BagPassProgress& progress,
+                 std::atomic<bool>& stopAsked) {
+  return callWhilePolling(
+      write,
       [&] {
-        *stopAsked = !progress.poll();
-        return !*stopAsked;
+        stopAsked = !progress.poll();
+        return !stopAsked;
       },
-      [&progress] { progress.whileStopping(); }, [read] { return read->load(); });
+      [&progress] { progress.whileStopping(); }, [&bag] { return cutOffBagFile(bag); });
 }
 
 }  // namespace
@@ -147,7 +171,7 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
     if (!kivo::reportProgress(progress, 0, 1))
       return false;
     const std::string inputPath = readPath.empty() ? inputBagPath : readPath;
-    CheckedBag input(inputPath, topicsOf(selection),
+    CheckedBag input(inputPath, placedTopicsOf(selection),
                      [progress] { return kivo::reportProgress(progress, 0, 1); });
     if (input.stopped())
       return false;
@@ -156,11 +180,8 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
                      outputBagPath.c_str());
       return false;
     }
-    // Shared with the call that writes a large record, which may end after
-    // this returns (see below).
-    const auto bag = std::make_shared<rosbag::Bag>();
-    bag->setCompression(rosbag::compression::BZ2);
-    bag->open(output.temporaryPath(), rosbag::bagmode::Write);
+    OutputBag written(output.temporaryPath());
+    rosbag::Bag& bag = written.bag();
     BagPassView view(input.bag(), {}, start, end);
     // Opened once more, for the data of messages that lie in it as they are.
     const StoredMessageLocator storedMessages(input.recordCheck(), inputPath, view.connections());
@@ -186,27 +207,26 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
       // The window is painted once more before a long copy of one message.
       if (!passProgress.next(message.getTime(), size))
         return false;
+      std::atomic<bool> stopAsked{false};
+      if (stored)
+        stored->betweenSpans = [&stopAsked] { return !stopAsked; };
+      const auto write = [&] {
+        if (stored)
+          bag.write(message.getTopic(), message.getTime(), *stored, message.getConnectionHeader());
+        else
+          bag.write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
+      };
       const rosbag::CompressionType chunk = chunkCompression(size);
       if (chunk == rosbag::compression::BZ2) {
-        if (stored)
-          bag->write(message.getTopic(), message.getTime(), *stored, message.getConnectionHeader());
-        else
-          bag->write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
+        write();
         continue;
       }
-      bag->setCompression(chunk);
-      const bool whole = stored ? writeStoredBeside(bag, message, std::move(*stored), passProgress)
-                                : callWhilePolling(
-                                      [&] {
-                                        bag->write(message.getTopic(), message.getTime(), message,
-                                                   message.getConnectionHeader());
-                                      },
-                                      poll, [&passProgress] { passProgress.whileStopping(); });
-      bag->setCompression(rosbag::compression::BZ2);
-      if (!whole)
+      bag.setCompression(chunk);
+      if (!writeBeside(bag, write, passProgress, stopAsked))
         return false;
+      bag.setCompression(rosbag::compression::BZ2);
     }
-    bag->close();
+    written.close();
     // A stop asked at the last report, before the target is replaced,
     // still leaves it as it was.
     if (!passProgress.end())

@@ -4,7 +4,9 @@
 #include <rosbag/exceptions.h>
 #include <rosbag/message_instance.h>
 
+#include "log/logger.h"
 #include "tools/bag_chunk_records.h"
+#include "tools/bag_file_cutoff.h"
 #include "tools/bag_record_check.h"
 #include "tools/bz2_content_source.h"
 #include "tools/loaded_bag_file.h"
@@ -12,12 +14,12 @@
 
 namespace quor {
 
-CheckedBag::CheckedBag(const std::string& path, std::vector<std::string> placedTopics,
+CheckedBag::CheckedBag(const std::string& path, PlacedTopics placed,
                        const std::function<bool()>& poll)
     : _loaded(LoadedBagFile::heldAt(path)),
       _check(std::make_unique<BagRecordCheck>(path)),
       _bag(std::make_unique<rosbag::Bag>()) {
-  _check->keepPlacesOf(std::move(placedTopics));
+  _check->keepPlacesOf(std::move(placed));
   if (_loaded && _loaded->chunks()) {
     _check->expectChunks(_loaded->chunks());
   }
@@ -39,7 +41,19 @@ CheckedBag::CheckedBag(const std::string& path, std::vector<std::string> placedT
       break;
   }
   _bz2Contents = std::make_unique<ScopedBz2ContentSource>(_check.get());
-  _stopped = !callWhilePolling([&] { _bag->open(path, rosbag::bagmode::Read); }, poll);
+  // A stop cuts the open short: rosbag's index of millions of messages is
+  // not read to its end.
+  bool opened = false;
+  _stopped = !callWhilePolling(
+      [&] {
+        _bag->open(path, rosbag::bagmode::Read);
+        opened = true;
+      },
+      poll, {}, [this] { return cutOffBagFile(*_bag); });
+  if (_stopped && !opened) {
+    KIVO_LOG(kivo::kLogInfo, "%s: a stop cut rosbag's open short",
+             (_loaded ? _loaded->path() : path).c_str());
+  }
   if (!_stopped) {
     _check->startChunkChecks();
   }

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/placed_topics.h"
+
 namespace rosbag {
 class Bag;
 class MessageInstance;
@@ -42,13 +44,13 @@ class BagDamagedError : public std::runtime_error {
 class CheckedBag {
  public:
   // Checks the file at `path`, then opens it read-only. The check notes
-  // where the messages of `placedTopics` lie (BagRecordCheck::place).
+  // where the messages of `placed` lie (BagRecordCheck::place).
   // rosbag's open reads the whole index in one call, most of a second for a
   // bag of millions of messages: with a `poll`, it runs beside this thread,
   // which calls `poll` every few tens of milliseconds meanwhile
-  // (polled_call.h). When the poll asks to stop, stopped() says so once the
-  // open has returned, and the caller reads nothing.
-  explicit CheckedBag(const std::string& path, std::vector<std::string> placedTopics = {},
+  // (polled_call.h). When the poll asks to stop, the open is cut short
+  // (bag_file_cutoff.h), stopped() says so, and the caller reads nothing.
+  explicit CheckedBag(const std::string& path, PlacedTopics placed = {},
                       const std::function<bool()>& poll = {});
   ~CheckedBag();
   CheckedBag(const CheckedBag&) = delete;

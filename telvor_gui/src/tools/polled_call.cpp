@@ -11,6 +11,9 @@
 namespace quor {
 namespace {
 
+// The longest the program's end waits for calls left running.
+constexpr auto kLeftCallsGrace = std::chrono::seconds(1);
+
 // What the caller and the call's thread share; the thread holds it too, so
 // that it may outlive a caller that left.
 struct CallState {
@@ -20,30 +23,47 @@ struct CallState {
   std::exception_ptr error;
 };
 
-// The threads of calls left running; joined at the latest when the program
-// exits. Made at the first left call, so it goes before the libraries the
-// calls use.
+// A call left running, with its thread.
+struct LeftCall {
+  std::thread thread;
+  std::shared_ptr<CallState> state;
+};
+
+// The calls left running; those that end within a second are joined at the
+// latest when the program exits, the others let go. Made at the first left
+// call, so it goes before the libraries the calls use.
 class LeftCalls {
  public:
   ~LeftCalls() { joinAll(); }
-  void add(std::thread thread) {
+  void add(LeftCall call) {
     const std::lock_guard<std::mutex> lock(_mutex);
-    _threads.push_back(std::move(thread));
+    _calls.push_back(std::move(call));
   }
   void joinAll() {
-    std::vector<std::thread> threads;
+    std::vector<LeftCall> calls;
     {
       const std::lock_guard<std::mutex> lock(_mutex);
-      threads.swap(_threads);
+      calls.swap(_calls);
     }
-    for (std::thread& thread : threads) {
-      thread.join();
+    const auto deadline = std::chrono::steady_clock::now() + kLeftCallsGrace;
+    for (LeftCall& call : calls) {
+      bool done = false;
+      {
+        std::unique_lock<std::mutex> lock(call.state->mutex);
+        done = call.state->ended.wait_until(lock, deadline, [&] { return call.state->done; });
+      }
+      if (done) {
+        call.thread.join();
+      } else {
+        // It only waits, owns what it uses, and ends with the process.
+        call.thread.detach();
+      }
     }
   }
 
  private:
   std::mutex _mutex;
-  std::vector<std::thread> _threads;
+  std::vector<LeftCall> _calls;
 };
 
 LeftCalls& leftCalls() {
@@ -66,24 +86,20 @@ std::thread startCall(std::function<void()> call, const std::shared_ptr<CallStat
   });
 }
 
-}  // namespace
+// What the caller does once the poll asked to stop, at each turn until
+// the call has ended.
+struct Stopping {
+  std::function<void()> whileStopping;
+  std::function<bool()> cutShort;
+  std::function<bool()> mayLeave;
+};
 
-bool callWhilePolling(const std::function<void()>& call, const std::function<bool()>& poll,
-                      const std::function<void()>& whileStopping) {
-  if (!poll) {
-    call();
-    return true;
-  }
-  // The call is waited for: it may hold what belongs to the caller.
-  return callWhilePollingOrLeave([&call] { call(); }, poll, whileStopping, {});
-}
-
-bool callWhilePollingOrLeave(std::function<void()> call, const std::function<bool()>& poll,
-                             const std::function<void()>& whileStopping,
-                             const std::function<bool()>& mayLeave) {
+bool runPolled(std::function<void()> call, const std::function<bool()>& poll,
+               const Stopping& stopping) {
   const auto state = std::make_shared<CallState>();
   std::thread worker = startCall(std::move(call), state);
   bool goesOn = true;
+  bool cut = false;
   bool leaves = false;
   {
     std::unique_lock<std::mutex> lock(state->mutex);
@@ -96,23 +112,46 @@ bool callWhilePollingOrLeave(std::function<void()> call, const std::function<boo
       lock.unlock();
       if (goesOn) {
         goesOn = poll();
-      } else if (whileStopping) {
-        whileStopping();
+      } else if (stopping.whileStopping) {
+        stopping.whileStopping();
       }
-      leaves = !goesOn && mayLeave && mayLeave();
+      // Cut short at once, not at the next turn: the call ends meanwhile.
+      if (!goesOn && !cut && stopping.cutShort) {
+        cut = stopping.cutShort();
+      }
+      leaves = !goesOn && stopping.mayLeave && stopping.mayLeave();
       lock.lock();
     }
     leaves = leaves && !state->done;
   }
   if (leaves) {
-    leftCalls().add(std::move(worker));
+    leftCalls().add({std::move(worker), state});
     return false;
   }
   worker.join();
-  if (state->error) {
+  if (goesOn && state->error) {
     std::rethrow_exception(state->error);
   }
   return goesOn;
+}
+
+}  // namespace
+
+bool callWhilePolling(const std::function<void()>& call, const std::function<bool()>& poll,
+                      const std::function<void()>& whileStopping,
+                      const std::function<bool()>& cutShort) {
+  if (!poll) {
+    call();
+    return true;
+  }
+  // The call is waited for: it may hold what belongs to the caller.
+  return runPolled([&call] { call(); }, poll, {whileStopping, cutShort, {}});
+}
+
+bool callWhilePollingOrLeave(std::function<void()> call, const std::function<bool()>& poll,
+                             const std::function<void()>& whileStopping,
+                             const std::function<bool()>& mayLeave) {
+  return runPolled(std::move(call), poll, {whileStopping, {}, mayLeave});
 }
 
 void joinLeftCalls() {

@@ -6,13 +6,13 @@
 // polling a progress, so that the window stays painted and Cancel can be
 // pressed meanwhile.
 //
-// The call cannot be stopped once it runs: a poll that asks to stop ends
-// the polling, and the caller still waits for the call to return (a bag's
-// open takes a few tenths of a second per million messages) before it
-// learns of the stop, calling `whileStopping` meanwhile so that the window
-// is still painted. Nothing of the call runs on after this returns, except
-// where the caller says that what is left of a stopped call may run on
-// alone (callWhilePollingOrLeave).
+// Such a call cannot be told to stop, but it can be cut short: once a poll
+// has asked to stop, the caller makes the call end at once where it can
+// (for rosbag, cutOffBagFile), and still waits for it to return, calling
+// `whileStopping` meanwhile so that the window is still painted. Nothing of
+// the call runs on after this returns, except where the caller says that
+// what is left of a stopped call, which only waits, may run on alone
+// (callWhilePollingOrLeave).
 
 #include <functional>
 
@@ -21,22 +21,27 @@ namespace quor {
 // Runs `call` on another thread and waits for it to return, calling `poll`
 // on this thread about every kPollIntervalMs meanwhile, until it returns
 // false (it is not called again then; `whileStopping`, when given, is
-// called instead). An exception the call throws is thrown here. False when
-// `poll` asked to stop, true otherwise. Without a poll the call runs on
-// this thread.
+// called instead). From then on `cutShort`, when given, is called at each
+// of those turns until it returns true: it makes the call end at once.
+// False when `poll` asked to stop (what the call threw is then dropped: the
+// caller stops anyway); otherwise true, and an exception the call throws
+// is thrown here. Without a poll the call runs on this thread.
 bool callWhilePolling(const std::function<void()>& call, const std::function<bool()>& poll,
-                      const std::function<void()>& whileStopping = {});
+                      const std::function<void()>& whileStopping = {},
+                      const std::function<bool()>& cutShort = {});
 
-// The same, except that once `poll` has asked to stop, it returns false as
-// soon as `mayLeave` is true: what is left of the call then runs on alone
-// on its thread, which owns `call` and what it holds (and drops them
-// there), and its exception is dropped. Such calls end before the program
-// does: joinLeftCalls() waits for them, and so does the program's exit.
+// The same without cutting short, except that once `poll` has asked to
+// stop, it returns false as soon as `mayLeave` is true: what is left of the
+// call then runs on alone on its thread, which owns `call` and what it
+// holds (and drops them there). It is meant for calls that only wait (for
+// the disk to take a file being thrown away).
 bool callWhilePollingOrLeave(std::function<void()> call, const std::function<bool()>& poll,
                              const std::function<void()>& whileStopping,
                              const std::function<bool()>& mayLeave);
 
-// Waits until every call left running by callWhilePollingOrLeave has ended.
+// Waits, for a second at most, until every call left running by
+// callWhilePollingOrLeave has ended; the ones still waiting after that are
+// let go, and end with the process. The program's exit does the same.
 void joinLeftCalls();
 
 constexpr int kPollIntervalMs = 20;

@@ -41,6 +41,9 @@ class RelayedProgress : public kivo::WorkProgress {
 
   // The work's side: any thread.
   bool onWorkProgress(uint64_t done, uint64_t total) override;
+  // For the work, while it waits for a call that cannot report (polled_call.h):
+  // false once the shown progress asked to stop. Any thread.
+  bool goesOn() const { return !_stopAsked; }
 
  private:
   // The showing thread's side: passes the latest report on.

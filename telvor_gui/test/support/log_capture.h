@@ -1,6 +1,8 @@
 #pragma once
 // LogCapture: the foundation logger's lines written while the object lives
-// (the default output is restored by the destructor). One at a time.
+// (the default output is restored by the destructor), from the logger's
+// threshold or, when given, from `threshold` (kivo::kLogInfo, say) on. One
+// at a time.
 
 #include <string>
 #include <vector>
@@ -11,8 +13,14 @@ namespace telvor_test {
 
 class LogCapture {
  public:
-  LogCapture() { kivo::setLogSink(&LogCapture::sink, this); }
-  ~LogCapture() { kivo::setLogSink(nullptr, nullptr); }
+  explicit LogCapture(int threshold = kivo::gLogThreshold) : _threshold(kivo::gLogThreshold) {
+    kivo::gLogThreshold = threshold;
+    kivo::setLogSink(&LogCapture::sink, this);
+  }
+  ~LogCapture() {
+    kivo::setLogSink(nullptr, nullptr);
+    kivo::gLogThreshold = _threshold;
+  }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
@@ -23,6 +31,7 @@ class LogCapture {
   static void sink(const char* line, void* context) {
     static_cast<LogCapture*>(context)->_lines.push_back(line);
   }
+  int _threshold;  // the logger's, given back
   std::vector<std::string> _lines;
 };
 

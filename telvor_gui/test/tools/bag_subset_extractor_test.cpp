@@ -3,8 +3,11 @@
 
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -395,6 +398,62 @@ TEST(BagSubsetExtractor, SnapshotOfANavigationFrameHoldsTheFramesMessages) {
     }
     EXPECT_EQ(matches, 1u);
   }
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// While it lives, no file of this process may grow past `bytes`: a write
+// past it fails as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &_before);
+    rlimit limit = _before;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    // The write fails instead of ending the process.
+    _signal = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &_before);
+    std::signal(SIGXFSZ, _signal);
+  }
+
+ private:
+  rlimit _before{};
+  void (*_signal)(int) = SIG_DFL;
+};
+
+// A disk that takes no more fails the snapshot: the target stays as it was,
+// nothing is left beside it, and rosbag's close of the bag it could not
+// write does not take the program down with it.
+TEST(BagSubsetExtractor, ASnapshotOntoAFullDiskFailsAndLeavesTheTarget) {
+  // Bytes BZ2 cannot shrink.
+  std::vector<uint8_t> body(uint32_t(2) << 20);
+  uint32_t state = 12345;
+  for (uint8_t& byte : body) {
+    state = state * 1103515245u + 12345u;
+    byte = uint8_t(state >> 24);
+  }
+  {
+    telvor_test::TestBagWriter bag("in.bag");
+    bag.writeAt(ros::Time(1, 0), "/plan", kPlan, body);
+  }
+  telvor_test::writeTextFile("keep.bag", "old");
+  const QStringList files = QDir::current().entryList(QDir::Files);
+  KivoLogCapture log;
+  bool copied = true;
+  {
+    const FileSizeLimit fullDisk(uint32_t(1) << 20);
+    copied = BagSubsetExtractor().extract("in.bag", {{"/plan", ros::Time(1, 0)}}, "keep.bag");
+  }
+  EXPECT_FALSE(copied);
+  EXPECT_EQ(telvor_test::readTextFile("keep.bag"), "old");
+  EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
 }
 
 }  // namespace

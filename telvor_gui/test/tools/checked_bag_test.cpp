@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QStringList>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,8 +14,12 @@
 #include <tf2_msgs/TFMessage.h>
 
 #include "support/bag_file_records.h"
+#include "support/bulk_bags.h"
 #include "support/log_capture.h"
+#include "support/process_files.h"
 #include "support/robot_records.h"
+#include "support/static_map_files.h"
+#include "support/stop_and_count_after.h"
 #include "support/test_bag.h"
 #include "tools/bag_maps.h"
 #include "tools/bag_subset_extractor.h"
@@ -117,6 +124,57 @@ TEST(CheckedBag, EveryReaderRefusesADamagedBag) {
       const std::string failure = reader.run("damaged.bag");
       EXPECT_NE(failure.find(text), std::string::npos) << failure;
     }
+  }
+}
+
+// Stopped while rosbag opens the bag (one of many connections, which takes
+// it a while), every reader cuts the open short: it ends with nothing
+// written, no file left beside its target and no thread of its own left
+// running.
+TEST(CheckedBag, EveryReaderStoppedWhileRosbagOpensTheBagCutsTheOpenShort) {
+  telvor_test::writeManyTopicsBag("topics.bag", 30000);
+  struct Stopped {
+    const char* name;
+    std::function<bool(kivo::WorkProgress*)> run;
+  };
+  const Stopped readers[] = {
+      {"load",
+       [](kivo::WorkProgress* progress) {
+         std::string error;
+         return bool(BagMaps::create("topics.bag", &error, progress));
+       }},
+      {"lidar point export",
+       [](kivo::WorkProgress* progress) {
+         return LidarPointsCsvExporter().exportCsv("topics.bag", "out", {}, progress);
+       }},
+      {"/rosout dump",
+       [](kivo::WorkProgress* progress) {
+         return dumpRosoutLog("topics.bag", "out", nullptr, progress);
+       }},
+      {"snapshot",
+       [](kivo::WorkProgress* progress) {
+         const ros::Time first(telvor_test::kBulkBagStart);
+         return BagSubsetExtractor().extract(
+             "topics.bag", {{telvor_test::manyTopicsTopicName(0), first}}, "out", {}, progress);
+       }},
+  };
+  telvor_test::writeTextFile("out", "what was there");
+  const QStringList files = QDir::current().entryList(QDir::Files);
+  const size_t threads = telvor_test::threadCount();
+  for (const Stopped& reader : readers) {
+    SCOPED_TRACE(reader.name);
+    telvor_test::LogCapture log(kivo::kLogInfo);
+    // The first report comes before the open, the second while it runs.
+    telvor_test::StopAndCountAfter stop(2);
+    EXPECT_FALSE(reader.run(&stop));
+    EXPECT_TRUE(stop.stopped);
+    EXPECT_EQ(stop.reportsAfterStop, 0);
+    EXPECT_NE(loggedText(log).find("topics.bag: a stop cut rosbag's open short"),
+              std::string::npos)
+        << loggedText(log);
+    EXPECT_EQ(telvor_test::readTextFile("out"), "what was there");
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
+    EXPECT_EQ(telvor_test::threadCount(), threads);
   }
 }
 

@@ -103,16 +103,76 @@ TEST(CallWhilePollingOrLeave, LeavesAStoppedCallOnceItMayAndTheCallEndsAlone) {
   EXPECT_NE(droppedOn, std::thread::id());
 }
 
-// A call that ends before it may be left is waited for, and its exception
-// is thrown to the caller as ever.
+// A call that ends before it may be left is waited for; what it threw is
+// dropped, since the caller stops anyway.
 TEST(CallWhilePollingOrLeave, ACallThatEndsFirstIsWaitedFor) {
-  EXPECT_THROW(callWhilePollingOrLeave(
+  bool ended = false;
+  EXPECT_FALSE(callWhilePollingOrLeave(
+      [&ended] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        ended = true;
+        throw std::runtime_error("the disk is full");
+      },
+      [] { return false; }, {}, [] { return false; }));
+  EXPECT_TRUE(ended);
+}
+
+// Once the poll asked to stop, the call is cut short: cutShort is asked at
+// each turn until it takes (a file not yet open cannot be cut off), never
+// before the stop, and the call then ends at once; what it throws on being
+// cut short is the caller's stop, not an error.
+TEST(CallWhilePolling, AStoppedCallIsCutShortUntilTheCutTakes) {
+  for (const int stopAt : {1, 3}) {
+    SCOPED_TRACE(stopAt);
+    std::atomic<bool> cut{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<int> cutsTried{0};
+    std::atomic<int> cutsBeforeStop{0};
+    int polls = 0;
+    int waits = 0;
+    // Runs until it is cut short (ten seconds at most: a cut that never
+    // takes shows as a long test and a failure below).
+    const auto call = [&cut] {
+      for (int i = 0; i < 10000 && !cut; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (cut)
+        throw std::runtime_error("Error reading from file");
+    };
+    const bool goesOn = callWhilePolling(
+        call,
+        [&] {
+          stopped = ++polls == stopAt;
+          return !stopped;
+        },
+        [&waits] { ++waits; },
+        [&] {
+          cutsBeforeStop += stopped ? 0 : 1;
+          // The first try finds nothing to cut.
+          cut = ++cutsTried >= 2;
+          return bool(cut);
+        });
+    EXPECT_FALSE(goesOn);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(polls, stopAt);
+    EXPECT_EQ(cutsTried, 2);
+    EXPECT_EQ(cutsBeforeStop, 0);
+    EXPECT_EQ(waits, 1) << "the second try came at the next turn";
+  }
+  // A call that was not stopped is never cut, and its exception is thrown
+  // as ever.
+  bool cutTried = false;
+  EXPECT_THROW(callWhilePolling(
                    [] {
-                     std::this_thread::sleep_for(std::chrono::milliseconds(60));
-                     throw std::runtime_error("the disk is full");
+                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                     throw std::runtime_error("the file is gone");
                    },
-                   [] { return false; }, {}, [] { return false; }),
+                   [] { return true; }, {},
+                   [&cutTried] {
+                     cutTried = true;
+                     return true;
+                   }),
                std::runtime_error);
+  EXPECT_FALSE(cutTried);
 }
 
 }  // namespace
