@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
 
+#include "dialogs/closed_during_work.h"
 #include "log/logger.h"
 
 namespace {
@@ -49,30 +51,35 @@ bool isUserInput(QEvent::Type type) {
 
 // Keeps user input away from everything but the dialog while the work
 // runs, so that no menu, tool or second load starts inside it. Close events
-// pass, but for work other than a load a close of the dialog's window is
-// held back here: the work is cancelled when it can be, and the window is
-// closed once the dialog has finished.
+// pass, but a close of the dialog's window or of the main window is held
+// back here: the work is cancelled when it can be, the window leaves the
+// screen at once where it may, and it is closed once the dialog has
+// finished.
 class LoadProgressDialog::InputGate : public QObject {
  public:
-  InputGate(QProgressDialog* dialog, bool holdsClose, bool cancellable)
+  InputGate(QProgressDialog* dialog, bool cancellable)
       : _dialog(dialog),
-        _window(holdsClose && dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr),
+        _window(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr),
+        _mainWindow(mainWindowOf(dialog)),
         _cancellable(cancellable) {
     QCoreApplication::instance()->installEventFilter(this);
   }
   ~InputGate() override {
     QCoreApplication::instance()->removeEventFilter(this);
     // After the handler that worked has returned, as if the user closed the
-    // window then.
-    if (_closeHeld && _window)
-      QTimer::singleShot(0, _window, &QWidget::close);
+    // windows then.
+    for (const QPointer<QWidget>& window : _closed) {
+      if (window)
+        QTimer::singleShot(0, window, &QWidget::close);
+    }
   }
 
+  bool closeHeld() const { return !_closed.isEmpty(); }
+
   bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (event->type() == QEvent::Close && _window && receiver == _window) {
-      _closeHeld = true;
-      if (_cancellable)
-        _dialog->cancel();
+    if (event->type() == QEvent::Close && receiver != nullptr &&
+        (receiver == _window || receiver == _mainWindow)) {
+      _holdClose(static_cast<QWidget*>(receiver));
       event->ignore();
       return true;
     }
@@ -86,10 +93,32 @@ class LoadProgressDialog::InputGate : public QObject {
   }
 
  private:
+  // The top window the dialog belongs to (the main window); null for a
+  // dialog of its own.
+  static QWidget* mainWindowOf(QWidget* dialog) {
+    QWidget* top = dialog;
+    while (top->parentWidget() != nullptr)
+      top = top->parentWidget();
+    return top != dialog ? top : nullptr;
+  }
+
+  void _holdClose(QWidget* window) {
+    if (!_closed.contains(window))
+      _closed.append(window);
+    if (_cancellable)
+      _dialog->cancel();
+    // The user is done with it: it goes from the screen while the work
+    // ends, unless it asks something before it closes.
+    const auto* asks = dynamic_cast<const ClosedDuringWork*>(window);
+    if (asks == nullptr || asks->leavesScreenAtOnce())
+      window->hide();
+  }
+
   QProgressDialog* _dialog;
   QPointer<QWidget> _window;
+  QPointer<QWidget> _mainWindow;
   bool _cancellable;
-  bool _closeHeld = false;
+  QList<QPointer<QWidget>> _closed;  // the windows to close afterwards
 };
 
 LoadProgressDialog::LoadProgressDialog(QWidget* parent, const QString& filePath) {
@@ -97,13 +126,11 @@ LoadProgressDialog::LoadProgressDialog(QWidget* parent, const QString& filePath)
          QCoreApplication::translate("LoadProgressDialog", "Loading %1...")
              .arg(QFileInfo(filePath).fileName()),
          true);
-  _inputGate = std::make_unique<InputGate>(_dialog.get(), false, true);
 }
 
 LoadProgressDialog::LoadProgressDialog(QWidget* parent, const QString& title, const QString& label,
                                        bool cancellable) {
   _setUp(parent, title, label, cancellable);
-  _inputGate = std::make_unique<InputGate>(_dialog.get(), true, cancellable);
 }
 
 void LoadProgressDialog::_setUp(QWidget* parent, const QString& title, const QString& label,
@@ -123,6 +150,7 @@ void LoadProgressDialog::_setUp(QWidget* parent, const QString& title, const QSt
   _dialog->setAutoClose(false);
   _dialog->setAutoReset(false);
   _dialog->setValue(0);
+  _inputGate = std::make_unique<InputGate>(_dialog.get(), cancellable);
 }
 
 LoadProgressDialog::~LoadProgressDialog() {
@@ -185,10 +213,15 @@ void LoadProgressDialog::finish() {
              static_cast<unsigned long long>(_reportsAfterStop));
   }
   _cancelled = !_goesOn();
+  _closesWindow = _inputGate->closeHeld();
   _inputGate.reset();
   // Deleting it stops its show timer, which would otherwise still fire
   // inside the event loop of a box shown next and put the dialog over it.
   _dialog.reset();
+}
+
+bool LoadProgressDialog::closesWindow() const {
+  return _dialog != nullptr ? _inputGate->closeHeld() : _closesWindow;
 }
 
 bool LoadProgressDialog::wasCancelled() const {

@@ -10,10 +10,10 @@
 // While the work runs only the dialog takes input; the other windows of the
 // program take none, except that they can be closed: the dialog is not
 // modal, because a window blocked by a modal dialog never hears that the
-// user closes it. For a load the caller decides what a close means (the
-// main window cancels the load and closes once it has ended); for other
-// work the dialog itself holds the close back, cancels the work when it can
-// be cancelled, and closes the window once it is finished.
+// user closes it. A close of the dialog's window, or of the program's main
+// window, is held back: the work is cancelled when it can be, the window
+// leaves the screen at once (unless it says it must ask something first,
+// closed_during_work.h), and it is closed once the work has returned.
 //
 // Made on the stack of the handler that works, given to the work as its
 // kivo::WorkProgress, and finished as soon as the work returns, before
@@ -57,6 +57,10 @@ class LoadProgressDialog : public kivo::WorkProgress {
   void finish();
 
   bool wasCancelled() const;
+  // Whether a window was closed while the work ran: it closes once the
+  // handler that worked has returned, and the handler should do no more
+  // than it must on its way out.
+  bool closesWindow() const;
   // The dialog, for tests: its value runs from 0 to maximum(). Null once
   // finished.
   QProgressDialog* dialog() const { return _dialog.get(); }
@@ -75,6 +79,7 @@ class LoadProgressDialog : public kivo::WorkProgress {
   QElapsedTimer _sinceEvents;
   bool _eventsProcessed = false;
   bool _cancelled = false;
+  bool _closesWindow = false;
   bool _cancellable = true;
   bool _stopAsked = false;
   uint64_t _reportsAfterStop = 0;

@@ -419,16 +419,15 @@ void MainWindow::saveViewActions() {
   dataCenter->setDisplayOptions(options);
 }
 
+bool MainWindow::leavesScreenAtOnce() const {
+  const auto* lidar = qobject_cast<const LidarPage*>(lidarPage);
+  return lidar == nullptr || !lidar->hasUnsavedFogMarks();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (runningLoad != nullptr) {
-    // This runs inside the load's own event handling: the load is stopped
-    // and the window closes when it has returned (loadBag).
-    closeAfterLoad = true;
-    runningLoad->cancel();
-    event->ignore();
-    return;
-  }
-  // Unsaved fog marks are offered for saving; cancelling keeps the window.
+  // A close during a long work is held back by its progress dialog until
+  // the work has ended (load_progress_dialog.h). Unsaved fog marks are
+  // offered for saving; cancelling keeps the window.
   auto* lidar = qobject_cast<LidarPage*>(lidarPage);
   if (lidar != nullptr && !lidar->maySaveUnsavedFogMarks()) {
     event->ignore();

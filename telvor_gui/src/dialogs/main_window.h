@@ -31,6 +31,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/window_placement.h"
+#include "dialogs/closed_during_work.h"
 #include "geometry/pose2.h"
 #include "graphics/file_drop_target.h"
 #include "object/some.h"
@@ -38,7 +39,6 @@
 class Dashboard;
 class DataCenter;
 class DataCenterViewModel;
-class LoadProgressDialog;
 class MapPage;
 class NarrowPassageMarkItem;
 class ObstacleMapItem;
@@ -73,7 +73,7 @@ namespace Ui {
 class MainWindow;
 }
 
-class MainWindow : public QMainWindow, public FileDropTarget {
+class MainWindow : public QMainWindow, public FileDropTarget, public ClosedDuringWork {
   Q_OBJECT
 
  public:
@@ -89,6 +89,10 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   // Where a first start (no placement stored) puts the window on a screen
   // whose available area is `available`.
   WindowPlacement firstStartPlacementOn(const QRect& available) const;
+
+  // Closed during a work, the window leaves the screen at once unless it
+  // will ask about unsaved fog marks before it closes.
+  bool leavesScreenAtOnce() const override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -243,12 +247,6 @@ class MainWindow : public QMainWindow, public FileDropTarget {
   PalletItem* palletItem = nullptr;
 
   Dashboard* dashboard = nullptr;
-
-  // The bag load under way, null between loads. The load runs inside an
-  // event handler: a close asked for meanwhile cancels it, and the window
-  // closes once the load has returned.
-  LoadProgressDialog* runningLoad = nullptr;
-  bool closeAfterLoad = false;
 
   // What the frame-made items were last built from. A frame step that
   // keeps a message keeps its item: on real sites most topics change far

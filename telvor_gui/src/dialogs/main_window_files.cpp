@@ -134,36 +134,24 @@ bool MainWindow::loadBag(const QString& path) {
   // load takes over the event loop.
   dataCenter->framePlayer->stop();
   dataCenter->withdrawCurrentNaviFrame();
-  if (dataCenter->bagMaps) {
-    const bool large =
-        dataCenter->bagMaps->recentBytes() >= quor::BagRecordSource::largeRecordBytes();
+  if (dataCenter->bagMaps)
     dataCenter->bagMaps->releaseCaches();
-    // The load's thread may take its memory from another of the C library's
-    // heaps than the one those messages were freed to: what they held goes
-    // back to the system first.
-    if (large)
-      quor::callWhileRepainting(&releaseFreeHeapMemory);
-  }
   LoadProgressDialog progress(this, path);
   std::string errorText;
-  runningLoad = &progress;
   sp<quor::BagMaps> bag = quor::BagMaps::create(path.toUtf8().toStdString(), &errorText, &progress);
-  runningLoad = nullptr;
   // Before any box: a box runs its own event loop, in which the dialog
   // would still show and take the input away from it.
   progress.finish();
-  if (!bag) {
-    // What the load built is freed by now, but the C library would keep its
-    // pages: the bag kept should cost what it did before the load.
-    releaseFreeHeapMemory();
-    dataCenter->restoreCurrentNaviFrame();
-  }
-  if (closeAfterLoad) {
-    closeAfterLoad = false;
-    close();
+  if (progress.closesWindow()) {
+    // The window closes once this handler has returned: nothing is shown
+    // again, and what the load read is let go with the rest.
     return false;
   }
   if (!bag) {
+    // What the load built is freed by now, but the C library would keep its
+    // pages: the bag kept should cost what it did before the load.
+    quor::callWhileRepainting(&releaseFreeHeapMemory);
+    dataCenter->restoreCurrentNaviFrame();
     if (!progress.wasCancelled()) {
       Prompter::instance().warning(
           this, tr("Load Map"),

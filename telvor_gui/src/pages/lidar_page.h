@@ -140,6 +140,8 @@ class LidarPage : public QWidget {
   // discarded, or nothing to save); false when the user cancelled or the
   // save failed (which is reported), so the marks are still in memory.
   bool maySaveUnsavedFogMarks();
+  // Whether maySaveUnsavedFogMarks() would ask.
+  bool hasUnsavedFogMarks() const;
 
   // The shown messages, in descending seq order.
   const std::vector<std::shared_ptr<MessageItemRecord>>& shownMessages() const { return _messages; }

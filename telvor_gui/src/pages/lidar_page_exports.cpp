@@ -70,12 +70,17 @@ void LidarPage::onSaveMarksButtonClicked() {
   showFileWrittenNotice(this, localFilePath(bag->lidarAuxPath));
 }
 
-bool LidarPage::maySaveUnsavedFogMarks() {
+bool LidarPage::hasUnsavedFogMarks() const {
   quor::BagMaps* bag = dataCenter->bagMaps.get();
-  if (bag == nullptr || bag->lidarFrames.isDirty() || bag->lidarFrames.count() <= 0 ||
-      !bag->lidarFrames.auxiliaryData().isModified()) {
+  return bag != nullptr && !bag->lidarFrames.isDirty() && bag->lidarFrames.count() > 0 &&
+         bag->lidarFrames.auxiliaryData().isModified();
+}
+
+bool LidarPage::maySaveUnsavedFogMarks() {
+  if (!hasUnsavedFogMarks()) {
     return true;
   }
+  quor::BagMaps* bag = dataCenter->bagMaps.get();
   Prompter& prompter = Prompter::instance();
   const QString title = tr("Unsaved fog marks");
   const int answer = prompter.messageBox(

@@ -32,6 +32,7 @@
 #include "graphics/status_notice.h"
 #include "support/log_capture.h"
 #include "support/map_grids.h"
+#include "support/qt/closes_reaching.h"
 #include "support/qt/progress_cancel_watch.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/temporary_working_folder.h"
@@ -464,22 +465,27 @@ TEST_F(MainWindowExportsTest, ACancelledExportLeavesTheTargetAsItWas) {
   }
 }
 
-// Closing the window while an export runs: the close waits for the export,
-// which is cancelled, and then closes the window.
+// Closing the window while an export runs: the window leaves the screen at
+// once, the close waits for the export, which is cancelled, and then closes
+// the window.
 TEST_F(MainWindowExportsTest, ClosingTheWindowDuringAnExportCancelsItAndThenCloses) {
   window->show();
   model.setStaticMap(cornerMap(), siteInfo(), nullptr);
   telvor_test::writeTextFile("bw.png", "an earlier export\n");
   prompter.queueFileName("bw.png");
-  bool stillShown = false;
-  onProgressDialog([this, &stillShown](QProgressDialog*) {
+  telvor_test::ClosesReaching closes(window.get());
+  bool shown = true;
+  int closedDuringTheExport = -1;
+  onProgressDialog([&](QProgressDialog*) {
     window->close();
-    stillShown = window->isVisible();
+    shown = window->isVisible();
+    closedDuringTheExport = closes.count;
   });
   action("saveMapAsBlackWhiteImageAction")->trigger();
-  EXPECT_TRUE(stillShown) << "held while the export ran";
+  EXPECT_FALSE(shown) << "the window stayed on screen while the export ended";
+  EXPECT_EQ(closedDuringTheExport, 0) << "closed while the export still ran";
   EXPECT_EQ(readText("bw.png"), "an earlier export\n");
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&closes] { return closes.count == 1; }, 2000)) << "never closed";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <memory>
@@ -30,6 +32,10 @@
 #include "dialogs/load_progress_dialog.h"
 #include "dialogs/main_window_fixture.h"
 #include "support/bag_file_records.h"
+#include "support/bulk_bags.h"
+#include "support/log_capture.h"
+#include "support/process_files.h"
+#include "support/qt/closes_reaching.h"
 #include "support/qt/mouse_events.h"
 #include "support/robot_recording.h"
 #include "support/static_map_files.h"
@@ -74,14 +80,17 @@ struct MainWindowLoadProgress : telvor_test::MainWindowFixture {
     return {model.bagMaps,     model.routerAtlas->staticMap(), window->windowTitle(),
             model.recentFiles, model.currentNaviFrameIndex,    model.currentLidarFrameIndex};
   }
-  void expectUnchanged(const LoadedState& before) const {
+  // A load ended by a close of the window does not show its frame again.
+  void expectUnchanged(const LoadedState& before, bool frameShownAgain = true) const {
     const LoadedState now = state();
     EXPECT_EQ(now.bag.get(), before.bag.get());
-    EXPECT_EQ(now.staticMap, before.staticMap);
     EXPECT_EQ(now.title, before.title);
     EXPECT_EQ(now.recentFiles, before.recentFiles);
-    EXPECT_EQ(now.naviFrameIndex, before.naviFrameIndex);
-    EXPECT_EQ(now.lidarFrameIndex, before.lidarFrameIndex);
+    if (frameShownAgain) {
+      EXPECT_EQ(now.staticMap, before.staticMap);
+      EXPECT_EQ(now.naviFrameIndex, before.naviFrameIndex);
+      EXPECT_EQ(now.lidarFrameIndex, before.lidarFrameIndex);
+    }
   }
 
   // "first.bag" loaded at its seventh frame, beside a sound "second.bag" and
@@ -276,23 +285,68 @@ TEST_F(MainWindowLoadProgress, ClosingTheWindowDuringALoadEndsTheLoadAndClosesTh
   window->loadFile("first.bag");
   ASSERT_TRUE(model.bagMaps);
   const LoadedState before = state();
+  telvor_test::ClosesReaching closes(window.get());
   bool cancelled = false;
-  bool visibleAfterTheClose = false;
+  bool shownAfterTheClose = true;
+  int closedDuringTheLoad = -1;
   onProgressDialog([&](QProgressDialog* dialog) {
     waitUntilShown(dialog);
     // The close as the window system hands it to the window.
     QCloseEvent close;
     QApplication::sendEvent(window->windowHandle(), &close);
     cancelled = dialog->wasCanceled();
-    visibleAfterTheClose = window->isVisible();
+    shownAfterTheClose = window->isVisible();
+    closedDuringTheLoad = closes.count;
   });
   window->loadFile("second.bag");
   EXPECT_TRUE(cancelled) << "the load went on";
-  EXPECT_TRUE(visibleAfterTheClose) << "closed while the load was still running";
-  EXPECT_FALSE(window->isVisible());
-  expectUnchanged(before);
+  EXPECT_FALSE(shownAfterTheClose) << "the window stayed on screen while the load ended";
+  EXPECT_EQ(closedDuringTheLoad, 0) << "closed while the load was still running";
+  EXPECT_TRUE(QTest::qWaitFor([&closes] { return closes.count == 1; }, 5000)) << "never closed";
+  expectUnchanged(before, false);
   EXPECT_EQ(window->findChild<QProgressDialog*>(), nullptr);
   EXPECT_TRUE(prompter.asked().empty());
+}
+
+// Closed while rosbag reads the index of a bag of many connections, which
+// it does in one call of a good part of a second, the load cuts that call
+// short: nothing of the load is left running once it has returned, and
+// what was loaded stays as it was.
+TEST_F(MainWindowLoadProgress, ClosingTheWindowWhileRosbagOpensTheBagCutsTheOpenShort) {
+  writeRecording("first.bag");
+  telvor_test::writeManyTopicsBag("topics.bag", 30000);
+  window->show();
+  window->loadFile("first.bag");
+  ASSERT_TRUE(model.bagMaps);
+  const LoadedState before = state();
+  const QStringList files = QDir::current().entryList(QDir::Files);
+  const size_t threads = telvor_test::threadCount();
+  telvor_test::LogCapture log(kivo::kLogInfo);
+  bool closed = false;
+  bool shownAfterTheClose = true;
+  QTimer closer;
+  closer.setInterval(5);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (closed || !telvor_test::openedByRosbag("topics.bag"))
+      return;
+    closed = true;
+    QCloseEvent close;
+    QApplication::sendEvent(window->windowHandle(), &close);
+    shownAfterTheClose = window->isVisible();
+  });
+  closer.start();
+  window->loadFile("topics.bag");
+  closer.stop();
+  ASSERT_TRUE(closed) << "rosbag never opened the bag";
+  EXPECT_FALSE(shownAfterTheClose);
+  std::string logged;
+  for (const std::string& line : log.lines())
+    logged += line;
+  EXPECT_NE(logged.find("topics.bag: a stop cut rosbag's open short"), std::string::npos)
+      << logged;
+  EXPECT_EQ(telvor_test::threadCount(), threads);
+  expectUnchanged(before, false);
+  EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
 }
 
 TEST_F(MainWindowLoadProgress, PlanningShowsTheWaitCursorWhileItRuns) {
