@@ -192,11 +192,11 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
   // the window is still painted; so does the letting go of what a load
   // that did not complete had read.
   RelayedProgress relay(progress);
-  std::string error = kCancelledText;
+  std::string error = kNoError;
   bool result = false;
   // The pass counts the file's bytes: until it first reports (after the
   // check and rosbag's open), the progress stands at its start.
-  if ((!_file || relay.begin(_file->size())) &&
+  if ((_file && !relay.begin(_file->size())) ||
       !relay.run([&] { result = _read(path, relay, &error); })) {
     error = kCancelledText;
     result = false;
@@ -220,7 +220,7 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
   }
 
   if (errorText) {
-    *errorText = result ? kNoError : error;
+    *errorText = error;
   }
   return result;
 }
