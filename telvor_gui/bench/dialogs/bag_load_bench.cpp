@@ -99,7 +99,6 @@
 #include <type_traits>
 #include <vector>
 
-#include <quor_msgs/alerts.h>
 #include <quor_msgs/uint8_array.h>
 #include <ros/time.h>
 #include <rosbag/bag.h>
@@ -114,7 +113,6 @@
 #include "support/process_memory.h"
 #include "support/qt/window_bench.h"
 #include "support/raw_message.h"
-#include "support/robot_records.h"
 #include "support/robot_trend_records.h"
 #include "support/test_bag.h"
 #include "tools/bag_info.h"
@@ -325,11 +323,9 @@ void writeTfStreamBag(const std::string& path) {
   telvor_test::writeTfStreamBag(path, N);
 }
 
-void writeAlertsBag(const std::string& path, uint32_t count);
-
 template <uint32_t N>
 void writeAlerts(const std::string& path) {
-  writeAlertsBag(path, N);
+  telvor_test::writeAlertsBag(path, N);
 }
 
 template <uint32_t N>
@@ -382,16 +378,6 @@ std::string bagPath(const std::string& folder, const BagKind& kind) {
 
 std::string otherBagPath(const std::string& folder, const BagKind& kind) {
   return folder + "/" + kind.name + "/R1_sample_other.bag";
-}
-
-// `count` "/alerts" messages of one alert, one a millisecond from 1000 s.
-void writeAlertsBag(const std::string& path, uint32_t count) {
-  telvor_test::TestBagWriter writer(path);
-  const telvor_test::LayoutId layout = telvor_test::layoutIdOf<quor_msgs::Alerts>();
-  for (uint32_t i = 0; i < count; ++i) {
-    const ros::Time time(1000 + i / 1000, (i % 1000) * 1000000);
-    writer.writeAt(time, "/alerts", layout, telvor_test::alertsBody(1, time.sec, time.nsec));
-  }
 }
 
 // Writes the bag unless the folder holds it already: into a side folder

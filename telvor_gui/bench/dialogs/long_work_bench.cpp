@@ -1,31 +1,82 @@
 // Long work of the main window as a user meets it: the real window on the
 // offscreen platform, a bag loaded through it, then one action that runs
-// long (a dump, a snapshot, an export or a tool on a whole map), timed from
-// its trigger to its return. While it runs the map view is asked to repaint
-// every 20 ms, as a desktop asks a window uncovered by another: the longest
-// gap between two of its paints (counting the start and the end of the
-// work) says how long the window looked frozen. Each case runs in a
-// process of its own, with the resident memory before, the peak during the
-// action and what is held once the window settled after it.
+// long (a load, a dump, a snapshot, an export or a tool on a whole map),
+// timed from its trigger to its return. While it runs the map view is
+// asked to repaint every 20 ms, as a desktop asks a window uncovered by
+// another: the longest gap between two of its paints (counting the start
+// and the end of the work) says how long the window looked frozen. Each
+// case runs in a process of its own, in a working folder the driver makes
+// and removes, with the resident memory before, the peak during the action
+// and what is held once the window settled after it.
 //
 //   PROGRAM [--cases NAME,...] [--runs N] [--folder DIR] [--against OTHER]
-//           [--cancel-at SECONDS]
-//   PROGRAM write CASE BAG      writes the case's bag
-//   PROGRAM run CASE BAG [SECONDS]  one measurement (what the driver runs)
+//           [--cancel-at SECONDS | --close-at SECONDS]
+//   PROGRAM write CASE BAG      writes the case's bag (CASE small-recording:
+//                               the recording a load case shows first)
+//   PROGRAM run CASE BAG [SECONDS]  one measurement, Cancel pressed SECONDS
+//                               after the trigger when given
+//   PROGRAM close CASE BAG SECONDS  one measurement ended by a close of the
+//                               main window SECONDS after the trigger
 //
 // --cancel-at presses the progress dialog's Cancel that many seconds after
-// the trigger, as a user would (the press waits for the window to handle
-// events, as a user's click does). The row then tells how long the work ran
-// on after the press, until the handler returned, and the processor time
-// the process still used in the second after that (work left running
-// beside the window).
-
+// the trigger, as a user would: the press waits for the window to handle
+// events, as a user's click does, and for the dialog to show (a user
+// cannot press it before), and takes the first dialog that offers Cancel.
+// The row then tells when the press came (seconds after the trigger) and,
+// from the press on:
+//   - how long the work ran on, until the handler returned;
+//   - the processor time the process used in the second after that (work
+//     left running beside the window; the repaints asked for meanwhile,
+//     see below, count too: about 0.02 s);
+//   - the longest gap between two paints of the map view from the press
+//     until a second after the handler returned, the view asked all along
+//     to repaint a small corner every 20 ms (a whole view's repaint would
+//     cost an idle window as much as the busy line below);
+//   - when the process went idle: its processor time (user and system, all
+//     threads but the watch's own, CLOCK_PROCESS_CPUTIME_ID) is sampled
+//     every 10 ms on a thread of its own for 3 s from the press, and the
+//     idle moment is the end of the last sample in which it used 2 ms or
+//     more; a process still busy at the end of the 3 s counts 3 s and is
+//     marked so;
+//   - whether the action's target files still hold what was written there
+//     before the trigger, and the other files that appeared in the working
+//     folder (a temporary file left beside the target), looked at once the
+//     window settled.
+// A run in which the work returned before a dialog offered Cancel has no
+// such figures, and says so.
+//
+// --close-at closes the main window that many seconds after the trigger as
+// a window manager passes on a click on its X: the close event is posted to
+// the window's platform window from another thread at that moment, and
+// reaches the window when its thread next handles events. (The platform
+// interface's handleCloseEvent does the same but needs Qt's private
+// headers, which the build does not use.) The process then runs as the
+// program does: the work is started from a timer of the application's
+// event loop, the close ends that loop (the last window closed), the main
+// window and the model (which saves telvor_gui.ini) are destroyed,
+// quor::joinLeftCalls() waits for calls left running, and main returns, so
+// that static destructors run. The row tells, from the close request on:
+// when the window heard it, when it was hidden, and when the process had
+// ended (the driver's waitpid returned; both processes read the same
+// steady clock); then, after the process ended, the same look at the
+// target files and the working folder as after a Cancel.
+//
 // --against OTHER names another build's program of the same cases: each
 // round runs this build and that one in turn on the same bag. Bags go to
-// DIR/CASE-BAG.bag and are kept (a temporary folder, removed at the end,
-// without --folder); cases that share a bag write it once.
+// DIR/BAG.bag and are kept (a temporary folder, removed at the end,
+// without --folder); cases that share a bag write it once. A process still
+// running ten minutes after it started is stopped and reported so.
 //
 // Cases:
+//   load-callers-1025: the window, showing a small recording, loads the
+//     1,000,000 messages over 1,025 connections of bag_load_bench's
+//     "callers-1025" (1,000 "/rosout" callers, 25 "/alerts" callers, no
+//     navigation frame); load-alerts-5M the same for its "alerts-5M",
+//     5,000,000 "/alerts" messages each completing a frame;
+//   dump-callers-1025: "Dump /rosout log..." of the callers-1025 bag, which
+//     opens the bag again;
+//   snapshot-alerts-5M: "Save snapshot" of the first frame of the
+//     alerts-5M bag, which opens the bag again;
 //   dump-1M: "Dump /rosout log..." of 1,000,000 log messages (about 228 MB);
 //   dump-line-10MiB, dump-line-500MiB: the dump of one log message whose
 //     text is that long;
@@ -45,26 +96,41 @@
 //   lidar-csv-20000: the base_link lidar points of 20,000 scans of 1,000
 //     beams.
 
+#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <geometry_msgs/PoseStamped.h>
@@ -81,6 +147,7 @@
 #include "core/prompter.h"
 #include "dialogs/main_window.h"
 #include "support/bench_process.h"
+#include "support/bulk_bags.h"
 #include "support/process_memory.h"
 #include "support/qt/answering_prompter.h"
 #include "support/qt/view_step_bench.h"
@@ -88,20 +155,30 @@
 #include "support/robot_records.h"
 #include "support/test_bag.h"
 #include "tools/lidar_bag_records.h"
+#include "tools/polled_call.h"
 
 namespace {
 
 using namespace telvor_test;
+namespace fs = std::filesystem;
 
 constexpr double kStart = 1700000000.0;
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 struct Case {
   std::string name;
   std::string bag;  // cases of one bag share it
   QString page;     // the tool-box page in front
   std::function<void(const std::string& path)> writeBag;
-  // Runs the action; false when the window offers none.
-  std::function<bool(MainWindow&)> work;
+  // Runs the action on the window, given the case's bag; false when the
+  // window offers none.
+  std::function<bool(MainWindow&, const std::string& bag)> work;
+  // The files the action writes in the working folder, where it is given
+  // the save name "out".
+  std::vector<std::string> targets = {"out"};
+  // The action loads the case's bag: the window shows the small recording
+  // (kFirstBag) before, as it shows a bag before a user's second load.
+  bool loads = false;
 };
 
 // A small map the view fits, transforms that put the robot at the map's
@@ -128,6 +205,20 @@ void completeFrame(TestBagWriter& writer) {
   pose.pose.orientation.w = 1.0;
   writer.writeAt(ros::Time(kStart + 0.5), "/tracked_pose", layoutIdOf<geometry_msgs::PoseStamped>(),
                  serializedBody(pose));
+}
+
+// The recording a load case's window shows before its load: the small map
+// and one frame on it.
+constexpr const char* kFirstBag = "small-recording";
+
+void writeSmallRecording(const std::string& path) {
+  TestBagWriter writer(path);
+  writeMapAndTransforms(writer, true);
+  completeFrame(writer);
+}
+
+std::string firstBagBeside(const std::string& bag) {
+  return (fs::path(bag).parent_path() / (std::string(kFirstBag) + ".bag")).string();
 }
 
 std::vector<uint8_t> logBody(uint32_t seq, const ros::Time& stamp, const std::string& text) {
@@ -224,12 +315,19 @@ bool triggerBagPageEntry(MainWindow& window, const QString& entry) {
 }
 
 std::vector<Case> cases() {
-  const auto dump = [](MainWindow& w) { return triggerBagPageEntry(w, "Dump /rosout log..."); };
-  const auto snapshot = [](MainWindow& w) {
+  using Work = std::function<bool(MainWindow&, const std::string&)>;
+  const Work load = [](MainWindow& w, const std::string& bag) {
+    w.loadFile(QString::fromStdString(bag));
+    return true;
+  };
+  const Work dump = [](MainWindow& w, const std::string&) {
+    return triggerBagPageEntry(w, "Dump /rosout log...");
+  };
+  const Work snapshot = [](MainWindow& w, const std::string&) {
     return clickPageButton(w, "Bag", "frameSnapshotButton");
   };
-  const auto action = [](const char* name) {
-    return [name](MainWindow& w) { return triggerWindowAction(w, name); };
+  const auto action = [](const char* name) -> Work {
+    return [name](MainWindow& w, const std::string&) { return triggerWindowAction(w, name); };
   };
   const auto logBag = [](int messages, size_t textBytes) {
     return
@@ -241,32 +339,45 @@ std::vector<Case> cases() {
   const auto mapBag = [](int side) {
     return [side](const std::string& path) { writeMapBag(path, side); };
   };
+  // bag_load_bench's bags of those names.
+  const auto callersBag = [](const std::string& path) { writeCallersBag(path, 1000, 25, 1000000); };
+  const auto alertsBag = [](const std::string& path) { writeAlertsBag(path, 5000000); };
+  const std::vector<std::string> none;
+  const std::vector<std::string> staticMapFiles = {"out.json", "out.png"};
   const size_t mib = size_t(1) << 20;
   return {
+      {"load-callers-1025", "callers-1025", "Bag", callersBag, load, none, true},
+      {"load-alerts-5M", "alerts-5M", "Bag", alertsBag, load, none, true},
+      {"dump-callers-1025", "callers-1025", "Bag", callersBag, dump},
+      {"snapshot-alerts-5M", "alerts-5M", "Bag", alertsBag, snapshot},
       {"dump-1M", "log-1M", "Bag", logBag(1000000, 0), dump},
       {"dump-line-10MiB", "line-10MiB", "Bag", logBag(1, 10 * mib), dump},
       {"dump-line-500MiB", "line-500MiB", "Bag", logBag(1, 500 * mib), dump},
       {"snapshot-10MiB", "costmap-2290", "Bag", costmapBag(2290), snapshot},
       {"snapshot-524MB", "costmap-16190", "Bag", costmapBag(16190), snapshot},
-      {"narrow-10240", "map-info-10240", "Map", mapBag(10240), action("narrowPassageFinderAction")},
+      {"narrow-10240", "map-info-10240", "Map", mapBag(10240), action("narrowPassageFinderAction"),
+       none},
       {"narrow-10240-bag-page", "map-info-10240", "Bag", mapBag(10240),
-       action("narrowPassageFinderAction")},
-      {"narrow-16384", "map-info-16384", "Map", mapBag(16384), action("narrowPassageFinderAction")},
+       action("narrowPassageFinderAction"), none},
+      {"narrow-16384", "map-info-16384", "Map", mapBag(16384), action("narrowPassageFinderAction"),
+       none},
       {"bw-16384", "map-info-16384", "Map", mapBag(16384),
        action("saveMapAsBlackWhiteImageAction")},
-      {"staticmap-16384", "map-info-16384", "Map", mapBag(16384), action("saveStaticMapAsAction")},
+      {"staticmap-16384", "map-info-16384", "Map", mapBag(16384), action("saveStaticMapAsAction"),
+       staticMapFiles},
       {"bw-10240", "map-info-10240", "Map", mapBag(10240),
        action("saveMapAsBlackWhiteImageAction")},
-      {"staticmap-10240", "map-info-10240", "Map", mapBag(10240), action("saveStaticMapAsAction")},
-      {"collision-7240", "costmap-7240", "Map", costmapBag(7240),
-       action("collisionDetectorAction")},
+      {"staticmap-10240", "map-info-10240", "Map", mapBag(10240), action("saveStaticMapAsAction"),
+       staticMapFiles},
+      {"collision-7240", "costmap-7240", "Map", costmapBag(7240), action("collisionDetectorAction"),
+       none},
       {"waiting-7240", "costmap-7240", "Map", costmapBag(7240),
-       action("dynamicWaitingPoseFinderAction")},
+       action("dynamicWaitingPoseFinderAction"), none},
       {"obstacle-7240", "costmap-7240", "Map", costmapBag(7240), action("exportObstacleMapAction")},
       {"collision-16190", "costmap-16190", "Map", costmapBag(16190),
-       action("collisionDetectorAction")},
+       action("collisionDetectorAction"), none},
       {"waiting-16190", "costmap-16190", "Map", costmapBag(16190),
-       action("dynamicWaitingPoseFinderAction")},
+       action("dynamicWaitingPoseFinderAction"), none},
       {"obstacle-16190", "costmap-16190", "Map", costmapBag(16190),
        action("exportObstacleMapAction")},
       {"lidar-csv-20000", "scans-20000", "Map",
@@ -283,16 +394,100 @@ const Case* findCase(const std::vector<Case>& all, const std::string& name) {
   return nullptr;
 }
 
-uint64_t fileBytes(const QString& path) {
-  struct stat status {};
-  return ::stat(path.toUtf8().constData(), &status) == 0 ? uint64_t(status.st_size) : 0;
+// --- The working folder ---
+
+// What stands at each target before the trigger: a cancelled or closed
+// work leaves it so.
+const std::string kTargetBytes = "written before the work; a work that was stopped leaves it\n";
+
+// The files an action writes for the save name "out", whichever it is.
+const std::vector<std::string> kOutputNames = {"out", "out.png", "out.json"};
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool holdsTargetBytes(const std::string& path) {
+  std::error_code error;
+  if (fs::file_size(path, error) != kTargetBytes.size() || error)
+    return false;
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {}) == kTargetBytes;
+}
+
+struct FolderCheck {
+  uint64_t written = 0;       // bytes in the output files that the work wrote
+  bool targetsKept = true;    // every target still holds kTargetBytes
+  std::string left = "none";  // other files that appeared since `before`
+};
+
+// The working folder after the work: `before` the names it held just
+// before the trigger, `targets` the files that held kTargetBytes then.
+FolderCheck checkFolder(const std::string& folder, const std::vector<std::string>& before,
+                        const std::vector<std::string>& targets) {
+  FolderCheck check;
+  for (const std::string& name : kOutputNames) {
+    const std::string path = folder + "/" + name;
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);
+    if (!error && !holdsTargetBytes(path))
+      check.written += size;
+  }
+  for (const std::string& name : targets)
+    check.targetsKept = check.targetsKept && holdsTargetBytes(folder + "/" + name);
+  std::string left;
+  for (const std::string& name : folderEntries(folder)) {
+    // The settings are saved as the program ends.
+    const bool expected =
+        name == "telvor_gui.ini" ||
+        std::find(kOutputNames.begin(), kOutputNames.end(), name) != kOutputNames.end() ||
+        std::find(before.begin(), before.end(), name) != before.end();
+    if (!expected)
+      left += (left.empty() ? "" : ",") + name;
+  }
+  if (!left.empty())
+    check.left = left;
+  return check;
+}
+
+// Writes kTargetBytes at the targets, and prints them and what the folder
+// holds then ("target NAME", "present NAME"), for whoever checks it later.
+std::vector<std::string> prepareFolder(const std::string& folder,
+                                       const std::vector<std::string>& targets) {
+  for (const std::string& name : targets) {
+    std::ofstream(folder + "/" + name, std::ios::binary) << kTargetBytes;
+    std::printf("target %s\n", name.c_str());
+  }
+  const std::vector<std::string> present = folderEntries(folder);
+  for (const std::string& name : present)
+    std::printf("present %s\n", name.c_str());
+  std::printf("folder %s\n", folder.c_str());
+  std::fflush(stdout);
+  return present;
+}
+
+// --- One measurement, in its own process ---
+
+// The steady clock as a number, the same in every process of the machine.
+double clockSeconds(BenchClock::time_point time) {
+  return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+// Processor time, user and system, to the nanosecond: the whole process's
+// (CLOCK_PROCESS_CPUTIME_ID) or the calling thread's (CLOCK_THREAD_CPUTIME_ID).
+double cpuSeconds(clockid_t clock) {
+  timespec time{};
+  clock_gettime(clock, &time);
+  return double(time.tv_sec) + 1e-9 * double(time.tv_nsec);
 }
 
 double processCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // The processor time the process uses in `seconds` of an idle event loop.
@@ -304,16 +499,246 @@ double idleCpuSeconds(double seconds) {
   return processCpuSeconds() - before;
 }
 
-// Presses Cancel on the window's progress dialog `seconds` after it is made,
-// once the window handles events.
-void cancelAfter(MainWindow& window, double seconds) {
-  QTimer::singleShot(int(seconds * 1000), &window, [&window] {
-    if (auto* dialog = window.findChild<QProgressDialog*>())
+// When the process went idle after a moment: its processor time (user and
+// system, all threads but the watch's own) sampled every 10 ms for
+// kSpanSeconds, on a thread of its own so that a busy window thread does
+// not delay the samples. Idle from the end of the last sample that used
+// kBusySeconds or more (a fifth of a core; an idle window's event loop and
+// the small repaints a CancelPress asks for stay well below).
+class IdleWatch {
+ public:
+  static constexpr double kSpanSeconds = 3.0;
+  static constexpr double kBusySeconds = 0.002;
+
+  ~IdleWatch() {
+    if (_thread.joinable())
+      _thread.join();
+  }
+  void start(BenchClock::time_point from) {
+    _thread = std::thread([this, from] {
+      constexpr auto kStep = std::chrono::milliseconds(10);
+      const int samples = int(kSpanSeconds * 100);
+      // The watch's own processor time is not the process's work.
+      const auto used = [] { return processCpuSeconds() - cpuSeconds(CLOCK_THREAD_CPUTIME_ID); };
+      double cpu = used();
+      for (int k = 1; k <= samples; ++k) {
+        std::this_thread::sleep_until(from + k * kStep);
+        const double now = used();
+        if (now - cpu >= kBusySeconds) {
+          _idleSeconds = secondsSince(from);
+          _capped = k == samples;
+        }
+        cpu = now;
+      }
+    });
+  }
+  // Seconds from the moment to the idle one, kSpanSeconds with `capped`
+  // when the last sample was still busy; kNone when never started. Waits
+  // for the end of the span.
+  double idleSeconds(bool* capped) {
+    if (!_thread.joinable())
+      return kNone;
+    _thread.join();
+    *capped = _capped;
+    return _capped ? kSpanSeconds : _idleSeconds;
+  }
+
+ private:
+  std::thread _thread;
+  double _idleSeconds = 0;
+  bool _capped = false;
+};
+
+// Presses Cancel on the work's progress dialog `seconds` after it is made,
+// or as soon after as a dialog that offers Cancel shows, once the window
+// handles events; from the press on it watches the map view's paints and
+// the process's processor time.
+class CancelPress {
+ public:
+  CancelPress(MainWindow& window, double seconds)
+      : _window(window), _gaps(mapViewport(window), QRect(0, 0, 8, 8)) {
+    _looking.setInterval(10);
+    QObject::connect(&_looking, &QTimer::timeout, [this] { _press(); });
+    QTimer::singleShot(int(seconds * 1000), &_looking, [this] {
+      _looking.start();
+      _press();
+    });
+  }
+  // The work returned: no later dialog is pressed.
+  void stopLooking() {
+    _looking.stop();
+    _stopped = true;
+  }
+  bool pressed() const { return _pressed; }
+  BenchClock::time_point pressedAt() const { return _pressedAt; }
+  // The longest gap between paints since the press.
+  double stopGapWatch() { return _pressed ? _gaps.stop() : kNone; }
+  double idleSeconds(bool* capped) { return _idle.idleSeconds(capped); }
+
+ private:
+  void _press() {
+    if (_stopped || _pressed)
+      return;
+    for (QProgressDialog* dialog : _window.findChildren<QProgressDialog*>()) {
+      auto* cancel = dialog->findChild<QPushButton*>();
+      if (!dialog->isVisible() || cancel == nullptr || !cancel->isVisible())
+        continue;
+      _looking.stop();
+      _pressed = true;
+      _pressedAt = BenchClock::now();
+      _gaps.start();
+      _idle.start(_pressedAt);
       dialog->cancel();
-  });
+      return;
+    }
+  }
+
+  MainWindow& _window;
+  PaintGapWatch _gaps;
+  IdleWatch _idle;
+  QTimer _looking;
+  bool _stopped = false;
+  bool _pressed = false;
+  BenchClock::time_point _pressedAt;
+};
+
+// Prints when the main window hears a close ("heard T") and when it hides
+// ("hidden T"), on the steady clock, as it happens: a process stopped
+// later still tells them.
+class CloseWatch : public QObject {
+ public:
+  explicit CloseWatch(MainWindow& window) : _window(&window), _handle(window.windowHandle()) {
+    _window->installEventFilter(this);
+    _handle->installEventFilter(this);
+  }
+  ~CloseWatch() override {
+    if (_window)
+      _window->removeEventFilter(this);
+    if (_handle)
+      _handle->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The platform window's close comes first; the widget's may be held
+    // back by the work.
+    if (watched == _handle && event->type() == QEvent::Close && !_heard) {
+      _heard = true;
+      _print("heard");
+    }
+    if (watched == _window && event->type() == QEvent::Hide && !_hidden) {
+      _hidden = true;
+      _print("hidden");
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static void _print(const char* what) {
+    std::printf("%s %.6f\n", what, clockSeconds(BenchClock::now()));
+    std::fflush(stdout);
+  }
+
+  QPointer<MainWindow> _window;
+  QPointer<QWindow> _handle;
+  bool _heard = false;
+  bool _hidden = false;
+};
+
+void printFolderCheck(const FolderCheck& check) {
+  std::printf(" written=%llu kept=%d left=%s", static_cast<unsigned long long>(check.written),
+              check.targetsKept ? 1 : 0, check.left.c_str());
 }
 
-int measure(int argc, char** argv, const Case& c, const std::string& bag, double cancelAt) {
+// The work run to its return, Cancel pressed `cancelAt` seconds after the
+// trigger when that is above 0; the process then ends at once.
+[[noreturn]] void runToReturn(MainWindow& window, const Case& c, const std::string& bag,
+                              double cancelAt, const std::string& folder,
+                              const std::vector<std::string>& present) {
+  const double before = double(residentBytes());
+  view_step::resetResidentHighWater();
+  PaintGapWatch gaps(mapViewport(window));
+  gaps.start();
+  std::unique_ptr<CancelPress> press;
+  if (cancelAt > 0)
+    press = std::make_unique<CancelPress>(window, cancelAt);
+  const BenchClock::time_point start = BenchClock::now();
+  if (!c.work(window, bag)) {
+    std::printf("the window offers no such action\n");
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  const double seconds = secondsSince(start);
+  const double gap = gaps.stop();
+  if (press)
+    press->stopLooking();
+  const double peak = double(residentHighWaterBytes());
+  const bool pressed = press && press->pressed();
+  // A second of the window's own events, the map view still asked to
+  // repaint while the press's paint watch runs.
+  const double cpuAfter = press ? idleCpuSeconds(1.0) : kNone;
+  const double pressGap = press ? press->stopGapWatch() : kNone;
+  settleWindow();
+  const double after = double(residentBytes());
+  bool capped = false;
+  const double idle = pressed ? press->idleSeconds(&capped) : kNone;
+  std::printf("result seconds=%.6f gap=%.6f before=%.0f peak=%.0f after=%.0f", seconds, gap, before,
+              peak, after);
+  const double pressedAt =
+      pressed ? std::chrono::duration<double>(press->pressedAt() - start).count() : kNone;
+  if (press)
+    std::printf(" pressed=%d pressat=%.6f stop=%.6f cpu=%.6f pressgap=%.6f idle=%.6f capped=%.0f",
+                pressed ? 1 : 0, pressedAt, seconds - pressedAt, cpuAfter, pressGap, idle,
+                pressed ? double(capped) : kNone);
+  printFolderCheck(checkFolder(folder, present, press ? c.targets : std::vector<std::string>()));
+  std::printf("\n");
+  std::fflush(stdout);
+  // What the process holds is not freed: a user does not wait for that.
+  std::_Exit(0);
+}
+
+// The work started from the application's event loop, as a click starts
+// it, and the main window closed from outside `closeAt` seconds after the
+// trigger; returns once that loop has ended. The driver measures the rest.
+int runToClose(MainWindow& window, const Case& c, const std::string& bag, double closeAt) {
+  const double before = double(residentBytes());
+  view_step::resetResidentHighWater();
+  CloseWatch closeWatch(window);
+  PaintGapWatch gaps(mapViewport(window));
+  std::thread closer;
+  double seconds = kNone;
+  double gap = kNone;
+  bool offered = true;
+  QTimer::singleShot(0, &window, [&] {
+    gaps.start();
+    const BenchClock::time_point start = BenchClock::now();
+    const auto at = start + std::chrono::duration_cast<BenchClock::duration>(
+                                std::chrono::duration<double>(closeAt));
+    closer = std::thread([handle = window.windowHandle(), at] {
+      std::this_thread::sleep_until(at);
+      std::printf("requested %.6f\n", clockSeconds(BenchClock::now()));
+      std::fflush(stdout);
+      QCoreApplication::postEvent(handle, new QCloseEvent);
+    });
+    offered = c.work(window, bag);
+    seconds = secondsSince(start);
+    gap = gaps.stop();
+  });
+  QApplication::exec();
+  if (closer.joinable())
+    closer.join();
+  if (!offered) {
+    std::printf("the window offers no such action\n");
+    return 1;
+  }
+  std::printf("result seconds=%.6f gap=%.6f before=%.0f peak=%.0f\n", seconds, gap, before,
+              double(residentHighWaterBytes()));
+  std::fflush(stdout);
+  return 0;
+}
+
+int measure(int argc, char** argv, const Case& c, const std::string& bag, double cancelAt,
+            double closeAt) {
   WindowBenchProcess process(argc, argv);
   if (!process.ready())
     return 1;
@@ -326,82 +751,189 @@ int measure(int argc, char** argv, const Case& c, const std::string& bag, double
     return int(QDialog::Accepted);
   };
   Prompter::install(&prompter);
-  DataCenter model;
-  model.displayOptions.hiddenToolBoxPages.clear();
-  model.displayOptions.currentToolBoxPage = c.page;
-  MainWindow window(&model);
-  window.resize(1280, 800);
-  window.show();
-  QApplication::processEvents();
-  FirstFrame first;
-  if (!loadToFirstFrame(window, model, bag, &first)) {
-    std::printf("the window did not load %s\n", bag.c_str());
-    return 1;
+  int code = 1;
+  {
+    // Made and destroyed in the order of the program's main().
+    DataCenter model;
+    offerEveryPage(model, c.page);
+    MainWindow window(&model);
+    showAsStarted(window);
+    FirstFrame first;
+    const std::string shown = c.loads ? firstBagBeside(bag) : bag;
+    if (!loadToFirstFrame(window, model, shown, &first)) {
+      std::printf("the window did not load %s\n", shown.c_str());
+      return 1;
+    }
+    settleWindow();
+    // The working folder is the process's own.
+    const std::string folder = fs::current_path().string();
+    prompter.saveName = QString::fromStdString(folder + "/out");
+    const bool stopped = cancelAt > 0 || closeAt > 0;
+    const std::vector<std::string> present =
+        prepareFolder(folder, stopped ? c.targets : std::vector<std::string>());
+    if (closeAt <= 0)
+      runToReturn(window, c, bag, cancelAt, folder, present);
+    code = runToClose(window, c, bag, closeAt);
   }
-  settleWindow();
-  // The working folder is the process's own temporary one.
-  prompter.saveName = QString::fromStdString(std::filesystem::current_path().string() + "/out");
-  const double before = double(residentBytes());
-  view_step::resetResidentHighWater();
-  PaintGapWatch gaps(mapViewport(window));
-  gaps.start();
-  if (cancelAt > 0)
-    cancelAfter(window, cancelAt);
-  const BenchClock::time_point start = BenchClock::now();
-  if (!c.work(window)) {
-    std::printf("the window offers no such action\n");
-    return 1;
-  }
-  const double seconds = secondsSince(start);
-  const double gap = gaps.stop();
-  const double peak = double(residentHighWaterBytes());
-  const double cpuAfter = cancelAt > 0 ? idleCpuSeconds(1.0) : 0.0;
-  settleWindow();
-  const double after = double(residentBytes());
-  const uint64_t written = fileBytes(prompter.saveName) + fileBytes(prompter.saveName + ".png") +
-                           fileBytes(prompter.saveName + ".json");
-  std::printf(
-      "result seconds=%.6f gap=%.6f before=%.0f peak=%.0f after=%.0f written=%llu "
-      "stop=%.6f cpu=%.6f\n",
-      seconds, gap, before, peak, after, static_cast<unsigned long long>(written),
-      cancelAt > 0 ? seconds - cancelAt : 0.0, cpuAfter);
-  std::fflush(stdout);
-  std::_Exit(0);
+  // As the program's main() ends.
+  quor::joinLeftCalls();
+  Prompter::install(nullptr);
+  return code;
 }
 
+// --- The driver ---
+
+// The figures of one measuring process; kNone where it gave none.
 struct Result {
-  double seconds = 0, gap = 0, before = 0, peak = 0, after = 0, stop = 0, cpu = 0;
-  unsigned long long written = 0;
-  bool ok = false;
+  double seconds = kNone, gap = kNone, before = kNone, peak = kNone, after = kNone;
+  double written = kNone;
+  // After a Cancel (pressed: 1, or 0 when the work returned first).
+  double pressed = kNone, pressedAt = kNone, stop = kNone, cpu = kNone, pressGap = kNone;
+  double idle = kNone;
+  double capped = kNone;
+  // After a close.
+  double heard = kNone, hidden = kNone, ended = kNone;
+  double kept = kNone;  // 1 when the targets held what was written before
+  std::string left;
+  std::string failure;  // why the process gave no figures
 };
 
-Result runOnce(const std::string& program, const std::string& name, const std::string& bag,
-               double cancelAt) {
+// A process run by the driver: what it printed, how and when it ended.
+struct Run {
   std::string output;
+  bool exited = false;  // by itself, with code 0
+  std::string stopped;  // past the limit
+  BenchClock::time_point end;
+};
+
+// Runs the program in `folder` (its working folder, made and removed by
+// the caller), stopping it past `limitSeconds`; `end` is when waitpid
+// returned.
+Run runMeasuringProcess(const std::vector<std::string>& arguments, const std::string& folder,
+                        double limitSeconds) {
+  Run run;
+  setenv("TELVOR_BENCH_WORK_DIR", folder.c_str(), 1);
+  const int output = view_step::anonymousFile();
+  const pid_t pid = view_step::spawnWithOutput(arguments, output);
+  unsetenv("TELVOR_BENCH_WORK_DIR");
+  if (pid == 0) {
+    close(output);
+    run.stopped = "could not be started";
+    return run;
+  }
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread limit([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!ended.wait_for(lock, std::chrono::duration<double>(limitSeconds), [&] { return done; })) {
+      kill(pid, SIGKILL);
+      run.stopped = "stopped after " + std::to_string(int(limitSeconds)) + " s";
+    }
+  });
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  run.end = BenchClock::now();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  ended.notify_one();
+  limit.join();
+  run.output = view_step::readAll(output);
+  close(output);
+  run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+// The lines of `output` that begin with `word` and a space, without them.
+std::vector<std::string> linesOf(const std::string& output, const std::string& word) {
+  std::vector<std::string> found;
+  std::stringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, word.size() + 1, word + " ") == 0)
+      found.push_back(line.substr(word.size() + 1));
+  }
+  return found;
+}
+
+// The key=value pairs of the last "result" line.
+std::map<std::string, std::string> resultFields(const std::string& output) {
+  std::map<std::string, std::string> fields;
+  const std::vector<std::string> results = linesOf(output, "result");
+  if (results.empty())
+    return fields;
+  std::stringstream words(results.back());
+  for (std::string word; words >> word;) {
+    const size_t equals = word.find('=');
+    if (equals != std::string::npos)
+      fields[word.substr(0, equals)] = word.substr(equals + 1);
+  }
+  return fields;
+}
+
+double numberAfter(const std::string& output, const std::string& word) {
+  const std::vector<std::string> found = linesOf(output, word);
+  return found.empty() ? kNone : std::atof(found.front().c_str());
+}
+
+Result runOnce(const std::string& program, const std::string& name, const std::string& bag,
+               double cancelAt, double closeAt) {
+  constexpr double kLimitSeconds = 600;
+  char pattern[] = "/tmp/long-work-bench-run.XXXXXX";
   Result r;
-  std::vector<std::string> arguments = {program, "run", name, bag};
-  if (cancelAt > 0)
-    arguments.push_back(std::to_string(cancelAt));
-  if (captureProgram(arguments, &output) != 0) {
-    std::printf("    failed: %s\n",
-                output.substr(output.size() > 400 ? output.size() - 400 : 0).c_str());
+  if (!mkdtemp(pattern)) {
+    r.failure = "no working folder";
     return r;
   }
-  const size_t at = output.rfind("result ");
-  // A build without --cancel-at prints the first six values only.
-  r.ok = at != std::string::npos &&
-         std::sscanf(output.c_str() + at,
-                     "result seconds=%lf gap=%lf before=%lf peak=%lf after=%lf written=%llu "
-                     "stop=%lf cpu=%lf",
-                     &r.seconds, &r.gap, &r.before, &r.peak, &r.after, &r.written, &r.stop,
-                     &r.cpu) >= 6;
+  const std::string folder = pattern;
+  std::vector<std::string> arguments = {program, closeAt > 0 ? "close" : "run", name, bag};
+  if (cancelAt > 0 || closeAt > 0)
+    arguments.push_back(std::to_string(closeAt > 0 ? closeAt : cancelAt));
+  const Run run = runMeasuringProcess(arguments, folder, kLimitSeconds);
+  const std::map<std::string, std::string> fields = resultFields(run.output);
+  const auto field = [&fields](const char* key) {
+    const auto found = fields.find(key);
+    return found == fields.end() ? kNone : std::atof(found->second.c_str());
+  };
+  const std::pair<const char*, double Result::*> numbers[] = {
+      {"seconds", &Result::seconds},   {"gap", &Result::gap},     {"before", &Result::before},
+      {"peak", &Result::peak},         {"after", &Result::after}, {"pressed", &Result::pressed},
+      {"pressat", &Result::pressedAt}, {"stop", &Result::stop},   {"cpu", &Result::cpu},
+      {"pressgap", &Result::pressGap}, {"idle", &Result::idle},   {"capped", &Result::capped}};
+  for (const auto& [key, number] : numbers)
+    r.*number = field(key);
+  if (closeAt > 0) {
+    const double requested = numberAfter(run.output, "requested");
+    r.heard = numberAfter(run.output, "heard") - requested;
+    r.hidden = numberAfter(run.output, "hidden") - requested;
+    if (run.stopped.empty())
+      r.ended = clockSeconds(run.end) - requested;
+    // The process has ended: what it left is looked at now.
+    const FolderCheck check =
+        checkFolder(folder, linesOf(run.output, "present"), linesOf(run.output, "target"));
+    r.written = double(check.written);
+    r.kept = linesOf(run.output, "target").empty() ? kNone : check.targetsKept ? 1 : 0;
+    r.left = check.left;
+  } else if (fields.count("written")) {
+    r.written = field("written");
+    r.kept = cancelAt > 0 && !linesOf(run.output, "target").empty() ? field("kept") : kNone;
+    r.left = fields.at("left");
+  }
+  fs::remove_all(folder);
+  if (!run.stopped.empty() || !run.exited || fields.empty()) {
+    std::string tail = run.output.substr(run.output.size() > 400 ? run.output.size() - 400 : 0);
+    std::replace(tail.begin(), tail.end(), '\n', ' ');
+    r.failure = (run.stopped.empty() ? "failed" : run.stopped) + ": " + tail;
+  }
   return r;
 }
 
 std::string cellOf(const std::vector<Result>& results, double Result::*field, bool bytes) {
   std::vector<double> values;
   for (const Result& r : results)
-    if (r.ok)
+    if (std::isfinite(r.*field))
       values.push_back(bytes ? megabytes(uint64_t(r.*field)) : r.*field);
   if (values.empty())
     return "-";
@@ -412,9 +944,63 @@ std::string cellOf(const std::vector<Result>& results, double Result::*field, bo
   return text;
 }
 
+// How many runs had `flag` set, of those that tell it: "2 of 3".
+std::string countOf(const std::vector<Result>& results, double Result::*flag) {
+  int told = 0;
+  int set = 0;
+  for (const Result& r : results) {
+    if (std::isfinite(r.*flag)) {
+      ++told;
+      set += r.*flag != 0 ? 1 : 0;
+    }
+  }
+  return told == 0 ? "-" : std::to_string(set) + " of " + std::to_string(told);
+}
+
+// The files the runs left, each named once.
+std::string leftOf(const std::vector<Result>& results) {
+  std::vector<std::string> names;
+  for (const Result& r : results)
+    if (!r.left.empty() && std::find(names.begin(), names.end(), r.left) == names.end())
+      names.push_back(r.left);
+  std::string cell;
+  for (const std::string& name : names)
+    cell += (cell.empty() ? "" : "; ") + name;
+  return cell.empty() ? "-" : cell;
+}
+
+void printRun(const std::string& name, bool mine, const Result& r, double cancelAt,
+              double closeAt) {
+  std::printf("  %s, %s: ", name.c_str(), mine ? "this build" : "other");
+  if (!r.failure.empty())
+    std::printf("%s; ", r.failure.c_str());
+  const auto mb = [](double bytes) {
+    return std::isfinite(bytes) ? std::to_string(int(megabytes(uint64_t(bytes)) + 0.5)) : "-";
+  };
+  std::printf("%.3f s, longest paint gap %.3f s, resident %s -> %s MB, peak %s MB", r.seconds,
+              r.gap, mb(r.before).c_str(), mb(r.after).c_str(), mb(r.peak).c_str());
+  if (std::isfinite(r.written))
+    std::printf(", %.0f bytes written", r.written);
+  if (cancelAt > 0 && r.pressed == 0)
+    std::printf(", returned before Cancel could be pressed");
+  else if (cancelAt > 0)
+    std::printf(
+        ", Cancel pressed at %.3f s, returned %.3f s after it, %.3f s of processor time in the "
+        "second after, longest paint gap from Cancel %.3f s, idle %.3f s after Cancel%s",
+        r.pressedAt, r.stop, r.cpu, r.pressGap, r.idle, r.capped == 1 ? " (never idle)" : "");
+  if (closeAt > 0)
+    std::printf(", close heard after %.3f s, hidden after %.3f s, ended after %.3f s", r.heard,
+                r.hidden, r.ended);
+  if (std::isfinite(r.kept))
+    std::printf(", target %s", r.kept == 1 ? "kept" : "changed");
+  if (!r.left.empty())
+    std::printf(", left: %s", r.left.c_str());
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 int drive(const std::string& self, const std::vector<std::string>& names, int runs,
-          std::string folder, const std::string& against, double cancelAt) {
-  namespace fs = std::filesystem;
+          std::string folder, const std::string& against, double cancelAt, double closeAt) {
   const bool temporary = folder.empty();
   if (temporary) {
     char pattern[] = "/tmp/long-work-bench.XXXXXX";
@@ -427,20 +1013,27 @@ int drive(const std::string& self, const std::vector<std::string>& names, int ru
   std::printf("%s; %d run(s) a case%s\n", machineLoad().c_str(), runs,
               against.empty() ? "" : (", against " + against).c_str());
   if (cancelAt > 0)
-    std::printf("Cancel pressed %.2f s after the trigger\n", cancelAt);
+    std::printf("Cancel pressed %.2f s after the trigger (or once a dialog offers it)\n", cancelAt);
+  if (closeAt > 0)
+    std::printf("main window closed %.2f s after the trigger\n", closeAt);
   std::map<std::string, std::pair<std::vector<Result>, std::vector<Result>>> rows;
   std::vector<const Case*> chosen;
   for (const Case& c : all)
     if (names.empty() || std::find(names.begin(), names.end(), c.name) != names.end())
       chosen.push_back(&c);
+  const auto writeOnce = [&self](const std::string& bag, const std::string& name) {
+    if (fs::exists(bag))
+      return true;
+    std::printf("writing %s ...\n", bag.c_str());
+    if (runProgram({self, "write", name, bag + ".partial"}) != 0)
+      return false;
+    fs::rename(bag + ".partial", bag);
+    return true;
+  };
   for (const Case* c : chosen) {
     const std::string bag = folder + "/" + c->bag + ".bag";
-    if (!fs::exists(bag)) {
-      std::printf("writing %s ...\n", bag.c_str());
-      if (runProgram({self, "write", c->name, bag + ".partial"}) != 0)
-        return 1;
-      fs::rename(bag + ".partial", bag);
-    }
+    if (!writeOnce(bag, c->name) || (c->loads && !writeOnce(firstBagBeside(bag), kFirstBag)))
+      return 1;
     for (int run = 0; run < runs; ++run) {
       std::vector<std::pair<std::string, std::vector<Result>*>> order = {
           {self, &rows[c->name].first}};
@@ -450,27 +1043,29 @@ int drive(const std::string& self, const std::vector<std::string>& names, int ru
           std::swap(order[0], order[1]);
       }
       for (auto& [program, results] : order) {
-        const Result r = runOnce(program, c->name, bag, cancelAt);
+        const Result r = runOnce(program, c->name, bag, cancelAt, closeAt);
         results->push_back(r);
-        std::printf(
-            "  %s, %s: %.3f s, longest paint gap %.3f s, resident %.0f -> %.0f MB, "
-            "peak %.0f MB, %llu bytes written",
-            c->name.c_str(), program == self ? "this build" : "other", r.seconds, r.gap,
-            megabytes(uint64_t(r.before)), megabytes(uint64_t(r.after)),
-            megabytes(uint64_t(r.peak)), r.written);
-        if (cancelAt > 0)
-          std::printf(", returned %.3f s after Cancel, %.3f s of processor time after", r.stop,
-                      r.cpu);
-        std::printf("\n");
+        printRun(c->name, program == self, r, cancelAt, closeAt);
       }
     }
   }
   std::printf("\nmedians (smallest-largest); MB are 2^20 bytes\n");
-  std::printf(
+  std::string columns =
       "| case | build | seconds | longest paint gap s | resident before MB | peak MB | "
-      "held after MB |%s\n|---|---|---|---|---|---|---|%s\n",
-      cancelAt > 0 ? " returned after Cancel s | CPU s in the second after |" : "",
-      cancelAt > 0 ? "---|---|" : "");
+      "held after MB |";
+  if (cancelAt > 0)
+    columns +=
+        " Cancel pressed at s | returned after Cancel s | CPU s in the second after | longest "
+        "paint gap from Cancel s "
+        "| idle after Cancel s | pressed | never idle |";
+  if (closeAt > 0)
+    columns += " close heard after s | hidden after close s | ended after close s | ended |";
+  if (cancelAt > 0 || closeAt > 0)
+    columns += " targets kept | files left |";
+  std::printf("%s\n|", columns.c_str());
+  for (size_t i = 1; i < size_t(std::count(columns.begin(), columns.end(), '|')); ++i)
+    std::printf("---|");
+  std::printf("\n");
   for (const Case* c : chosen) {
     const auto print = [&](const char* build, const std::vector<Result>& results) {
       std::printf("| %s | %s | %s | %s | %s | %s | %s |", c->name.c_str(), build,
@@ -480,8 +1075,24 @@ int drive(const std::string& self, const std::vector<std::string>& names, int ru
                   cellOf(results, &Result::peak, true).c_str(),
                   cellOf(results, &Result::after, true).c_str());
       if (cancelAt > 0)
-        std::printf(" %s | %s |", cellOf(results, &Result::stop, false).c_str(),
-                    cellOf(results, &Result::cpu, false).c_str());
+        std::printf(" %s | %s | %s | %s | %s | %s | %s |",
+                    cellOf(results, &Result::pressedAt, false).c_str(),
+                    cellOf(results, &Result::stop, false).c_str(),
+                    cellOf(results, &Result::cpu, false).c_str(),
+                    cellOf(results, &Result::pressGap, false).c_str(),
+                    cellOf(results, &Result::idle, false).c_str(),
+                    countOf(results, &Result::pressed).c_str(),
+                    countOf(results, &Result::capped).c_str());
+      if (closeAt > 0) {
+        int ended = 0;
+        for (const Result& r : results)
+          ended += std::isfinite(r.ended) ? 1 : 0;
+        std::printf(" %s | %s | %s | %d of %zu |", cellOf(results, &Result::heard, false).c_str(),
+                    cellOf(results, &Result::hidden, false).c_str(),
+                    cellOf(results, &Result::ended, false).c_str(), ended, results.size());
+      }
+      if (cancelAt > 0 || closeAt > 0)
+        std::printf(" %s | %s |", countOf(results, &Result::kept).c_str(), leftOf(results).c_str());
       std::printf("\n");
     };
     print("this", rows[c->name].first);
@@ -500,23 +1111,31 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setUpProgramHeap(argv);
   const std::vector<Case> all = cases();
-  if ((argc == 4 || argc == 5) &&
-      (std::strcmp(argv[1], "write") == 0 || std::strcmp(argv[1], "run") == 0)) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (argc == 4 && command == "write" && std::strcmp(argv[2], kFirstBag) == 0) {
+    writeSmallRecording(argv[3]);
+    return 0;
+  }
+  if (((argc == 4 || argc == 5) && (command == "write" || command == "run")) ||
+      (argc == 5 && command == "close")) {
     const Case* c = findCase(all, argv[2]);
     if (c == nullptr)
       return 2;
-    if (std::strcmp(argv[1], "write") == 0) {
+    if (command == "write") {
       c->writeBag(argv[3]);
       return 0;
     }
+    const double seconds = argc == 5 ? std::atof(argv[4]) : 0.0;
     int qtArgc = 1;
-    return measure(qtArgc, argv, *c, argv[3], argc == 5 ? std::atof(argv[4]) : 0.0);
+    return measure(qtArgc, argv, *c, argv[3], command == "run" ? seconds : 0.0,
+                   command == "close" ? seconds : 0.0);
   }
   std::vector<std::string> names;
   int runs = 3;
   std::string folder;
   std::string against;
   double cancelAt = 0;
+  double closeAt = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -527,13 +1146,15 @@ int main(int argc, char** argv) {
     else if (argument == "--folder" && hasValue)
       folder = argv[++i];
     else if (argument == "--against" && hasValue)
-      against = std::filesystem::absolute(argv[++i]).string();
-    else if (argument == "--cancel-at" && hasValue)
+      against = fs::absolute(argv[++i]).string();
+    else if (argument == "--cancel-at" && hasValue && closeAt <= 0)
       cancelAt = std::atof(argv[++i]);
+    else if (argument == "--close-at" && hasValue && cancelAt <= 0)
+      closeAt = std::atof(argv[++i]);
     else {
       std::fprintf(stderr,
                    "usage: %s [--cases NAME,...] [--runs N] [--folder DIR] [--against OTHER] "
-                   "[--cancel-at SECONDS]\n"
+                   "[--cancel-at SECONDS | --close-at SECONDS]\n"
                    "cases:",
                    argv[0]);
       for (const Case& c : all)
@@ -542,6 +1163,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  return drive(std::filesystem::read_symlink("/proc/self/exe").string(), names, runs, folder,
-               against, cancelAt);
+  return drive(fs::read_symlink("/proc/self/exe").string(), names, runs, folder, against, cancelAt,
+               closeAt);
 }

@@ -111,6 +111,15 @@ void writeManyTopicsBag(const std::string& path, uint32_t topics) {
   writeLastPose(writer, time);
 }
 
+void writeAlertsBag(const std::string& path, uint32_t count) {
+  TestBagWriter writer(path);
+  const LayoutId layout = layoutIdOf<quor_msgs::Alerts>();
+  for (uint32_t i = 0; i < count; ++i) {
+    const ros::Time time(1000 + i / 1000, (i % 1000) * 1000000);
+    writer.writeAt(time, "/alerts", layout, alertsBody(1, time.sec, time.nsec));
+  }
+}
+
 void writeCallersBag(const std::string& path, uint32_t rosoutCallers, uint32_t alertsCallers,
                      uint32_t messages) {
   rosbag::Bag bag;

@@ -1,8 +1,8 @@
 #pragma once
 // Bags of sizes no robot records, written with rosbag_storage, for the
 // load's bounds and costs: transform trees of very many frames, long
-// streams of transforms and bags of very many topics. Times start at
-// kBulkBagStart (seconds). Each bag ends with a "/tracked_pose" a
+// streams of transforms or alerts and bags of very many topics. Times
+// start at kBulkBagStart (seconds) unless said otherwise. Each bag ends with a "/tracked_pose" a
 // millisecond after its last message, so that it makes a navigation frame
 // and the window shows it as it shows a recording.
 
@@ -34,6 +34,11 @@ void writeTfStreamBag(const std::string& path, uint32_t messages);
 void writeManyTopicsBag(const std::string& path, uint32_t topics);
 // The name of topic `index` of that bag.
 std::string manyTopicsTopicName(uint32_t index);
+
+// `count` "/alerts" messages of one alert each, one a millisecond from
+// 1000 s: each completes a navigation frame of its own, the bag has no
+// other message.
+void writeAlertsBag(const std::string& path, uint32_t count);
 
 // `messages` messages over `rosoutCallers` "/rosout" connections (callers
 // "/node_0000000", ..., each line a rosgraph_msgs/Log of its caller) and

@@ -217,11 +217,9 @@ inline int measureStep(int argc, char** argv, const ViewStepCase& c, const std::
   if (!process.ready())
     return 1;
   DataCenter model;
-  model.displayOptions.hiddenToolBoxPages.clear();
-  model.displayOptions.currentToolBoxPage = c.page;
+  offerEveryPage(model, c.page);
   MainWindow window(&model);
-  window.resize(1280, 800);
-  window.show();
+  showAsStarted(window);
   showEveryLayer(window);
   QApplication::processEvents();
   Result r;

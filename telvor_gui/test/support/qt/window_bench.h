@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QToolBar>
@@ -75,9 +76,21 @@ class WindowBenchProcess {
   std::unique_ptr<QApplication> _application;
 };
 
-// Runs `work` on the window as the program starts it (1280 x 800, shown), in
-// a fresh process set-up; its exit code, 1 when the process could not be
-// set up.
+// Every tool-box page in the window, the one titled `page` in front.
+inline void offerEveryPage(DataCenter& model, const QString& page) {
+  model.displayOptions.hiddenToolBoxPages.clear();
+  model.displayOptions.currentToolBoxPage = page;
+}
+
+// Shows the window as the program starts it (1280 x 800).
+inline void showAsStarted(MainWindow& window) {
+  window.resize(1280, 800);
+  window.show();
+  QApplication::processEvents();
+}
+
+// Runs `work` on the window as the program starts it, in a fresh process
+// set-up; its exit code, 1 when the process could not be set up.
 inline int withBenchWindow(int& argc, char** argv,
                            const std::function<int(MainWindow&, DataCenter&)>& work) {
   WindowBenchProcess process(argc, argv);
@@ -85,9 +98,7 @@ inline int withBenchWindow(int& argc, char** argv,
     return 1;
   DataCenter model;
   MainWindow window(&model);
-  window.resize(1280, 800);
-  window.show();
-  QApplication::processEvents();
+  showAsStarted(window);
   return work(window, model);
 }
 
@@ -116,13 +127,20 @@ class PaintWatch : public QObject {
 };
 
 // The longest time the watched widget went without a paint between
-// start() and stop(), while it is asked to repaint every 20 ms.
+// start() and stop(), while it is asked to repaint every 20 ms: all of it,
+// or only `asked` (a small part costs the window little processor time,
+// where that is measured too).
 class PaintGapWatch : public QObject {
  public:
-  explicit PaintGapWatch(QWidget* widget) : _widget(widget) {
+  explicit PaintGapWatch(QWidget* widget, const QRect& asked = {}) : _widget(widget) {
     _widget->installEventFilter(this);
     _ticker.setInterval(20);
-    QObject::connect(&_ticker, &QTimer::timeout, _widget, [this] { _widget->update(); });
+    QObject::connect(&_ticker, &QTimer::timeout, _widget, [this, asked] {
+      if (asked.isNull())
+        _widget->update();
+      else
+        _widget->update(asked);
+    });
   }
   ~PaintGapWatch() override { _widget->removeEventFilter(this); }
   void start() {
