@@ -46,11 +46,11 @@
 // such figures, and says so.
 //
 // --close-at closes the main window that many seconds after the trigger as
-// a window manager passes on a click on its X: the close event is posted to
-// the window's platform window from another thread at that moment, and
-// reaches the window when its thread next handles events. (The platform
-// interface's handleCloseEvent does the same but needs Qt's private
-// headers, which the build does not use.) The process then runs as the
+// a window manager passes on a click on its X: the close is queued from
+// another thread at that moment through Qt's platform interface, as the
+// platform queues it, and reaches the window when its thread next handles
+// the window system's user input (a loop that handles only repaints leaves
+// it waiting, as it leaves a real window manager's). The process then runs as the
 // program does: the work is started from a timer of the application's
 // event loop, the close ends that loop (the last window closed), the main
 // window and the model (which saves telvor_gui.ini) are destroyed,
@@ -105,6 +105,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <qpa/qwindowsysteminterface.h>
 #include <QDialog>
 #include <QEvent>
 #include <QMenu>
@@ -718,7 +719,11 @@ int runToClose(MainWindow& window, const Case& c, const std::string& bag, double
       std::this_thread::sleep_until(at);
       std::printf("requested %.6f\n", clockSeconds(BenchClock::now()));
       std::fflush(stdout);
-      QCoreApplication::postEvent(handle, new QCloseEvent);
+      // Queued as the platform queues a window manager's close: handled
+      // only where the window takes user input, as every event of that
+      // kind is.
+      QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+          handle);
     });
     offered = c.work(window, bag);
     seconds = secondsSince(start);
