@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include <rosbag/bag.h>
@@ -19,8 +20,8 @@
 #include <pluginlib/exceptions.hpp>
 
 #include "log/logger.h"
+#include "tools/bag_output_stream.h"
 #include "tools/bag_pass_progress.h"
-#include "tools/bag_file_cutoff.h"
 #include "tools/bag_pass_view.h"
 #include "tools/bag_record_check.h"
 #include "tools/checked_bag.h"
@@ -72,26 +73,34 @@ class BagOutputFile {
   bool _committed = false;
 };
 
-// rosbag's writer of the output's temporary file. rosbag closes a bag it
-// destroys, writing its index, and throws where a write fails (a full
-// disk), which from a destructor ends the program: a bag left without a
-// close that went through (a stop, a failure) is abandoned first
-// (bag_file_cutoff.h), so that what is left of it goes nowhere. The file
-// is thrown away then.
+// rosbag's writer of the output's temporary file, through a stream that
+// can be stopped (bag_output_stream.h). rosbag closes a bag it destroys,
+// writing its index, and throws where a write fails (a full disk), which
+// from a destructor ends the program: a bag left without a close that went
+// through (a stop, a failure) is abandoned first, so that what is left of
+// it goes nowhere. The file is thrown away then.
 class OutputBag {
  public:
   explicit OutputBag(const std::string& path) {
     _bag.setCompression(rosbag::compression::BZ2);
     _bag.open(path, rosbag::bagmode::Write);
+    _stream = BagOutputStream::takeOver(_bag);
+    if (!_stream)
+      throw std::runtime_error("the snapshot's file could not be set up for writing");
   }
   ~OutputBag() {
-    if (!_closed)
-      abandonBagFile(_bag);
+    if (!_closed && _stream)
+      _stream->abandon();
   }
   OutputBag(const OutputBag&) = delete;
   OutputBag& operator=(const OutputBag&) = delete;
 
   rosbag::Bag& bag() { return _bag; }
+  // Any thread: the write under way ends at once.
+  void stop() { _stream->stop(); }
+  // Before a write of a record of `bytes` (bag_output_stream.h); false
+  // when stopped meanwhile.
+  bool prepareFor(uint64_t bytes) { return _stream->prepareChunkBuffer(bytes); }
   void close() {
     _bag.close();
     _closed = true;
@@ -99,6 +108,7 @@ class OutputBag {
 
  private:
   rosbag::Bag _bag;
+  std::unique_ptr<BagOutputStream> _stream;  // closed by the bag
   bool _closed = false;
 };
 
@@ -125,10 +135,10 @@ rosbag::CompressionType chunkCompression(uint32_t size) {
 // cancelled: rosbag's writer takes seconds over a large record (reading
 // it, writing its buffer to the file) in one call. A message copied from
 // the file stops between the spans of its read (`stopAsked`); at any
-// moment a stop also cuts rosbag's writes off (bag_file_cutoff.h): what is
-// left of the call writes nowhere and ends at once, and the output's
-// temporary file is thrown away. False when stopped.
-bool writeBeside(rosbag::Bag& bag, const std::function<void()>& write, BagPassProgress& progress,
+// moment a stop also stops the output's writes, so what is left of the
+// call ends at once, and the output's temporary file is thrown away. False
+// when stopped.
+bool writeBeside(OutputBag& output, const std::function<void()>& write, BagPassProgress& progress,
                  std::atomic<bool>& stopAsked) {
   return callWhilePolling(
       write,
@@ -136,7 +146,11 @@ bool writeBeside(rosbag::Bag& bag, const std::function<void()>& write, BagPassPr
         stopAsked = !progress.poll();
         return !stopAsked;
       },
-      [&progress] { progress.whileStopping(); }, [&bag] { return cutOffBagFile(bag); });
+      [&progress] { progress.whileStopping(); },
+      [&output] {
+        output.stop();
+        return true;
+      });
 }
 
 }  // namespace
@@ -222,7 +236,11 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
         continue;
       }
       bag.setCompression(chunk);
-      if (!writeBeside(bag, write, passProgress, stopAsked))
+      const auto prepareAndWrite = [&] {
+        if (written.prepareFor(size))
+          write();
+      };
+      if (!writeBeside(written, prepareAndWrite, passProgress, stopAsked))
         return false;
       bag.setCompression(rosbag::compression::BZ2);
     }

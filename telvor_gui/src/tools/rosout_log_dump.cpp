@@ -136,6 +136,10 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
     TextOutputFile file(output);  // discarded unless committed
     if (!file.open())
       return false;
+    // A log of hundreds of megabytes is written beside the window, in spans
+    // that a stop ends (below).
+    std::atomic<bool> stopAsked{false};
+    file.setStopCheck([&stopAsked] { return !stopAsked; });
     BagPassProgress passProgress(progress, checked.recordCheck(), view.size());
     if (!passProgress.begin())
       return false;
@@ -162,8 +166,8 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
       };
       if (stored && stored->size >= kLargeLogBytes) {
         // Read, decoded and written on a thread beside the window, which
-        // stays painted and can stop the read between its spans.
-        std::atomic<bool> stopAsked{false};
+        // stays painted and can stop the read and the write between their
+        // spans.
         stored->betweenSpans = [&stopAsked] { return !stopAsked; };
         const bool whole = callWhilePolling(
             dumpOne,

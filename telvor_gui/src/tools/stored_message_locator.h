@@ -13,6 +13,7 @@
 // written record by record: it brings ROS's and rosbag's headers.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -102,14 +103,16 @@ boost::shared_ptr<T> StoredMessageLocator::instantiate(const rosbag::MessageInst
 template <class T>
 boost::shared_ptr<T> StoredMessageLocator::decode(const rosbag::MessageInstance& message,
                                                   const StoredMessageData& stored) {
-  std::vector<uint8_t> data(stored.size);
-  stored.readInto(data.data());
+  // Not filled first: the read is what first touches this memory, a span
+  // at a time, and stops between spans.
+  const std::unique_ptr<uint8_t[]> data(new uint8_t[stored.size]);
+  stored.readInto(data.get());
   const auto decoded = boost::make_shared<T>();
   ros::serialization::PreDeserializeParams<T> params;
   params.message = decoded;
   params.connection_header = message.getConnectionHeader();
   ros::serialization::PreDeserialize<T>::notify(params);
-  ros::serialization::IStream stream(data.data(), stored.size);
+  ros::serialization::IStream stream(data.get(), stored.size);
   ros::serialization::deserialize(stream, *decoded);
   return decoded;
 }

@@ -16,6 +16,8 @@ constexpr size_t kBlockBytes = size_t(1) << 20;
 constexpr size_t kWholePieceBytes = size_t(64) << 10;
 // What a slow disk takes in about a tenth of a second.
 constexpr qint64 kSyncSpanBytes = qint64(8) << 20;
+// What the system takes into its page cache in some tens of milliseconds.
+constexpr size_t kWriteSpanBytes = size_t(16) << 20;
 
 void syncSpan(int descriptor, qint64 start, qint64 length) {
   ::sync_file_range(
@@ -103,8 +105,14 @@ bool TextOutputFile::_waitBeside(int descriptor, const std::function<bool()>& be
 }
 
 void TextOutputFile::_write(const char* data, size_t length) {
-  if (_ok && length > 0) {
-    _ok = _file.write(data, qint64(length)) == qint64(length);
+  for (size_t done = 0; _ok && done < length;) {
+    if (_goesOn && !_goesOn()) {
+      _ok = false;
+      return;
+    }
+    const size_t span = std::min(length - done, kWriteSpanBytes);
+    _ok = _file.write(data + done, qint64(span)) == qint64(span);
+    done += span;
     _startWriteBack();
   }
 }

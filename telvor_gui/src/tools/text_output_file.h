@@ -25,6 +25,12 @@ class TextOutputFile {
  public:
   explicit TextOutputFile(const QString& path);
 
+  // Asked before each span of some megabytes goes to the file: a piece of
+  // hundreds of megabytes goes in many, and a stop ends it between two,
+  // the file then failing as after a write that failed. Any thread may
+  // make it return false.
+  void setStopCheck(std::function<bool()> goesOn) { _goesOn = std::move(goesOn); }
+
   bool open();
   void append(const char* text, size_t length);
   void append(const std::string& text) { append(text.data(), text.size()); }
@@ -52,6 +58,7 @@ class TextOutputFile {
                    const std::function<void(int)>& wait);
 
   QSaveFile _file;
+  std::function<bool()> _goesOn;
   std::string _block;
   bool _ok = true;
   // Where the bytes not yet handed to the disk begin.

@@ -1,7 +1,5 @@
 #include "tools/bag_file_cutoff.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,26 +48,6 @@ TEST(CutOffBagFile, ReadsOfABagCutOffFail) {
       rosbag::BagException);
   bag.close();
   EXPECT_EQ(fileBytes("in.bag"), before);
-}
-
-// A bag cut off while it is written: what rosbag writes afterwards, the
-// close included, goes nowhere and fails nothing; the file keeps what had
-// reached it before.
-TEST(CutOffBagFile, WritesToABagCutOffGoNowhere) {
-  rosbag::Bag bag;
-  bag.open("out.bag", rosbag::bagmode::Write);
-  telvor_test::RawMessage message{kBlob, std::vector<uint8_t>(1 << 20, 7)};
-  bag.write("/blob", ros::Time(1, 0), message);
-  struct stat written {};
-  ASSERT_EQ(::stat("out.bag", &written), 0);
-  ASSERT_GT(written.st_size, 1 << 20);
-  ASSERT_TRUE(cutOffBagFile(bag));
-  for (uint32_t second = 2; second < 10; ++second)
-    EXPECT_NO_THROW(bag.write("/blob", ros::Time(second, 0), message));
-  EXPECT_NO_THROW(bag.close());
-  struct stat after {};
-  ASSERT_EQ(::stat("out.bag", &after), 0);
-  EXPECT_EQ(after.st_size, written.st_size);
 }
 
 }  // namespace

@@ -128,5 +128,31 @@ TEST(TextOutputFile, ACommitStoppedBetweenSpansLeavesTheTargetAsItWas) {
   }
 }
 
+// A piece of tens of megabytes goes to the file in spans: a stop asked
+// while it is written ends it at the next span, with no more than the
+// spans before written, and the file fails; the target stays as it was.
+TEST(TextOutputFile, APieceWrittenInSpansStopsBetweenThemAndTheFileFails) {
+  const std::string text(size_t(40) << 20, 'x');
+  for (const int stopAt : {1, 2, 0}) {
+    SCOPED_TRACE(stopAt);
+    telvor_test::writeTextFile("out.log", "old");
+    TextOutputFile file(QStringLiteral("out.log"));
+    ASSERT_TRUE(file.open());
+    int spans = 0;
+    file.setStopCheck([&] { return ++spans != stopAt; });
+    file.append(text);
+    if (stopAt != 0) {
+      EXPECT_EQ(spans, stopAt);
+      EXPECT_FALSE(file.flush());
+      EXPECT_FALSE(file.commit());
+      EXPECT_EQ(telvor_test::readTextFile("out.log"), "old");
+    } else {
+      EXPECT_EQ(spans, 3) << "40 MiB in spans of 16";
+      EXPECT_TRUE(file.commit());
+      EXPECT_EQ(QFile("out.log").size(), qint64(text.size()));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quor
