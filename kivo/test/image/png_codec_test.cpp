@@ -526,6 +526,47 @@ TEST(PngCodec, RowsOfADamagedOrTooWidePngEndTheReadWithItsText) {
                                     }));
 }
 
+// Damage that Qt's PNG reader reads past: a zlib stream that declares a
+// smaller window than its data refers back over, and one of libpng's
+// benign errors (a transparency chunk of the wrong length for grey). The
+// rows give the sound picture's pixels, as Qt does; the readers of whole
+// images, which read map files, end at either.
+TEST(PngCodec, RowsReadPastTheDamageQtReadsPast) {
+  // Grey of one bit a pixel is never filtered, so alike rows of 600 bytes
+  // deflate into references a whole row back, past a 256-byte window.
+  constexpr int kWidth = 4800;
+  const Rows rows(4, [] {
+    Bytes row(kWidth / 8);
+    for (size_t i = 0; i < row.size(); ++i)
+      row[i] = uint8_t(i * 37 + i / 7);
+    return row;
+  }());
+  const Bytes sound = kivo_test::makePng(kWidth, 4, PNG_COLOR_TYPE_GRAY, 1, rows);
+  int width = 0, height = 0;
+  std::vector<int> placed;
+  bool read = false;
+  const Bytes soundPicture = picturePlacedByRows(sound, &width, &height, &placed, &read);
+  ASSERT_TRUE(read);
+  struct Case {
+    const char* why;
+    Bytes png;
+  };
+  const Case cases[] = {
+      {"a stream that declares a 256-byte window", kivo_test::withDeclaredZlibWindow(sound, 8)},
+      {"a transparency chunk of one byte", kivo_test::withChunkAfterHeader(sound, "tRNS", {1})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    read = false;
+    EXPECT_EQ(picturePlacedByRows(c.png, &width, &height, &placed, &read), soundPicture);
+    EXPECT_TRUE(read);
+    const std::string printed = stdoutOf([&] {
+      EXPECT_EQ(kivo::readGrayPngFromMemory(c.png.data(), c.png.size(), &width, &height), nullptr);
+    });
+    EXPECT_EQ(printed, "Error during PNG read\n");
+  }
+}
+
 TEST(PngCodec, MissingFileIsReported) {
   int width = 0, height = 0;
   std::string printed =
