@@ -86,16 +86,6 @@ QImage shrunkPng(const QByteArray& bytes, int width, int height, const QSize& sh
   return image;
 }
 
-// A picture too large to decode whole, decoded at the size it is shown.
-QImage shrunkCameraPicture(QImageReader& reader, const QByteArray& bytes, const QSize& shown) {
-  int width = 0;
-  int height = 0;
-  if (kivo::readPngHeaderSize(bytes.constData(), size_t(bytes.size()), &width, &height))
-    return shrunkPng(bytes, width, height, shown);
-  reader.setScaledSize(shown);
-  return reader.read();
-}
-
 // A Qt reader over a compressed image's bytes, which it reads in place.
 struct CompressedImageReader {
   explicit CompressedImageReader(const sensor_msgs::CompressedImage& message)
@@ -110,6 +100,60 @@ struct CompressedImageReader {
   QBuffer buffer;
   QImageReader reader;
 };
+
+// The size a picture claims before any of it is decoded; no side is 0 but
+// for a picture that claims none or that Qt does not read. A PNG's is its
+// header's as written, which Qt would not give for a side above 1,000,000
+// (libpng refuses to read the header then): such a picture is refused for
+// its size like any other too large. Qt reads a PNG only where the message
+// names PNG or a format Qt does not know (it then goes by the content), so
+// one whose message names another format, JPEG say, is not read at any
+// size. Qt's reader gives the size of the other formats.
+struct ClaimedSize {
+  uint64_t width = 0;
+  uint64_t height = 0;
+  bool png = false;
+};
+
+ClaimedSize claimedSize(CompressedImageReader& input) {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  if (kivo::readPngHeaderClaim(input.bytes.constData(), size_t(input.bytes.size()), &width,
+                               &height)) {
+    // Only Qt's PNG reader can read a PNG's bytes.
+    if (!input.reader.canRead())
+      return {};
+    return {width, height, true};
+  }
+  const QSize size = input.reader.size();
+  if (!size.isValid() || size.isEmpty())
+    return {};
+  return {uint64_t(size.width()), uint64_t(size.height()), false};
+}
+
+// What becomes of a picture of a claimed size: one set of words for each
+// refusal, and one bound for both ways of decoding it.
+enum class PictureWay { Damaged, TooLarge, Whole, Shrunk };
+
+PictureWay pictureWay(const ClaimedSize& size) {
+  if (size.width == 0 || size.height == 0)
+    return PictureWay::Damaged;
+  if (size.width > uint64_t(kMaxCameraSide) || size.height > uint64_t(kMaxCameraSide) ||
+      size.width * size.height > uint64_t(kMaxCameraPixels))
+    return PictureWay::TooLarge;
+  return size.width * size.height <= uint64_t(kMaxWholeCameraPixels) ? PictureWay::Whole
+                                                                     : PictureWay::Shrunk;
+}
+
+// A picture too large to decode whole, decoded at the size it is shown.
+QImage shrunkCameraPicture(CompressedImageReader& input, const ClaimedSize& size) {
+  const QSize shown = QSize(int(size.width), int(size.height))
+                          .scaled(kCameraPictureSide, kCameraPictureSide, Qt::KeepAspectRatio);
+  if (size.png)
+    return shrunkPng(input.bytes, int(size.width), int(size.height), shown);
+  input.reader.setScaledSize(shown);
+  return input.reader.read();
+}
 
 // The pixmap of a decoded picture; made on the window's thread.
 CameraPicture shownPicture(CameraImage&& decoded) {
@@ -128,25 +172,24 @@ QString imageTooLargeText() {
 
 CameraImage cameraImageToImage(const sensor_msgs::CompressedImage& message) {
   CameraImage picture;
-  // The reader reads the size from the header first, so a picture that
-  // claims a huge size is refused before anything is decoded.
+  // The size comes from the header first, so a picture that claims a huge
+  // size is refused before anything is decoded.
   CompressedImageReader input(message);
-  QImageReader& reader = input.reader;
-  const QSize size = reader.size();
-  if (!size.isValid() || size.isEmpty()) {
-    picture.error = kImageDataError;
-    return picture;
+  const ClaimedSize size = claimedSize(input);
+  switch (pictureWay(size)) {
+    case PictureWay::Damaged:
+      picture.error = kImageDataError;
+      return picture;
+    case PictureWay::TooLarge:
+      picture.error = imageTooLargeText();
+      return picture;
+    case PictureWay::Whole:
+      picture.image = wholeCameraPicture(input.reader);
+      break;
+    case PictureWay::Shrunk:
+      picture.image = shrunkCameraPicture(input, size);
+      break;
   }
-  if (size.width() > kMaxCameraSide || size.height() > kMaxCameraSide ||
-      qint64(size.width()) * size.height() > kMaxCameraPixels) {
-    picture.error = imageTooLargeText();
-    return picture;
-  }
-  picture.image = qint64(size.width()) * size.height() <= kMaxWholeCameraPixels
-                      ? wholeCameraPicture(reader)
-                      : shrunkCameraPicture(reader, input.bytes,
-                                            size.scaled(kCameraPictureSide, kCameraPictureSide,
-                                                        Qt::KeepAspectRatio));
   if (picture.image.isNull())
     picture.error = kImageDataError;
   return picture;
@@ -160,8 +203,7 @@ bool isLargeCameraImage(const sensor_msgs::CompressedImage& message) {
   if (message.data.size() >= kLargeCameraImageBytes)
     return true;
   CompressedImageReader input(message);
-  const QSize size = input.reader.size();
-  return size.isValid() && qint64(size.width()) * size.height() > kMaxWholeCameraPixels;
+  return pictureWay(claimedSize(input)) == PictureWay::Shrunk;
 }
 
 CameraPicture cameraImageToPixmapRepainted(

@@ -29,6 +29,7 @@
 #include "pages/planning_field_sections.h"
 #include "quor_msgs/detected_pallet_msg.h"
 #include "quor_msgs/planning_intent.h"
+#include "support/png_fixture.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
@@ -729,8 +730,51 @@ TEST(CameraImageToPixmap, ALargeJpegIsReadAtTheShownSize) {
   EXPECT_TRUE(near(shown.pixel(80, 228), qRgb(255, 255, 255)));
 }
 
+// A grey picture of one bit a pixel whose rows are alike: deflated, its
+// data refers back a whole row, 513 bytes and more.
+std::vector<uint8_t> stripedBitsPng(int width, int height) {
+  std::vector<uint8_t> row((size_t(width) + 7) / 8);
+  for (size_t i = 0; i < row.size(); ++i)
+    row[i] = uint8_t(i * 37 + i / 7);
+  return telvor_test::streamedPng(
+      width, height, PNG_COLOR_TYPE_GRAY, 1, false, 1,
+      [&row](int, uint8_t* out) { std::copy(row.begin(), row.end(), out); });
+}
+
+// Damage that Qt's PNG reader reads past is read past on both sides of
+// the size decoded whole, and the picture is the sound picture's: a zlib
+// stream that declares a 256-byte window ("invalid distance too far back"
+// where libpng checks it) and one of libpng's benign errors (a
+// transparency chunk of the wrong length for grey).
+TEST(CameraImageToPixmap, DamageQtReadsPastIsReadPastAtAnySize) {
+  for (const QSize& size : {QSize(4100, 4000), QSize(4100, 4100)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    const std::vector<uint8_t> sound = stripedBitsPng(size.width(), size.height());
+    const CameraPicture soundPicture = cameraImageToPixmap(compressedImage("png", sound));
+    ASSERT_EQ(soundPicture.error, "");
+    const QImage expected = soundPicture.pixmap.toImage();
+    ASSERT_EQ(expected.size(), QSize(320, size.height() * 320 / size.width()));
+    struct Case {
+      const char* why;
+      std::vector<uint8_t> png;
+    };
+    const Case cases[] = {
+        {"a 256-byte window declared", kivo_test::withDeclaredZlibWindow(sound, 8)},
+        {"a transparency chunk of one byte", kivo_test::withChunkAfterHeader(sound, "tRNS", {1})},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.why);
+      const CameraPicture picture = cameraImageToPixmap(compressedImage("png", c.png));
+      EXPECT_EQ(picture.error, "");
+      EXPECT_EQ(picture.pixmap.toImage(), expected);
+    }
+  }
+}
+
 // A picture that does not decode, or that is too large to, shows no
-// picture and says why, in the words a depth image uses for its size.
+// picture and says why, in the words a depth image uses for its size,
+// whatever size its header claims: sides that libpng refuses to read a
+// header of are too large too.
 TEST(CameraImageToPixmap, PicturesThatCannotBeShownSayWhy) {
   const QByteArray png = encoded(patterned(100, 60, QImage::Format_RGB32), "PNG");
   // One colour compresses to a few kilobytes whatever the size claimed.
@@ -740,12 +784,32 @@ TEST(CameraImageToPixmap, PicturesThatCannotBeShownSayWhy) {
   };
   std::vector<uint8_t> cutLarge = plainPng(4200, 4000);
   cutLarge.resize(cutLarge.size() / 2);
+  const std::vector<uint8_t> small(png.begin(), png.end());
+  const auto claiming = [&small](uint32_t width, uint32_t height) {
+    return compressedImage("png", kivo_test::withHeaderSize(small, width, height));
+  };
   struct Case {
     const char* why;
     sensor_msgs::CompressedImage image;
     const char* error;
   };
   const Case cases[] = {
+      {"a PNG in a message that names JPEG", compressedImage("jpeg", png),
+       "Error in loading image data."},
+      {"a PNG too large to decode whole in a message that names JPEG",
+       compressedImage("jpeg", plainPng(4100, 4100)), "Error in loading image data."},
+      {"a PNG that claims no width", claiming(0, 60), "Error in loading image data."},
+      {"a side libpng reads no header of", claiming(7, 603979781), "Error: image too large."},
+      {"a width libpng reads no header of", claiming(16646177, 3), "Error: image too large."},
+      {"fewer than 64 Mi pixels, 20 million rows", claiming(1, 20000000),
+       "Error: image too large."},
+      {"a million rows", claiming(1, 1000000), "Error: image too large."},
+      {"a million and one columns", claiming(1000001, 1), "Error: image too large."},
+      {"60000 pixels a side", claiming(60000, 60000), "Error: image too large."},
+      {"65,537 rows", claiming(1, 65537), "Error: image too large."},
+      {"a width past what PNG allows", claiming(0x80000000u, 1), "Error: image too large."},
+      {"the largest sides a header holds", claiming(0xFFFFFFFFu, 0xFFFFFFFFu),
+       "Error: image too large."},
       {"cut short in its header", compressedImage("png", png.left(20)),
        "Error in loading image data."},
       {"no picture at all", compressedImage("png", QByteArray(5000, 'x')),

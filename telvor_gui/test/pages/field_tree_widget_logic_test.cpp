@@ -69,6 +69,7 @@
 #include "quor_msgs/twist_with_acc.h"
 #include "quor_msgs/wheel_state.h"
 #include "support/large_records.h"
+#include "support/png_fixture.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
@@ -1509,7 +1510,8 @@ boost::shared_ptr<const sensor_msgs::CompressedImage> patternPng(int width, int 
   return share(image);
 }
 
-// A picture is large by its compressed bytes or by its pixels.
+// A picture is large by its compressed bytes or by its pixels; one refused
+// for its size is refused at once.
 TEST(FieldTreeHiddenMode, CameraPicturesAreLargeByTheirBytesOrTheirPixels) {
   // One grey deflates to a few kilobytes.
   const auto plain = [](int width, int height) {
@@ -1526,6 +1528,10 @@ TEST(FieldTreeHiddenMode, CameraPicturesAreLargeByTheirBytesOrTheirPixels) {
     image.data.assign(count, 'x');
     return image;
   };
+  const auto claiming = [](sensor_msgs::CompressedImage image, uint32_t width, uint32_t height) {
+    image.data = kivo_test::withHeaderSize(image.data, width, height);
+    return image;
+  };
   struct Case {
     const char* why;
     sensor_msgs::CompressedImage image;
@@ -1534,6 +1540,8 @@ TEST(FieldTreeHiddenMode, CameraPicturesAreLargeByTheirBytesOrTheirPixels) {
   const Case cases[] = {
       {"16 Mi pixels", plain(4096, 4096), false},
       {"a row more", plain(4096, 4097), true},
+      {"more than 64 Mi pixels", claiming(plain(4096, 4097), 60000, 60000), false},
+      {"a side libpng reads no header of", claiming(plain(4096, 4097), 7, 603979781), false},
       {"a byte below 8 MiB", bytes(kLargeCameraImageBytes - 1), false},
       {"8 MiB", bytes(kLargeCameraImageBytes), true},
   };

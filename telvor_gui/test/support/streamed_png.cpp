@@ -54,7 +54,8 @@ int channelsOf(int colorType) {
 std::vector<uint8_t> streamedPng(int width, int height, int colorType, int bitDepth,
                                  bool interlaced, int level, const PngRowFiller& fillRow) {
   std::vector<uint8_t> out;
-  std::vector<uint8_t> row(size_t(width) * size_t(channelsOf(colorType)) * size_t(bitDepth / 8));
+  std::vector<uint8_t> row((size_t(width) * size_t(channelsOf(colorType)) * size_t(bitDepth) + 7) /
+                           8);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   const bool written =
