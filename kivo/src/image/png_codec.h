@@ -69,17 +69,18 @@ using PngRowSink = std::function<void(const PngRowPlace& place, const uint8_t* r
 // the whole image is taken: a reader that shrinks the picture while it comes
 // holds a row. An interlaced image hands out the rows of its seven passes in
 // turn, each pixel once. Sets *width and *height before the first row.
-// False on any libpng error (the rows handed out before stay handed out)
-// and for a width above kMaxPngRowsWidth, whose rows alone would take
-// hundreds of megabytes.
+// False on any libpng error (the rows handed out before stay handed out),
+// a side above kMaxPngRowsSide included.
 //
 // The rows show a camera's picture as Qt's PNG reader shows it, so libpng
 // is set up as Qt sets it up: its benign errors only warn, as libpng's
 // reads do by default, and the image data is inflated with zlib's largest
 // window whatever window its stream declares, so that a stream that
 // declares too small a window ("invalid distance too far back") still
-// reads.
-constexpr int kMaxPngRowsWidth = 65536;
+// reads. Its sides are bound as Qt's are, by libpng's default limit of a
+// million pixels, which this reader sets whatever libpng was built with: a
+// row then takes at most 8 MB (16-bit RGBA) besides the 4 MB handed out.
+constexpr int kMaxPngRowsSide = 1000000;
 bool readPngRgbaRows(const void* data, size_t size, int* width, int* height,
                      const PngRowSink& sink);
 

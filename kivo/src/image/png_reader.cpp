@@ -147,13 +147,12 @@ bool readPngRows(ReadJob* job) {
     std::printf("Error during PNG read\n");
     return false;
   }
+  // libpng's default limits, which Qt's reader meets, set whatever libpng
+  // was built with: they bound the memory of a row.
+  png_set_user_limits(job->png, kMaxPngRowsSide, kMaxPngRowsSide);
   png_read_info(job->png, job->info);
   const png_uint_32 width = png_get_image_width(job->png, job->info);
   const png_uint_32 height = png_get_image_height(job->png, job->info);
-  if (width > png_uint_32(kMaxPngRowsWidth)) {
-    std::printf("Input image size %ux%u is not supported\n", unsigned(width), unsigned(height));
-    return false;
-  }
   requestRgba(job->png, job->info);
   png_read_update_info(job->png, job->info);
   if (png_get_rowbytes(job->png, job->info) != size_t(width) * 4) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <utility>
 
 #include <sensor_msgs/CompressedImage.h>
@@ -26,12 +27,13 @@ namespace {
 // besides reading the message); depth cameras give about a megapixel.
 constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 22;
 
-// Camera pictures above this many pixels, or this many on a side, are not
-// decoded: the time a picture takes grows with its pixels, whatever its
-// bytes (a PNG of one colour claims any size in a few kilobytes), and a
-// row of a wider one would take libpng hundreds of megabytes.
+// Camera pictures above this many pixels are not decoded: the time a
+// picture takes grows with its pixels, whatever its bytes (a PNG of one
+// colour claims any size in a few kilobytes). The sides are not bound
+// apart: a picture within this bound shows, however long and thin, if Qt's
+// reader shows it (a PNG up to libpng's million pixels a side, a JPEG up to
+// libjpeg's 65,500).
 constexpr qint64 kMaxCameraPixels = qint64(64) * 1024 * 1024;
-constexpr int kMaxCameraSide = kivo::kMaxPngRowsWidth;
 // Camera pictures up to this many pixels (4096 x 4096) are decoded whole.
 // A larger one, whole, would take gigabytes of fresh memory for a picture
 // shown at kCameraPictureSide pixels.
@@ -102,13 +104,16 @@ struct CompressedImageReader {
 };
 
 // The size a picture claims before any of it is decoded; no side is 0 but
-// for a picture that claims none or that Qt does not read. A PNG's is its
-// header's as written, which Qt would not give for a side above 1,000,000
-// (libpng refuses to read the header then): such a picture is refused for
-// its size like any other too large. Qt reads a PNG only where the message
-// names PNG or a format Qt does not know (it then goes by the content), so
-// one whose message names another format, JPEG say, is not read at any
-// size. Qt's reader gives the size of the other formats.
+// for a picture that claims none or that Qt does not read. A PNG over the
+// bound claims its header's size as written, which Qt would not give for a
+// side above 1,000,000 (libpng refuses to read the header then), so that
+// it is refused for its size like any other too large. Within the bound
+// Qt's reader gives the size or refuses the header, as the field tree
+// always took it: a side above 1,000,000 then is damage. Qt reads a PNG
+// only where the message names PNG or a format Qt does not know (it then
+// goes by the content), so one whose message names another format, JPEG
+// say, is not read at any size. Qt's reader gives the size of the other
+// formats.
 struct ClaimedSize {
   uint64_t width = 0;
   uint64_t height = 0;
@@ -123,7 +128,12 @@ ClaimedSize claimedSize(CompressedImageReader& input) {
     // Only Qt's PNG reader can read a PNG's bytes.
     if (!input.reader.canRead())
       return {};
-    return {width, height, true};
+    if (uint64_t(width) * height > uint64_t(kMaxCameraPixels))
+      return {width, height, true};
+    const QSize size = input.reader.size();
+    if (!size.isValid() || size.isEmpty())
+      return {};
+    return {uint64_t(size.width()), uint64_t(size.height()), true};
   }
   const QSize size = input.reader.size();
   if (!size.isValid() || size.isEmpty())
@@ -138,17 +148,19 @@ enum class PictureWay { Damaged, TooLarge, Whole, Shrunk };
 PictureWay pictureWay(const ClaimedSize& size) {
   if (size.width == 0 || size.height == 0)
     return PictureWay::Damaged;
-  if (size.width > uint64_t(kMaxCameraSide) || size.height > uint64_t(kMaxCameraSide) ||
-      size.width * size.height > uint64_t(kMaxCameraPixels))
+  if (size.width * size.height > uint64_t(kMaxCameraPixels))
     return PictureWay::TooLarge;
   return size.width * size.height <= uint64_t(kMaxWholeCameraPixels) ? PictureWay::Whole
                                                                      : PictureWay::Shrunk;
 }
 
 // A picture too large to decode whole, decoded at the size it is shown.
+// A side of the shown size is at least a pixel, as QImage::scaled makes
+// it: a picture of 1,000,000 x 17 shows as 320 x 1.
 QImage shrunkCameraPicture(CompressedImageReader& input, const ClaimedSize& size) {
-  const QSize shown = QSize(int(size.width), int(size.height))
-                          .scaled(kCameraPictureSide, kCameraPictureSide, Qt::KeepAspectRatio);
+  const QSize fitted = QSize(int(size.width), int(size.height))
+                           .scaled(kCameraPictureSide, kCameraPictureSide, Qt::KeepAspectRatio);
+  const QSize shown(std::max(fitted.width(), 1), std::max(fitted.height(), 1));
   if (size.png)
     return shrunkPng(input.bytes, int(size.width), int(size.height), shown);
   input.reader.setScaledSize(shown);

@@ -39,9 +39,11 @@ DepthImagePicture depthImageToPixmap(const sensor_msgs::Image& image);
 // The picture of a camera's compressed image (PNG, JPEG or any format Qt
 // reads), fitted within kCameraPictureSide pixels a side. `error` is empty
 // when it decoded: "Error in loading image data." for bytes that do not
-// decode, imageTooLargeText() for a picture of more than 64 Mi pixels or
-// more than 65,536 on a side, however large the size its header claims,
-// refused before any pixel is decoded.
+// decode (a PNG of more than 1,000,000 pixels on a side, which Qt's reader
+// does not read, included), imageTooLargeText() for a picture of more than
+// 64 Mi pixels, however large the size its header claims, refused before
+// any pixel is decoded. A picture within that bound is shown however long
+// and thin, at least a pixel on a side.
 //
 // A picture of up to 16 Mi pixels (every camera's) is decoded whole and
 // scaled smoothly, as Qt scales. A larger one is shrunk while it is

@@ -771,42 +771,135 @@ TEST(CameraImageToPixmap, DamageQtReadsPastIsReadPastAtAnySize) {
   }
 }
 
-// A picture that does not decode, or that is too large to, shows no
-// picture and says why, in the words a depth image uses for its size,
-// whatever size its header claims: sides that libpng refuses to read a
-// header of are too large too.
-TEST(CameraImageToPixmap, PicturesThatCannotBeShownSayWhy) {
+// `jpeg` (baseline, as Qt writes it) with its frame header made to claim
+// width x height.
+QByteArray withJpegFrameSize(QByteArray jpeg, int width, int height) {
+  // After the start marker, segments of 0xFF, a marker and a big-endian
+  // length that counts itself; the baseline frame header (marker 0xC0)
+  // holds the sample precision, then height and width.
+  for (int at = 2; at + 9 < jpeg.size();
+       at += 2 + (uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]))) {
+    if (uchar(jpeg[at + 1]) == 0xC0) {
+      jpeg[at + 5] = char(height >> 8);
+      jpeg[at + 6] = char(height);
+      jpeg[at + 7] = char(width >> 8);
+      jpeg[at + 8] = char(width);
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no baseline frame header";
+  return jpeg;
+}
+
+// Whether two pictures have the same size and every pixel within 2 of the
+// other in each channel: a picture shrunk while it is decoded averages its
+// pixels where Qt's smooth scaling weighs them.
+bool nearlyEqual(const QImage& a, const QImage& b) {
+  if (a.size() != b.size())
+    return false;
+  const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < left.height(); ++y) {
+    for (int x = 0; x < left.width(); ++x) {
+      const QRgb p = left.pixel(x, y);
+      const QRgb q = right.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+          std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2)
+        return false;
+    }
+  }
+  return true;
+}
+
+// A picture is shown where the field tree showed it before, whatever its
+// sides, on both sides of the size decoded whole (16 Mi pixels), up to 64
+// Mi pixels: as Qt shows it, at least a pixel on a side. One that does not
+// decode, or is too large to, shows no picture and says why, in the words
+// a depth image uses for its size, whatever size its header claims. Qt's
+// readers read no PNG of more than 1,000,000 pixels on a side and no JPEG
+// of more than 65,500 (libpng's and libjpeg's bounds): within 64 Mi pixels
+// such a picture is damage, as it was.
+TEST(CameraImageToPixmap, EachPictureIsShownOrSaysWhy) {
   const QByteArray png = encoded(patterned(100, 60, QImage::Format_RGB32), "PNG");
-  // One colour compresses to a few kilobytes whatever the size claimed.
+  // One colour compresses to a few kilobytes whatever the size.
   const auto plainPng = [](int width, int height) {
-    return telvor_test::streamedPng(width, height, PNG_COLOR_TYPE_GRAY, 8, false, 1,
-                                    [width](int, uint8_t* row) { std::fill_n(row, width, 7); });
+    return compressedImage("png", telvor_test::streamedPng(
+                                      width, height, PNG_COLOR_TYPE_GRAY, 8, false, 1,
+                                      [width](int, uint8_t* row) { std::fill_n(row, width, 7); }));
   };
-  std::vector<uint8_t> cutLarge = plainPng(4200, 4000);
+  const auto plainJpeg = [](int width, int height) {
+    QImage grey(width, height, QImage::Format_Grayscale8);
+    grey.fill(200);
+    return encoded(grey, "JPEG");
+  };
+  // Opaque 16-bit samples whose low bytes differ, interlaced.
+  const auto colourPng = [](int width, int height) {
+    const uint8_t pixel[8] = {0x12, 0xFF, 0xA8, 0x01, 0x34, 0x80, 0xFF, 0xFF};
+    std::vector<uint8_t> line;
+    for (int x = 0; x < width; ++x)
+      line.insert(line.end(), std::begin(pixel), std::end(pixel));
+    return compressedImage(
+        "png", telvor_test::streamedPng(
+                   width, height, PNG_COLOR_TYPE_RGB_ALPHA, 16, true, 1,
+                   [&line](int, uint8_t* row) { std::memcpy(row, line.data(), line.size()); }));
+  };
+  std::vector<uint8_t> cutLarge = plainPng(4200, 4000).data;
   cutLarge.resize(cutLarge.size() / 2);
   const std::vector<uint8_t> small(png.begin(), png.end());
   const auto claiming = [&small](uint32_t width, uint32_t height) {
     return compressedImage("png", kivo_test::withHeaderSize(small, width, height));
   };
+  const QByteArray jpeg = plainJpeg(65500, 100);
   struct Case {
     const char* why;
     sensor_msgs::CompressedImage image;
-    const char* error;
+    const char* error;  // empty: shown as before
   };
   const Case cases[] = {
+      {"65,537 columns", plainPng(65537, 100), ""},
+      {"65,537 rows", plainPng(100, 65537), ""},
+      {"65,537 columns, 64 Mi pixels less 64,513", plainPng(65537, 1023), ""},
+      {"65,537 columns, 16-bit, interlaced, more than 16 Mi pixels", colourPng(65537, 300), ""},
+      {"a million columns, 16 million pixels", plainPng(1000000, 16), ""},
+      {"a million columns, 17 million pixels", plainPng(1000000, 17), ""},
+      {"a million columns, 67 million pixels", plainPng(1000000, 67), ""},
+      {"a million rows, 17 million pixels", plainPng(17, 1000000), ""},
+      {"a million rows of one pixel", plainPng(1, 1000000), ""},
+      {"a JPEG of 65,500 columns", compressedImage("jpeg", jpeg), ""},
+      {"a JPEG of 65,500 columns, more than 16 Mi pixels",
+       compressedImage("jpeg", plainJpeg(65500, 257)), ""},
+      {"a JPEG of 65,500 columns, 64 Mi pixels less 36,864",
+       compressedImage("jpeg", plainJpeg(65500, 1024)), ""},
+      {"a million and one columns", plainPng(1000001, 16), "Error in loading image data."},
+      {"a million and one rows", plainPng(16, 1000001), "Error in loading image data."},
+      {"a million and one columns, more than 16 Mi pixels", plainPng(1000001, 17),
+       "Error in loading image data."},
+      {"a JPEG that claims 65,501 columns",
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 65501, 100)),
+       "Error in loading image data."},
+      {"a JPEG that claims 65,535 columns, more than 16 Mi pixels",
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 65535, 1024)),
+       "Error in loading image data."},
+      {"65,537 columns claimed, more than 64 Mi pixels", claiming(65537, 1024),
+       "Error: image too large."},
+      {"a million columns claimed, more than 64 Mi pixels", claiming(1000000, 68),
+       "Error: image too large."},
+      {"a JPEG that claims 65,500 columns, more than 64 Mi pixels",
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 65500, 1025)), "Error: image too large."},
+      {"more than 64 Mi pixels", plainPng(8193, 8192), "Error: image too large."},
       {"a PNG in a message that names JPEG", compressedImage("jpeg", png),
        "Error in loading image data."},
       {"a PNG too large to decode whole in a message that names JPEG",
-       compressedImage("jpeg", plainPng(4100, 4100)), "Error in loading image data."},
+       compressedImage("jpeg", plainPng(4100, 4100).data), "Error in loading image data."},
       {"a PNG that claims no width", claiming(0, 60), "Error in loading image data."},
-      {"a side libpng reads no header of", claiming(7, 603979781), "Error: image too large."},
-      {"a width libpng reads no header of", claiming(16646177, 3), "Error: image too large."},
-      {"fewer than 64 Mi pixels, 20 million rows", claiming(1, 20000000),
-       "Error: image too large."},
-      {"a million rows", claiming(1, 1000000), "Error: image too large."},
-      {"a million and one columns", claiming(1000001, 1), "Error: image too large."},
-      {"60000 pixels a side", claiming(60000, 60000), "Error: image too large."},
-      {"65,537 rows", claiming(1, 65537), "Error: image too large."},
+      {"65,537 rows claimed over 60", claiming(1, 65537), "Error in loading image data."},
+      {"a million rows claimed over 60", claiming(1, 1000000), "Error in loading image data."},
+      {"20 million rows claimed, fewer than 64 Mi pixels", claiming(1, 20000000),
+       "Error in loading image data."},
+      {"16,646,177 columns claimed, fewer than 64 Mi pixels", claiming(16646177, 3),
+       "Error in loading image data."},
+      {"60000 pixels a side claimed", claiming(60000, 60000), "Error: image too large."},
+      {"603,979,781 rows claimed", claiming(7, 603979781), "Error: image too large."},
       {"a width past what PNG allows", claiming(0x80000000u, 1), "Error: image too large."},
       {"the largest sides a header holds", claiming(0xFFFFFFFFu, 0xFFFFFFFFu),
        "Error: image too large."},
@@ -817,16 +910,24 @@ TEST(CameraImageToPixmap, PicturesThatCannotBeShownSayWhy) {
       {"no bytes", compressedImage("jpeg", QByteArray()), "Error in loading image data."},
       {"too large to decode whole and cut short", compressedImage("png", cutLarge),
        "Error in loading image data."},
-      {"more than 64 Mi pixels", compressedImage("png", plainPng(8193, 8192)),
-       "Error: image too large."},
-      {"more than 65,536 pixels on a side", compressedImage("png", plainPng(65537, 4)),
-       "Error: image too large."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const CameraPicture picture = cameraImageToPixmap(c.image);
-    EXPECT_EQ(picture.error, c.error);
-    EXPECT_TRUE(picture.pixmap.isNull());
+    EXPECT_EQ(picture.error.toStdString(), c.error);
+    if (*c.error != '\0') {
+      EXPECT_TRUE(picture.pixmap.isNull());
+      // Damage was damage before; a picture too large was not tried.
+      if (picture.error != imageTooLargeText()) {
+        EXPECT_TRUE(shownAsBefore(c.image).isNull());
+      }
+      continue;
+    }
+    const QImage before = shownAsBefore(c.image);
+    ASSERT_FALSE(before.isNull());
+    EXPECT_TRUE(nearlyEqual(picture.pixmap.toImage(), before))
+        << picture.pixmap.width() << " x " << picture.pixmap.height() << " shown, "
+        << before.width() << " x " << before.height() << " before";
   }
   EXPECT_EQ(imageTooLargeText(), "Error: image too large.");
 }

@@ -1510,8 +1510,8 @@ boost::shared_ptr<const sensor_msgs::CompressedImage> patternPng(int width, int 
   return share(image);
 }
 
-// A picture is large by its compressed bytes or by its pixels; one refused
-// for its size is refused at once.
+// A picture is large by its compressed bytes or by its pixels, whatever
+// its sides; one refused for its size or its header is refused at once.
 TEST(FieldTreeHiddenMode, CameraPicturesAreLargeByTheirBytesOrTheirPixels) {
   // One grey deflates to a few kilobytes.
   const auto plain = [](int width, int height) {
@@ -1542,6 +1542,8 @@ TEST(FieldTreeHiddenMode, CameraPicturesAreLargeByTheirBytesOrTheirPixels) {
       {"a row more", plain(4096, 4097), true},
       {"more than 64 Mi pixels", claiming(plain(4096, 4097), 60000, 60000), false},
       {"a side libpng reads no header of", claiming(plain(4096, 4097), 7, 603979781), false},
+      {"a million columns, 17 million pixels", plain(1000000, 17), true},
+      {"a million and one columns, 17 million pixels", plain(1000001, 17), false},
       {"a byte below 8 MiB", bytes(kLargeCameraImageBytes - 1), false},
       {"8 MiB", bytes(kLargeCameraImageBytes), true},
   };
