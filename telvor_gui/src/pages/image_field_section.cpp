@@ -12,6 +12,7 @@
 #include <sensor_msgs/Image.h>
 
 #include "core/repainted_call.h"
+#include "image/jpeg_header.h"
 #include "image/png_codec.h"
 #include "image/rgba_shrinker.h"
 #include "pages/field_tree_rows.h"
@@ -29,10 +30,11 @@ constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 22;
 
 // Camera pictures above this many pixels are not decoded: the time a
 // picture takes grows with its pixels, whatever its bytes (a PNG of one
-// colour claims any size in a few kilobytes). The sides are not bound
-// apart: a picture within this bound shows, however long and thin, if Qt's
-// reader shows it (a PNG up to libpng's million pixels a side, a JPEG up to
-// libjpeg's 65,500).
+// colour claims any size in a few kilobytes). A side is bound only by what
+// the decoder Qt reads the picture with takes at all (a PNG's by libpng's
+// million pixels, a JPEG's by libjpeg's 65,500): within those a picture
+// shows however long and thin, and one that claims a longer side is too
+// large as surely as one of too many pixels.
 constexpr qint64 kMaxCameraPixels = qint64(64) * 1024 * 1024;
 // Camera pictures up to this many pixels (4096 x 4096) are decoded whole.
 // A larger one, whole, would take gigabytes of fresh memory for a picture
@@ -104,48 +106,54 @@ struct CompressedImageReader {
 };
 
 // The size a picture claims before any of it is decoded; no side is 0 but
-// for a picture that claims none or that Qt does not read. A PNG over the
-// bound claims its header's size as written, which Qt would not give for a
-// side above 1,000,000 (libpng refuses to read the header then), so that
-// it is refused for its size like any other too large. Within the bound
-// Qt's reader gives the size or refuses the header, as the field tree
-// always took it: a side above 1,000,000 then is damage. Qt reads a PNG
+// for a picture that claims none or that Qt does not read, and none is
+// above `maxSide`, the longest its decoder takes, but for one refused for
+// its size. A PNG or a JPEG that claims a side above its decoder's limit
+// (libpng's, libjpeg's), or more pixels than the bound, claims its
+// header's size as written: Qt's reader would refuse to read that header
+// and give no size, yet the picture is too large, not damaged, whatever
+// else its bytes hold. Within those bounds Qt's reader gives the size or
+// refuses the header, as the field tree always took it. Qt reads a PNG
 // only where the message names PNG or a format Qt does not know (it then
-// goes by the content), so one whose message names another format, JPEG
-// say, is not read at any size. Qt's reader gives the size of the other
-// formats.
+// goes by the content), and a JPEG likewise, so one whose message names
+// another format is not read at any size. Qt's reader gives the size of
+// the other formats.
 struct ClaimedSize {
   uint64_t width = 0;
   uint64_t height = 0;
+  uint64_t maxSide = UINT64_MAX;
   bool png = false;
 };
 
 ClaimedSize claimedSize(CompressedImageReader& input) {
+  const char* bytes = input.bytes.constData();
+  const size_t byteCount = size_t(input.bytes.size());
   uint32_t width = 0;
   uint32_t height = 0;
-  if (kivo::readPngHeaderClaim(input.bytes.constData(), size_t(input.bytes.size()), &width,
-                               &height)) {
-    // Only Qt's PNG reader can read a PNG's bytes.
+  const bool png = kivo::readPngHeaderClaim(bytes, byteCount, &width, &height);
+  if (png || kivo::readJpegHeaderClaim(bytes, byteCount, &width, &height)) {
+    // Only Qt's reader of the format can read its bytes.
     if (!input.reader.canRead())
       return {};
-    if (uint64_t(width) * height > uint64_t(kMaxCameraPixels))
-      return {width, height, true};
-    const QSize size = input.reader.size();
-    if (!size.isValid() || size.isEmpty())
-      return {};
-    return {uint64_t(size.width()), uint64_t(size.height()), true};
+    const uint64_t maxSide = uint64_t(png ? kivo::kMaxPngRowsSide : kivo::kMaxJpegSide);
+    if (width > maxSide || height > maxSide ||
+        uint64_t(width) * height > uint64_t(kMaxCameraPixels))
+      return {width, height, maxSide, png};
   }
   const QSize size = input.reader.size();
   if (!size.isValid() || size.isEmpty())
     return {};
-  return {uint64_t(size.width()), uint64_t(size.height()), false};
+  return {uint64_t(size.width()), uint64_t(size.height()), UINT64_MAX, png};
 }
 
 // What becomes of a picture of a claimed size: one set of words for each
-// refusal, and one bound for both ways of decoding it.
+// refusal, and one bound for both ways of decoding it. A side longer than
+// its decoder takes is too large whatever the other side, 0 included.
 enum class PictureWay { Damaged, TooLarge, Whole, Shrunk };
 
 PictureWay pictureWay(const ClaimedSize& size) {
+  if (size.width > size.maxSide || size.height > size.maxSide)
+    return PictureWay::TooLarge;
   if (size.width == 0 || size.height == 0)
     return PictureWay::Damaged;
   if (size.width * size.height > uint64_t(kMaxCameraPixels))

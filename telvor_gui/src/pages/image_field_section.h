@@ -39,11 +39,13 @@ DepthImagePicture depthImageToPixmap(const sensor_msgs::Image& image);
 // The picture of a camera's compressed image (PNG, JPEG or any format Qt
 // reads), fitted within kCameraPictureSide pixels a side. `error` is empty
 // when it decoded: "Error in loading image data." for bytes that do not
-// decode (a PNG of more than 1,000,000 pixels on a side, which Qt's reader
-// does not read, included), imageTooLargeText() for a picture of more than
-// 64 Mi pixels, however large the size its header claims, refused before
-// any pixel is decoded. A picture within that bound is shown however long
-// and thin, at least a pixel on a side.
+// decode, imageTooLargeText() for a picture of more than 64 Mi pixels or
+// with a side longer than its decoder takes at all (a PNG's above
+// 1,000,000, libpng's limit; a JPEG's above 65,500, libjpeg's), however
+// large the size its header claims, refused before any pixel is decoded.
+// A picture within those bounds is shown however long and thin, at least a
+// pixel on a side; one whose sides are within them but whose data does not
+// fill them is damaged.
 //
 // A picture of up to 16 Mi pixels (every camera's) is decoded whole and
 // scaled smoothly, as Qt scales. A larger one is shrunk while it is

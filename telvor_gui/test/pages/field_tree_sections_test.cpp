@@ -30,6 +30,7 @@
 #include "quor_msgs/detected_pallet_msg.h"
 #include "quor_msgs/planning_intent.h"
 #include "support/png_fixture.h"
+#include "support/qt/camera_jpegs.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
@@ -39,7 +40,9 @@ namespace {
 
 using telvor_test::childLabels;
 using telvor_test::findTreeRow;
+using telvor_test::greyJpeg;
 using telvor_test::share;
+using telvor_test::withJpegFrameSize;
 
 class SectionTest : public ::testing::Test {
  protected:
@@ -771,26 +774,6 @@ TEST(CameraImageToPixmap, DamageQtReadsPastIsReadPastAtAnySize) {
   }
 }
 
-// `jpeg` (baseline, as Qt writes it) with its frame header made to claim
-// width x height.
-QByteArray withJpegFrameSize(QByteArray jpeg, int width, int height) {
-  // After the start marker, segments of 0xFF, a marker and a big-endian
-  // length that counts itself; the baseline frame header (marker 0xC0)
-  // holds the sample precision, then height and width.
-  for (int at = 2; at + 9 < jpeg.size();
-       at += 2 + (uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]))) {
-    if (uchar(jpeg[at + 1]) == 0xC0) {
-      jpeg[at + 5] = char(height >> 8);
-      jpeg[at + 6] = char(height);
-      jpeg[at + 7] = char(width >> 8);
-      jpeg[at + 8] = char(width);
-      return jpeg;
-    }
-  }
-  ADD_FAILURE() << "no baseline frame header";
-  return jpeg;
-}
-
 // Whether two pictures have the same size and every pixel within 2 of the
 // other in each channel: a picture shrunk while it is decoded averages its
 // pixels where Qt's smooth scaling weighs them.
@@ -815,10 +798,11 @@ bool nearlyEqual(const QImage& a, const QImage& b) {
 // sides, on both sides of the size decoded whole (16 Mi pixels), up to 64
 // Mi pixels: as Qt shows it, at least a pixel on a side. One that does not
 // decode, or is too large to, shows no picture and says why, in the words
-// a depth image uses for its size, whatever size its header claims. Qt's
-// readers read no PNG of more than 1,000,000 pixels on a side and no JPEG
-// of more than 65,500 (libpng's and libjpeg's bounds): within 64 Mi pixels
-// such a picture is damage, as it was.
+// a depth image uses for its size, whatever size its header claims. A PNG
+// that claims more than 1,000,000 pixels on a side, or a JPEG more than
+// 65,500 (libpng's and libjpeg's limits), is too large however few its
+// pixels; one whose sides are within them but whose data does not fill
+// them is damaged.
 TEST(CameraImageToPixmap, EachPictureIsShownOrSaysWhy) {
   const QByteArray png = encoded(patterned(100, 60, QImage::Format_RGB32), "PNG");
   // One colour compresses to a few kilobytes whatever the size.
@@ -826,11 +810,6 @@ TEST(CameraImageToPixmap, EachPictureIsShownOrSaysWhy) {
     return compressedImage("png", telvor_test::streamedPng(
                                       width, height, PNG_COLOR_TYPE_GRAY, 8, false, 1,
                                       [width](int, uint8_t* row) { std::fill_n(row, width, 7); }));
-  };
-  const auto plainJpeg = [](int width, int height) {
-    QImage grey(width, height, QImage::Format_Grayscale8);
-    grey.fill(200);
-    return encoded(grey, "JPEG");
   };
   // Opaque 16-bit samples whose low bytes differ, interlaced.
   const auto colourPng = [](int width, int height) {
@@ -849,12 +828,14 @@ TEST(CameraImageToPixmap, EachPictureIsShownOrSaysWhy) {
   const auto claiming = [&small](uint32_t width, uint32_t height) {
     return compressedImage("png", kivo_test::withHeaderSize(small, width, height));
   };
-  const QByteArray jpeg = plainJpeg(65500, 100);
+  const QByteArray jpeg = greyJpeg(65500, 100);
   struct Case {
     const char* why;
     sensor_msgs::CompressedImage image;
     const char* error;  // empty: shown as before
   };
+  const char* const damaged = "Error in loading image data.";
+  const char* const tooLarge = "Error: image too large.";
   const Case cases[] = {
       {"65,537 columns", plainPng(65537, 100), ""},
       {"65,537 rows", plainPng(100, 65537), ""},
@@ -867,49 +848,51 @@ TEST(CameraImageToPixmap, EachPictureIsShownOrSaysWhy) {
       {"a million rows of one pixel", plainPng(1, 1000000), ""},
       {"a JPEG of 65,500 columns", compressedImage("jpeg", jpeg), ""},
       {"a JPEG of 65,500 columns, more than 16 Mi pixels",
-       compressedImage("jpeg", plainJpeg(65500, 257)), ""},
+       compressedImage("jpeg", greyJpeg(65500, 257)), ""},
       {"a JPEG of 65,500 columns, 64 Mi pixels less 36,864",
-       compressedImage("jpeg", plainJpeg(65500, 1024)), ""},
-      {"a million and one columns", plainPng(1000001, 16), "Error in loading image data."},
-      {"a million and one rows", plainPng(16, 1000001), "Error in loading image data."},
-      {"a million and one columns, more than 16 Mi pixels", plainPng(1000001, 17),
-       "Error in loading image data."},
+       compressedImage("jpeg", greyJpeg(65500, 1024)), ""},
+      {"a JPEG of 65,500 columns in a message that names no format Qt knows",
+       compressedImage("rgb8; jpeg compressed bgr8", jpeg), ""},
+      {"a million and one columns", plainPng(1000001, 16), tooLarge},
+      {"a million and one rows", plainPng(16, 1000001), tooLarge},
+      {"a million and one columns, more than 16 Mi pixels", plainPng(1000001, 17), tooLarge},
+      {"a million and one columns claimed over 100", claiming(1000001, 1), tooLarge},
+      {"no columns and a million and one rows claimed", claiming(0, 1000001), tooLarge},
+      {"20 million rows claimed, fewer than 64 Mi pixels", claiming(1, 20000000), tooLarge},
+      {"16,646,177 columns claimed, fewer than 64 Mi pixels", claiming(16646177, 3), tooLarge},
+      {"603,979,781 rows claimed", claiming(7, 603979781), tooLarge},
       {"a JPEG that claims 65,501 columns",
-       compressedImage("jpeg", withJpegFrameSize(jpeg, 65501, 100)),
-       "Error in loading image data."},
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 65501, 100)), tooLarge},
+      {"a JPEG that claims 65,535 columns",
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 65535, 100)), tooLarge},
       {"a JPEG that claims 65,535 columns, more than 16 Mi pixels",
-       compressedImage("jpeg", withJpegFrameSize(jpeg, 65535, 1024)),
-       "Error in loading image data."},
-      {"65,537 columns claimed, more than 64 Mi pixels", claiming(65537, 1024),
-       "Error: image too large."},
-      {"a million columns claimed, more than 64 Mi pixels", claiming(1000000, 68),
-       "Error: image too large."},
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 65535, 1024)), tooLarge},
+      {"a JPEG that claims 65,501 rows",
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 100, 65501)), tooLarge},
+      {"a JPEG that claims 65,501 columns in a message that names no format Qt knows",
+       compressedImage("rgb8; jpeg compressed bgr8", withJpegFrameSize(jpeg, 65501, 100)),
+       tooLarge},
+      {"65,537 columns claimed, more than 64 Mi pixels", claiming(65537, 1024), tooLarge},
+      {"a million columns claimed, more than 64 Mi pixels", claiming(1000000, 68), tooLarge},
       {"a JPEG that claims 65,500 columns, more than 64 Mi pixels",
-       compressedImage("jpeg", withJpegFrameSize(jpeg, 65500, 1025)), "Error: image too large."},
-      {"more than 64 Mi pixels", plainPng(8193, 8192), "Error: image too large."},
-      {"a PNG in a message that names JPEG", compressedImage("jpeg", png),
-       "Error in loading image data."},
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 65500, 1025)), tooLarge},
+      {"more than 64 Mi pixels", plainPng(8193, 8192), tooLarge},
+      {"60000 pixels a side claimed", claiming(60000, 60000), tooLarge},
+      {"a width past what PNG allows", claiming(0x80000000u, 1), tooLarge},
+      {"the largest sides a header holds", claiming(0xFFFFFFFFu, 0xFFFFFFFFu), tooLarge},
+      {"65,537 rows claimed over 60", claiming(1, 65537), damaged},
+      {"a million rows claimed over 60", claiming(1, 1000000), damaged},
+      {"a million columns claimed over 100", claiming(1000000, 1), damaged},
+      {"a PNG in a message that names JPEG", compressedImage("jpeg", png), damaged},
       {"a PNG too large to decode whole in a message that names JPEG",
-       compressedImage("jpeg", plainPng(4100, 4100).data), "Error in loading image data."},
-      {"a PNG that claims no width", claiming(0, 60), "Error in loading image data."},
-      {"65,537 rows claimed over 60", claiming(1, 65537), "Error in loading image data."},
-      {"a million rows claimed over 60", claiming(1, 1000000), "Error in loading image data."},
-      {"20 million rows claimed, fewer than 64 Mi pixels", claiming(1, 20000000),
-       "Error in loading image data."},
-      {"16,646,177 columns claimed, fewer than 64 Mi pixels", claiming(16646177, 3),
-       "Error in loading image data."},
-      {"60000 pixels a side claimed", claiming(60000, 60000), "Error: image too large."},
-      {"603,979,781 rows claimed", claiming(7, 603979781), "Error: image too large."},
-      {"a width past what PNG allows", claiming(0x80000000u, 1), "Error: image too large."},
-      {"the largest sides a header holds", claiming(0xFFFFFFFFu, 0xFFFFFFFFu),
-       "Error: image too large."},
-      {"cut short in its header", compressedImage("png", png.left(20)),
-       "Error in loading image data."},
-      {"no picture at all", compressedImage("png", QByteArray(5000, 'x')),
-       "Error in loading image data."},
-      {"no bytes", compressedImage("jpeg", QByteArray()), "Error in loading image data."},
-      {"too large to decode whole and cut short", compressedImage("png", cutLarge),
-       "Error in loading image data."},
+       compressedImage("jpeg", plainPng(4100, 4100).data), damaged},
+      {"a JPEG that claims 65,501 columns in a message that names PNG",
+       compressedImage("png", withJpegFrameSize(jpeg, 65501, 100)), damaged},
+      {"a PNG that claims no width", claiming(0, 60), damaged},
+      {"cut short in its header", compressedImage("png", png.left(20)), damaged},
+      {"no picture at all", compressedImage("png", QByteArray(5000, 'x')), damaged},
+      {"no bytes", compressedImage("jpeg", QByteArray()), damaged},
+      {"too large to decode whole and cut short", compressedImage("png", cutLarge), damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
