@@ -7,9 +7,11 @@
 // Errors never escape: a libpng error ends the call with a null or false
 // result and a line on stdout or stderr. Images whose pixels would exceed
 // INT32_MAX bytes are refused before any pixel memory is taken, so a small
-// file that claims a huge size costs nothing. libpng's benign errors (such
-// as an ancillary chunk longer than the data) end a read like any other
-// error, and one ancillary chunk may take at most 8 MiB.
+// file that claims a huge size costs nothing. The readers of whole images
+// end at libpng's benign errors (such as an ancillary chunk longer than the
+// data) as at any other error; the row reader takes them as Qt's PNG
+// reader does (see readPngRgbaRows). One ancillary chunk may take at most
+// 8 MiB.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +45,10 @@ void* readPng(const char* path, const void* data, size_t size, int pngColorType,
 // False when the bytes do not start with the PNG signature and an IHDR
 // chunk, or the size is 0 or above 2^31 - 1.
 bool readPngHeaderSize(const void* data, size_t size, int* width, int* height);
+// The same claim as written, whatever it is: 0 and sides above 2^31 - 1
+// (which libpng refuses to read) included. False only when the bytes do not
+// start with the PNG signature and an IHDR chunk.
+bool readPngHeaderClaim(const void* data, size_t size, uint32_t* width, uint32_t* height);
 
 // Where the pixels of a row handed out by readPngRgbaRows lie in the image:
 // pixel i at column firstX + i * xStep of row y.
@@ -63,10 +69,18 @@ using PngRowSink = std::function<void(const PngRowPlace& place, const uint8_t* r
 // the whole image is taken: a reader that shrinks the picture while it comes
 // holds a row. An interlaced image hands out the rows of its seven passes in
 // turn, each pixel once. Sets *width and *height before the first row.
-// False on any libpng error (the rows handed out before stay handed out)
-// and for a width above kMaxPngRowsWidth, whose rows alone would take
-// hundreds of megabytes.
-constexpr int kMaxPngRowsWidth = 65536;
+// False on any libpng error (the rows handed out before stay handed out),
+// a side above kMaxPngRowsSide included.
+//
+// The rows show a camera's picture as Qt's PNG reader shows it, so libpng
+// is set up as Qt sets it up: its benign errors only warn, as libpng's
+// reads do by default, and the image data is inflated with zlib's largest
+// window whatever window its stream declares, so that a stream that
+// declares too small a window ("invalid distance too far back") still
+// reads. Its sides are bound as Qt's are, by libpng's default limit of a
+// million pixels, which this reader sets whatever libpng was built with: a
+// row then takes at most 8 MB (16-bit RGBA) besides the 4 MB handed out.
+constexpr int kMaxPngRowsSide = 1000000;
 bool readPngRgbaRows(const void* data, size_t size, int* width, int* height,
                      const PngRowSink& sink);
 

@@ -147,13 +147,12 @@ bool readPngRows(ReadJob* job) {
     std::printf("Error during PNG read\n");
     return false;
   }
+  // libpng's default limits, which Qt's reader meets, set whatever libpng
+  // was built with: they bound the memory of a row.
+  png_set_user_limits(job->png, kMaxPngRowsSide, kMaxPngRowsSide);
   png_read_info(job->png, job->info);
   const png_uint_32 width = png_get_image_width(job->png, job->info);
   const png_uint_32 height = png_get_image_height(job->png, job->info);
-  if (width > png_uint_32(kMaxPngRowsWidth)) {
-    std::printf("Input image size %ux%u is not supported\n", unsigned(width), unsigned(height));
-    return false;
-  }
   requestRgba(job->png, job->info);
   png_read_update_info(job->png, job->info);
   if (png_get_rowbytes(job->png, job->info) != size_t(width) * 4) {
@@ -227,9 +226,17 @@ bool readToVector(const char* path, const void* data, size_t size, int colorType
   return readPng(path, data, size, colorType, width, height, allocate) != nullptr;
 }
 
+// How a read takes libpng's benign errors.
+enum class BenignErrors {
+  // As errors: a damaged map file ends the read.
+  End,
+  // As Qt's PNG reader takes them (png_codec.h, readPngRgbaRows).
+  AsQtReads,
+};
+
 // Opens the file or the memory input of `job` and makes its libpng
 // structures; false, with a line on stdout, when it cannot.
-bool startRead(ReadJob* job, const char* path) {
+bool startRead(ReadJob* job, const char* path, BenignErrors benignErrors) {
   if (path) {
     job->file = std::fopen(path, "rb");
     if (!job->file) {
@@ -247,12 +254,21 @@ bool startRead(ReadJob* job, const char* path) {
     std::printf("Error creating PNG info struct\n");
     return false;
   }
-  // A damaged file must end the read, not be worked around: libpng's benign
-  // errors include an ancillary chunk whose length runs past the data, and
-  // tolerating it first allocates and clears whatever length the chunk
-  // claims. Ancillary chunks (text, profiles) are kept to a few megabytes;
-  // the pixels stream through and are bounded by the header check instead.
-  png_set_benign_errors(job->png, 0);
+  if (benignErrors == BenignErrors::End) {
+    // A damaged file must end the read, not be worked around: libpng's
+    // benign errors include an ancillary chunk whose length runs past the
+    // data, and tolerating it first allocates and clears whatever length
+    // the chunk claims (up to the bound below).
+    png_set_benign_errors(job->png, 0);
+  } else {
+    // A picture shows whatever Qt's reader shows of it, on either side of
+    // the size that Qt decodes whole. Qt keeps libpng's read default, where
+    // benign errors only warn, and has zlib inflate with its largest
+    // window, which a stream that declares a smaller one still needs.
+    png_set_option(job->png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+  }
+  // Ancillary chunks (text, profiles) are kept to a few megabytes; the
+  // pixels stream through and are bounded by the header check instead.
   png_set_chunk_malloc_max(job->png, kChunkMallocMax);
   if (job->file)
     png_init_io(job->png, job->file);
@@ -270,7 +286,7 @@ void* readPng(const char* path, const void* data, size_t size, int pngColorType,
   job.requestedType = pngColorType;
   job.allocate = &allocate;
   ReadJobCleanup cleanup{&job};
-  if (!startRead(&job, path) || !readPngImage(&job))
+  if (!startRead(&job, path, BenignErrors::End) || !readPngImage(&job))
     return nullptr;
   *width = job.width;
   *height = job.height;
@@ -285,10 +301,10 @@ bool readPngRgbaRows(const void* data, size_t size, int* width, int* height,
   job.callerWidth = width;
   job.callerHeight = height;
   ReadJobCleanup cleanup{&job};
-  return startRead(&job, nullptr) && readPngRows(&job);
+  return startRead(&job, nullptr, BenignErrors::AsQtReads) && readPngRows(&job);
 }
 
-bool readPngHeaderSize(const void* data, size_t size, int* width, int* height) {
+bool readPngHeaderClaim(const void* data, size_t size, uint32_t* width, uint32_t* height) {
   // Signature (8 bytes), then the IHDR chunk: length 13, "IHDR", width and
   // height as big-endian 32-bit values.
   static const uint8_t kHeader[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
@@ -299,9 +315,16 @@ bool readPngHeaderSize(const void* data, size_t size, int* width, int* height) {
   const auto bigEndian = [](const uint8_t* at) {
     return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
   };
-  const uint32_t w = bigEndian(bytes + 16);
-  const uint32_t h = bigEndian(bytes + 20);
-  if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu)
+  *width = bigEndian(bytes + 16);
+  *height = bigEndian(bytes + 20);
+  return true;
+}
+
+bool readPngHeaderSize(const void* data, size_t size, int* width, int* height) {
+  uint32_t w = 0;
+  uint32_t h = 0;
+  if (!readPngHeaderClaim(data, size, &w, &h) || w == 0 || h == 0 || w > 0x7FFFFFFFu ||
+      h > 0x7FFFFFFFu)
     return false;
   *width = int(w);
   *height = int(h);

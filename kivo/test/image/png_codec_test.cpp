@@ -492,7 +492,7 @@ TEST(PngCodec, RowsReadAsRgbaWhateverTheColourTypeAndDepth) {
   }
 }
 
-TEST(PngCodec, RowsOfADamagedOrTooWidePngEndTheReadWithItsText) {
+TEST(PngCodec, RowsOfADamagedOrTooLargePngEndTheReadWithItsText) {
   Bytes png;
   ASSERT_TRUE(kivo::writeGrayPng(5, 3, kGrey.data(), &png, false));
   struct Case {
@@ -503,8 +503,10 @@ TEST(PngCodec, RowsOfADamagedOrTooWidePngEndTheReadWithItsText) {
   const Case cases[] = {
       {"cut in its image data", Bytes(png.begin(), png.end() - 20), "Error during PNG read\n"},
       {"not a PNG", Bytes(40, 7), "Error during PNG read\n"},
-      {"wider than a row may be", kivo_test::withHeaderSize(png, 65537, 1),
-       "Input image size 65537x1 is not supported\n"},
+      {"wider than Qt reads", kivo_test::withHeaderSize(png, 1000001, 1),
+       "Error during PNG read\n"},
+      {"taller than Qt reads", kivo_test::withHeaderSize(png, 1, 1000001),
+       "Error during PNG read\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -515,15 +517,57 @@ TEST(PngCodec, RowsOfADamagedOrTooWidePngEndTheReadWithItsText) {
     });
     EXPECT_EQ(printed, c.printed);
   }
-  // A PNG as wide as a row may be reads.
-  const Bytes widest = kivo_test::makePng(65536, 1, PNG_COLOR_TYPE_GRAY, 8, {Bytes(65536, 9)});
+  // A PNG as wide as Qt reads reads.
+  const Bytes widest = kivo_test::makePng(1000000, 1, PNG_COLOR_TYPE_GRAY, 8, {Bytes(1000000, 9)});
   int width = 0, height = 0;
   EXPECT_TRUE(kivo::readPngRgbaRows(widest.data(), widest.size(), &width, &height,
                                     [](const kivo::PngRowPlace& place, const uint8_t* rgba) {
-                                      EXPECT_EQ(place.count, 65536);
-                                      EXPECT_EQ(rgba[4 * 65535], 9);
-                                      EXPECT_EQ(rgba[4 * 65535 + 3], 255);
+                                      EXPECT_EQ(place.count, 1000000);
+                                      EXPECT_EQ(rgba[4 * 999999], 9);
+                                      EXPECT_EQ(rgba[4 * 999999 + 3], 255);
                                     }));
+  EXPECT_EQ(width, 1000000);
+}
+
+// Damage that Qt's PNG reader reads past: a zlib stream that declares a
+// smaller window than its data refers back over, and one of libpng's
+// benign errors (a transparency chunk of the wrong length for grey). The
+// rows give the sound picture's pixels, as Qt does; the readers of whole
+// images, which read map files, end at either.
+TEST(PngCodec, RowsReadPastTheDamageQtReadsPast) {
+  // Grey of one bit a pixel is never filtered, so alike rows of 600 bytes
+  // deflate into references a whole row back, past a 256-byte window.
+  constexpr int kWidth = 4800;
+  const Rows rows(4, [] {
+    Bytes row(kWidth / 8);
+    for (size_t i = 0; i < row.size(); ++i)
+      row[i] = uint8_t(i * 37 + i / 7);
+    return row;
+  }());
+  const Bytes sound = kivo_test::makePng(kWidth, 4, PNG_COLOR_TYPE_GRAY, 1, rows);
+  int width = 0, height = 0;
+  std::vector<int> placed;
+  bool read = false;
+  const Bytes soundPicture = picturePlacedByRows(sound, &width, &height, &placed, &read);
+  ASSERT_TRUE(read);
+  struct Case {
+    const char* why;
+    Bytes png;
+  };
+  const Case cases[] = {
+      {"a stream that declares a 256-byte window", kivo_test::withDeclaredZlibWindow(sound, 8)},
+      {"a transparency chunk of one byte", kivo_test::withChunkAfterHeader(sound, "tRNS", {1})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    read = false;
+    EXPECT_EQ(picturePlacedByRows(c.png, &width, &height, &placed, &read), soundPicture);
+    EXPECT_TRUE(read);
+    const std::string printed = stdoutOf([&] {
+      EXPECT_EQ(kivo::readGrayPngFromMemory(c.png.data(), c.png.size(), &width, &height), nullptr);
+    });
+    EXPECT_EQ(printed, "Error during PNG read\n");
+  }
 }
 
 TEST(PngCodec, MissingFileIsReported) {

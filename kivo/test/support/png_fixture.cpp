@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -115,6 +116,42 @@ std::vector<uint8_t> withHeaderSize(std::vector<uint8_t> png, uint32_t width, ui
   putBigEndian(png.data() + 20, height);
   putBigEndian(png.data() + 29, crc32(png.data() + 12, 17));
   return png;
+}
+
+std::vector<uint8_t> withChunkAfterHeader(std::vector<uint8_t> png, const char* type,
+                                          const std::vector<uint8_t>& data) {
+  if (png.size() < 33 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+    throw std::runtime_error("not a PNG with a leading IHDR");
+  std::vector<uint8_t> chunk(8 + data.size() + 4);
+  putBigEndian(chunk.data(), uint32_t(data.size()));
+  std::memcpy(chunk.data() + 4, type, 4);
+  std::copy(data.begin(), data.end(), chunk.begin() + 8);
+  putBigEndian(chunk.data() + 8 + data.size(), crc32(chunk.data() + 4, 4 + data.size()));
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+  return png;
+}
+
+std::vector<uint8_t> withDeclaredZlibWindow(std::vector<uint8_t> png, int windowBits) {
+  // Chunks after the signature: length (4), type (4), data, CRC over type
+  // and data (4). The zlib stream's two header bytes open the first IDAT:
+  // CMF, whose high nibble is the window's log2 less 8, then FLG, whose low
+  // five bits make CMF * 256 + FLG a multiple of 31.
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 |
+                            uint32_t(png[at + 2]) << 8 | png[at + 3];
+    uint8_t* type = png.data() + at + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0 && length >= 2) {
+      uint8_t* stream = type + 4;
+      stream[0] = uint8_t((windowBits - 8) << 4 | (stream[0] & 0x0F));
+      stream[1] &= 0xE0;
+      stream[1] = uint8_t(stream[1] + (31 - (stream[0] * 256 + stream[1]) % 31) % 31);
+      putBigEndian(stream + length, crc32(type, 4 + size_t(length)));
+      return png;
+    }
+    at += 12 + size_t(length);
+  }
+  throw std::runtime_error("a PNG without image data");
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {

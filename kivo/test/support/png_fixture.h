@@ -27,6 +27,17 @@ std::vector<std::vector<uint8_t>> readRawRows(const std::vector<uint8_t>& png, i
 // The IHDR chunk's width and height replaced, with its CRC recomputed.
 std::vector<uint8_t> withHeaderSize(std::vector<uint8_t> png, uint32_t width, uint32_t height);
 
+// A chunk of `type` (four letters) holding `data`, with its CRC, inserted
+// right after the IHDR chunk.
+std::vector<uint8_t> withChunkAfterHeader(std::vector<uint8_t> png, const char* type,
+                                          const std::vector<uint8_t>& data);
+
+// The zlib stream of the image data made to declare a window of
+// 2^windowBits bytes (8 to 15), the data as it was deflated and every CRC
+// right: a stream deflated with a larger window then refers further back
+// than it says it may, as some writers' files do.
+std::vector<uint8_t> withDeclaredZlibWindow(std::vector<uint8_t> png, int windowBits);
+
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readFile(const std::string& path);
 

@@ -320,5 +320,37 @@ TEST(CostmapInflator, StopsAtTheReportThatAsksIt) {
   }
 }
 
+// Stopped at its first report, at one in its middle or at its last, which
+// says the inflation is done, the inflation of a copy hands out no picture,
+// never the half-inflated one, and leaves its source as it was; let run,
+// it hands out the picture an inflation in place makes.
+TEST(CostmapInflator, AStoppedInflationOfACopyHandsOutNoPicture) {
+  const std::vector<uint8_t> pixels = scatteredObstacles();
+  sp<KivoImageU8> source = KivoImageU8::makeCopy(
+      *KivoImageU8::makeWithPixels(const_cast<uint8_t*>(pixels.data()), 600, 600));
+  ASSERT_TRUE(source);
+  for (const CostmapInflatorParams& params : kBothPaths) {
+    SCOPED_TRACE(params.inflationRadius);
+    std::vector<uint8_t> inPlace = pixels;
+    CostmapInflator(params).inflatePixels(inPlace.data(), 600, 600, whole(600, 600));
+    test::RecordedProgress watch;
+    CostmapInflator counting(params);
+    counting.setProgress(&watch);
+    const sp<KivoImageU8> inflated = counting.inflateToImage(*source, whole(600, 600));
+    ASSERT_TRUE(inflated);
+    EXPECT_EQ(0, std::memcmp(inflated->pixels(), inPlace.data(), inPlace.size()));
+    ASSERT_GE(watch.reports.size(), 4u);
+    for (size_t stop : {size_t(1), watch.reports.size() / 2, watch.reports.size()}) {
+      SCOPED_TRACE(stop);
+      test::RecordedProgress stopping(stop);
+      CostmapInflator inflator(params);
+      inflator.setProgress(&stopping);
+      EXPECT_FALSE(inflator.inflateToImage(*source, whole(600, 600)));
+      EXPECT_EQ(stopping.reports.size(), stop);
+    }
+    EXPECT_EQ(0, std::memcmp(source->pixels(), pixels.data(), pixels.size()));
+  }
+}
+
 }  // namespace
 }  // namespace quor

@@ -23,8 +23,11 @@ std::string errorText(const JsonParseError& error, const JsonPlace& place) {
 }  // namespace
 
 MapInfoReading readMapInfo(const char* text, size_t size, size_t maxFeatures) {
+  return readWalkedMapInfo(text, size, mapFeaturePrefix(text, size, maxFeatures));
+}
+
+MapInfoReading readWalkedMapInfo(const char* text, size_t size, const MapFeaturePrefix& walk) {
   MapInfoReading reading;
-  const MapFeaturePrefix walk = mapFeaturePrefix(text, size, maxFeatures);
   const bool whole = walk.leftOut.empty();
   const std::string cut = whole ? std::string() : textWithout(text, size, walk.leftOut);
   JsonParseError error;

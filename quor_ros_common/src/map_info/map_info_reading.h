@@ -15,6 +15,7 @@
 namespace quor {
 
 class MapInfo;
+struct MapFeaturePrefix;
 
 struct MapInfoReading {
   // Null when the document does not parse.
@@ -30,5 +31,10 @@ struct MapInfoReading {
 };
 
 MapInfoReading readMapInfo(const char* text, size_t size, size_t maxFeatures);
+
+// The same reading of a text already walked by mapFeaturePrefix with the
+// same maxFeatures (and not stopped), as by a caller that walked it with a
+// progress: the same map, or the same reason in the same words.
+MapInfoReading readWalkedMapInfo(const char* text, size_t size, const MapFeaturePrefix& walk);
 
 }  // namespace quor

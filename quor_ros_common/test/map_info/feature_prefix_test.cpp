@@ -421,6 +421,40 @@ TEST(MapFeaturePrefix, AgreesWithTheParserOnEveryDocument) {
   }
 }
 
+// A raw control character in a string is refused wherever it falls: in the
+// eight bytes the walk reads at a time or in the few left after the last
+// eight near the end of the text; 0x1F, the last control character, and
+// 0x01 alike, in names and in values, inside the features and out.
+TEST(MapFeaturePrefix, ARawControlCharacterInAStringIsRefusedWhereverItFalls) {
+  for (const char control : {'\x1F', '\x01'}) {
+    // 20 characters: in the first two shapes, where two bytes follow the
+    // string's, the last four are left after the last eight read at once.
+    for (size_t at = 0; at < 20; ++at) {
+      std::string content(20, 'a');
+      content[at] = control;
+      const std::string quoted = "\"" + content + "\"";
+      const std::string documents[] = {
+          "[" + quoted + "]",
+          "{\"a\":" + quoted + "}",
+          "{" + quoted + ":1,\"overlays\":{\"features\":[1,2,3]}}",
+          withFeatures("1," + quoted + ",3"),
+          withFeatures("{\"id\":" + quoted + "},2,3"),
+          withFeatures("1,2,3,{" + quoted + ":1}"),
+      };
+      for (const std::string& document : documents) {
+        SCOPED_TRACE(testing::PrintToString(document));
+        JsonParseError error;
+        ASSERT_FALSE(parse(document, &error));
+        EXPECT_EQ(error.text.rfind("control character", 0), 0u) << error.text;
+        EXPECT_FALSE(prefixOf(document, 2).sound);
+        for (size_t maxFeatures : {0, 2, 100}) {
+          expectAgreement(document, maxFeatures);
+        }
+      }
+    }
+  }
+}
+
 // A fault far past the bound is found where the parser finds it, in its
 // words: lines, columns of multi-byte characters and NUL bytes the parser
 // skipped before it are counted as the parser counts them.

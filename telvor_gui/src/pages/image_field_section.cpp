@@ -5,12 +5,14 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <utility>
 
 #include <sensor_msgs/CompressedImage.h>
 #include <sensor_msgs/Image.h>
 
 #include "core/repainted_call.h"
+#include "image/jpeg_header.h"
 #include "image/png_codec.h"
 #include "image/rgba_shrinker.h"
 #include "pages/field_tree_rows.h"
@@ -26,12 +28,14 @@ namespace {
 // besides reading the message); depth cameras give about a megapixel.
 constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 22;
 
-// Camera pictures above this many pixels, or this many on a side, are not
-// decoded: the time a picture takes grows with its pixels, whatever its
-// bytes (a PNG of one colour claims any size in a few kilobytes), and a
-// row of a wider one would take libpng hundreds of megabytes.
+// Camera pictures above this many pixels are not decoded: the time a
+// picture takes grows with its pixels, whatever its bytes (a PNG of one
+// colour claims any size in a few kilobytes). A side is bound only by what
+// the decoder Qt reads the picture with takes at all (a PNG's by libpng's
+// million pixels, a JPEG's by libjpeg's 65,500): within those a picture
+// shows however long and thin, and one that claims a longer side is too
+// large as surely as one of too many pixels.
 constexpr qint64 kMaxCameraPixels = qint64(64) * 1024 * 1024;
-constexpr int kMaxCameraSide = kivo::kMaxPngRowsWidth;
 // Camera pictures up to this many pixels (4096 x 4096) are decoded whole.
 // A larger one, whole, would take gigabytes of fresh memory for a picture
 // shown at kCameraPictureSide pixels.
@@ -86,16 +90,6 @@ QImage shrunkPng(const QByteArray& bytes, int width, int height, const QSize& sh
   return image;
 }
 
-// A picture too large to decode whole, decoded at the size it is shown.
-QImage shrunkCameraPicture(QImageReader& reader, const QByteArray& bytes, const QSize& shown) {
-  int width = 0;
-  int height = 0;
-  if (kivo::readPngHeaderSize(bytes.constData(), size_t(bytes.size()), &width, &height))
-    return shrunkPng(bytes, width, height, shown);
-  reader.setScaledSize(shown);
-  return reader.read();
-}
-
 // A Qt reader over a compressed image's bytes, which it reads in place.
 struct CompressedImageReader {
   explicit CompressedImageReader(const sensor_msgs::CompressedImage& message)
@@ -110,6 +104,76 @@ struct CompressedImageReader {
   QBuffer buffer;
   QImageReader reader;
 };
+
+// The size a picture claims before any of it is decoded; no side is 0 but
+// for a picture that claims none or that Qt does not read, and none is
+// above `maxSide`, the longest its decoder takes, but for one refused for
+// its size. A PNG or a JPEG that claims a side above its decoder's limit
+// (libpng's, libjpeg's), or more pixels than the bound, claims its
+// header's size as written: Qt's reader would refuse to read that header
+// and give no size, yet the picture is too large, not damaged, whatever
+// else its bytes hold. Within those bounds Qt's reader gives the size or
+// refuses the header, as the field tree always took it. Qt reads a PNG
+// only where the message names PNG or a format Qt does not know (it then
+// goes by the content), and a JPEG likewise, so one whose message names
+// another format is not read at any size. Qt's reader gives the size of
+// the other formats.
+struct ClaimedSize {
+  uint64_t width = 0;
+  uint64_t height = 0;
+  uint64_t maxSide = UINT64_MAX;
+  bool png = false;
+};
+
+ClaimedSize claimedSize(CompressedImageReader& input) {
+  const char* bytes = input.bytes.constData();
+  const size_t byteCount = size_t(input.bytes.size());
+  uint32_t width = 0;
+  uint32_t height = 0;
+  const bool png = kivo::readPngHeaderClaim(bytes, byteCount, &width, &height);
+  if (png || kivo::readJpegHeaderClaim(bytes, byteCount, &width, &height)) {
+    // Only Qt's reader of the format can read its bytes.
+    if (!input.reader.canRead())
+      return {};
+    const uint64_t maxSide = uint64_t(png ? kivo::kMaxPngRowsSide : kivo::kMaxJpegSide);
+    if (width > maxSide || height > maxSide ||
+        uint64_t(width) * height > uint64_t(kMaxCameraPixels))
+      return {width, height, maxSide, png};
+  }
+  const QSize size = input.reader.size();
+  if (!size.isValid() || size.isEmpty())
+    return {};
+  return {uint64_t(size.width()), uint64_t(size.height()), UINT64_MAX, png};
+}
+
+// What becomes of a picture of a claimed size: one set of words for each
+// refusal, and one bound for both ways of decoding it. A side longer than
+// its decoder takes is too large whatever the other side, 0 included.
+enum class PictureWay { Damaged, TooLarge, Whole, Shrunk };
+
+PictureWay pictureWay(const ClaimedSize& size) {
+  if (size.width > size.maxSide || size.height > size.maxSide)
+    return PictureWay::TooLarge;
+  if (size.width == 0 || size.height == 0)
+    return PictureWay::Damaged;
+  if (size.width * size.height > uint64_t(kMaxCameraPixels))
+    return PictureWay::TooLarge;
+  return size.width * size.height <= uint64_t(kMaxWholeCameraPixels) ? PictureWay::Whole
+                                                                     : PictureWay::Shrunk;
+}
+
+// A picture too large to decode whole, decoded at the size it is shown.
+// A side of the shown size is at least a pixel, as QImage::scaled makes
+// it: a picture of 1,000,000 x 17 shows as 320 x 1.
+QImage shrunkCameraPicture(CompressedImageReader& input, const ClaimedSize& size) {
+  const QSize fitted = QSize(int(size.width), int(size.height))
+                           .scaled(kCameraPictureSide, kCameraPictureSide, Qt::KeepAspectRatio);
+  const QSize shown(std::max(fitted.width(), 1), std::max(fitted.height(), 1));
+  if (size.png)
+    return shrunkPng(input.bytes, int(size.width), int(size.height), shown);
+  input.reader.setScaledSize(shown);
+  return input.reader.read();
+}
 
 // The pixmap of a decoded picture; made on the window's thread.
 CameraPicture shownPicture(CameraImage&& decoded) {
@@ -128,25 +192,24 @@ QString imageTooLargeText() {
 
 CameraImage cameraImageToImage(const sensor_msgs::CompressedImage& message) {
   CameraImage picture;
-  // The reader reads the size from the header first, so a picture that
-  // claims a huge size is refused before anything is decoded.
+  // The size comes from the header first, so a picture that claims a huge
+  // size is refused before anything is decoded.
   CompressedImageReader input(message);
-  QImageReader& reader = input.reader;
-  const QSize size = reader.size();
-  if (!size.isValid() || size.isEmpty()) {
-    picture.error = kImageDataError;
-    return picture;
+  const ClaimedSize size = claimedSize(input);
+  switch (pictureWay(size)) {
+    case PictureWay::Damaged:
+      picture.error = kImageDataError;
+      return picture;
+    case PictureWay::TooLarge:
+      picture.error = imageTooLargeText();
+      return picture;
+    case PictureWay::Whole:
+      picture.image = wholeCameraPicture(input.reader);
+      break;
+    case PictureWay::Shrunk:
+      picture.image = shrunkCameraPicture(input, size);
+      break;
   }
-  if (size.width() > kMaxCameraSide || size.height() > kMaxCameraSide ||
-      qint64(size.width()) * size.height() > kMaxCameraPixels) {
-    picture.error = imageTooLargeText();
-    return picture;
-  }
-  picture.image = qint64(size.width()) * size.height() <= kMaxWholeCameraPixels
-                      ? wholeCameraPicture(reader)
-                      : shrunkCameraPicture(reader, input.bytes,
-                                            size.scaled(kCameraPictureSide, kCameraPictureSide,
-                                                        Qt::KeepAspectRatio));
   if (picture.image.isNull())
     picture.error = kImageDataError;
   return picture;
@@ -160,8 +223,7 @@ bool isLargeCameraImage(const sensor_msgs::CompressedImage& message) {
   if (message.data.size() >= kLargeCameraImageBytes)
     return true;
   CompressedImageReader input(message);
-  const QSize size = input.reader.size();
-  return size.isValid() && qint64(size.width()) * size.height() > kMaxWholeCameraPixels;
+  return pictureWay(claimedSize(input)) == PictureWay::Shrunk;
 }
 
 CameraPicture cameraImageToPixmapRepainted(

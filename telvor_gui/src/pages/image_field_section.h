@@ -40,14 +40,21 @@ DepthImagePicture depthImageToPixmap(const sensor_msgs::Image& image);
 // reads), fitted within kCameraPictureSide pixels a side. `error` is empty
 // when it decoded: "Error in loading image data." for bytes that do not
 // decode, imageTooLargeText() for a picture of more than 64 Mi pixels or
-// more than 65,536 on a side, refused before any pixel is decoded.
+// with a side longer than its decoder takes at all (a PNG's above
+// 1,000,000, libpng's limit; a JPEG's above 65,500, libjpeg's), however
+// large the size its header claims, refused before any pixel is decoded.
+// A picture within those bounds is shown however long and thin, at least a
+// pixel on a side; one whose sides are within them but whose data does not
+// fill them is damaged.
 //
 // A picture of up to 16 Mi pixels (every camera's) is decoded whole and
 // scaled smoothly, as Qt scales. A larger one is shrunk while it is
 // decoded, its whole never held: a PNG by the average of the pixels that
 // fall in each shown pixel (rgba_shrinker.h), 16-bit samples cut to 8 bits,
 // other formats by their Qt reader at the shown size (JPEG decodes at a
-// reduced scale).
+// reduced scale). Either way a picture is shown or refused as Qt's reader
+// shows or refuses it: a PNG's rows are read past the damage Qt reads past
+// (kivo::readPngRgbaRows).
 constexpr int kCameraPictureSide = 320;
 struct CameraPicture {
   QPixmap pixmap;
@@ -66,8 +73,8 @@ CameraImage cameraImageToImage(const sensor_msgs::CompressedImage& image);
 // second and more) to be decoded away from the window's thread: compressed
 // data of kLargeCameraImageBytes or more, or a picture that claims more
 // than 16 Mi pixels (a PNG of one colour claims any size in a few
-// kilobytes), which only the header tells. A camera's own pictures are
-// neither.
+// kilobytes), which only the header tells, and is not refused for its
+// size at once. A camera's own pictures are neither.
 constexpr size_t kLargeCameraImageBytes = size_t(8) << 20;
 bool isLargeCameraImage(const sensor_msgs::CompressedImage& image);
 

@@ -170,8 +170,7 @@ void MapInfoUiLogic::_buildSections() {
     return;
   }
   if (!reading.mapInfo) {
-    _addMapInfoSection()->setText(1,
-                                  tr("not parsed: %1").arg(QString::fromStdString(reading.error)));
+    _addMapInfoSection()->setText(1, notParsedText(reading.error));
     return;
   }
   const sp<quor::MapInfo>& mapInfo = reading.mapInfo;
@@ -207,6 +206,10 @@ void MapInfoUiLogic::clear() {
 
 void MapInfoUiLogic::setVisible(bool visible) {
   mapInfoGroup->setVisible(visible);
+}
+
+QString MapInfoUiLogic::notParsedText(const std::string& reason) {
+  return tr("not parsed: %1").arg(QString::fromStdString(reason));
 }
 
 Some<float> MapInfoUiLogic::distanceToExclusiveZone(const quor::MapInfo& mapInfo,

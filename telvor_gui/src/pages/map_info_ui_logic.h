@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 
 #include <boost/shared_ptr.hpp>
 
@@ -111,6 +112,10 @@ class MapInfoUiLogic : public QObject {
   // "Dist. to exclusive zone" of a point: 0 inside an exclusive zone, else
   // the distance to the nearest zone outline; empty without such a zone.
   static Some<float> distanceToExclusiveZone(const quor::MapInfo& mapInfo, kivo::Point2 point);
+
+  // The "Map Info" row's words for a document the parser refuses, `reason`
+  // being the parser's (quor::MapInfoReading::error).
+  static QString notParsedText(const std::string& reason);
 
  public slots:
   void onTreeWidgetItemChanged(QTreeWidgetItem* item, int column);

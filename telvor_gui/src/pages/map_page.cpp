@@ -19,6 +19,8 @@
 #include "graphics/graphics_view.h"
 #include "json_node/json_node.h"
 #include "map_info/feature_prefix.h"
+#include "map_info/map_info.h"
+#include "map_info/map_info_reading.h"
 #include "messages/map_info_family.h"
 #include "messages/message_format.h"
 #include "object/some.h"
@@ -53,17 +55,42 @@ QString rewrittenOverlays(const std::string& document) {
   return QString::fromUtf8(text.data(), text.length());
 }
 
+// Why nothing is copied of a document's overlays: for a document the
+// parser refuses, its reason in the words of the "Map Info" row, which
+// `reading` (the row's own reading of the document) gives; otherwise that
+// there are no overlays to copy.
+QString nothingCopiedText(const quor::MapInfoReading& reading) {
+  if (!reading.mapInfo) {
+    return MapInfoUiLogic::notParsedText(reading.error);
+  }
+  return MapPage::tr("No overlays data found.");
+}
+
 // The "overlays" member as the document writes it, without the NUL bytes
-// the parser skips; empty when the document does not parse, its overlays
-// are no object or array, or the progress was cancelled.
-Some<QByteArray> overlaysAsWritten(const std::string& document, kivo::WorkProgress* progress) {
+// the parser skips, or, when there is none to copy, why (nothingCopiedText).
+// Neither when the progress was cancelled.
+struct WrittenOverlays {
+  Some<QByteArray> text;
+  QString whyNone;
+};
+
+WrittenOverlays overlaysAsWritten(const std::string& document, kivo::WorkProgress* progress) {
   constexpr uint64_t kScale = 100;
   constexpr uint64_t kWalked = 90;
   kivo::ProgressStage walking(progress, 0, kWalked, kScale);
-  const quor::MapFeaturePrefix walk =
-      quor::mapFeaturePrefix(document.data(), document.size(), SIZE_MAX, walking.get());
-  if (!walk.sound || !walk.overlaysIsContainer) {
-    return Some<QByteArray>();
+  // Walked as the "Map Info" row reads the document, so that a document
+  // the parser refuses is refused in the row's words.
+  const quor::MapFeaturePrefix walk = quor::mapFeaturePrefix(
+      document.data(), document.size(), MapInfoUiLogic::kMaxMapFeatures, walking.get());
+  if (walk.cancelled) {
+    return {};
+  }
+  if (!walk.sound) {
+    return {Some<QByteArray>(),
+            nothingCopiedText(quor::readWalkedMapInfo(document.data(), document.size(), walk))};
+  }
+  if (!walk.overlaysIsContainer) {
+    return {Some<QByteArray>(), MapPage::tr("No overlays data found.")};
   }
   kivo::ProgressStage copying(progress, kWalked, kScale, kScale);
   const char* begin = document.data() + walk.overlays.begin;
@@ -72,7 +99,7 @@ Some<QByteArray> overlaysAsWritten(const std::string& document, kivo::WorkProgre
   text.reserve(int(size));
   for (size_t at = 0; at < size;) {
     if (!kivo::reportProgress(copying.get(), at, size)) {
-      return Some<QByteArray>();
+      return {};
     }
     const size_t blockEnd = std::min(size, at + kCopyBlockBytes);
     for (const char* from = begin + at; from < begin + blockEnd;) {
@@ -83,7 +110,7 @@ Some<QByteArray> overlaysAsWritten(const std::string& document, kivo::WorkProgre
     }
     at = blockEnd;
   }
-  return Some<QByteArray>(text);
+  return {Some<QByteArray>(text), QString()};
 }
 
 }  // namespace
@@ -117,23 +144,26 @@ void MapPage::onCopyOverlayGeoJsonActionTriggered() {
   if (document.size() <= kLargestRewrittenOverlays) {
     const QString text = rewrittenOverlays(document);
     if (text.isNull()) {
-      Prompter::instance().warning(this, title, tr("No overlays data found."));
+      Prompter::instance().warning(
+          this, title,
+          nothingCopiedText(quor::readMapInfo(document.data(), document.size(),
+                                              MapInfoUiLogic::kMaxMapFeatures)));
       return;
     }
     QGuiApplication::clipboard()->setText(text);
     return;
   }
   LoadProgressDialog progress(this, title, tr("Copying the overlays..."), true);
-  const Some<QByteArray> text = overlaysAsWritten(document, &progress);
+  const WrittenOverlays overlays = overlaysAsWritten(document, &progress);
   progress.finish();
   if (progress.wasCancelled()) {
     return;
   }
-  if (!text) {
-    Prompter::instance().warning(this, title, tr("No overlays data found."));
+  if (!overlays.text) {
+    Prompter::instance().warning(this, title, overlays.whyNone);
     return;
   }
-  copyUtf8ToClipboard(text.value);
+  copyUtf8ToClipboard(overlays.text.value);
 }
 
 void MapPage::onCurrentNaviFrameIndexChanged() {

@@ -29,6 +29,8 @@
 #include "pages/planning_field_sections.h"
 #include "quor_msgs/detected_pallet_msg.h"
 #include "quor_msgs/planning_intent.h"
+#include "support/png_fixture.h"
+#include "support/qt/camera_jpegs.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
@@ -38,7 +40,9 @@ namespace {
 
 using telvor_test::childLabels;
 using telvor_test::findTreeRow;
+using telvor_test::greyJpeg;
 using telvor_test::share;
+using telvor_test::withJpegFrameSize;
 
 class SectionTest : public ::testing::Test {
  protected:
@@ -729,40 +733,184 @@ TEST(CameraImageToPixmap, ALargeJpegIsReadAtTheShownSize) {
   EXPECT_TRUE(near(shown.pixel(80, 228), qRgb(255, 255, 255)));
 }
 
-// A picture that does not decode, or that is too large to, shows no
-// picture and says why, in the words a depth image uses for its size.
-TEST(CameraImageToPixmap, PicturesThatCannotBeShownSayWhy) {
+// A grey picture of one bit a pixel whose rows are alike: deflated, its
+// data refers back a whole row, 513 bytes and more.
+std::vector<uint8_t> stripedBitsPng(int width, int height) {
+  std::vector<uint8_t> row((size_t(width) + 7) / 8);
+  for (size_t i = 0; i < row.size(); ++i)
+    row[i] = uint8_t(i * 37 + i / 7);
+  return telvor_test::streamedPng(
+      width, height, PNG_COLOR_TYPE_GRAY, 1, false, 1,
+      [&row](int, uint8_t* out) { std::copy(row.begin(), row.end(), out); });
+}
+
+// Damage that Qt's PNG reader reads past is read past on both sides of
+// the size decoded whole, and the picture is the sound picture's: a zlib
+// stream that declares a 256-byte window ("invalid distance too far back"
+// where libpng checks it) and one of libpng's benign errors (a
+// transparency chunk of the wrong length for grey).
+TEST(CameraImageToPixmap, DamageQtReadsPastIsReadPastAtAnySize) {
+  for (const QSize& size : {QSize(4100, 4000), QSize(4100, 4100)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    const std::vector<uint8_t> sound = stripedBitsPng(size.width(), size.height());
+    const CameraPicture soundPicture = cameraImageToPixmap(compressedImage("png", sound));
+    ASSERT_EQ(soundPicture.error, "");
+    const QImage expected = soundPicture.pixmap.toImage();
+    ASSERT_EQ(expected.size(), QSize(320, size.height() * 320 / size.width()));
+    struct Case {
+      const char* why;
+      std::vector<uint8_t> png;
+    };
+    const Case cases[] = {
+        {"a 256-byte window declared", kivo_test::withDeclaredZlibWindow(sound, 8)},
+        {"a transparency chunk of one byte", kivo_test::withChunkAfterHeader(sound, "tRNS", {1})},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.why);
+      const CameraPicture picture = cameraImageToPixmap(compressedImage("png", c.png));
+      EXPECT_EQ(picture.error, "");
+      EXPECT_EQ(picture.pixmap.toImage(), expected);
+    }
+  }
+}
+
+// Whether two pictures have the same size and every pixel within 2 of the
+// other in each channel: a picture shrunk while it is decoded averages its
+// pixels where Qt's smooth scaling weighs them.
+bool nearlyEqual(const QImage& a, const QImage& b) {
+  if (a.size() != b.size())
+    return false;
+  const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < left.height(); ++y) {
+    for (int x = 0; x < left.width(); ++x) {
+      const QRgb p = left.pixel(x, y);
+      const QRgb q = right.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+          std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2)
+        return false;
+    }
+  }
+  return true;
+}
+
+// A picture is shown where the field tree showed it before, whatever its
+// sides, on both sides of the size decoded whole (16 Mi pixels), up to 64
+// Mi pixels: as Qt shows it, at least a pixel on a side. One that does not
+// decode, or is too large to, shows no picture and says why, in the words
+// a depth image uses for its size, whatever size its header claims. A PNG
+// that claims more than 1,000,000 pixels on a side, or a JPEG more than
+// 65,500 (libpng's and libjpeg's limits), is too large however few its
+// pixels; one whose sides are within them but whose data does not fill
+// them is damaged.
+TEST(CameraImageToPixmap, EachPictureIsShownOrSaysWhy) {
   const QByteArray png = encoded(patterned(100, 60, QImage::Format_RGB32), "PNG");
-  // One colour compresses to a few kilobytes whatever the size claimed.
+  // One colour compresses to a few kilobytes whatever the size.
   const auto plainPng = [](int width, int height) {
-    return telvor_test::streamedPng(width, height, PNG_COLOR_TYPE_GRAY, 8, false, 1,
-                                    [width](int, uint8_t* row) { std::fill_n(row, width, 7); });
+    return compressedImage("png", telvor_test::streamedPng(
+                                      width, height, PNG_COLOR_TYPE_GRAY, 8, false, 1,
+                                      [width](int, uint8_t* row) { std::fill_n(row, width, 7); }));
   };
-  std::vector<uint8_t> cutLarge = plainPng(4200, 4000);
+  // Opaque 16-bit samples whose low bytes differ, interlaced.
+  const auto colourPng = [](int width, int height) {
+    const uint8_t pixel[8] = {0x12, 0xFF, 0xA8, 0x01, 0x34, 0x80, 0xFF, 0xFF};
+    std::vector<uint8_t> line;
+    for (int x = 0; x < width; ++x)
+      line.insert(line.end(), std::begin(pixel), std::end(pixel));
+    return compressedImage(
+        "png", telvor_test::streamedPng(
+                   width, height, PNG_COLOR_TYPE_RGB_ALPHA, 16, true, 1,
+                   [&line](int, uint8_t* row) { std::memcpy(row, line.data(), line.size()); }));
+  };
+  std::vector<uint8_t> cutLarge = plainPng(4200, 4000).data;
   cutLarge.resize(cutLarge.size() / 2);
+  const std::vector<uint8_t> small(png.begin(), png.end());
+  const auto claiming = [&small](uint32_t width, uint32_t height) {
+    return compressedImage("png", kivo_test::withHeaderSize(small, width, height));
+  };
+  const QByteArray jpeg = greyJpeg(65500, 100);
   struct Case {
     const char* why;
     sensor_msgs::CompressedImage image;
-    const char* error;
+    const char* error;  // empty: shown as before
   };
+  const char* const damaged = "Error in loading image data.";
+  const char* const tooLarge = "Error: image too large.";
   const Case cases[] = {
-      {"cut short in its header", compressedImage("png", png.left(20)),
-       "Error in loading image data."},
-      {"no picture at all", compressedImage("png", QByteArray(5000, 'x')),
-       "Error in loading image data."},
-      {"no bytes", compressedImage("jpeg", QByteArray()), "Error in loading image data."},
-      {"too large to decode whole and cut short", compressedImage("png", cutLarge),
-       "Error in loading image data."},
-      {"more than 64 Mi pixels", compressedImage("png", plainPng(8193, 8192)),
-       "Error: image too large."},
-      {"more than 65,536 pixels on a side", compressedImage("png", plainPng(65537, 4)),
-       "Error: image too large."},
+      {"65,537 columns", plainPng(65537, 100), ""},
+      {"65,537 rows", plainPng(100, 65537), ""},
+      {"65,537 columns, 64 Mi pixels less 64,513", plainPng(65537, 1023), ""},
+      {"65,537 columns, 16-bit, interlaced, more than 16 Mi pixels", colourPng(65537, 300), ""},
+      {"a million columns, 16 million pixels", plainPng(1000000, 16), ""},
+      {"a million columns, 17 million pixels", plainPng(1000000, 17), ""},
+      {"a million columns, 67 million pixels", plainPng(1000000, 67), ""},
+      {"a million rows, 17 million pixels", plainPng(17, 1000000), ""},
+      {"a million rows of one pixel", plainPng(1, 1000000), ""},
+      {"a JPEG of 65,500 columns", compressedImage("jpeg", jpeg), ""},
+      {"a JPEG of 65,500 columns, more than 16 Mi pixels",
+       compressedImage("jpeg", greyJpeg(65500, 257)), ""},
+      {"a JPEG of 65,500 columns, 64 Mi pixels less 36,864",
+       compressedImage("jpeg", greyJpeg(65500, 1024)), ""},
+      {"a JPEG of 65,500 columns in a message that names no format Qt knows",
+       compressedImage("rgb8; jpeg compressed bgr8", jpeg), ""},
+      {"a million and one columns", plainPng(1000001, 16), tooLarge},
+      {"a million and one rows", plainPng(16, 1000001), tooLarge},
+      {"a million and one columns, more than 16 Mi pixels", plainPng(1000001, 17), tooLarge},
+      {"a million and one columns claimed over 100", claiming(1000001, 1), tooLarge},
+      {"no columns and a million and one rows claimed", claiming(0, 1000001), tooLarge},
+      {"20 million rows claimed, fewer than 64 Mi pixels", claiming(1, 20000000), tooLarge},
+      {"16,646,177 columns claimed, fewer than 64 Mi pixels", claiming(16646177, 3), tooLarge},
+      {"603,979,781 rows claimed", claiming(7, 603979781), tooLarge},
+      {"a JPEG that claims 65,501 columns",
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 65501, 100)), tooLarge},
+      {"a JPEG that claims 65,535 columns",
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 65535, 100)), tooLarge},
+      {"a JPEG that claims 65,535 columns, more than 16 Mi pixels",
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 65535, 1024)), tooLarge},
+      {"a JPEG that claims 65,501 rows",
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 100, 65501)), tooLarge},
+      {"a JPEG that claims 65,501 columns in a message that names no format Qt knows",
+       compressedImage("rgb8; jpeg compressed bgr8", withJpegFrameSize(jpeg, 65501, 100)),
+       tooLarge},
+      {"65,537 columns claimed, more than 64 Mi pixels", claiming(65537, 1024), tooLarge},
+      {"a million columns claimed, more than 64 Mi pixels", claiming(1000000, 68), tooLarge},
+      {"a JPEG that claims 65,500 columns, more than 64 Mi pixels",
+       compressedImage("jpeg", withJpegFrameSize(jpeg, 65500, 1025)), tooLarge},
+      {"more than 64 Mi pixels", plainPng(8193, 8192), tooLarge},
+      {"60000 pixels a side claimed", claiming(60000, 60000), tooLarge},
+      {"a width past what PNG allows", claiming(0x80000000u, 1), tooLarge},
+      {"the largest sides a header holds", claiming(0xFFFFFFFFu, 0xFFFFFFFFu), tooLarge},
+      {"65,537 rows claimed over 60", claiming(1, 65537), damaged},
+      {"a million rows claimed over 60", claiming(1, 1000000), damaged},
+      {"a million columns claimed over 100", claiming(1000000, 1), damaged},
+      {"a PNG in a message that names JPEG", compressedImage("jpeg", png), damaged},
+      {"a PNG too large to decode whole in a message that names JPEG",
+       compressedImage("jpeg", plainPng(4100, 4100).data), damaged},
+      {"a JPEG that claims 65,501 columns in a message that names PNG",
+       compressedImage("png", withJpegFrameSize(jpeg, 65501, 100)), damaged},
+      {"a PNG that claims no width", claiming(0, 60), damaged},
+      {"cut short in its header", compressedImage("png", png.left(20)), damaged},
+      {"no picture at all", compressedImage("png", QByteArray(5000, 'x')), damaged},
+      {"no bytes", compressedImage("jpeg", QByteArray()), damaged},
+      {"too large to decode whole and cut short", compressedImage("png", cutLarge), damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const CameraPicture picture = cameraImageToPixmap(c.image);
-    EXPECT_EQ(picture.error, c.error);
-    EXPECT_TRUE(picture.pixmap.isNull());
+    EXPECT_EQ(picture.error.toStdString(), c.error);
+    if (*c.error != '\0') {
+      EXPECT_TRUE(picture.pixmap.isNull());
+      // Damage was damage before; a picture too large was not tried.
+      if (picture.error != imageTooLargeText()) {
+        EXPECT_TRUE(shownAsBefore(c.image).isNull());
+      }
+      continue;
+    }
+    const QImage before = shownAsBefore(c.image);
+    ASSERT_FALSE(before.isNull());
+    EXPECT_TRUE(nearlyEqual(picture.pixmap.toImage(), before))
+        << picture.pixmap.width() << " x " << picture.pixmap.height() << " shown, "
+        << before.width() << " x " << before.height() << " before";
   }
   EXPECT_EQ(imageTooLargeText(), "Error: image too large.");
 }

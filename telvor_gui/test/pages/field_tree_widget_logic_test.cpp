@@ -69,6 +69,8 @@
 #include "quor_msgs/twist_with_acc.h"
 #include "quor_msgs/wheel_state.h"
 #include "support/large_records.h"
+#include "support/png_fixture.h"
+#include "support/qt/camera_jpegs.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/tree_rows.h"
@@ -1509,7 +1511,12 @@ boost::shared_ptr<const sensor_msgs::CompressedImage> patternPng(int width, int 
   return share(image);
 }
 
-// A picture is large by its compressed bytes or by its pixels.
+// A picture is large by its compressed bytes or by its pixels, whatever
+// its sides; one refused for its size (too many pixels, or a side longer
+// than its decoder takes) or for its header is refused at once on the
+// window's thread, where nothing of it is decoded. One whose header claims
+// more than 16 Mi pixels within the bounds is decoded away from that
+// thread, damaged or not.
 TEST(FieldTreeHiddenMode, CameraPicturesAreLargeByTheirBytesOrTheirPixels) {
   // One grey deflates to a few kilobytes.
   const auto plain = [](int width, int height) {
@@ -1526,6 +1533,17 @@ TEST(FieldTreeHiddenMode, CameraPicturesAreLargeByTheirBytesOrTheirPixels) {
     image.data.assign(count, 'x');
     return image;
   };
+  const auto claiming = [](sensor_msgs::CompressedImage image, uint32_t width, uint32_t height) {
+    image.data = kivo_test::withHeaderSize(image.data, width, height);
+    return image;
+  };
+  const auto jpeg = [](const QByteArray& bytes) {
+    sensor_msgs::CompressedImage image;
+    image.format = "jpeg";
+    image.data.assign(bytes.begin(), bytes.end());
+    return image;
+  };
+  const QByteArray wideJpeg = telvor_test::greyJpeg(65500, 300);
   struct Case {
     const char* why;
     sensor_msgs::CompressedImage image;
@@ -1534,6 +1552,17 @@ TEST(FieldTreeHiddenMode, CameraPicturesAreLargeByTheirBytesOrTheirPixels) {
   const Case cases[] = {
       {"16 Mi pixels", plain(4096, 4096), false},
       {"a row more", plain(4096, 4097), true},
+      {"more than 64 Mi pixels", claiming(plain(4096, 4097), 60000, 60000), false},
+      {"a side libpng reads no header of", claiming(plain(4096, 4097), 7, 603979781), false},
+      {"16,646,177 columns claimed, fewer than 64 Mi pixels",
+       claiming(plain(4096, 4097), 16646177, 3), false},
+      {"a million columns, 17 million pixels", plain(1000000, 17), true},
+      {"a million and one columns, 17 million pixels", plain(1000001, 17), false},
+      {"65,537 columns claimed over 16 Mi pixels, damaged", claiming(plain(100, 60), 65537, 300),
+       true},
+      {"a JPEG of 65,500 columns, more than 16 Mi pixels", jpeg(wideJpeg), true},
+      {"a JPEG that claims 65,501 columns, more than 16 Mi pixels",
+       jpeg(telvor_test::withJpegFrameSize(wideJpeg, 65501, 300)), false},
       {"a byte below 8 MiB", bytes(kLargeCameraImageBytes - 1), false},
       {"8 MiB", bytes(kLargeCameraImageBytes), true},
   };

@@ -534,14 +534,16 @@ TEST_F(MapPageTest, CopyOverlayGeoJson) {
 }
 
 // Ordinary overlays are copied as the parser writes them again, as they
-// always were; a NUL byte the parser skips does not hide them, and
-// overlays that are no object or array are not found.
+// always were; a NUL byte the parser skips does not hide them, overlays
+// that are no object or array are not found, and a document the parser
+// refuses is refused in the words of the "Map Info" row.
 TEST_F(MapPageTest, CopyOverlayGeoJsonWritesOrdinaryOverlaysAgainAsTheParserDoes) {
   QAction* copy = page.findChild<QAction*>("copyOverlayGeoJsonAction");
   struct Case {
     const char* why;
     std::string document;
     QString copied;  // null: nothing copied, a warning shown
+    QString warning = QStringLiteral("No overlays data found.");
   };
   const Case cases[] = {
       {"members in their order, a name given twice once, reals with 17 digits",
@@ -555,7 +557,10 @@ TEST_F(MapPageTest, CopyOverlayGeoJsonWritesOrdinaryOverlaysAgainAsTheParserDoes
       {"overlays an array", R"({"overlays":[1]})", "[1]"},
       {"overlays null", R"({"overlays":null})", QString()},
       {"overlays a string", R"({"overlays":"{}"})", QString()},
-      {"a document the parser refuses", R"({"overlays":{"a":tru}})", QString()},
+      {"a document the parser refuses", R"({"overlays":{"a":tru}})", QString(),
+       "not parsed: invalid token near 'tru' (line 1, column 20)"},
+      {"a document cut short", R"({"overlays":{"a":[1,2)", QString(),
+       "not parsed: ']' expected near end of file (line 1, column 21)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -567,8 +572,12 @@ TEST_F(MapPageTest, CopyOverlayGeoJsonWritesOrdinaryOverlaysAgainAsTheParserDoes
     copy->trigger();
     if (c.copied.isNull()) {
       ASSERT_EQ(prompter.asked().size(), asked + 1);
-      EXPECT_EQ(prompter.asked().back().text, "No overlays data found.");
+      EXPECT_EQ(prompter.asked().back().text, c.warning);
       EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+      page.logic()->rebuild(message, telvor_gui::kMapInfoFormatLatest, nullptr);
+      if (c.warning != "No overlays data found.") {
+        EXPECT_EQ(section("Map Info")->text(1), c.warning);
+      }
     } else {
       EXPECT_EQ(prompter.asked().size(), asked);
       EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied);
@@ -601,11 +610,26 @@ TEST_F(MapPageTest, CopyOverlayGeoJsonCopiesLargeOverlaysAsWritten) {
   EXPECT_TRUE(prompter.asked().empty());
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected);
 
-  // A fault past the overlays, and the document is not copied.
-  setDocument(R"({"name":"site","overlays":)" + overlays + R"(,"uid":tru})");
+  // A fault past the overlays, and the document is not copied: the warning
+  // gives the parser's reason as the "Map Info" row gives it.
+  const std::string refused = R"({"name":"site","overlays":)" + overlays + R"(,"uid":tru})";
+  setDocument(refused);
   copy->trigger();
   ASSERT_EQ(prompter.asked().size(), 1u);
-  EXPECT_EQ(prompter.asked()[0].text, "No overlays data found.");
+  EXPECT_TRUE(
+      prompter.asked()[0].text.startsWith("not parsed: invalid token near 'tru' (line 1, column "))
+      << prompter.asked()[0].text.toStdString();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+  page.logic()->rebuild(model.routerAtlas->mapInfoMessage(), telvor_gui::kMapInfoFormatLatest,
+                        nullptr);
+  EXPECT_EQ(section("Map Info")->text(1), prompter.asked()[0].text);
+
+  // Overlays that are no object or array are not found.
+  setDocument(R"({"name":"site","overlays":"x","uid":")" + std::string(size_t(5) << 20, 'u') +
+              R"("})");
+  copy->trigger();
+  ASSERT_EQ(prompter.asked().size(), 2u);
+  EXPECT_EQ(prompter.asked()[1].text, "No overlays data found.");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 
   // Cancelled at its first report: nothing is copied, nothing said.
@@ -616,7 +640,7 @@ TEST_F(MapPageTest, CopyOverlayGeoJsonCopiesLargeOverlaysAsWritten) {
     }
   });
   copy->trigger();
-  EXPECT_EQ(prompter.asked().size(), 1u);
+  EXPECT_EQ(prompter.asked().size(), 2u);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 }
 

@@ -19,6 +19,9 @@ bool writeRows(png_structp png, png_infop info, std::vector<uint8_t>* out, int w
   if (setjmp(png_jmpbuf(png)))
     return false;
   png_set_write_fn(png, out, append, flush);
+  // Sides past what libpng reads by default are written too, so that tests
+  // can show they are refused.
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   png_set_compression_level(png, level);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colorType,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -54,7 +57,8 @@ int channelsOf(int colorType) {
 std::vector<uint8_t> streamedPng(int width, int height, int colorType, int bitDepth,
                                  bool interlaced, int level, const PngRowFiller& fillRow) {
   std::vector<uint8_t> out;
-  std::vector<uint8_t> row(size_t(width) * size_t(channelsOf(colorType)) * size_t(bitDepth / 8));
+  std::vector<uint8_t> row((size_t(width) * size_t(channelsOf(colorType)) * size_t(bitDepth) + 7) /
+                           8);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   const bool written =

@@ -9,13 +9,15 @@
 
 namespace telvor_test {
 
-// Fills `row` (the file's own layout: big-endian samples at bit depth 16)
-// with row y of the picture.
+// Fills `row` (the file's own layout: big-endian samples at bit depth 16,
+// packed samples below 8) with row y of the picture.
 using PngRowFiller = std::function<void(int y, uint8_t* row)>;
 
-// A PNG of `width` x `height` in libpng's `colorType` and `bitDepth` (8 or
-// 16), Adam7-interlaced when asked, its data compressed at zlib `level` (0
-// stores it). Empty when libpng refuses.
+// A PNG of `width` x `height` in libpng's `colorType` and `bitDepth` (1, 2
+// or 4 for grey; 8 or 16), Adam7-interlaced when asked, its data
+// compressed at zlib `level` (0 stores it), at any size PNG allows (sides
+// above libpng's default reading limit of 1,000,000 included). Empty when
+// libpng refuses.
 std::vector<uint8_t> streamedPng(int width, int height, int colorType, int bitDepth,
                                  bool interlaced, int level, const PngRowFiller& fillRow);
 

@@ -270,25 +270,25 @@ TEST(BagSubsetExtractor, AMessageInAnUncompressedChunkIsReadStraightFromTheFile)
   EXPECT_FALSE(QFile::exists("snap.bag"));
 }
 
-// A progress that asks the copy to stop at its `stopAt`-th report only, and
-// notes the files of the working folder at its first report.
-class StopAtReport : public kivo::WorkProgress {
- public:
-  explicit StopAtReport(int stopAt) : _stopAt(stopAt) {}
-  bool onWorkProgress(uint64_t, uint64_t) override {
-    if (++reports == 1)
-      filesAtFirstReport = QDir::current().entryList(QDir::Files);
-    return reports != _stopAt;
-  }
-  int reports = 0;
-  QStringList filesAtFirstReport;
+using telvor_test::StopAndCountAfter;
 
- private:
-  int _stopAt;
+// A progress that asks the copy to stop at its `stopAt`-th report, or at
+// the report that says the copy is done should that come first, and notes
+// the files of the working folder at its first report.
+class StopAtReport : public StopAndCountAfter {
+ public:
+  explicit StopAtReport(int stopAt) : StopAndCountAfter(stopAt, true) {}
+  bool onWorkProgress(uint64_t done, uint64_t total) override {
+    if (reports == 0)
+      filesAtFirstReport = QDir::current().entryList(QDir::Files);
+    return StopAndCountAfter::onWorkProgress(done, total);
+  }
+  QStringList filesAtFirstReport;
 };
 
-// Stopped at any of its reports, before the copy or in the middle of its
-// messages, the copy leaves the target as it was and nothing beside it.
+// Stopped at any of its reports, before the copy, in the middle of its
+// messages or at the very last one, which says the copy is done, the copy
+// leaves the target as it was and nothing beside it.
 TEST(BagSubsetExtractor, AStoppedCopyLeavesTheTargetAsItWas) {
   // More messages between the selected ones than the copy passes between
   // two reports.
@@ -307,31 +307,33 @@ TEST(BagSubsetExtractor, AStoppedCopyLeavesTheTargetAsItWas) {
       SCOPED_TRACE(testing::Message() << target << ", stopped at report " << stopAt);
       ASSERT_LT(stopAt, 100);
       StopAtReport stop(stopAt);
-      const bool copied = BagSubsetExtractor().extract("in.bag", selection, target, {}, &stop);
+      EXPECT_FALSE(BagSubsetExtractor().extract("in.bag", selection, target, {}, &stop));
       // The window is painted before the copy opens anything.
       EXPECT_EQ(stop.filesAtFirstReport, files);
-      if (copied) {
-        // Only a stop at the report that says the copy is done, or none,
-        // lets the copy end; it reported within its messages too.
-        EXPECT_LE(stop.reports, stopAt);
-        EXPECT_GT(stop.reports, 3);
-        EXPECT_EQ(readAll(target).size(), 2u);
-        QFile::remove(target);
-        telvor_test::writeTextFile("keep.bag", "old");
-        break;
-      }
-      EXPECT_EQ(telvor_test::readTextFile("keep.bag"), "old");
+      EXPECT_EQ(stop.reportsAfterStop, 0);
+      EXPECT_TRUE(telvor_test::readTextFile("keep.bag") == "old") << "the target was replaced";
       EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
+      if (stop.stoppedAtTheEnd)
+        break;
     }
+    // Not stopped, the copy ends; it reported within its messages too.
+    StopAndCountAfter watch;
+    ASSERT_TRUE(BagSubsetExtractor().extract("in.bag", selection, target, {}, &watch));
+    EXPECT_GT(watch.reports, 3);
+    EXPECT_EQ(readAll(target).size(), 2u);
+    QFile::remove(target);
+    telvor_test::writeTextFile("keep.bag", "old");
   }
 }
 
-using telvor_test::StopAndCountAfter;
-
 // A message just past the size that goes into an uncompressed chunk, copied
 // beside the window: stopped at any report, before, during or after its
-// read, the copy reports no more, leaves the target as it was and no file
-// beside it, also while what is left of rosbag's write may still run.
+// read or at the very last one, which says the copy is done, the copy
+// reports no more, leaves the target as it was and no file beside it, also
+// while what is left of rosbag's write may still run. How many reports
+// come while rosbag writes is the write's time (the copy polls the
+// progress every few milliseconds meanwhile): the stops go from report to
+// report until the one at the very last, whatever its number.
 TEST(LargeMessageSnapshot, AStoppedCopyOfALargeMessageReportsNoMoreAndLeavesTheTarget) {
   const std::vector<uint8_t> body(BagSubsetExtractor::kUncompressedMessageBytes + 1, 9);
   {
@@ -346,19 +348,19 @@ TEST(LargeMessageSnapshot, AStoppedCopyOfALargeMessageReportsNoMoreAndLeavesTheT
   for (int stopAt = 1;; ++stopAt) {
     SCOPED_TRACE(testing::Message() << "stopped at report " << stopAt);
     ASSERT_LT(stopAt, 1000);
-    StopAndCountAfter stop(stopAt);
-    const bool copied = BagSubsetExtractor().extract("in.bag", selection, "keep.bag", {}, &stop);
+    StopAndCountAfter stop(stopAt, true);
+    EXPECT_FALSE(BagSubsetExtractor().extract("in.bag", selection, "keep.bag", {}, &stop));
     EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
     joinLeftCalls();
-    if (copied) {
-      EXPECT_FALSE(stop.stopped);
-      EXPECT_EQ(readAll("keep.bag").size(), 2u);
-      break;
-    }
     EXPECT_TRUE(stop.stopped);
     EXPECT_EQ(stop.reportsAfterStop, 0);
-    EXPECT_EQ(telvor_test::readTextFile("keep.bag"), "old");
+    EXPECT_TRUE(telvor_test::readTextFile("keep.bag") == "old") << "the target was replaced";
+    if (stop.stoppedAtTheEnd)
+      break;
   }
+  StopAndCountAfter watch;
+  ASSERT_TRUE(BagSubsetExtractor().extract("in.bag", selection, "keep.bag", {}, &watch));
+  EXPECT_EQ(readAll("keep.bag").size(), 2u);
 }
 
 }  // namespace
