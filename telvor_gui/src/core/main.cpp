@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     });
     exitCode = application.exec();
   }
-  // A cancelled snapshot may have left rosbag's write of a large message to
-  // end alone: it ends before the program does.
+  // A cancelled export may have left a wait for the disk to take its
+  // thrown-away file: the program waits a moment for it, not longer.
   quor::joinLeftCalls();
   Prompter::install(nullptr);
   return exitCode;

@@ -20,8 +20,10 @@
 // bag's own file; runs synchronously on the calling thread. A message in a
 // chunk stored uncompressed goes from the file straight into rosbag's
 // writer, a span at a time with a report after each (stored_message_data.h);
-// rosbag reads the others, each in one call. Failures are logged through the
-// foundation logger; a stop is not a failure and is not logged.
+// rosbag reads the others, each in one call. rosbag writes the output
+// through a stream of the program's own (bag_output_stream.h), so that a
+// stop also ends its write of a large record. Failures are logged through
+// the foundation logger; a stop is not a failure and is not logged.
 
 #include <cstdint>
 #include <map>
