@@ -153,6 +153,63 @@ bool writeBeside(OutputBag& output, const std::function<void()>& write, BagPassP
       });
 }
 
+// Copies the messages of `selection` received from `start` to `end` from
+// `input` into `written`; false when `progress` asked to stop.
+bool copySelection(CheckedBag& input, const std::string& inputPath,
+                   const std::map<std::string, ros::Time>& selection, const ros::Time& start,
+                   const ros::Time& end, OutputBag& written, BagLoadProgress* progress) {
+  rosbag::Bag& bag = written.bag();
+  BagPassView view(input.bag(), {}, start, end);
+  // Opened once more, for the data of messages that lie in it as they are.
+  const StoredMessageLocator storedMessages(input.recordCheck(), inputPath, view.connections());
+  BagPassProgress passProgress(progress, input.recordCheck(), view.size());
+  // While the copy waits for the record check, the progress still shows
+  // and may stop it.
+  const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
+  if (!passProgress.begin())
+    return false;
+  for (const rosbag::MessageInstance& message : view) {
+    if (!passProgress.next(message.getTime()))
+      return false;
+    const auto wanted = selection.find(message.getTopic());
+    if (wanted == selection.end() || wanted->second != message.getTime())
+      continue;
+    if (!input.checkBefore(message, poll))
+      return false;
+    // Where it can, the copy goes straight from the file into rosbag's
+    // writer, a span at a time; rosbag reading it would hold its chunk
+    // besides.
+    std::optional<StoredMessageData> stored = storedMessages.locate(message);
+    const uint32_t size = stored ? stored->size : message.size();
+    // The window is painted once more before a long copy of one message.
+    if (!passProgress.next(message.getTime(), size))
+      return false;
+    std::atomic<bool> stopAsked{false};
+    if (stored)
+      stored->betweenSpans = [&stopAsked] { return !stopAsked; };
+    const auto write = [&] {
+      if (stored)
+        bag.write(message.getTopic(), message.getTime(), *stored, message.getConnectionHeader());
+      else
+        bag.write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
+    };
+    const rosbag::CompressionType chunk = chunkCompression(size);
+    if (chunk == rosbag::compression::BZ2) {
+      write();
+      continue;
+    }
+    bag.setCompression(chunk);
+    const auto prepareAndWrite = [&] {
+      if (written.prepareFor(size))
+        write();
+    };
+    if (!writeBeside(written, prepareAndWrite, passProgress, stopAsked))
+      return false;
+    bag.setCompression(rosbag::compression::BZ2);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool BagSubsetExtractor::extract(const std::string& inputBagPath,
@@ -185,9 +242,10 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
     if (!kivo::reportProgress(progress, 0, 1))
       return false;
     const std::string inputPath = readPath.empty() ? inputBagPath : readPath;
-    CheckedBag input(inputPath, placedTopicsOf(selection),
-                     [progress] { return kivo::reportProgress(progress, 0, 1); });
-    if (input.stopped())
+    auto input = std::make_unique<CheckedBag>(
+        inputPath, placedTopicsOf(selection),
+        [progress] { return kivo::reportProgress(progress, 0, 1); });
+    if (input->stopped())
       return false;
     if (!output.reserve()) {
       KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), cannot write beside %s",
@@ -195,59 +253,15 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
       return false;
     }
     OutputBag written(output.temporaryPath());
-    rosbag::Bag& bag = written.bag();
-    BagPassView view(input.bag(), {}, start, end);
-    // Opened once more, for the data of messages that lie in it as they are.
-    const StoredMessageLocator storedMessages(input.recordCheck(), inputPath, view.connections());
-    BagPassProgress passProgress(progress, input.recordCheck(), view.size());
-    // While the copy waits for the record check, the progress still shows
-    // and may stop it.
-    const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
-    if (!passProgress.begin())
+    if (!copySelection(*input, inputPath, selection, start, end, written, progress))
       return false;
-    for (const rosbag::MessageInstance& message : view) {
-      if (!passProgress.next(message.getTime()))
-        return false;
-      const auto wanted = selection.find(message.getTopic());
-      if (wanted == selection.end() || wanted->second != message.getTime())
-        continue;
-      if (!input.checkBefore(message, poll))
-        return false;
-      // Where it can, the copy goes straight from the file into rosbag's
-      // writer, a span at a time; rosbag reading it would hold its chunk
-      // besides.
-      std::optional<StoredMessageData> stored = storedMessages.locate(message);
-      const uint32_t size = stored ? stored->size : message.size();
-      // The window is painted once more before a long copy of one message.
-      if (!passProgress.next(message.getTime(), size))
-        return false;
-      std::atomic<bool> stopAsked{false};
-      if (stored)
-        stored->betweenSpans = [&stopAsked] { return !stopAsked; };
-      const auto write = [&] {
-        if (stored)
-          bag.write(message.getTopic(), message.getTime(), *stored, message.getConnectionHeader());
-        else
-          bag.write(message.getTopic(), message.getTime(), message, message.getConnectionHeader());
-      };
-      const rosbag::CompressionType chunk = chunkCompression(size);
-      if (chunk == rosbag::compression::BZ2) {
-        write();
-        continue;
-      }
-      bag.setCompression(chunk);
-      const auto prepareAndWrite = [&] {
-        if (written.prepareFor(size))
-          write();
-      };
-      if (!writeBeside(written, prepareAndWrite, passProgress, stopAsked))
-        return false;
-      bag.setCompression(rosbag::compression::BZ2);
-    }
     written.close();
-    // A stop asked at the last report, before the target is replaced,
-    // still leaves it as it was.
-    if (!passProgress.end())
+    // What the copy read goes first (rosbag's index of a long recording,
+    // millions of entries, takes a few tenths of a second to let go): the
+    // last report, at which a stop or a close still leaves the target as it
+    // was, comes right before the target is replaced.
+    input.reset();
+    if (!kivo::reportProgress(progress, 1, 1))
       return false;
   } catch (const StoredCopyStopped&) {
     // Stopped between two spans of a large message: no error.
