@@ -11,11 +11,12 @@
 //
 // The load runs beside the window's thread. By default the C library gives
 // each thread that allocates a heap of its own (an arena), made of regions
-// that it maps and unmaps as they fill and empty, without huge pages: the
-// load's decodes then fault in fresh pages again and again, and its memory
-// lies in another heap than the window's, which the window's frees of a
-// replaced bag do not reach. Every thread here allocates from the one heap:
-// the load is the only thread that allocates much at a time.
+// that it maps, grows and unmaps as they fill and empty: the load's decodes
+// then meet freshly cleared pages again and again (a load of a million
+// small messages took 1.5 times as long), and its memory lies in another
+// heap than the window's, which the window's frees of a replaced bag do not
+// reach. Every thread here allocates from the one heap: the load is the
+// only thread that allocates much at a time.
 //
 // setUpProgramHeap: called first thing in main(). When the environment does
 // not yet ask for huge pages it adds the setting and starts the program
