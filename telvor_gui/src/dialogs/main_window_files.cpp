@@ -28,7 +28,6 @@
 #include "graphics/status_notice.h"
 #include "pages/lidar_page.h"
 #include "tools/bag_maps.h"
-#include "tools/bag_record_source.h"
 #include "tools/navi_frame_store.h"
 #include "tools/static_map_loader.h"
 #include "ui_main_window.h"

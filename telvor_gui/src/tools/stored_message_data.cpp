@@ -55,9 +55,6 @@ void StoredMessageData::readInto(uint8_t* out) const {
       throw StoredCopyStopped();
     }
   }
-  if (whenRead) {
-    whenRead();
-  }
 }
 
 }  // namespace quor

@@ -45,9 +45,6 @@ struct StoredMessageData {
   std::string definition;
   // Called after each span read; false stops the copy.
   std::function<bool()> betweenSpans;
-  // Called once the whole data is read: what rosbag's write does after it
-  // touches only its own buffer and its output file.
-  std::function<void()> whenRead;
 
   // The data of the message record at `record`, read from its lengths;
   // none when they do not fit in its chunk or cannot be read.
