@@ -20,8 +20,9 @@
 //
 // setUpProgramHeap: called first thing in main(). When the environment does
 // not yet ask for huge pages it adds the setting and starts the program
-// again in the same process (exec, same arguments, same process id); the
-// program goes on with the default pages only when that fails. Then it
+// again in the same process (exec, same arguments, same process id, and
+// the name it was started under, which ps, top, pgrep and killall show);
+// the program goes on with the default pages only when that fails. Then it
 // keeps every thread on one arena.
 
 void setUpProgramHeap(char** argv);

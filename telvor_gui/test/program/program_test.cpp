@@ -39,11 +39,18 @@ const char* const kReadyLine = "telvor_gui is ready.";
 const char* const kNoMasterText = "No ROS master found at ";
 const char* const kWindowTitle = "Telvor GUI (Release) - [No map]";
 
-// The program as a child process whose standard output and error go into
-// one pipe.
+// The program at `path` as a child process whose standard output and error
+// go into one pipe, started with `arguments` (argv[0] first) or, without
+// them, with its path alone.
 class Program {
  public:
-  Program() {
+  explicit Program(const char* path = kProgramPath, std::vector<std::string> arguments = {}) {
+    if (arguments.empty())
+      arguments.push_back(path);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
     int fds[2];
     if (pipe(fds) != 0)
       return;
@@ -53,7 +60,7 @@ class Program {
       dup2(fds[1], STDERR_FILENO);
       close(fds[0]);
       close(fds[1]);
-      execl(kProgramPath, kProgramPath, static_cast<char*>(nullptr));
+      execv(path, argv.data());
       _exit(127);
     }
     close(fds[1]);
@@ -126,11 +133,16 @@ void expectCleanExit(Program& program) {
   EXPECT_TRUE(QFile::exists("telvor_gui.ini")) << "the settings are written at teardown";
 }
 
+// A file of /proc/PID with its NULs as new lines.
+std::string processFile(pid_t pid, const char* name) {
+  std::string text = telvor_test::readTextFile("/proc/" + std::to_string(pid) + "/" + name);
+  std::replace(text.begin(), text.end(), '\0', '\n');
+  return text;
+}
+
 // The environment a running process started with, one variable a line.
 std::string environmentOf(pid_t pid) {
-  std::string text = telvor_test::readTextFile("/proc/" + std::to_string(pid) + "/environ");
-  std::replace(text.begin(), text.end(), '\0', '\n');
-  return "\n" + text;
+  return "\n" + processFile(pid, "environ");
 }
 
 TEST(Program, StartsOffscreenWithoutMasterAndClosesCleanly) {
@@ -138,9 +150,15 @@ TEST(Program, StartsOffscreenWithoutMasterAndClosesCleanly) {
   // A setting of the user's own is kept beside the heap's.
   setenv("GLIBC_TUNABLES", "glibc.malloc.check=0", 1);
   ASSERT_FALSE(QFile::exists("telvor_gui.ini"));
-  Program program;
+  // Started as a shell starts a program found on the PATH, with a ROS
+  // remapping argument.
+  Program program(kProgramPath, {"telvor_gui", "chatter:=talk"});
   ASSERT_TRUE(program.started());
   ASSERT_TRUE(program.waitFor(kReadyLine)) << program.output();
+  // The restart keeps the name ps, top, pgrep and killall go by, and the
+  // command line as it was given.
+  EXPECT_EQ(processFile(program.pid(), "comm"), "telvor_gui\n");
+  EXPECT_EQ(processFile(program.pid(), "cmdline"), "telvor_gui\nchatter:=talk\n");
   // Restarted in place with its heap on huge pages. (The C library ends
   // each setting it read with a NUL of its own, in place.)
   const std::string environment = environmentOf(program.pid());
@@ -150,6 +168,17 @@ TEST(Program, StartsOffscreenWithoutMasterAndClosesCleanly) {
   // The termination request closes the window like the window manager.
   ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
   expectCleanExit(program);
+}
+
+// The heap is set up first thing, before any thread starts: a thread that
+// allocates later takes its memory from the one heap the window's thread
+// uses, not from a heap of its own.
+TEST(Program, EveryThreadAllocatesFromTheOneHeap) {
+  Program probe(TELVOR_HEAP_PROBE_PATH);
+  ASSERT_TRUE(probe.started());
+  const int status = probe.finish();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << probe.output();
+  EXPECT_EQ(probe.output(), "heaps=1\n");
 }
 
 #if defined(TELVOR_WITH_X11)
