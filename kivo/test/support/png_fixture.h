@@ -32,6 +32,15 @@ std::vector<uint8_t> withHeaderSize(std::vector<uint8_t> png, uint32_t width, ui
 std::vector<uint8_t> withChunkAfterHeader(std::vector<uint8_t> png, const char* type,
                                           const std::vector<uint8_t>& data);
 
+// A chunk of `type` holding `data`, with its CRC, inserted right before
+// the IEND chunk.
+std::vector<uint8_t> withChunkBeforeEnd(std::vector<uint8_t> png, const char* type,
+                                        const std::vector<uint8_t>& data);
+
+// The first chunk of `type` made to hold `data`, with its CRC recomputed.
+std::vector<uint8_t> withChunkData(std::vector<uint8_t> png, const char* type,
+                                   const std::vector<uint8_t>& data);
+
 // The zlib stream of the image data made to declare a window of
 // 2^windowBits bytes (8 to 15), the data as it was deflated and every CRC
 // right: a stream deflated with a larger window then refers further back
