@@ -527,6 +527,17 @@ TEST(PngCodec, RowsOfADamagedOrTooLargePngEndTheReadWithItsText) {
                                       EXPECT_EQ(rgba[4 * 999999 + 3], 255);
                                     }));
   EXPECT_EQ(width, 1000000);
+  // A side of one pixel more, its rows all there, is refused before any row
+  // is handed out: Qt's reader, bound by libpng's default limit, refuses it.
+  const Bytes wider = kivo_test::makePng(1000001, 1, PNG_COLOR_TYPE_GRAY, 8, {Bytes(1000001, 9)});
+  const Bytes taller = kivo_test::makePng(1, 1000001, PNG_COLOR_TYPE_GRAY, 8, Rows(1000001, {9}));
+  for (const Bytes* png : {&wider, &taller}) {
+    int rows = 0;
+    EXPECT_FALSE(
+        kivo::readPngRgbaRows(png->data(), png->size(), &width, &height,
+                              [&rows](const kivo::PngRowPlace&, const uint8_t*) { ++rows; }));
+    EXPECT_EQ(rows, 0);
+  }
 }
 
 // Damage that Qt's PNG reader reads past: a zlib stream that declares a

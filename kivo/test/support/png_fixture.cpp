@@ -87,6 +87,9 @@ std::vector<uint8_t> makePng(int width, int height, int colorType, int bitDepth,
     throw std::runtime_error("libpng could not write the fixture");
   }
   png_set_write_fn(png, &out, append, flush);
+  // Sides past what libpng reads by default are written too, so that tests
+  // can show they are refused.
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colorType,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);

@@ -14,6 +14,7 @@ namespace kivo_test {
 // below 8, packed bits). Colour type 3 has a palette of two entries, black
 // and white, with the alpha of each entry in `paletteAlpha` when it is not
 // empty (a tRNS chunk). `interlaced` writes the rows in Adam7's passes.
+// Sides above libpng's default reading limit of 1,000,000 are written too.
 std::vector<uint8_t> makePng(int width, int height, int colorType, int bitDepth,
                              const std::vector<std::vector<uint8_t>>& rows, bool interlaced = false,
                              const std::vector<uint8_t>& paletteAlpha = {});
