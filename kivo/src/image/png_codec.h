@@ -77,9 +77,17 @@ using PngRowSink = std::function<void(const PngRowPlace& place, const uint8_t* r
 // reads do by default, and the image data is inflated with zlib's largest
 // window whatever window its stream declares, so that a stream that
 // declares too small a window ("invalid distance too far back") still
-// reads. Its sides are bound as Qt's are, by libpng's default limit of a
-// million pixels, which this reader sets whatever libpng was built with: a
-// row then takes at most 8 MB (16-bit RGBA) besides the 4 MB handed out.
+// reads. Where libpng alone would take a file otherwise, the rows take it
+// as Qt's reader does: the chunks after the image data are checked (a
+// second palette or an unknown critical chunk there ends the read), yet a
+// file whose last CRC is cut short reads, as if it ended with IEND's; a
+// palette or a grey of up to 8 bits is coloured as Qt colours it, a
+// palette index past the palette's entries as the first entry (index 1 of
+// a 1-bit picture white), and a transparent grey value that the bit depth
+// cannot hold makes no pixel transparent. Its sides are bound as Qt's are,
+// by libpng's default limit of a million pixels, which this reader sets
+// whatever libpng was built with: a row then takes at most 8 MB (16-bit
+// RGBA) besides the 4 MB handed out.
 constexpr int kMaxPngRowsSide = 1000000;
 bool readPngRgbaRows(const void* data, size_t size, int* width, int* height,
                      const PngRowSink& sink);

@@ -25,10 +25,16 @@ constexpr char kPngVersion[] = "1.6.37";
 // The most memory one ancillary chunk may take while a PNG is read.
 constexpr png_alloc_size_t kChunkMallocMax = 8 * 1024 * 1024;
 
+// The CRC of an IEND chunk, which has no data.
+constexpr uint8_t kEndChunkCrc[4] = {0xAE, 0x42, 0x60, 0x82};
+
 struct MemoryInput {
   const uint8_t* data;
   size_t size;
   size_t position;
+  // Set while the chunks after the image data are read by a reader that
+  // lends a file the end it lacks (readPngRgbaRows).
+  bool lendEndCrc;
 };
 
 // Everything _readPngImage reads or fills: plain data only.
@@ -44,15 +50,29 @@ struct ReadJob {
   int width;
   int height;
   // readPngRgbaRows only: where each row goes, the row it is decoded into,
-  // and the caller's size, set before the first row.
+  // and the caller's size, set before the first row. The chunks after the
+  // image data are read into endInfo. A picture coloured through a table
+  // is decoded into `indices`, a byte a pixel, and coloured from
+  // `colours`, RGBA a byte each.
   const PngRowSink* sink;
   png_bytep row;
   int* callerWidth;
   int* callerHeight;
+  png_infop endInfo;
+  png_bytep indices;
+  uint8_t colours[256][4];
 };
 
 void readFromMemory(png_structp png, png_bytep target, png_size_t length) {
   auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
+  // Qt's reader takes a file whose last CRC is cut short (some writers'
+  // files) as if it ended with IEND's: any read of 4 bytes after the image
+  // data that fewer than 4 bytes remain for.
+  if (input->lendEndCrc && length == 4 && input->size - input->position < 4) {
+    std::memcpy(target, kEndChunkCrc, sizeof kEndChunkCrc);
+    input->position = input->size;
+    return;
+  }
   if (input->size - input->position < length)
     png_error(png, "Not enough data in the buffer");
   std::memcpy(target, input->data + input->position, length);
@@ -127,8 +147,67 @@ bool readPngImage(ReadJob* job) {
   return true;
 }
 
-// Asks libpng for 8-bit RGBA rows, whatever the image holds.
-void requestRgba(png_structp png, png_infop info) {
+// Whether Qt's reader colours the image through a table of its own rather
+// than through libpng's expansion: palettes, and grey of up to 8 bits.
+bool coloursThroughTable(png_structp png, png_infop info) {
+  const int colorType = png_get_color_type(png, info);
+  return colorType == PNG_COLOR_TYPE_PALETTE ||
+         (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) <= 8);
+}
+
+// Fills job->colours as Qt's reader fills the colour table of an image
+// that coloursThroughTable takes. A palette index past the palette's
+// entries takes the first entry's colour, as Qt sets such indices to 0,
+// but index 1 of a 1-bit image, which Qt leaves white. A grey value is
+// spread over 0 to 255, and the value a transparency chunk names is
+// transparent only when the bit depth holds it (libpng would keep the
+// value's low bits and make other pixels transparent).
+void fillColourTable(ReadJob* job) {
+  const int bitDepth = png_get_bit_depth(job->png, job->info);
+  png_bytep transAlpha = nullptr;
+  int transCount = 0;
+  png_color_16p transColour = nullptr;
+  const bool hasTrans =
+      png_get_tRNS(job->png, job->info, &transAlpha, &transCount, &transColour) != 0;
+  const auto set = [job](int i, int red, int green, int blue, int alpha) {
+    job->colours[i][0] = uint8_t(red);
+    job->colours[i][1] = uint8_t(green);
+    job->colours[i][2] = uint8_t(blue);
+    job->colours[i][3] = uint8_t(alpha);
+  };
+  if (png_get_color_type(job->png, job->info) == PNG_COLOR_TYPE_PALETTE) {
+    png_colorp palette = nullptr;
+    int entries = 0;
+    png_get_PLTE(job->png, job->info, &palette, &entries);
+    for (int i = 0; i < entries; ++i) {
+      const int alpha = hasTrans && transAlpha && i < transCount ? transAlpha[i] : 255;
+      set(i, palette[i].red, palette[i].green, palette[i].blue, alpha);
+    }
+    for (int i = entries; i < 256; ++i)
+      std::memcpy(job->colours[i], job->colours[0], 4);
+    if (bitDepth == 1 && entries < 2)
+      set(1, 255, 255, 255, 255);
+    return;
+  }
+  const int values = 1 << bitDepth;
+  for (int i = 0; i < values; ++i) {
+    const int grey = i * 255 / (values - 1);
+    set(i, grey, grey, grey, 255);
+  }
+  if (hasTrans && transColour && transColour->gray < values)
+    job->colours[transColour->gray][3] = 0;
+}
+
+// Asks libpng for 8-bit RGBA rows, or for a byte a pixel to colour through
+// job->colours, whatever the image holds.
+void requestRgba(ReadJob* job) {
+  png_structp png = job->png;
+  png_infop info = job->info;
+  if (coloursThroughTable(png, info)) {
+    png_set_packing(png);
+    fillColourTable(job);
+    return;
+  }
   const int colorType = png_get_color_type(png, info);
   png_set_expand(png);
   png_set_strip_16(png);
@@ -153,14 +232,17 @@ bool readPngRows(ReadJob* job) {
   png_read_info(job->png, job->info);
   const png_uint_32 width = png_get_image_width(job->png, job->info);
   const png_uint_32 height = png_get_image_height(job->png, job->info);
-  requestRgba(job->png, job->info);
+  const bool throughTable = coloursThroughTable(job->png, job->info);
+  requestRgba(job);
   png_read_update_info(job->png, job->info);
-  if (png_get_rowbytes(job->png, job->info) != size_t(width) * 4) {
+  if (png_get_rowbytes(job->png, job->info) != size_t(width) * (throughTable ? 1 : 4)) {
     std::printf("Input image color type is not supported\n");
     return false;
   }
   job->row = static_cast<png_bytep>(std::malloc(size_t(width) * 4));
-  if (!job->row) {
+  if (throughTable)
+    job->indices = static_cast<png_bytep>(std::malloc(width));
+  if (!job->row || (throughTable && !job->indices)) {
     std::printf("Error during PNG read\n");
     return false;
   }
@@ -174,7 +256,13 @@ bool readPngRows(ReadJob* job) {
     if (rows == 0 || columns == 0)
       continue;
     for (png_uint_32 r = 0; r < rows; ++r) {
-      png_read_row(job->png, job->row, nullptr);
+      if (throughTable) {
+        png_read_row(job->png, job->indices, nullptr);
+        for (png_uint_32 i = 0; i < columns; ++i)
+          std::memcpy(job->row + 4 * i, job->colours[job->indices[i]], 4);
+      } else {
+        png_read_row(job->png, job->row, nullptr);
+      }
       const PngRowPlace place =
           interlaced ? PngRowPlace{int(PNG_PASS_START_ROW(pass) + (r << PNG_PASS_ROW_SHIFT(pass))),
                                    int(PNG_PASS_START_COL(pass)), 1 << PNG_PASS_COL_SHIFT(pass),
@@ -183,7 +271,11 @@ bool readPngRows(ReadJob* job) {
       (*job->sink)(place, job->row);
     }
   }
-  png_read_end(job->png, nullptr);
+  // The chunks after the image data are read as Qt reads them, into an
+  // info of their own: a second palette or an unknown critical chunk there
+  // ends the read, and a last CRC cut short does not.
+  job->input.lendEndCrc = true;
+  png_read_end(job->png, job->endInfo);
   return true;
 }
 
@@ -192,11 +284,13 @@ struct ReadJobCleanup {
   ReadJob* job;
   ~ReadJobCleanup() {
     if (job->png)
-      png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
+      png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr,
+                              job->endInfo ? &job->endInfo : nullptr);
     if (job->file)
       std::fclose(job->file);
     std::free(job->rows);
     std::free(job->row);
+    std::free(job->indices);
   }
 };
 
@@ -282,7 +376,7 @@ bool startRead(ReadJob* job, const char* path, BenignErrors benignErrors) {
 void* readPng(const char* path, const void* data, size_t size, int pngColorType, int* width,
               int* height, const PngAllocator& allocate) {
   ReadJob job{};
-  job.input = MemoryInput{static_cast<const uint8_t*>(data), data ? size : 0, 0};
+  job.input = MemoryInput{static_cast<const uint8_t*>(data), data ? size : 0, 0, false};
   job.requestedType = pngColorType;
   job.allocate = &allocate;
   ReadJobCleanup cleanup{&job};
@@ -296,12 +390,19 @@ void* readPng(const char* path, const void* data, size_t size, int pngColorType,
 bool readPngRgbaRows(const void* data, size_t size, int* width, int* height,
                      const PngRowSink& sink) {
   ReadJob job{};
-  job.input = MemoryInput{static_cast<const uint8_t*>(data), data ? size : 0, 0};
+  job.input = MemoryInput{static_cast<const uint8_t*>(data), data ? size : 0, 0, false};
   job.sink = &sink;
   job.callerWidth = width;
   job.callerHeight = height;
   ReadJobCleanup cleanup{&job};
-  return startRead(&job, nullptr, BenignErrors::AsQtReads) && readPngRows(&job);
+  if (!startRead(&job, nullptr, BenignErrors::AsQtReads))
+    return false;
+  job.endInfo = png_create_info_struct(job.png);
+  if (!job.endInfo) {
+    std::printf("Error creating PNG info struct\n");
+    return false;
+  }
+  return readPngRows(&job);
 }
 
 bool readPngHeaderClaim(const void* data, size_t size, uint32_t* width, uint32_t* height) {

@@ -4,7 +4,9 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "support/png_fixture.h"
@@ -33,6 +35,14 @@ Bytes joined(std::initializer_list<Bytes> parts) {
   for (const Bytes& part : parts)
     bytes.insert(bytes.end(), part.begin(), part.end());
   return bytes;
+}
+
+// The claim of `bytes` read from a block of exactly their size, so that a
+// read past them is reported (the tests run under AddressSanitizer).
+bool claimOf(const Bytes& bytes, uint32_t* width, uint32_t* height) {
+  const std::unique_ptr<uint8_t[]> block(new uint8_t[bytes.size()]);
+  std::copy(bytes.begin(), bytes.end(), block.get());
+  return kivo::readJpegHeaderClaim(block.get(), bytes.size(), width, height);
 }
 
 const Bytes kStart = {0xFF, 0xD8};
@@ -92,6 +102,10 @@ TEST(JpegHeader, ClaimIsTheFrameHeadersSidesAsWritten) {
        3},
       {"after markers that stand alone",
        joined({kStart, {0xFF, 0xD0, 0xFF, 0x01}, segment(0xC0, frame(4, 6))}), 4, 6},
+      // libjpeg reads no length after a start marker, and a second one is
+      // damage to it ("two SOI markers"); the claim goes on past it, so a
+      // frame that claims too much is refused for its size all the same.
+      {"after a second start marker", joined({kStart, kStart, segment(0xC0, frame(6, 7))}), 6, 7},
       {"after a segment shorter than its length",
        joined({kStart, {0xFF, 0xFE, 0x00, 0x01}, segment(0xC0, frame(8, 2))}), 8, 2},
       {"only its sides", joined({kStart, {0xFF, 0xC0, 0x00, 0x11, 8, 0x01, 0x00, 0x02, 0x00}}), 512,
@@ -101,13 +115,16 @@ TEST(JpegHeader, ClaimIsTheFrameHeadersSidesAsWritten) {
     SCOPED_TRACE(c.why);
     width = 0;
     height = 0;
-    ASSERT_TRUE(kivo::readJpegHeaderClaim(c.jpeg.data(), c.jpeg.size(), &width, &height));
+    ASSERT_TRUE(claimOf(c.jpeg, &width, &height));
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
   }
 }
 
-// Bytes that hold no frame header before their first scan claim nothing.
+// Bytes that hold no frame header before their first scan, or before the
+// end of the image, claim nothing, as libjpeg finds no image in them; bytes
+// that end inside a segment's marker, length or a frame's sides claim
+// nothing and are not read past.
 TEST(JpegHeader, NoClaimWithoutAFrameHeaderBeforeTheScan) {
   const Bytes whole = joined({kStart, kTables, segment(0xC0, frame(640, 480)), kScan, kEnd});
   struct Case {
@@ -121,17 +138,23 @@ TEST(JpegHeader, NoClaimWithoutAFrameHeaderBeforeTheScan) {
       {"a PNG", kivo_test::makePng(1, 1, 0, 8, {{0}})},
       {"a scan before the frame", joined({kStart, kScan, segment(0xC0, frame(9, 9))})},
       {"an end before the frame", joined({kStart, kEnd, segment(0xC0, frame(9, 9))})},
+      {"an end, then bytes as long as a length says, then the frame",
+       joined({kStart, kEnd, {0x00, 0x04, 0x00, 0x00}, segment(0xC0, frame(9, 9))})},
       {"cut in the frame's sides", Bytes(whole.begin(), whole.begin() + 76)},
       {"a frame too short for its sides",
        joined({kStart, {0xFF, 0xC0, 0x00, 0x06, 8, 0x01, 0x00, 0x02, 0x00}})},
       {"a frame inside a segment running past the end",
        joined({kStart, {0xFF, 0xE1, 0x01, 0x00}, segment(0xC0, frame(9, 9))})},
       {"a length cut short", joined({kStart, {0xFF, 0xE0, 0x00}})},
+      {"cut after a marker", joined({kStart, kTables, {0xFF, 0xE0}})},
+      {"a frame's length cut short", joined({kStart, {0xFF, 0xC0, 0x00}})},
+      {"cut a byte short of the frame's sides",
+       joined({kStart, {0xFF, 0xC0, 0x00, 0x11, 8, 0x01, 0x00, 0x02}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     uint32_t width = 0, height = 0;
-    EXPECT_FALSE(kivo::readJpegHeaderClaim(c.bytes.data(), c.bytes.size(), &width, &height));
+    EXPECT_FALSE(claimOf(c.bytes, &width, &height));
   }
   uint32_t width = 0, height = 0;
   EXPECT_FALSE(kivo::readJpegHeaderClaim(nullptr, 0, &width, &height));

@@ -527,6 +527,17 @@ TEST(PngCodec, RowsOfADamagedOrTooLargePngEndTheReadWithItsText) {
                                       EXPECT_EQ(rgba[4 * 999999 + 3], 255);
                                     }));
   EXPECT_EQ(width, 1000000);
+  // A side of one pixel more, its rows all there, is refused before any row
+  // is handed out: Qt's reader, bound by libpng's default limit, refuses it.
+  const Bytes wider = kivo_test::makePng(1000001, 1, PNG_COLOR_TYPE_GRAY, 8, {Bytes(1000001, 9)});
+  const Bytes taller = kivo_test::makePng(1, 1000001, PNG_COLOR_TYPE_GRAY, 8, Rows(1000001, {9}));
+  for (const Bytes* png : {&wider, &taller}) {
+    int rows = 0;
+    EXPECT_FALSE(
+        kivo::readPngRgbaRows(png->data(), png->size(), &width, &height,
+                              [&rows](const kivo::PngRowPlace&, const uint8_t*) { ++rows; }));
+    EXPECT_EQ(rows, 0);
+  }
 }
 
 // Damage that Qt's PNG reader reads past: a zlib stream that declares a
@@ -567,6 +578,82 @@ TEST(PngCodec, RowsReadPastTheDamageQtReadsPast) {
       EXPECT_EQ(kivo::readGrayPngFromMemory(c.png.data(), c.png.size(), &width, &height), nullptr);
     });
     EXPECT_EQ(printed, "Error during PNG read\n");
+  }
+}
+
+// Where libpng's own reading differs from Qt's PNG reader, the rows take
+// the picture as Qt takes it (the colours and verdicts as Qt's reader
+// gives them, tried on these files): a file whose last CRC is cut short
+// reads; a palette index past the palette's entries takes the first
+// entry's colour, but index 1 of a 1-bit picture, white; a grey value that
+// a transparency chunk names past what the bit depth holds makes no pixel
+// transparent; a second palette or an unknown critical chunk after the
+// image data ends the read. Damage Qt reads past there still reads.
+TEST(PngCodec, RowsTakeAPictureAsQtsReaderTakesIt) {
+  const Bytes grey = kivo_test::makePng(5, 3, PNG_COLOR_TYPE_GRAY, 8, Rows(3, Bytes(5, 7)));
+  // Rows of five 1-bit pixels of 1; the palettes are cut to one entry.
+  const Rows indexOne = Rows(3, Bytes{0xF8});
+  const Bytes red = {200, 10, 20};
+  const Bytes palette1 = kivo_test::withChunkData(
+      kivo_test::makePng(5, 3, PNG_COLOR_TYPE_PALETTE, 1, indexOne), "PLTE", red);
+  const Bytes palette8 = kivo_test::withChunkData(
+      kivo_test::makePng(5, 3, PNG_COLOR_TYPE_PALETTE, 8, Rows(3, Bytes(5, 1))), "PLTE", red);
+  const Bytes palette8Alpha = kivo_test::withChunkData(
+      kivo_test::makePng(5, 3, PNG_COLOR_TYPE_PALETTE, 8, Rows(3, Bytes(5, 1)), false, {90}),
+      "PLTE", red);
+  const Bytes white1 = kivo_test::makePng(5, 3, PNG_COLOR_TYPE_GRAY, 1, indexOne);
+  const Bytes white2 = kivo_test::makePng(5, 3, PNG_COLOR_TYPE_GRAY, 2, Rows(3, Bytes{0xFF, 0xC0}));
+  struct Case {
+    const char* why;
+    Bytes png;
+    bool read;
+    uint32_t rgba;  // 0xRRGGBBAA of every pixel; only the alpha when it is 0
+  };
+  const Case cases[] = {
+      {"sound", grey, true, 0x070707FF},
+      {"IEND's CRC cut by a byte", Bytes(grey.begin(), grey.end() - 1), true, 0x070707FF},
+      {"IEND's CRC cut whole", Bytes(grey.begin(), grey.end() - 4), true, 0x070707FF},
+      {"IEND's type cut by a byte", Bytes(grey.begin(), grey.end() - 5), false, 0},
+      {"a 1-bit index past a palette of one entry", palette1, true, 0xFFFFFFFF},
+      {"an 8-bit index past a palette of one entry", palette8, true, 0xC80A14FF},
+      {"an 8-bit index past a palette of one entry with alpha", palette8Alpha, true, 0xC80A145A},
+      {"grey of 1 bit, a transparent value of 3",
+       kivo_test::withChunkAfterHeader(white1, "tRNS", {0, 3}), true, 0xFFFFFFFF},
+      {"grey of 2 bits, a transparent value of 7",
+       kivo_test::withChunkAfterHeader(white2, "tRNS", {0, 7}), true, 0xFFFFFFFF},
+      {"grey of 8 bits, a transparent value of 263",
+       kivo_test::withChunkAfterHeader(grey, "tRNS", {1, 7}), true, 0x070707FF},
+      {"grey of 8 bits, a transparent value of 7",
+       kivo_test::withChunkAfterHeader(grey, "tRNS", {0, 7}), true, 0},
+      {"grey of 2 bits, a transparent value of 3",
+       kivo_test::withChunkAfterHeader(white2, "tRNS", {0, 3}), true, 0},
+      {"a second palette after the image data",
+       kivo_test::withChunkBeforeEnd(palette8, "PLTE", red), false, 0},
+      {"an unknown critical chunk after the image data",
+       kivo_test::withChunkBeforeEnd(grey, "CRIT", {1}), false, 0},
+      {"an unknown ancillary chunk after the image data",
+       kivo_test::withChunkBeforeEnd(grey, "crIT", {1}), true, 0x070707FF},
+      {"a palette after the image data of a grey picture",
+       kivo_test::withChunkBeforeEnd(grey, "PLTE", red), true, 0x070707FF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int width = 0, height = 0;
+    std::vector<int> placed;
+    bool read = !c.read;
+    const Bytes picture = picturePlacedByRows(c.png, &width, &height, &placed, &read);
+    EXPECT_EQ(read, c.read);
+    if (!c.read)
+      continue;
+    ASSERT_EQ(picture.size(), size_t(5 * 3 * 4));
+    for (size_t at = 0; at < picture.size(); at += 4) {
+      const uint32_t rgba = uint32_t(picture[at]) << 24 | uint32_t(picture[at + 1]) << 16 |
+                            uint32_t(picture[at + 2]) << 8 | picture[at + 3];
+      if ((c.rgba & 0xFF) == 0 ? (rgba & 0xFF) != 0 : rgba != c.rgba) {
+        ADD_FAILURE() << "pixel " << at / 4 << " is " << std::hex << rgba << ", not " << c.rgba;
+        break;
+      }
+    }
   }
 }
 

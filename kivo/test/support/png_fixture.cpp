@@ -49,6 +49,31 @@ void putBigEndian(uint8_t* at, uint32_t value) {
   at[3] = uint8_t(value);
 }
 
+uint32_t bigEndianAt(const uint8_t* at) {
+  return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+}
+
+// Length, type, data and the CRC over type and data.
+std::vector<uint8_t> chunk(const char* type, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> bytes(8 + data.size() + 4);
+  putBigEndian(bytes.data(), uint32_t(data.size()));
+  std::memcpy(bytes.data() + 4, type, 4);
+  std::copy(data.begin(), data.end(), bytes.begin() + 8);
+  putBigEndian(bytes.data() + 8 + data.size(), crc32(bytes.data() + 4, 4 + data.size()));
+  return bytes;
+}
+
+// Where the first chunk of `type` starts, after the signature.
+size_t chunkAt(const std::vector<uint8_t>& png, const char* type) {
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    if (std::memcmp(png.data() + at + 4, type, 4) == 0)
+      return at;
+    at += 12 + size_t(bigEndianAt(png.data() + at));
+  }
+  throw std::runtime_error(std::string("a PNG without a chunk ") + type);
+}
+
 }  // namespace
 
 std::vector<uint8_t> makePng(int width, int height, int colorType, int bitDepth,
@@ -62,6 +87,9 @@ std::vector<uint8_t> makePng(int width, int height, int colorType, int bitDepth,
     throw std::runtime_error("libpng could not write the fixture");
   }
   png_set_write_fn(png, &out, append, flush);
+  // Sides past what libpng reads by default are written too, so that tests
+  // can show they are refused.
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colorType,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -122,12 +150,25 @@ std::vector<uint8_t> withChunkAfterHeader(std::vector<uint8_t> png, const char* 
                                           const std::vector<uint8_t>& data) {
   if (png.size() < 33 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
     throw std::runtime_error("not a PNG with a leading IHDR");
-  std::vector<uint8_t> chunk(8 + data.size() + 4);
-  putBigEndian(chunk.data(), uint32_t(data.size()));
-  std::memcpy(chunk.data() + 4, type, 4);
-  std::copy(data.begin(), data.end(), chunk.begin() + 8);
-  putBigEndian(chunk.data() + 8 + data.size(), crc32(chunk.data() + 4, 4 + data.size()));
-  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+  const std::vector<uint8_t> inserted = chunk(type, data);
+  png.insert(png.begin() + 33, inserted.begin(), inserted.end());
+  return png;
+}
+
+std::vector<uint8_t> withChunkBeforeEnd(std::vector<uint8_t> png, const char* type,
+                                        const std::vector<uint8_t>& data) {
+  const std::vector<uint8_t> inserted = chunk(type, data);
+  png.insert(png.begin() + long(chunkAt(png, "IEND")), inserted.begin(), inserted.end());
+  return png;
+}
+
+std::vector<uint8_t> withChunkData(std::vector<uint8_t> png, const char* type,
+                                   const std::vector<uint8_t>& data) {
+  const size_t at = chunkAt(png, type);
+  const std::vector<uint8_t> replacement = chunk(type, data);
+  const auto first = png.begin() + long(at);
+  png.erase(first, first + 12 + long(bigEndianAt(png.data() + at)));
+  png.insert(png.begin() + long(at), replacement.begin(), replacement.end());
   return png;
 }
 

@@ -14,6 +14,7 @@ namespace kivo_test {
 // below 8, packed bits). Colour type 3 has a palette of two entries, black
 // and white, with the alpha of each entry in `paletteAlpha` when it is not
 // empty (a tRNS chunk). `interlaced` writes the rows in Adam7's passes.
+// Sides above libpng's default reading limit of 1,000,000 are written too.
 std::vector<uint8_t> makePng(int width, int height, int colorType, int bitDepth,
                              const std::vector<std::vector<uint8_t>>& rows, bool interlaced = false,
                              const std::vector<uint8_t>& paletteAlpha = {});
@@ -31,6 +32,15 @@ std::vector<uint8_t> withHeaderSize(std::vector<uint8_t> png, uint32_t width, ui
 // right after the IHDR chunk.
 std::vector<uint8_t> withChunkAfterHeader(std::vector<uint8_t> png, const char* type,
                                           const std::vector<uint8_t>& data);
+
+// A chunk of `type` holding `data`, with its CRC, inserted right before
+// the IEND chunk.
+std::vector<uint8_t> withChunkBeforeEnd(std::vector<uint8_t> png, const char* type,
+                                        const std::vector<uint8_t>& data);
+
+// The first chunk of `type` made to hold `data`, with its CRC recomputed.
+std::vector<uint8_t> withChunkData(std::vector<uint8_t> png, const char* type,
+                                   const std::vector<uint8_t>& data);
 
 // The zlib stream of the image data made to declare a window of
 // 2^windowBits bytes (8 to 15), the data as it was deflated and every CRC

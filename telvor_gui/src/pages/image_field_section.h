@@ -53,8 +53,9 @@ DepthImagePicture depthImageToPixmap(const sensor_msgs::Image& image);
 // fall in each shown pixel (rgba_shrinker.h), 16-bit samples cut to 8 bits,
 // other formats by their Qt reader at the shown size (JPEG decodes at a
 // reduced scale). Either way a picture is shown or refused as Qt's reader
-// shows or refuses it: a PNG's rows are read past the damage Qt reads past
-// (kivo::readPngRgbaRows).
+// shows or refuses it, in the colours Qt gives it: a PNG's rows are read
+// as Qt reads them, past the damage Qt reads past and not past the damage
+// it refuses (kivo::readPngRgbaRows).
 constexpr int kCameraPictureSide = 320;
 struct CameraPicture {
   QPixmap pixmap;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 #include <QBuffer>
@@ -770,6 +771,96 @@ TEST(CameraImageToPixmap, DamageQtReadsPastIsReadPastAtAnySize) {
       const CameraPicture picture = cameraImageToPixmap(compressedImage("png", c.png));
       EXPECT_EQ(picture.error, "");
       EXPECT_EQ(picture.pixmap.toImage(), expected);
+    }
+  }
+}
+
+// Where libpng alone reads a picture otherwise than Qt's PNG reader, the
+// verdict and the colours are Qt's on both sides of the size decoded whole
+// (16 Mi pixels): a file whose last CRC is cut short is shown; a palette
+// index past the palette's entries shows the first entry's colour (index 1
+// of a 1-bit picture white); a grey value that a transparency chunk names
+// past what the bit depth holds makes nothing transparent; a second palette
+// or an unknown critical chunk after the image data is damage. Each picture
+// is of one colour, so a shown picture is that colour wherever it is
+// shrunk.
+TEST(CameraImageToPixmap, APictureIsTakenAsQtTakesItAtAnySize) {
+  const auto filled = [](int side, int colorType, int bitDepth, uint8_t byte,
+                         const std::vector<uint8_t>& palette = {}) {
+    const size_t rowBytes = (size_t(side) * size_t(bitDepth) + 7) / 8;
+    return telvor_test::streamedPng(
+        side, side, colorType, bitDepth, false, 1,
+        [rowBytes, byte](int, uint8_t* row) { std::fill_n(row, rowBytes, byte); }, palette);
+  };
+  const auto cut = [](std::vector<uint8_t> png, size_t bytes) {
+    png.resize(png.size() - bytes);
+    return png;
+  };
+  const std::vector<uint8_t> red = {200, 10, 20};
+  const std::vector<uint8_t> redAndBlue = {200, 10, 20, 0, 0, 255};
+  struct Case {
+    const char* why;
+    std::function<std::vector<uint8_t>(int side)> png;
+    QRgb colour;  // of every shown pixel; 0 for damage
+  };
+  const Case cases[] = {
+      {"IEND's CRC cut by a byte",
+       [&](int side) { return cut(filled(side, PNG_COLOR_TYPE_GRAY, 8, 7), 1); }, qRgb(7, 7, 7)},
+      {"IEND's CRC cut whole",
+       [&](int side) { return cut(filled(side, PNG_COLOR_TYPE_GRAY, 8, 7), 4); }, qRgb(7, 7, 7)},
+      {"IEND's type cut by a byte",
+       [&](int side) { return cut(filled(side, PNG_COLOR_TYPE_GRAY, 8, 7), 5); }, 0},
+      {"a 1-bit index past a palette of one entry",
+       [&](int side) { return filled(side, PNG_COLOR_TYPE_PALETTE, 1, 0xFF, red); },
+       qRgb(255, 255, 255)},
+      {"an 8-bit index past a palette of two entries",
+       [&](int side) { return filled(side, PNG_COLOR_TYPE_PALETTE, 8, 9, redAndBlue); },
+       qRgb(200, 10, 20)},
+      {"grey of 1 bit, a transparent value of 3",
+       [&](int side) {
+         return kivo_test::withChunkAfterHeader(filled(side, PNG_COLOR_TYPE_GRAY, 1, 0xFF), "tRNS",
+                                                {0, 3});
+       },
+       qRgb(255, 255, 255)},
+      {"grey of 8 bits, a transparent value of 263",
+       [&](int side) {
+         return kivo_test::withChunkAfterHeader(filled(side, PNG_COLOR_TYPE_GRAY, 8, 7), "tRNS",
+                                                {1, 7});
+       },
+       qRgb(7, 7, 7)},
+      {"a second palette after the image data",
+       [&](int side) {
+         return kivo_test::withChunkBeforeEnd(
+             filled(side, PNG_COLOR_TYPE_PALETTE, 8, 1, redAndBlue), "PLTE", red);
+       },
+       0},
+      {"an unknown critical chunk after the image data",
+       [&](int side) {
+         return kivo_test::withChunkBeforeEnd(filled(side, PNG_COLOR_TYPE_GRAY, 8, 7), "CRIT", {1});
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    for (int side : {4096, 4097}) {
+      SCOPED_TRACE(testing::Message() << c.why << ", " << side << " x " << side);
+      const CameraPicture picture = cameraImageToPixmap(compressedImage("png", c.png(side)));
+      EXPECT_EQ(picture.error.toStdString(), c.colour == 0 ? "Error in loading image data." : "");
+      if (c.colour == 0) {
+        EXPECT_TRUE(picture.pixmap.isNull());
+        continue;
+      }
+      const QImage shown = picture.pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+      if (shown.size() != QSize(320, 320)) {
+        ADD_FAILURE() << "shown at " << shown.width() << " x " << shown.height();
+        continue;
+      }
+      for (int at = 0; at < 320 * 320; ++at) {
+        if (shown.pixel(at % 320, at / 320) != c.colour) {
+          ADD_FAILURE() << "pixel (" << at % 320 << ", " << at / 320 << ") is " << std::hex
+                        << shown.pixel(at % 320, at / 320) << ", not " << c.colour;
+          break;
+        }
+      }
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 namespace telvor_test {
 namespace {
 
@@ -15,7 +17,7 @@ void flush(png_structp) {}
 // libpng's errors jump back here: nothing with a destructor is made in it.
 bool writeRows(png_structp png, png_infop info, std::vector<uint8_t>* out, int width, int height,
                int colorType, int bitDepth, bool interlaced, int level, png_bytep row,
-               const PngRowFiller* fillRow) {
+               const PngRowFiller* fillRow, const std::vector<uint8_t>* palette) {
   if (setjmp(png_jmpbuf(png)))
     return false;
   png_set_write_fn(png, out, append, flush);
@@ -26,6 +28,16 @@ bool writeRows(png_structp png, png_infop info, std::vector<uint8_t>* out, int w
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colorType,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    // Indices past the palette are written as they are: the readers'
+    // tests need them.
+    png_set_check_for_invalid_index(png, 0);
+    png_color colours[PNG_MAX_PALETTE_LENGTH];
+    const int count = int(std::min<size_t>(palette->size() / 3, PNG_MAX_PALETTE_LENGTH));
+    for (int i = 0; i < count; ++i)
+      colours[i] = png_color{(*palette)[3 * i], (*palette)[3 * i + 1], (*palette)[3 * i + 2]};
+    png_set_PLTE(png, info, colours, count);
+  }
   png_write_info(png, info);
   // libpng takes whole rows once a pass and picks each pass's pixels.
   const int passes = interlaced ? png_set_interlace_handling(png) : 1;
@@ -42,6 +54,7 @@ bool writeRows(png_structp png, png_infop info, std::vector<uint8_t>* out, int w
 int channelsOf(int colorType) {
   switch (colorType) {
     case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE:
       return 1;
     case PNG_COLOR_TYPE_GRAY_ALPHA:
       return 2;
@@ -55,7 +68,8 @@ int channelsOf(int colorType) {
 }  // namespace
 
 std::vector<uint8_t> streamedPng(int width, int height, int colorType, int bitDepth,
-                                 bool interlaced, int level, const PngRowFiller& fillRow) {
+                                 bool interlaced, int level, const PngRowFiller& fillRow,
+                                 const std::vector<uint8_t>& palette) {
   std::vector<uint8_t> out;
   std::vector<uint8_t> row((size_t(width) * size_t(channelsOf(colorType)) * size_t(bitDepth) + 7) /
                            8);
@@ -63,7 +77,7 @@ std::vector<uint8_t> streamedPng(int width, int height, int colorType, int bitDe
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   const bool written =
       info != nullptr && writeRows(png, info, &out, width, height, colorType, bitDepth, interlaced,
-                                   level, row.data(), &fillRow);
+                                   level, row.data(), &fillRow, &palette);
   png_destroy_write_struct(&png, info ? &info : nullptr);
   if (!written)
     out.clear();
