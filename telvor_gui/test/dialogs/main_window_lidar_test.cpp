@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QStyle>
+#include <QTest>
+#include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -32,8 +37,10 @@
 #include "graphics/lidar_message_group.h"
 #include "graphics/lidar_point_square.h"
 #include "graphics/status_notice.h"
+#include "pages/bag_page.h"
 #include "pages/lidar_page.h"
 #include "support/lidar_clouds.h"
+#include "support/qt/closes_reaching.h"
 #include "support/qt/desktop_first_start.h"
 #include "support/qt/mouse_events.h"
 #include "support/qt/qt_printers.h"
@@ -140,6 +147,44 @@ TEST(MainWindowLidar, ClosingAsksToSaveUnsavedFogMarks) {
   EXPECT_TRUE(f.window->close());
   EXPECT_EQ(f.prompter.askedTitles(), QStringList({"Unsaved fog marks", "Unsaved fog marks"}));
   EXPECT_FALSE(QFileInfo::exists("a.lidar_aux"));
+}
+
+// Closed by the window system while a work runs, the window with unsaved
+// fog marks stays on screen: the work is cancelled, and once it has ended
+// the window asks about the marks; answered Cancel, it stays, marks and all.
+TEST(MainWindowLidar, ClosedDuringAWorkWithUnsavedFogMarksItStaysOnScreenAndAsks) {
+  WindowFixture f;
+  f.window->show();
+  f.window->loadFile("a.bag");
+  f.aux().setFogMark(0, 0, true);
+  auto* bagPage = f.window->findChild<BagPage*>();
+  ASSERT_NE(bagPage, nullptr);
+  telvor_test::ClosesReaching closes(f.window.get());
+  bool closedDuringTheWork = false;
+  bool cancelled = false;
+  bool shownAfterTheClose = false;
+  // Once the work lets events through.
+  QTimer::singleShot(0, f.window.get(), [&] {
+    QProgressDialog* dialog = f.window->findChild<QProgressDialog*>();
+    ASSERT_NE(dialog, nullptr) << "no work is running";
+    QCloseEvent close;
+    QApplication::sendEvent(f.window->windowHandle(), &close);
+    closedDuringTheWork = true;
+    cancelled = dialog->wasCanceled();
+    shownAfterTheClose = f.window->isVisible();
+  });
+  f.prompter.queueFileName("run.log");
+  f.prompter.queueButton(prompter_buttons::kCancel);
+  bagPage->onDumpRosOutActionTriggered();
+  ASSERT_TRUE(closedDuringTheWork);
+  EXPECT_TRUE(cancelled) << "the work went on";
+  EXPECT_TRUE(shownAfterTheClose) << "the window left the screen before it asked";
+  EXPECT_FALSE(QFileInfo::exists("run.log"));
+  EXPECT_TRUE(QTest::qWaitFor([&closes] { return closes.count == 1; }, 5000))
+      << "the held close never came";
+  EXPECT_EQ(f.prompter.askedTitles(), QStringList({"Dump /rosout", "Unsaved fog marks"}));
+  EXPECT_TRUE(f.window->isVisible()) << "answered Cancel, the window left the screen";
+  EXPECT_TRUE(f.aux().fogMark(0, 0));
 }
 
 TEST(MainWindowLidar, PickingPointsByRectangleShowsThemAndAnEmptyRectangleSaysSo) {

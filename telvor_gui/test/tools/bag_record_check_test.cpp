@@ -366,5 +366,43 @@ TEST(BagRecordCheck, TopicsPlacedWhenLargeArePlacedOnlyInChunksThatLarge) {
   EXPECT_FALSE(check.place(2, ros::Time(5, 0))) << "a topic not asked for";
 }
 
+// A chunk of exactly the large size can hold a large record, so the
+// messages in it of the topics placed when large are placed; those of a
+// chunk a byte short of it are not.
+TEST(BagRecordCheck, AChunkOfExactlyTheLargeSizeHasItsMessagesPlaced) {
+  {
+    TestBagWriter writer("places.bag", BagCompression::None, 0);
+    writer.writeAt(ros::Time(1, 0), "/large", kText,
+                   WireWriter().string(std::string(600, 'x')).data());
+  }
+  uint64_t chunkBytes = 0;
+  {
+    BagRecordCheck check("places.bag");
+    ASSERT_EQ(check.checkOpen(), BagRecordCheck::Verdict::Sound) << check.error();
+    ASSERT_EQ(check.chunks().size(), 1u);
+    chunkBytes = check.chunks()[0].contentSize;
+  }
+  const struct {
+    const char* why;
+    uint64_t largeBytes;
+    bool placed;
+  } cases[] = {
+      {"the chunk of the large size", chunkBytes, true},
+      {"the chunk a byte short of it", chunkBytes + 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    BagRecordCheck check("places.bag");
+    PlacedTopics placed;
+    placed.large = {"/large"};
+    placed.largeBytes = c.largeBytes;
+    check.keepPlacesOf(placed);
+    ASSERT_EQ(check.checkOpen(), BagRecordCheck::Verdict::Sound) << check.error();
+    std::string error;
+    ASSERT_TRUE(check.checkChunksUpTo(ros::Time(1, 0), &error)) << error;
+    EXPECT_EQ(bool(check.place(0, ros::Time(1, 0))), c.placed);
+  }
+}
+
 }  // namespace
 }  // namespace quor

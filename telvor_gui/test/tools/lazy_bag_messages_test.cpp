@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -523,6 +524,53 @@ TEST_P(MostlySmallFamilies, LargeRecordsAreKeptAsRecordsAndReadAsTheEagerPass) {
                                    [&](const quor::TopicInfo& t) { return t.topic == topic; });
     ASSERT_NE(info, maps->info.topics.end());
     EXPECT_EQ(info->parseState, quor::kTopicParsePartlyOk);
+  }
+}
+
+// Alerts of exactly `bytes`, their text filling what the stamp and an
+// empty list leave.
+std::vector<uint8_t> alertsOfBytes(uint32_t bytes, uint32_t second) {
+  telvor_test::WireWriter w;
+  w.time(second, 0).string(std::string(bytes - 16, char('a' + second % 26))).count(0);
+  return w.data();
+}
+
+// A record of exactly the large size is large: kept as its record, as one
+// a byte past it is; one a byte short of it is decoded and held.
+TEST_P(MostlySmallFamilies, ARecordOfExactlyTheLargeSizeIsKeptAsItsRecord) {
+  constexpr uint32_t kLarge = 512;
+  const struct {
+    const char* why;
+    uint32_t bytes;
+    Held held;
+  } cases[] = {
+      {"a byte short of the large size", kLarge - 1, Held::Decoded},
+      {"the large size", kLarge, Held::AsRecord},
+      {"a byte past it", kLarge + 1, Held::AsRecord},
+  };
+  const telvor_test::LayoutId alerts = telvor_test::layoutIdOf<quor_msgs::Alerts>();
+  {
+    telvor_test::TestBagWriter writer("sizes.bag", GetParam(), 2048);
+    // A topic outside the frames first: every record below completes one.
+    writer.writeAt(ros::Time(1, 0), "/chatter", alerts, telvor_test::alertsBody(0, 0, 0));
+    uint32_t second = 10;
+    for (const auto& c : cases) {
+      const std::vector<uint8_t> body = alertsOfBytes(c.bytes, second);
+      ASSERT_EQ(body.size(), c.bytes);
+      writer.writeAt(ros::Time(second++, 0), "/alerts", alerts, body);
+    }
+  }
+  const telvor_test::LargeRecordsFrom large(kLarge);
+  std::string error;
+  sp<quor::BagMaps> maps = quor::BagMaps::create("sizes.bag", &error);
+  ASSERT_TRUE(maps) << error;
+  ASSERT_EQ(maps->naviFrames().size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].why);
+    const quor::LazyMessage<quor_msgs::Alerts>& held = maps->naviFrames().frame(i).alerts;
+    expectHeld(held, cases[i].held);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held.load()->text.size(), cases[i].bytes - 16);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/navi_frame_builder.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <nav_msgs/OccupancyGrid.h>
 #include <nav_msgs/Odometry.h>
+#include <quor_msgs/alerts.h>
+#include <quor_msgs/costmap_msg.h>
+#include <quor_msgs/elevator_occupancy_status.h>
+#include <quor_msgs/gate_features.h>
 #include <quor_msgs/map_image_msg_v2.h>
 #include <quor_msgs/map_msg.h>
 #include <quor_msgs/path2d.h>
@@ -27,7 +32,11 @@
 #include "navi_test_bags.h"
 #include "support/family_records.h"
 #include "support/grey_png.h"
+#include "support/large_records.h"
+#include "support/robot_records.h"
+#include "support/test_bag.h"
 #include "support/wire_writer.h"
+#include "tools/bag_record_check.h"
 
 namespace {
 
@@ -636,6 +645,59 @@ TEST(NaviFrameBuilder, VersionedFamiliesShowIncompatibleAfterAnUnreadableRecord)
   EXPECT_EQ(last.mapInfoFormat, telvor_gui::kMessageFormatIncompatible);
   EXPECT_EQ(last.topicStamps.get("/planning_state"), sec(2));
   EXPECT_EQ(last.moveToFormat, telvor_gui::kMessageFormatNone);
+}
+
+// The load's check places the alerts, gates and elevator states only in
+// chunks that can hold a large record: of small ones in small chunks it
+// places none, a large one it places, and every message of the kinds kept
+// as records whatever their size (a costmap) it places wherever it lies.
+TEST(NaviFrameBuilder, TheLoadPlacesSmallAlertsGatesAndElevatorStatesOnlyInChunksOfALargeSize) {
+  constexpr uint64_t kLarge = 4096;
+  const telvor_test::LargeRecordsFrom large(kLarge);
+  using quor::NaviTopic;
+  using quor::naviTopicName;
+  using telvor_test::layoutIdOf;
+  // Three empty lists: names, numbers, areas.
+  const std::vector<uint8_t> noAreas = telvor_test::WireWriter().count(0).count(0).count(0).data();
+  const std::vector<uint8_t> largeAlerts = telvor_test::alertsBody(200, 9, 0);
+  ASSERT_GT(largeAlerts.size(), kLarge);
+  const struct {
+    const char* why;
+    NaviTopic topic;
+    telvor_test::LayoutId layout;
+    std::vector<uint8_t> body;
+    bool placed;
+  } records[] = {
+      {"small alerts", NaviTopic::Alerts, layoutIdOf<quor_msgs::Alerts>(),
+       telvor_test::alertsBody(1, 1, 0), false},
+      {"small gates", NaviTopic::Gates, layoutIdOf<quor_msgs::GateFeatures>(), noAreas, false},
+      {"small elevator states", NaviTopic::ElevatorOccupancyStatus,
+       layoutIdOf<quor_msgs::ElevatorOccupancyStatus>(), noAreas, false},
+      {"a small costmap", NaviTopic::CostmapHighRes, layoutIdOf<quor_msgs::CostmapMsg>(),
+       std::vector<uint8_t>(200, 1), true},
+      {"large alerts", NaviTopic::Alerts, layoutIdOf<quor_msgs::Alerts>(), largeAlerts, true},
+  };
+  {
+    // One message a chunk.
+    telvor_test::TestBagWriter writer("placed.bag", BagCompression::None, 0);
+    for (size_t i = 0; i < std::size(records); ++i) {
+      writer.writeAt(sec(uint32_t(i + 1)), naviTopicName(records[i].topic), records[i].layout,
+                     records[i].body);
+    }
+  }
+  quor::BagRecordCheck check("placed.bag");
+  check.keepPlacesOf(quor::NaviFrameBuilder::placedTopics());
+  ASSERT_EQ(check.checkOpen(), quor::BagRecordCheck::Verdict::Sound) << check.error();
+  std::string error;
+  ASSERT_TRUE(check.checkChunksUpTo(sec(uint32_t(std::size(records))), &error)) << error;
+  ASSERT_EQ(check.chunks().size(), std::size(records));
+  // Connections are numbered in the order their topics first come.
+  const uint32_t connections[] = {0, 1, 2, 3, 0};
+  for (size_t i = 0; i < std::size(records); ++i) {
+    SCOPED_TRACE(records[i].why);
+    EXPECT_EQ(check.chunks()[i].contentSize >= kLarge, i == 4);
+    EXPECT_EQ(bool(check.place(connections[i], sec(uint32_t(i + 1)))), records[i].placed);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -101,6 +104,43 @@ TEST(CallWhilePollingOrLeave, LeavesAStoppedCallOnceItMayAndTheCallEndsAlone) {
   EXPECT_TRUE(ended);
   EXPECT_NE(droppedOn, caller);
   EXPECT_NE(droppedOn, std::thread::id());
+}
+
+// The program's end does not wait on a left call that still waits after its
+// grace: joinLeftCalls returns while that call is still running, and the
+// call goes on alone until what it waits for comes (a disk that takes
+// minutes).
+TEST(CallWhilePollingOrLeave, JoinLeftCallsLetsGoOfACallThatStillWaits) {
+  // Shared with the call, which may outlive the test.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  const auto gate = std::make_shared<Gate>();
+  ASSERT_FALSE(callWhilePollingOrLeave(
+      [gate] {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->opened.wait(lock, [&gate] { return gate->open; });
+      },
+      [] { return false; }, {}, [] { return true; }));
+  // On a thread of its own, so that a join that waits on the call shows as a
+  // failure, not as a test that never ends; the long wait below is only a
+  // bound for that.
+  std::promise<void> joined;
+  std::future<void> join = joined.get_future();
+  std::thread joiner([&joined] {
+    joinLeftCalls();
+    joined.set_value();
+  });
+  const bool returned = join.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  {
+    const std::lock_guard<std::mutex> lock(gate->mutex);
+    gate->open = true;
+  }
+  gate->opened.notify_all();
+  joiner.join();
+  EXPECT_TRUE(returned) << "joinLeftCalls waited for the call to end";
 }
 
 // A call that ends before it may be left is waited for; what it threw is
