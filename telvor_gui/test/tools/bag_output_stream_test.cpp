@@ -263,6 +263,63 @@ TEST(BagOutputStream, AStopIsHeardWhileTheChunkBufferIsMadeReady) {
   EXPECT_NO_THROW(bag.close());
 }
 
+// A stop that comes while the buffer is being made ready, a few spans in,
+// is heard at the next span: of what is left of hundreds of megabytes, at
+// most the span under way is touched after it.
+TEST(BagOutputStream, AStopWhileTheChunkBufferIsMadeReadyEndsItWithinASpan) {
+  rosbag::Bag bag;
+  bag.setCompression(rosbag::compression::Uncompressed);
+  bag.open("out.bag", rosbag::bagmode::Write);
+  std::unique_ptr<BagOutputStream> stream = BagOutputStream::takeOver(bag);
+  ASSERT_TRUE(stream);
+  bag.write("/small", ros::Time(1, 0), blob(1000, 1));
+  rosbag::Buffer& buffer = rosbagChunkBuffer(bag);
+  const uint32_t held = buffer.getSize();
+  // Grown once beforehand, so that the buffer stays where it is while a
+  // thread beside watches its pages come in; they are given back before
+  // each try.
+  ASSERT_TRUE(stream->prepareChunkBuffer(kHugeRecordBytes));
+  uint8_t* const data = buffer.getData();
+  const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+  uint8_t* const from =
+      reinterpret_cast<uint8_t*>((uintptr_t(data) + held + page - 1) / page * page);
+  uint8_t* const to =
+      reinterpret_cast<uint8_t*>(uintptr_t(data + held + kHugeRecordBytes) / page * page);
+  const size_t spanPages = size_t(kSpanBytes / page);
+  bool heard = false;
+  // A try in which the work ends before the watch sees it begin (a busy
+  // machine) tells nothing: it is made again.
+  for (int attempt = 0; attempt < 5 && !heard; ++attempt) {
+    ASSERT_EQ(::madvise(from, size_t(to - from), MADV_DONTNEED), 0);
+    ASSERT_LT(residentPages(from, to), spanPages);
+    std::atomic<bool> ended{false};
+    size_t residentAtStop = 0;
+    std::thread watch([&] {
+      while (!ended) {
+        if (residentPages(from, to) >= 2 * spanPages) {
+          stream->stop();
+          residentAtStop = residentPages(from, to);
+          heard = true;
+          return;
+        }
+      }
+    });
+    const bool ready = stream->prepareChunkBuffer(kHugeRecordBytes);
+    ended = true;
+    watch.join();
+    ASSERT_EQ(buffer.getData(), data) << "the buffer moved";
+    if (!heard)
+      continue;
+    EXPECT_FALSE(ready);
+    EXPECT_LE(residentPages(from, to), residentAtStop + spanPages)
+        << "pages made ready after the stop, of " << size_t(to - from) / page;
+  }
+  EXPECT_TRUE(heard) << "the work always ended before a stop could come";
+  EXPECT_EQ(buffer.getSize(), held);
+  stream->abandon();
+  EXPECT_NO_THROW(bag.close());
+}
+
 // The buffer made ready is the one rosbag copies the record into: grown for
 // the record and its header, given back with the size it had and what it
 // held, so that rosbag's copy lands after the chunk's earlier records in
