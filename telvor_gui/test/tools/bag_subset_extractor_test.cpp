@@ -20,6 +20,9 @@
 
 #include "log/logger.h"
 #include "support/bag_file_records.h"
+// The tools tests' one source with the replaced functions LetGoWatch
+// counts through.
+#include "support/let_go_hooks.h"
 #include "support/qt/qt_printers.h"
 #include "support/raw_message.h"
 #include "support/static_map_files.h"
