@@ -19,11 +19,20 @@
 //                               main window SECONDS after the trigger
 //
 // --cancel-at presses the progress dialog's Cancel that many seconds after
-// the trigger, as a user would: the press waits for the window to handle
-// events, as a user's click does, and for the dialog to show (a user
-// cannot press it before), and takes the first dialog that offers Cancel.
-// The row then tells when the press came (seconds after the trigger) and,
-// from the press on:
+// the trigger as a user's click comes: at that moment a thread other than
+// the window's queues a press and a release of the left button on the
+// button's place in the dialog's window through Qt's platform interface,
+// as the platform queues a click, and the window hears it when its thread
+// next handles the window system's user input (a loop that handles only
+// repaints leaves it waiting, as it leaves a real click). The window's
+// thread tells the queuing thread where the button is once the first
+// dialog that offers Cancel shows; when none shows at that moment, the
+// press is queued as soon as one does (a user cannot press it before), and
+// the row says so. A press counts only where the button's click came
+// through; a run whose click never reached it (the work returned first) is
+// not pressed. The row then tells when the press was queued (seconds after
+// the trigger), when the window heard it (its thread delivered the press),
+// and, from the moment it was queued:
 //   - how long the work ran on, until the handler returned;
 //   - the processor time the process used in the second after that (work
 //     left running beside the window; the repaints asked for meanwhile,
@@ -34,7 +43,7 @@
 //     cost an idle window as much as the busy line below);
 //   - when the process went idle: its processor time (user and system, all
 //     threads but the watch's own, CLOCK_PROCESS_CPUTIME_ID) is sampled
-//     every 10 ms on a thread of its own for 3 s from the press, and the
+//     every 10 ms on the queuing thread for 3 s from the press, and the
 //     idle moment is the end of the last sample in which it used 2 ms or
 //     more; a process still busy at the end of the 3 s counts 3 s and is
 //     marked so;
@@ -62,10 +71,14 @@
 // target files and the working folder as after a Cancel.
 //
 // --against OTHER names another build's program of the same cases: each
-// round runs this build and that one in turn on the same bag. Bags go to
-// DIR/BAG.bag and are kept (a temporary folder, removed at the end,
-// without --folder); cases that share a bag write it once. A process still
-// running ten minutes after it started is stopped and reported so.
+// round runs this build and that one in turn on the same bag. Where the
+// other build lacks a case (it names no such case, or its window offers no
+// such action), its runs of that case stop there and the table says which
+// cases it lacks and gives the rest; an older build that prints fewer
+// figures leaves those cells empty. Bags go to DIR/BAG.bag and are kept (a
+// temporary folder, removed at the end, without --folder); cases that share
+// a bag write it once. A process still running ten minutes after it started
+// is stopped and reported so.
 //
 // Cases:
 //   load-callers-1025: the window, showing a small recording, loads the
@@ -501,106 +514,261 @@ double idleCpuSeconds(double seconds) {
 }
 
 // When the process went idle after a moment: its processor time (user and
-// system, all threads but the watch's own) sampled every 10 ms for
-// kSpanSeconds, on a thread of its own so that a busy window thread does
-// not delay the samples. Idle from the end of the last sample that used
-// kBusySeconds or more (a fifth of a core; an idle window's event loop and
-// the small repaints a CancelPress asks for stay well below).
-class IdleWatch {
- public:
-  static constexpr double kSpanSeconds = 3.0;
-  static constexpr double kBusySeconds = 0.002;
+// system, all threads but the calling one) sampled every 10 ms for
+// kIdleSpanSeconds on the calling thread, which must be one of its own so
+// that a busy window thread does not delay the samples. Idle from the end
+// of the last sample that used kIdleBusySeconds or more (a fifth of a
+// core; an idle window's event loop and the small repaints a CancelPress
+// asks for stay well below); kIdleSpanSeconds with `capped` when the last
+// sample was still busy.
+constexpr double kIdleSpanSeconds = 3.0;
+constexpr double kIdleBusySeconds = 0.002;
 
-  ~IdleWatch() {
-    if (_thread.joinable())
-      _thread.join();
+double idleSecondsAfter(BenchClock::time_point from, bool* capped) {
+  constexpr auto kStep = std::chrono::milliseconds(10);
+  const int samples = int(kIdleSpanSeconds * 100);
+  // The watch's own processor time is not the process's work.
+  const auto used = [] { return processCpuSeconds() - cpuSeconds(CLOCK_THREAD_CPUTIME_ID); };
+  double idle = 0;
+  *capped = false;
+  double cpu = used();
+  for (int k = 1; k <= samples; ++k) {
+    std::this_thread::sleep_until(from + k * kStep);
+    const double now = used();
+    if (now - cpu >= kIdleBusySeconds) {
+      idle = secondsSince(from);
+      *capped = k == samples;
+    }
+    cpu = now;
   }
-  void start(BenchClock::time_point from) {
-    _thread = std::thread([this, from] {
-      constexpr auto kStep = std::chrono::milliseconds(10);
-      const int samples = int(kSpanSeconds * 100);
-      // The watch's own processor time is not the process's work.
-      const auto used = [] { return processCpuSeconds() - cpuSeconds(CLOCK_THREAD_CPUTIME_ID); };
-      double cpu = used();
-      for (int k = 1; k <= samples; ++k) {
-        std::this_thread::sleep_until(from + k * kStep);
-        const double now = used();
-        if (now - cpu >= kBusySeconds) {
-          _idleSeconds = secondsSince(from);
-          _capped = k == samples;
-        }
-        cpu = now;
-      }
-    });
+  return *capped ? kIdleSpanSeconds : idle;
+}
+
+// The moments a widget was painted between start() and stop(), while it is
+// asked to repaint a small corner every 20 ms.
+class PaintTimes : public QObject {
+ public:
+  explicit PaintTimes(QWidget* widget) : _widget(widget) {
+    _widget->installEventFilter(this);
+    _ticker.setInterval(20);
+    QObject::connect(&_ticker, &QTimer::timeout, _widget,
+                     [this] { _widget->update(QRect(0, 0, 8, 8)); });
   }
-  // Seconds from the moment to the idle one, kSpanSeconds with `capped`
-  // when the last sample was still busy; kNone when never started. Waits
-  // for the end of the span.
-  double idleSeconds(bool* capped) {
-    if (!_thread.joinable())
-      return kNone;
-    _thread.join();
-    *capped = _capped;
-    return _capped ? kSpanSeconds : _idleSeconds;
+  ~PaintTimes() override { _widget->removeEventFilter(this); }
+  void start() { _ticker.start(); }
+  void stop() {
+    _ticker.stop();
+    _stoppedAt = BenchClock::now();
+  }
+  // The longest time without a paint from `from` until stop(), those two
+  // counting as paints.
+  double longestGapFrom(BenchClock::time_point from) const {
+    BenchClock::time_point last = from;
+    double longest = 0;
+    for (BenchClock::time_point paint : _paints) {
+      if (paint < from)
+        continue;
+      longest = std::max(longest, std::chrono::duration<double>(paint - last).count());
+      last = paint;
+    }
+    return std::max(longest, std::chrono::duration<double>(_stoppedAt - last).count());
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && _ticker.isActive())
+      _paints.push_back(BenchClock::now());
+    return QObject::eventFilter(watched, event);
   }
 
  private:
-  std::thread _thread;
-  double _idleSeconds = 0;
-  bool _capped = false;
+  QWidget* _widget;
+  QTimer _ticker;
+  std::vector<BenchClock::time_point> _paints;
+  BenchClock::time_point _stoppedAt;
 };
 
-// Presses Cancel on the work's progress dialog `seconds` after it is made,
-// or as soon after as a dialog that offers Cancel shows, once the window
-// handles events; from the press on it watches the map view's paints and
-// the process's processor time.
-class CancelPress {
+// Presses Cancel on the work's progress dialog as a user's click comes:
+// `seconds` after it is made, or as soon after as a dialog that offers
+// Cancel shows, a thread of its own queues a press and a release of the
+// left button on the button's centre through Qt's platform interface; the
+// window's thread handles them when it next takes the window system's user
+// input. That thread then watches the process's processor time. The window's
+// thread tells it where the button is: the first dialog under the window
+// that shows with a Cancel, its platform window and the button's centre
+// there, taken back when the dialog hides. All figures are counted from the
+// moment the press was queued; the press counts only when the button's
+// click came through.
+class CancelPress : public QObject {
  public:
-  CancelPress(MainWindow& window, double seconds)
-      : _window(window), _gaps(mapViewport(window), QRect(0, 0, 8, 8)) {
-    _looking.setInterval(10);
-    QObject::connect(&_looking, &QTimer::timeout, [this] { _press(); });
-    QTimer::singleShot(int(seconds * 1000), &_looking, [this] {
-      _looking.start();
-      _press();
-    });
+  CancelPress(MainWindow& window, double seconds) : _window(window), _paints(mapViewport(window)) {
+    _paints.start();
+    QCoreApplication::instance()->installEventFilter(this);
+    const BenchClock::time_point at =
+        BenchClock::now() +
+        std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(seconds));
+    _thread = std::thread([this, at] { _pressAt(at); });
   }
-  // The work returned: no later dialog is pressed.
+  ~CancelPress() override {
+    stopLooking();
+    if (_thread.joinable())
+      _thread.join();
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
+  // The work returned: no press is queued from now on.
   void stopLooking() {
-    _looking.stop();
+    std::lock_guard<std::mutex> lock(_mutex);
     _stopped = true;
+    _target = {};
+    _changed.notify_all();
   }
-  bool pressed() const { return _pressed; }
-  BenchClock::time_point pressedAt() const { return _pressedAt; }
-  // The longest gap between paints since the press.
-  double stopGapWatch() { return _pressed ? _gaps.stop() : kNone; }
-  double idleSeconds(bool* capped) { return _idle.idleSeconds(capped); }
+  // Whether a press was queued, and when; after stopLooking().
+  bool queued() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _queued;
+  }
+  BenchClock::time_point queuedAt() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _queuedAt;
+  }
+  // Whether the press waited for a dialog that offers Cancel to show.
+  bool waited() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _waited;
+  }
+  // Whether the button's click came through, and when the dialog's window
+  // heard the press.
+  bool clicked() const { return _clicked; }
+  bool heard() const { return _heard; }
+  BenchClock::time_point heardAt() const { return _heardAt; }
+  // The longest gap between paints of the map view from the press on; ends
+  // the watch on them.
+  double stopGapWatch() {
+    _paints.stop();
+    return queued() ? _paints.longestGapFrom(queuedAt()) : kNone;
+  }
+  // Seconds from the press to the idle moment (waits for the end of the
+  // span); kNone without a press.
+  double idleSeconds(bool* capped) {
+    stopLooking();
+    if (_thread.joinable())
+      _thread.join();
+    *capped = _capped;
+    return _queued ? _idleSeconds : kNone;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Called for every event of the application: a look at the type first.
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Move:
+      case QEvent::Resize:
+        if (auto* dialog = qobject_cast<QProgressDialog*>(watched))
+          _offer(dialog);
+        break;
+      case QEvent::Hide:
+        if (watched == _dialog.data())
+          _withdraw();
+        break;
+      case QEvent::MouseButtonPress:
+        if (!_heard && _dialog && watched == _dialog->windowHandle()) {
+          _heard = true;
+          _heardAt = BenchClock::now();
+        }
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
 
  private:
-  void _press() {
-    if (_stopped || _pressed)
+  // Where the press goes: the dialog's platform window, the button's centre
+  // in it and on the screen.
+  struct Target {
+    QWindow* window = nullptr;
+    QPointF local;
+    QPointF global;
+  };
+
+  // On the window's thread: the dialog shows, moved or resized.
+  void _offer(QProgressDialog* dialog) {
+    if (_dialog != nullptr && dialog != _dialog)
       return;
-    for (QProgressDialog* dialog : _window.findChildren<QProgressDialog*>()) {
-      auto* cancel = dialog->findChild<QPushButton*>();
-      if (!dialog->isVisible() || cancel == nullptr || !cancel->isVisible())
-        continue;
-      _looking.stop();
-      _pressed = true;
-      _pressedAt = BenchClock::now();
-      _gaps.start();
-      _idle.start(_pressedAt);
-      dialog->cancel();
+    auto* cancel = dialog->findChild<QPushButton*>();
+    if (!dialog->isVisible() || cancel == nullptr || !cancel->isVisible() ||
+        dialog->windowHandle() == nullptr || !_isUnderWindow(dialog))
       return;
+    if (_dialog == nullptr) {
+      _dialog = dialog;
+      QObject::connect(cancel, &QPushButton::clicked, this, [this] { _clicked = true; });
     }
+    const QPoint centre = cancel->mapTo(dialog, cancel->rect().center());
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_stopped)
+      return;
+    _target = {dialog->windowHandle(), QPointF(centre), QPointF(dialog->mapToGlobal(centre))};
+    _changed.notify_all();
+  }
+
+  bool _isUnderWindow(const QObject* object) const {
+    while (object != nullptr && object != &_window)
+      object = object->parent();
+    return object != nullptr;
+  }
+
+  // On the window's thread: the dialog hides, and its window may go.
+  void _withdraw() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _target = {};
+    _dialog = nullptr;
+  }
+
+  // On the press's thread.
+  void _pressAt(BenchClock::time_point at) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    if (_changed.wait_until(lock, at, [this] { return _stopped; }))
+      return;
+    _waited = _target.window == nullptr;
+    _changed.wait(lock, [this] { return _stopped || _target.window != nullptr; });
+    if (_stopped)
+      return;
+    // Queued while the lock holds the dialog's window on screen: it hides,
+    // and its window goes, only once the lock is given back.
+    using Interface = QWindowSystemInterface;
+    _queuedAt = BenchClock::now();
+    Interface::handleMouseEvent<Interface::AsynchronousDelivery>(
+        _target.window, _target.local, _target.global, Qt::LeftButton, Qt::LeftButton,
+        QEvent::MouseButtonPress);
+    Interface::handleMouseEvent<Interface::AsynchronousDelivery>(
+        _target.window, _target.local, _target.global, Qt::NoButton, Qt::LeftButton,
+        QEvent::MouseButtonRelease);
+    _queued = true;
+    const BenchClock::time_point from = _queuedAt;
+    lock.unlock();
+    _idleSeconds = idleSecondsAfter(from, &_capped);
   }
 
   MainWindow& _window;
-  PaintGapWatch _gaps;
-  IdleWatch _idle;
-  QTimer _looking;
+  PaintTimes _paints;
+  // The window's thread only.
+  QPointer<QProgressDialog> _dialog;
+  bool _clicked = false;
+  bool _heard = false;
+  BenchClock::time_point _heardAt;
+  // Shared with the press's thread.
+  mutable std::mutex _mutex;
+  std::condition_variable _changed;
+  Target _target;
   bool _stopped = false;
-  bool _pressed = false;
-  BenchClock::time_point _pressedAt;
+  bool _queued = false;
+  bool _waited = false;
+  BenchClock::time_point _queuedAt;
+  // The press's thread's until it is joined.
+  double _idleSeconds = 0;
+  bool _capped = false;
+  std::thread _thread;
 };
 
 // Prints when the main window hears a close ("heard T") and when it hides
@@ -669,28 +837,36 @@ void printFolderCheck(const FolderCheck& check) {
     std::fflush(stdout);
     std::_Exit(1);
   }
-  const double seconds = secondsSince(start);
+  const BenchClock::time_point returned = BenchClock::now();
+  const double seconds = std::chrono::duration<double>(returned - start).count();
   const double gap = gaps.stop();
   if (press)
     press->stopLooking();
   const double peak = double(residentHighWaterBytes());
-  const bool pressed = press && press->pressed();
   // A second of the window's own events, the map view still asked to
-  // repaint while the press's paint watch runs.
+  // repaint (a press still queued is handled there, its dialog gone).
   const double cpuAfter = press ? idleCpuSeconds(1.0) : kNone;
   const double pressGap = press ? press->stopGapWatch() : kNone;
   settleWindow();
   const double after = double(residentBytes());
   bool capped = false;
-  const double idle = pressed ? press->idleSeconds(&capped) : kNone;
+  const double idle = press ? press->idleSeconds(&capped) : kNone;
   std::printf("result seconds=%.6f gap=%.6f before=%.0f peak=%.0f after=%.0f", seconds, gap, before,
               peak, after);
-  const double pressedAt =
-      pressed ? std::chrono::duration<double>(press->pressedAt() - start).count() : kNone;
-  if (press)
-    std::printf(" pressed=%d pressat=%.6f stop=%.6f cpu=%.6f pressgap=%.6f idle=%.6f capped=%.0f",
-                pressed ? 1 : 0, pressedAt, seconds - pressedAt, cpuAfter, pressGap, idle,
-                pressed ? double(capped) : kNone);
+  if (press) {
+    const auto since = [](BenchClock::time_point from, BenchClock::time_point to) {
+      return std::chrono::duration<double>(to - from).count();
+    };
+    const bool queued = press->queued();
+    const double queuedAt = queued ? since(start, press->queuedAt()) : kNone;
+    std::printf(
+        " pressed=%d queued=%d waited=%.0f pressat=%.6f pressheard=%.6f stop=%.6f cpu=%.6f "
+        "pressgap=%.6f idle=%.6f capped=%.0f",
+        press->clicked() ? 1 : 0, queued ? 1 : 0, queued ? double(press->waited()) : kNone,
+        queuedAt, queued && press->heard() ? since(press->queuedAt(), press->heardAt()) : kNone,
+        queued ? since(press->queuedAt(), returned) : kNone, cpuAfter, pressGap, idle,
+        queued ? double(capped) : kNone);
+  }
   printFolderCheck(checkFolder(folder, present, press ? c.targets : std::vector<std::string>()));
   std::printf("\n");
   std::fflush(stdout);
@@ -792,21 +968,23 @@ int measure(int argc, char** argv, const Case& c, const std::string& bag, double
 struct Result {
   double seconds = kNone, gap = kNone, before = kNone, peak = kNone, after = kNone;
   double written = kNone;
-  // After a Cancel (pressed: 1, or 0 when the work returned first).
-  double pressed = kNone, pressedAt = kNone, stop = kNone, cpu = kNone, pressGap = kNone;
-  double idle = kNone;
-  double capped = kNone;
+  // After a Cancel (pressed: 1 when the click came through; queued: 1 when
+  // the press was queued, waited: 1 when only once a dialog showed).
+  double pressed = kNone, queued = kNone, waited = kNone, pressedAt = kNone, pressHeard = kNone;
+  double stop = kNone, cpu = kNone, pressGap = kNone, idle = kNone, capped = kNone;
   // After a close.
   double heard = kNone, hidden = kNone, ended = kNone;
   double kept = kNone;  // 1 when the targets held what was written before
   std::string left;
   std::string failure;  // why the process gave no figures
+  std::string lacks;    // why the build cannot run the case
 };
 
 // A process run by the driver: what it printed, how and when it ended.
 struct Run {
   std::string output;
   bool exited = false;  // by itself, with code 0
+  int code = -1;        // its exit code, -1 when it did not exit
   std::string stopped;  // past the limit
   BenchClock::time_point end;
 };
@@ -848,7 +1026,8 @@ Run runMeasuringProcess(const std::vector<std::string>& arguments, const std::st
   limit.join();
   run.output = view_step::readAll(output);
   close(output);
-  run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.exited = run.code == 0;
   return run;
 }
 
@@ -902,11 +1081,16 @@ Result runOnce(const std::string& program, const std::string& name, const std::s
     const auto found = fields.find(key);
     return found == fields.end() ? kNone : std::atof(found->second.c_str());
   };
+  // A build that prints fewer figures leaves the others kNone.
   const std::pair<const char*, double Result::*> numbers[] = {
-      {"seconds", &Result::seconds},   {"gap", &Result::gap},     {"before", &Result::before},
-      {"peak", &Result::peak},         {"after", &Result::after}, {"pressed", &Result::pressed},
-      {"pressat", &Result::pressedAt}, {"stop", &Result::stop},   {"cpu", &Result::cpu},
-      {"pressgap", &Result::pressGap}, {"idle", &Result::idle},   {"capped", &Result::capped}};
+      {"seconds", &Result::seconds},   {"gap", &Result::gap},
+      {"before", &Result::before},     {"peak", &Result::peak},
+      {"after", &Result::after},       {"pressed", &Result::pressed},
+      {"queued", &Result::queued},     {"waited", &Result::waited},
+      {"pressat", &Result::pressedAt}, {"pressheard", &Result::pressHeard},
+      {"stop", &Result::stop},         {"cpu", &Result::cpu},
+      {"pressgap", &Result::pressGap}, {"idle", &Result::idle},
+      {"capped", &Result::capped}};
   for (const auto& [key, number] : numbers)
     r.*number = field(key);
   if (closeAt > 0) {
@@ -924,10 +1108,24 @@ Result runOnce(const std::string& program, const std::string& name, const std::s
   } else if (fields.count("written")) {
     r.written = field("written");
     r.kept = cancelAt > 0 && !linesOf(run.output, "target").empty() ? field("kept") : kNone;
-    r.left = fields.at("left");
+    const auto left = fields.find("left");
+    r.left = left == fields.end() ? "" : left->second;
   }
   fs::remove_all(folder);
-  if (!run.stopped.empty() || !run.exited || fields.empty()) {
+  // A build without the case names none (exit code 2, as for a command it
+  // does not take), or its window offers no such action.
+  if (fields.empty() && run.stopped.empty()) {
+    const auto says = [&run](const char* text) {
+      return run.output.find(text) != std::string::npos;
+    };
+    if (says("the window offers no such action"))
+      r.lacks = "its window offers no such action";
+    else if (says("usage:"))
+      r.lacks = "it takes no such run";
+    else if (says("no case named") || run.code == 2)
+      r.lacks = "it has no such case";
+  }
+  if (r.lacks.empty() && (!run.stopped.empty() || !run.exited || fields.empty())) {
     std::string tail = run.output.substr(run.output.size() > 400 ? run.output.size() - 400 : 0);
     std::replace(tail.begin(), tail.end(), '\n', ' ');
     r.failure = (run.stopped.empty() ? "failed" : run.stopped) + ": " + tail;
@@ -974,9 +1172,53 @@ std::string leftOf(const std::vector<Result>& results) {
   return cell.empty() ? "-" : cell;
 }
 
+// The runs whose press came through, or that do not tell (a build that
+// prints fewer figures): the figures from the press are theirs.
+std::vector<Result> pressedOnes(const std::vector<Result>& results) {
+  std::vector<Result> pressed;
+  for (const Result& r : results)
+    if (r.pressed != 0)
+      pressed.push_back(r);
+  return pressed;
+}
+
+// `format` with `value` in it, where the run gave one.
+void printFigure(const char* format, double value) {
+  if (std::isfinite(value))
+    std::printf(format, value);
+}
+
+void printPress(const Result& r) {
+  if (r.queued == 0 || (!std::isfinite(r.queued) && r.pressed == 0)) {
+    std::printf(", returned before Cancel could be pressed");
+    return;
+  }
+  if (r.pressed == 0) {
+    std::printf(
+        ", Cancel press queued at %.3f s never reached the button, returned %.3f s after it",
+        r.pressedAt, r.stop);
+    return;
+  }
+  printFigure(", Cancel pressed at %.3f s", r.pressedAt);
+  if (r.waited == 1)
+    std::printf(" (once a dialog offered it)");
+  printFigure(", heard %.3f s after it", r.pressHeard);
+  printFigure(", returned %.3f s after Cancel", r.stop);
+  printFigure(", %.3f s of processor time in the second after", r.cpu);
+  printFigure(", longest paint gap from Cancel %.3f s", r.pressGap);
+  printFigure(", idle %.3f s after Cancel", r.idle);
+  if (r.capped == 1)
+    std::printf(" (never idle)");
+}
+
 void printRun(const std::string& name, bool mine, const Result& r, double cancelAt,
               double closeAt) {
   std::printf("  %s, %s: ", name.c_str(), mine ? "this build" : "other");
+  if (!r.lacks.empty()) {
+    std::printf("lacks the case: %s\n", r.lacks.c_str());
+    std::fflush(stdout);
+    return;
+  }
   if (!r.failure.empty())
     std::printf("%s; ", r.failure.c_str());
   const auto mb = [](double bytes) {
@@ -986,13 +1228,8 @@ void printRun(const std::string& name, bool mine, const Result& r, double cancel
               r.gap, mb(r.before).c_str(), mb(r.after).c_str(), mb(r.peak).c_str());
   if (std::isfinite(r.written))
     std::printf(", %.0f bytes written", r.written);
-  if (cancelAt > 0 && r.pressed == 0)
-    std::printf(", returned before Cancel could be pressed");
-  else if (cancelAt > 0)
-    std::printf(
-        ", Cancel pressed at %.3f s, returned %.3f s after it, %.3f s of processor time in the "
-        "second after, longest paint gap from Cancel %.3f s, idle %.3f s after Cancel%s",
-        r.pressedAt, r.stop, r.cpu, r.pressGap, r.idle, r.capped == 1 ? " (never idle)" : "");
+  if (cancelAt > 0)
+    printPress(r);
   if (closeAt > 0)
     std::printf(", close heard after %.3f s, hidden after %.3f s, ended after %.3f s", r.heard,
                 r.hidden, r.ended);
@@ -1018,10 +1255,19 @@ int drive(const std::string& self, const std::vector<std::string>& names, int ru
   std::printf("%s; %d run(s) a case%s\n", machineLoad().c_str(), runs,
               against.empty() ? "" : (", against " + against).c_str());
   if (cancelAt > 0)
-    std::printf("Cancel pressed %.2f s after the trigger (or once a dialog offers it)\n", cancelAt);
+    std::printf(
+        "Cancel's press queued %.2f s after the trigger (or once a dialog offers it), figures "
+        "from then\n",
+        cancelAt);
   if (closeAt > 0)
     std::printf("main window closed %.2f s after the trigger\n", closeAt);
-  std::map<std::string, std::pair<std::vector<Result>, std::vector<Result>>> rows;
+  // A case's runs by one build, or why that build cannot run it.
+  struct Rows {
+    std::vector<Result> results;
+    std::string lacks;
+  };
+  // [case] this build's and the other's.
+  std::map<std::string, std::pair<Rows, Rows>> rows;
   std::vector<const Case*> chosen;
   for (const Case& c : all)
     if (names.empty() || std::find(names.begin(), names.end(), c.name) != names.end())
@@ -1040,29 +1286,49 @@ int drive(const std::string& self, const std::vector<std::string>& names, int ru
     if (!writeOnce(bag, c->name) || (c->loads && !writeOnce(firstBagBeside(bag), kFirstBag)))
       return 1;
     for (int run = 0; run < runs; ++run) {
-      std::vector<std::pair<std::string, std::vector<Result>*>> order = {
-          {self, &rows[c->name].first}};
+      struct Turn {
+        const std::string* program;
+        bool mine;
+        Rows* rows;
+      };
+      std::vector<Turn> order = {{&self, true, &rows[c->name].first}};
       if (!against.empty()) {
-        order.push_back({against, &rows[c->name].second});
+        order.push_back({&against, false, &rows[c->name].second});
         if (run % 2 == 1)
           std::swap(order[0], order[1]);
       }
-      for (auto& [program, results] : order) {
-        const Result r = runOnce(program, c->name, bag, cancelAt, closeAt);
-        results->push_back(r);
-        printRun(c->name, program == self, r, cancelAt, closeAt);
+      for (const Turn& turn : order) {
+        // A build that lacks the case lacks it in every round.
+        if (!turn.rows->lacks.empty())
+          continue;
+        const Result r = runOnce(*turn.program, c->name, bag, cancelAt, closeAt);
+        if (r.lacks.empty())
+          turn.rows->results.push_back(r);
+        else
+          turn.rows->lacks = r.lacks;
+        printRun(c->name, turn.mine, r, cancelAt, closeAt);
       }
     }
   }
   std::printf("\nmedians (smallest-largest); MB are 2^20 bytes\n");
+  for (int mine = 1; mine >= 0; --mine) {
+    std::string lacking;
+    for (const Case* c : chosen) {
+      const Rows& build = mine ? rows[c->name].first : rows[c->name].second;
+      if (!build.lacks.empty())
+        lacking += (lacking.empty() ? "" : ", ") + c->name + " (" + build.lacks + ")";
+    }
+    if (!lacking.empty())
+      std::printf("%s lacks %s\n", mine ? "this build" : "the other build", lacking.c_str());
+  }
   std::string columns =
       "| case | build | seconds | longest paint gap s | resident before MB | peak MB | "
       "held after MB |";
   if (cancelAt > 0)
     columns +=
-        " Cancel pressed at s | returned after Cancel s | CPU s in the second after | longest "
-        "paint gap from Cancel s "
-        "| idle after Cancel s | pressed | never idle |";
+        " Cancel pressed at s | heard after Cancel s | returned after Cancel s | CPU s in the "
+        "second after | longest paint gap from Cancel s | idle after Cancel s | pressed | "
+        "waited for the dialog | never idle |";
   if (closeAt > 0)
     columns += " close heard after s | hidden after close s | ended after close s | ended |";
   if (cancelAt > 0 || closeAt > 0)
@@ -1072,22 +1338,29 @@ int drive(const std::string& self, const std::vector<std::string>& names, int ru
     std::printf("---|");
   std::printf("\n");
   for (const Case* c : chosen) {
-    const auto print = [&](const char* build, const std::vector<Result>& results) {
+    const auto print = [&](const char* build, const Rows& rowsOfBuild) {
+      if (!rowsOfBuild.lacks.empty())
+        return;
+      const std::vector<Result>& results = rowsOfBuild.results;
       std::printf("| %s | %s | %s | %s | %s | %s | %s |", c->name.c_str(), build,
                   cellOf(results, &Result::seconds, false).c_str(),
                   cellOf(results, &Result::gap, false).c_str(),
                   cellOf(results, &Result::before, true).c_str(),
                   cellOf(results, &Result::peak, true).c_str(),
                   cellOf(results, &Result::after, true).c_str());
-      if (cancelAt > 0)
-        std::printf(" %s | %s | %s | %s | %s | %s | %s |",
-                    cellOf(results, &Result::pressedAt, false).c_str(),
-                    cellOf(results, &Result::stop, false).c_str(),
-                    cellOf(results, &Result::cpu, false).c_str(),
-                    cellOf(results, &Result::pressGap, false).c_str(),
-                    cellOf(results, &Result::idle, false).c_str(),
+      if (cancelAt > 0) {
+        const std::vector<Result> pressed = pressedOnes(results);
+        std::printf(" %s | %s | %s | %s | %s | %s | %s | %s | %s |",
+                    cellOf(pressed, &Result::pressedAt, false).c_str(),
+                    cellOf(pressed, &Result::pressHeard, false).c_str(),
+                    cellOf(pressed, &Result::stop, false).c_str(),
+                    cellOf(pressed, &Result::cpu, false).c_str(),
+                    cellOf(pressed, &Result::pressGap, false).c_str(),
+                    cellOf(pressed, &Result::idle, false).c_str(),
                     countOf(results, &Result::pressed).c_str(),
-                    countOf(results, &Result::capped).c_str());
+                    countOf(pressed, &Result::waited).c_str(),
+                    countOf(pressed, &Result::capped).c_str());
+      }
       if (closeAt > 0) {
         int ended = 0;
         for (const Result& r : results)
