@@ -202,8 +202,9 @@ bool BagMaps::_initWithFileName(const std::string& path, std::string* errorText,
     result = false;
   }
   // A file written over or cut while it was read makes rosbag or the check
-  // fail in ways that say nothing of the cause, or not fail at all.
-  if (error != kCancelledText && _file && !_file->looksAsOpened()) {
+  // fail in ways that say nothing of the cause (a read that did not fail
+  // was looked at before it was kept).
+  if (!result && error != kCancelledText && _file && !_file->looksAsOpened()) {
     error = changedDuringLoadText(path);
     result = false;
   }
@@ -246,8 +247,16 @@ bool BagMaps::_read(const std::string& path, RelayedProgress& relay, std::string
     _recordSource = BagRecordSource::create(_file);
     _readPass(checked, relay.forWork());
     _recordSource->endPass(checked.finish());
-    // A stop asked as the pass ended keeps nothing either.
-    if (relay.goesOn()) {
+    // A file written over or cut while it was read makes rosbag or the
+    // check fail in ways that say nothing of the cause, or not fail at all.
+    if (!_file->looksAsOpened()) {
+      *error = changedDuringLoadText(path);
+      _dropRead();
+      return false;
+    }
+    // A stop asked as the pass ended, or when its end is shown, keeps
+    // nothing either: what was read goes here, not on the showing thread.
+    if (relay.waitUntilShown()) {
       return true;
     }
     *error = kCancelledText;

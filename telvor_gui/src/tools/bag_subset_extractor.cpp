@@ -38,10 +38,7 @@ namespace {
 class BagOutputFile {
  public:
   explicit BagOutputFile(const std::string& targetPath) : _target(localFilePath(targetPath)) {}
-  ~BagOutputFile() {
-    if (!_temporary.isEmpty() && !_committed)
-      QFile::remove(_temporary);
-  }
+  ~BagOutputFile() { discard(); }
   BagOutputFile(const BagOutputFile&) = delete;
   BagOutputFile& operator=(const BagOutputFile&) = delete;
 
@@ -65,6 +62,14 @@ class BagOutputFile {
     _committed = std::rename(QFile::encodeName(_temporary).constData(),
                              QFile::encodeName(_target).constData()) == 0;
     return _committed;
+  }
+  // Removes the temporary file unless it was committed. A whole bag of
+  // hundreds of megabytes takes the disk a while to remove: any thread, while
+  // the owner waits.
+  void discard() {
+    if (!_temporary.isEmpty() && !_committed)
+      QFile::remove(_temporary);
+    _temporary.clear();
   }
 
  private:
@@ -153,36 +158,102 @@ bool writeBeside(OutputBag& output, const std::function<void()>& write, BagPassP
       });
 }
 
-// Copies the messages of `selection` received from `start` to `end` from
-// `input` into `written`; false when `progress` asked to stop.
-bool copySelection(CheckedBag& input, const std::string& inputPath,
-                   const std::map<std::string, ros::Time>& selection, const ros::Time& start,
-                   const ros::Time& end, OutputBag& written, BagLoadProgress* progress) {
-  rosbag::Bag& bag = written.bag();
-  BagPassView view(input.bag(), {}, start, end);
+// The caller's progress as the snapshot reports to it: it notes the last
+// report and whether the progress asked to stop, so that a call that cannot
+// report (letting go of what the copy read) can tell it the same again.
+// forWork() is null when the caller gave no progress. The calling thread
+// only.
+class NotedProgress : public BagLoadProgress {
+ public:
+  explicit NotedProgress(BagLoadProgress* shown) : _shown(shown) {}
+
+  BagLoadProgress* forWork() { return _shown != nullptr ? this : nullptr; }
+  bool stopped() const { return _stopped; }
+
+  bool onWorkProgress(uint64_t done, uint64_t total) override {
+    _done = done;
+    _total = total;
+    const bool goesOn = kivo::reportProgress(_shown, done, total);
+    _stopped = _stopped || !goesOn;
+    return goesOn;
+  }
+  void whileStopping() override {
+    if (_shown != nullptr)
+      _shown->whileStopping();
+  }
+  // The last report again, or nothing once stopped: false then.
+  bool repeat() { return !_stopped && onWorkProgress(_done, _total); }
+
+ private:
+  BagLoadProgress* _shown;
+  uint64_t _done = 0;
+  uint64_t _total = 1;
+  bool _stopped = false;
+};
+
+// Makes `letGo` (what the snapshot read and wrote dropped, its temporary
+// file removed) beside the calling thread, which meanwhile reports as last
+// time, so that the window stays painted and a stop is heard, or once
+// stopped keeps the window painted. rosbag's index of a long recording,
+// millions of entries, takes a few tenths of a second to let go, a thrown
+// away file of hundreds of megabytes a while to remove. The call is waited
+// for: the work has ended, and left nothing behind, when the snapshot
+// returns, also when the program closes right after. False when the
+// progress asked to stop, before or meanwhile.
+bool letGoBeside(NotedProgress& progress, const std::function<void()>& letGo) {
+  std::function<bool()> poll;
+  if (progress.forWork() != nullptr)
+    poll = [&progress] { return progress.repeat(); };
+  const bool goesOn = callWhilePolling(letGo, poll, [&progress] { progress.whileStopping(); });
+  return goesOn && !progress.stopped();
+}
+
+// The snapshot's pass over its input bag, with what it reads the bag with:
+// the messages of the selection received from `start` to `end`. Dropped
+// with the input bag, beside the calling thread.
+class SelectionCopy {
+ public:
+  SelectionCopy(CheckedBag& input, const std::string& inputPath, const ros::Time& start,
+                const ros::Time& end, BagLoadProgress* progress)
+      : _input(input),
+        _view(input.bag(), {}, start, end),
+        _storedMessages(input.recordCheck(), inputPath, _view.connections()),
+        _passProgress(progress, input.recordCheck(), _view.size()) {}
+
+  // Copies the messages of `selection` into `written`; false when the
+  // progress asked to stop.
+  bool run(const std::map<std::string, ros::Time>& selection, OutputBag& written);
+
+ private:
+  CheckedBag& _input;
+  BagPassView _view;
   // Opened once more, for the data of messages that lie in it as they are.
-  const StoredMessageLocator storedMessages(input.recordCheck(), inputPath, view.connections());
-  BagPassProgress passProgress(progress, input.recordCheck(), view.size());
+  const StoredMessageLocator _storedMessages;
+  BagPassProgress _passProgress;
+};
+
+bool SelectionCopy::run(const std::map<std::string, ros::Time>& selection, OutputBag& written) {
+  rosbag::Bag& bag = written.bag();
   // While the copy waits for the record check, the progress still shows
   // and may stop it.
-  const std::function<bool()> poll = [&passProgress] { return passProgress.poll(); };
-  if (!passProgress.begin())
+  const std::function<bool()> poll = [this] { return _passProgress.poll(); };
+  if (!_passProgress.begin())
     return false;
-  for (const rosbag::MessageInstance& message : view) {
-    if (!passProgress.next(message.getTime()))
+  for (const rosbag::MessageInstance& message : _view) {
+    if (!_passProgress.next(message.getTime()))
       return false;
     const auto wanted = selection.find(message.getTopic());
     if (wanted == selection.end() || wanted->second != message.getTime())
       continue;
-    if (!input.checkBefore(message, poll))
+    if (!_input.checkBefore(message, poll))
       return false;
     // Where it can, the copy goes straight from the file into rosbag's
     // writer, a span at a time; rosbag reading it would hold its chunk
     // besides.
-    std::optional<StoredMessageData> stored = storedMessages.locate(message);
+    std::optional<StoredMessageData> stored = _storedMessages.locate(message);
     const uint32_t size = stored ? stored->size : message.size();
     // The window is painted once more before a long copy of one message.
-    if (!passProgress.next(message.getTime(), size))
+    if (!_passProgress.next(message.getTime(), size))
       return false;
     std::atomic<bool> stopAsked{false};
     if (stored)
@@ -203,7 +274,7 @@ bool copySelection(CheckedBag& input, const std::string& inputPath,
       if (written.prepareFor(size))
         write();
     };
-    if (!writeBeside(written, prepareAndWrite, passProgress, stopAsked))
+    if (!writeBeside(written, prepareAndWrite, _passProgress, stopAsked))
       return false;
     bag.setCompression(rosbag::compression::BZ2);
   }
@@ -235,53 +306,66 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
       end = entry.second;
   }
 
+  NotedProgress noted(progress);
   BagOutputFile output(outputBagPath);
+  // What the copy reads and writes, held here however the copy ends, so
+  // that it is let go beside this thread.
+  std::unique_ptr<CheckedBag> input;
+  std::unique_ptr<OutputBag> written;
+  std::unique_ptr<SelectionCopy> copy;
+  bool copied = false;
   try {
     // Opening the bag takes a moment on a long recording: the window is
     // painted before it.
-    if (!kivo::reportProgress(progress, 0, 1))
+    if (!kivo::reportProgress(noted.forWork(), 0, 1))
       return false;
     const std::string inputPath = readPath.empty() ? inputBagPath : readPath;
-    auto input = std::make_unique<CheckedBag>(
-        inputPath, placedTopicsOf(selection),
-        [progress] { return kivo::reportProgress(progress, 0, 1); });
-    if (input->stopped())
-      return false;
-    if (!output.reserve()) {
+    BagLoadProgress* const reports = noted.forWork();
+    input = std::make_unique<CheckedBag>(inputPath, placedTopicsOf(selection),
+                                         [reports] { return kivo::reportProgress(reports, 0, 1); });
+    if (input->stopped()) {
+      // Nothing more is read.
+    } else if (!output.reserve()) {
       KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), cannot write beside %s",
                      outputBagPath.c_str());
-      return false;
+    } else {
+      written = std::make_unique<OutputBag>(output.temporaryPath());
+      copy = std::make_unique<SelectionCopy>(*input, inputPath, start, end, reports);
+      if (copy->run(selection, *written)) {
+        written->close();
+        copied = true;
+      }
     }
-    OutputBag written(output.temporaryPath());
-    if (!copySelection(*input, inputPath, selection, start, end, written, progress))
-      return false;
-    written.close();
-    // What the copy read goes first (rosbag's index of a long recording,
-    // millions of entries, takes a few tenths of a second to let go): the
-    // last report, at which a stop or a close still leaves the target as it
-    // was, comes right before the target is replaced.
-    input.reset();
-    if (!kivo::reportProgress(progress, 1, 1))
-      return false;
   } catch (const StoredCopyStopped&) {
     // Stopped between two spans of a large message: no error.
-    return false;
   } catch (const rosbag::BagException& e) {
     KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), e.what(): %s", e.what());
-    return false;
   } catch (const pluginlib::PluginlibException& e) {
     KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), e.what(): %s", e.what());
-    return false;
   } catch (const std::exception& e) {
     KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), e.what(): %s", e.what());
-    return false;
   }
-  if (!output.commit()) {
+  // What the copy read goes first, beside this thread, and with it the
+  // output of a copy that did not end: the last report, at which a stop or
+  // a close still leaves the target as it was, comes right before the
+  // target is replaced.
+  const bool goesOn = letGoBeside(noted, [&] {
+    copy.reset();
+    written.reset();
+    input.reset();
+    if (!copied)
+      output.discard();
+  });
+  if (!copied)
+    return false;
+  if (goesOn && kivo::reportProgress(noted.forWork(), 1, 1)) {
+    if (output.commit())
+      return true;
     KIVO_LOG_ERROR("Error in BagSubsetExtractor::extract(), cannot replace %s",
                    outputBagPath.c_str());
-    return false;
   }
-  return true;
+  letGoBeside(noted, [&output] { output.discard(); });
+  return false;
 }
 
 }  // namespace quor

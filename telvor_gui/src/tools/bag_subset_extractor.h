@@ -22,8 +22,12 @@
 // writer, a span at a time with a report after each (stored_message_data.h);
 // rosbag reads the others, each in one call. rosbag writes the output
 // through a stream of the program's own (bag_output_stream.h), so that a
-// stop also ends its write of a large record. Failures are logged through
-// the foundation logger; a stop is not a failure and is not logged.
+// stop also ends its write of a large record. What the copy read (the input
+// bag's index: millions of entries for a long recording) and the output
+// of a copy that did not end are let go on a thread beside the calling
+// one, which meanwhile keeps reporting; extract returns once they are gone.
+// Failures are logged through the foundation logger; a stop is not a
+// failure and is not logged.
 
 #include <cstdint>
 #include <map>

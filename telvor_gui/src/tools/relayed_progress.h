@@ -12,6 +12,7 @@
 // The work must touch nothing the showing thread uses meanwhile.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -44,6 +45,13 @@ class RelayedProgress : public kivo::WorkProgress {
   // For the work, while it waits for a call that cannot report (polled_call.h):
   // false once the shown progress asked to stop. Any thread.
   bool goesOn() const { return !_stopAsked; }
+  // For the work, once it has reported its end: waits (some tens of
+  // milliseconds at most) until the shown progress has been told the
+  // latest report, so that a stop asked there still reaches the work, which
+  // then lets go of what it made on its own thread rather than leaving it
+  // to the showing one. False once the shown progress asked to stop; true
+  // at once without a shown progress.
+  bool waitUntilShown();
 
  private:
   // The showing thread's side: passes the latest report on.
@@ -51,8 +59,15 @@ class RelayedProgress : public kivo::WorkProgress {
 
   kivo::WorkProgress* _shown;
   std::mutex _mutex;
+  std::condition_variable _shownNow;
   uint64_t _done = 0;
   uint64_t _total = 1;
+  // Reports made by the work, and how many of them the shown progress was
+  // told of.
+  uint64_t _reports = 0;
+  uint64_t _shownReports = 0;
+  // The work was told it goes on at its end (waitUntilShown).
+  bool _kept = false;
   std::atomic<bool> _stopAsked{false};
 };
 

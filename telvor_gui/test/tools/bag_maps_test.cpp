@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <geometry_msgs/PoseStamped.h>
@@ -26,6 +28,7 @@
 #include "support/bag_file_records.h"
 #include "support/bag_v12.h"
 #include "support/bulk_bags.h"
+#include "support/let_go_watch.h"
 #include "support/log_capture.h"
 #include "support/robot_recording.h"
 #include "support/robot_records.h"
@@ -859,6 +862,74 @@ TEST_P(BagMapsPass, RobotRecordingDecodesEveryTopic) {
   EXPECT_EQ(maps->moveTasks[0].actionId, 100u);
   EXPECT_EQ(maps->moveTasks[0].startFlag, kMoveTaskTimeExact);
   EXPECT_EQ(maps->moveTasks[0].endFlag, kMoveTaskTimeAfter);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// Asks a load to stop at the first report that shows it in the middle of
+// its pass (some of the bag's bytes read, not all), or at the one that
+// shows its end, and starts `watch` counting at the first of them. For a
+// stop at the end, that report is held until rosbag has closed the bag:
+// the load has passed its last message by then, and the report of its
+// end comes when little more is left for it to do.
+class StopTheLoad : public kivo::WorkProgress {
+ public:
+  enum class At { ItsPass, ItsEnd };
+  StopTheLoad(telvor_test::LetGoWatch& watch, At at) : _watch(watch), _at(at) {}
+  bool onWorkProgress(uint64_t done, uint64_t total) override {
+    if (stopped) {
+      ++reportsAfterStop;
+      return false;
+    }
+    const bool inThePass = done > 0 && done < total;
+    if (inThePass && !_watching) {
+      _watch.start();
+      _watching = true;
+      if (_at == At::ItsEnd) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (_watch.streamCloses().beside == 0 && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    stopped = _at == At::ItsPass ? inThePass : _watching && done == total;
+    return !stopped;
+  }
+  bool stopped = false;
+  int reportsAfterStop = 0;
+
+ private:
+  telvor_test::LetGoWatch& _watch;
+  At _at;
+  bool _watching = false;
+};
+
+// A load stopped while it reads the bag, or at the report that shows its
+// end, lets go of what it read (rosbag's index and the frames made, an
+// entry and a frame a message here) on its own thread: rosbag closes the
+// bag there, and the thread that shows the progress (the window's, in the
+// program) frees only a handful of blocks from the middle of the pass on.
+TEST(BagMaps, ACancelledLoadLetsGoOfWhatItReadOnItsOwnThread) {
+  constexpr int kMessages = 20000;
+  telvor_test::writeAlertsBag("alerts.bag", kMessages);
+  for (const StopTheLoad::At at : {StopTheLoad::At::ItsPass, StopTheLoad::At::ItsEnd}) {
+    SCOPED_TRACE(at == StopTheLoad::At::ItsPass ? "stopped in its pass" : "stopped at its end");
+    telvor_test::LetGoWatch watch("alerts.bag", "alerts.bag.");
+    StopTheLoad progress(watch, at);
+    std::string error;
+    EXPECT_FALSE(BagMaps::create("alerts.bag", &error, &progress));
+    watch.stop();
+    EXPECT_TRUE(progress.stopped);
+    EXPECT_EQ(error, "Loading cancelled.");
+    EXPECT_EQ(progress.reportsAfterStop, 0);
+    EXPECT_EQ(watch.streamCloses().onWatcher, 0);
+    EXPECT_EQ(watch.streamCloses().beside, 1);
+    EXPECT_LT(watch.frees().onWatcher, kMessages / 10);
+    EXPECT_GE(watch.frees().beside, kMessages);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <csignal>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,11 @@
 
 #include "log/logger.h"
 #include "support/bag_file_records.h"
+// The tools tests' one source with the replaced functions LetGoWatch
+// counts through.
+#include "support/let_go_hooks.h"
+#include "support/let_go_watch.h"
+#include "support/process_files.h"
 #include "support/qt/qt_printers.h"
 #include "support/raw_message.h"
 #include "support/static_map_files.h"
@@ -455,6 +462,203 @@ TEST(BagSubsetExtractor, ASnapshotOntoAFullDiskFailsAndLeavesTheTarget) {
   }
   EXPECT_FALSE(copied);
   EXPECT_EQ(telvor_test::readTextFile("keep.bag"), "old");
+  EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+using telvor_test::LetGoCounts;
+using telvor_test::LetGoWatch;
+
+// A long recording between the two messages of a snapshot: rosbag's index
+// of "in.bag" holds an entry for each of its messages, which the copy's
+// pass walks.
+constexpr uint32_t kLongMessages = 20000;
+const std::map<std::string, ros::Time> kAcrossTheLongRecording = {{"/odom", ros::Time(1, 0)},
+                                                                  {"/plan", ros::Time(3, 0)}};
+
+void writeLongRecording() {
+  telvor_test::TestBagWriter bag("in.bag", BagCompression::Lz4);
+  for (uint32_t i = 0; i < kLongMessages; ++i)
+    bag.writeAt(ros::Time(1, i * 50000), "/odom", kOdom, {uint8_t(i), 0, 0, 0});
+  bag.writeAt(ros::Time(3, 0), "/plan", kPlan, {1, 0, 0, 0, 7});
+}
+
+// Counts with `watch` from the first report of the copy's pass on (the
+// first that counts the bag's bytes: those before the open count 0 of 1),
+// and asks the copy to stop at the `stopAt`-th report from there, at the
+// one that says the copy is done (1 of 1), or never.
+class WatchFromThePass : public kivo::WorkProgress {
+ public:
+  enum class Stop { Never, AtAReportOfThePass, AtTheEnd };
+  WatchFromThePass(LetGoWatch& watch, Stop stop, int stopAt = 0)
+      : _watch(watch), _stop(stop), _stopAt(stopAt) {}
+  bool onWorkProgress(uint64_t done, uint64_t total) override {
+    if (stopped) {
+      ++reportsAfterStop;
+      return false;
+    }
+    if (!_watching && total != 1) {
+      _watch.start();
+      _watching = true;
+    }
+    if (!_watching)
+      return true;
+    ++passReports;
+    // The copy says it is done with 1 of 1; the pass may count all of its
+    // bytes before its last message.
+    const bool end = total == 1 && done == 1;
+    stopped = (_stop == Stop::AtAReportOfThePass && passReports == _stopAt) ||
+              (_stop == Stop::AtTheEnd && end);
+    if (end)
+      atTheEnd = {_watch.streamCloses(), _watch.frees(), telvor_test::openedByRosbag("in.bag")};
+    if (!stopped && !end)
+      freedOnWatcherBeforeTheLastReports = _watch.frees().onWatcher;
+    return !stopped;
+  }
+
+  // What was let go by the report that says the copy is done.
+  struct AtTheEnd {
+    LetGoCounts streamCloses;
+    LetGoCounts frees;
+    bool openedByRosbag = true;
+  };
+  bool stopped = false;
+  int passReports = 0;
+  int reportsAfterStop = 0;
+  std::optional<AtTheEnd> atTheEnd;
+  // Blocks freed on the watching thread up to the last report of the pass
+  // that neither stopped it nor ended it. The pass itself frees a block or
+  // so a message there; from that report on, what is freed is what the
+  // last messages took and what the copy let go.
+  int freedOnWatcherBeforeTheLastReports = 0;
+
+ private:
+  LetGoWatch& _watch;
+  Stop _stop;
+  int _stopAt;
+  bool _watching = false;
+};
+
+// Stopped in the middle of its pass or at its very last report, or let
+// run to its end, the snapshot lets go of its source bag beside the
+// calling thread (the window's, in the program), which only waits:
+// rosbag's stream of the bag and every descriptor of it are closed there,
+// the blocks of rosbag's index (one a message) freed there, and the
+// temporary file of a copy that did not end is removed there.
+TEST(BagSubsetExtractor, WhatTheCopyReadIsLetGoBesideTheCallingThread) {
+  writeLongRecording();
+  telvor_test::writeTextFile("snap.bag", "old");
+  const QStringList files = QDir::current().entryList(QDir::Files);
+  using Stop = WatchFromThePass::Stop;
+  const struct {
+    const char* why;
+    Stop stop;
+    int stopAt;
+  } cases[] = {
+      {"stopped in the middle of the pass", Stop::AtAReportOfThePass, 10},
+      {"stopped at the last report", Stop::AtTheEnd, 0},
+      {"run to its end", Stop::Never, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    LetGoWatch watch("in.bag", "snap.bag.");
+    WatchFromThePass progress(watch, c.stop, c.stopAt);
+    const bool copied =
+        BagSubsetExtractor().extract("in.bag", kAcrossTheLongRecording, "snap.bag", {}, &progress);
+    watch.stop();
+    EXPECT_EQ(copied, c.stop == Stop::Never);
+    EXPECT_EQ(progress.stopped, c.stop != Stop::Never);
+    EXPECT_EQ(progress.reportsAfterStop, 0);
+    if (c.stop == Stop::AtAReportOfThePass)
+      EXPECT_EQ(progress.passReports, c.stopAt) << "stopped past the end of the pass";
+    EXPECT_EQ(watch.streamCloses().onWatcher, 0);
+    EXPECT_EQ(watch.streamCloses().beside, 1);
+    EXPECT_EQ(watch.descriptorCloses().onWatcher, 0);
+    EXPECT_GE(watch.descriptorCloses().beside, 1);
+    EXPECT_LT(watch.frees().onWatcher - progress.freedOnWatcherBeforeTheLastReports,
+              int(kLongMessages / 10));
+    EXPECT_GE(watch.frees().beside, int(kLongMessages));
+    EXPECT_EQ(watch.removals().onWatcher, 0);
+    EXPECT_EQ(watch.removals().beside, copied ? 0 : 1);
+    EXPECT_FALSE(telvor_test::openedByRosbag("in.bag"));
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
+    if (copied) {
+      EXPECT_EQ(readAll("snap.bag").size(), 2u);
+      telvor_test::writeTextFile("snap.bag", "old");
+    } else {
+      EXPECT_TRUE(telvor_test::readTextFile("snap.bag") == "old") << "the target was replaced";
+    }
+  }
+}
+
+// The copy's last report, at which a stop still leaves the target as it
+// was, comes once what the copy read is gone: rosbag has closed the bag
+// and freed its index by then.
+TEST(BagSubsetExtractor, TheCopyLetsGoOfWhatItReadBeforeItsLastReport) {
+  writeLongRecording();
+  LetGoWatch watch("in.bag", "snap.bag.");
+  WatchFromThePass progress(watch, WatchFromThePass::Stop::Never);
+  ASSERT_TRUE(
+      BagSubsetExtractor().extract("in.bag", kAcrossTheLongRecording, "snap.bag", {}, &progress));
+  watch.stop();
+  ASSERT_TRUE(progress.atTheEnd);
+  EXPECT_FALSE(progress.atTheEnd->openedByRosbag);
+  EXPECT_EQ(progress.atTheEnd->streamCloses.beside, 1);
+  EXPECT_GE(progress.atTheEnd->frees.beside, int(kLongMessages));
+}
+
+// Asks the copy to stop at the first report after a write to the
+// snapshot's file was held (let_go_watch.h), and lets the write go on
+// once the copy was stopped (while it waits for what is left of the write).
+class StopWhileAWriteIsHeld : public kivo::WorkProgress {
+ public:
+  explicit StopWhileAWriteIsHeld(LetGoWatch& watch) : _watch(watch) {}
+  bool onWorkProgress(uint64_t, uint64_t) override {
+    if (stopped) {
+      ++reportsAfterStop;
+      return false;
+    }
+    if (_watch.writeHeld()) {
+      stopped = true;
+      _watch.start();
+    }
+    return !stopped;
+  }
+  void whileStopping() override { _watch.releaseWrite(); }
+  bool stopped = false;
+  int reportsAfterStop = 0;
+
+ private:
+  LetGoWatch& _watch;
+};
+
+// rosbag reads a message of a compressed chunk itself and then writes it
+// to the snapshot in one call: a stop while it writes ends that write
+// after the span under way, not once the whole message is written.
+TEST(LargeMessageSnapshot, AStopEndsTheWriteOfAMessageFromACompressedChunk) {
+  const std::vector<uint8_t> body(BagSubsetExtractor::kUncompressedMessageBytes + (16u << 20), 5);
+  {
+    telvor_test::TestBagWriter bag("in.bag", BagCompression::Lz4);
+    bag.writeAt(ros::Time(1, 0), "/plan", kPlan, body);
+  }
+  telvor_test::writeTextFile("snap.bag", "old");
+  const QStringList files = QDir::current().entryList(QDir::Files);
+  LetGoWatch watch("in.bag", "snap.bag.");
+  watch.holdWrites(uint64_t(1) << 20);
+  StopWhileAWriteIsHeld progress(watch);
+  EXPECT_FALSE(BagSubsetExtractor().extract("in.bag", {{"/plan", ros::Time(1, 0)}}, "snap.bag", {},
+                                            &progress));
+  watch.stop();
+  ASSERT_TRUE(progress.stopped) << "no write was held";
+  EXPECT_EQ(progress.reportsAfterStop, 0);
+  EXPECT_GT(watch.bytesWritten(), 0u) << "the held write went on";
+  EXPECT_LT(watch.bytesWritten(), body.size() / 2);
+  EXPECT_TRUE(telvor_test::readTextFile("snap.bag") == "old") << "the target was replaced";
   EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
 }
 

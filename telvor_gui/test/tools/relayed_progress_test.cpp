@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -88,6 +89,34 @@ TEST(RelayedProgress, AStopReachesTheWorkAtItsNextReport) {
   EXPECT_EQ(shown.reports.size(), 1u) << "reports were passed on after the stop";
   EXPECT_EQ(reportsAfterTheStop, 0);
   EXPECT_FALSE(relay.run([] { FAIL() << "a stopped relay runs no more work"; }));
+}
+
+// A work that waits at its end until the shown progress was told of it
+// hears a stop asked at that report on its own thread, where it can still
+// let go of what it made. Not stopped there, it keeps what it made: the
+// progress is asked nothing more, however long the work takes to return.
+TEST(RelayedProgress, AWorkWaitingAtItsEndHearsAStopAskedThere) {
+  for (const bool stopAtTheEnd : {true, false}) {
+    SCOPED_TRACE(stopAtTheEnd ? "stopped at the end" : "not stopped");
+    ShownProgress shown;
+    // The start, then the end.
+    shown.stopAt = stopAtTheEnd ? 2 : 0;
+    RelayedProgress relay(&shown);
+    ASSERT_TRUE(relay.begin(100));
+    std::optional<bool> heard;
+    std::thread::id heardOn;
+    const bool done = relay.run([&] {
+      relay.forWork()->onWorkProgress(100, 100);
+      heard = relay.waitUntilShown();
+      heardOn = std::this_thread::get_id();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    EXPECT_EQ(heard, std::optional<bool>(!stopAtTheEnd));
+    EXPECT_NE(heardOn, std::this_thread::get_id());
+    EXPECT_EQ(done, !stopAtTheEnd);
+    ASSERT_EQ(shown.reports.size(), 2u);
+    EXPECT_EQ(shown.reports.back(), std::make_pair(uint64_t(100), uint64_t(100)));
+  }
 }
 
 // Without anyone to show it, the work runs on this thread and reports to
