@@ -240,18 +240,33 @@ size_t residentPages(const uint8_t* begin, const uint8_t* end) {
                               [](unsigned char pageIn) { return (pageIn & 1) != 0; }));
 }
 
+// A bag written through the stream whose chunk holds a small record, as
+// when a large one follows: rosbag's chunk buffer is in use, `held` bytes of
+// it. The chunk takes records up to 64 MiB, so a record written next stays
+// in it.
+class ChunkBuffer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bag.setCompression(rosbag::compression::Uncompressed);
+    bag.setChunkThreshold(64u << 20);
+    bag.open("out.bag", rosbag::bagmode::Write);
+    stream = BagOutputStream::takeOver(bag);
+    ASSERT_TRUE(stream);
+    bag.write("/small", ros::Time(1, 0), blob(1000, 1));
+    held = buffer().getSize();
+  }
+  rosbag::Buffer& buffer() { return rosbagChunkBuffer(bag); }
+
+  rosbag::Bag bag;
+  std::unique_ptr<BagOutputStream> stream;
+  uint32_t held = 0;
+};
+
 // A stopped stream makes nothing of rosbag's chunk buffer ready for a
 // record of hundreds of megabytes: it touches no span of it, gives the
 // buffer back with the size it had, and says it was stopped.
-TEST(BagOutputStream, AStopIsHeardWhileTheChunkBufferIsMadeReady) {
-  rosbag::Bag bag;
-  bag.setCompression(rosbag::compression::Uncompressed);
-  bag.open("out.bag", rosbag::bagmode::Write);
-  std::unique_ptr<BagOutputStream> stream = BagOutputStream::takeOver(bag);
-  ASSERT_TRUE(stream);
-  bag.write("/small", ros::Time(1, 0), blob(1000, 1));
-  rosbag::Buffer& buffer = rosbagChunkBuffer(bag);
-  const uint32_t held = buffer.getSize();
+TEST_F(ChunkBuffer, AStopIsHeardWhileItIsMadeReady) {
+  rosbag::Buffer& buffer = this->buffer();
   stream->stop();
   EXPECT_FALSE(stream->prepareChunkBuffer(kHugeRecordBytes));
   EXPECT_EQ(buffer.getSize(), held);
@@ -266,15 +281,8 @@ TEST(BagOutputStream, AStopIsHeardWhileTheChunkBufferIsMadeReady) {
 // A stop that comes while the buffer is being made ready, a few spans in,
 // is heard at the next span: of what is left of hundreds of megabytes, at
 // most the span under way is touched after it.
-TEST(BagOutputStream, AStopWhileTheChunkBufferIsMadeReadyEndsItWithinASpan) {
-  rosbag::Bag bag;
-  bag.setCompression(rosbag::compression::Uncompressed);
-  bag.open("out.bag", rosbag::bagmode::Write);
-  std::unique_ptr<BagOutputStream> stream = BagOutputStream::takeOver(bag);
-  ASSERT_TRUE(stream);
-  bag.write("/small", ros::Time(1, 0), blob(1000, 1));
-  rosbag::Buffer& buffer = rosbagChunkBuffer(bag);
-  const uint32_t held = buffer.getSize();
+TEST_F(ChunkBuffer, AStopWhileItIsMadeReadyEndsItWithinASpan) {
+  rosbag::Buffer& buffer = this->buffer();
   // Grown once beforehand, so that the buffer stays where it is while a
   // thread beside watches its pages come in; they are given back before
   // each try.
@@ -324,18 +332,9 @@ TEST(BagOutputStream, AStopWhileTheChunkBufferIsMadeReadyEndsItWithinASpan) {
 // the record and its header, given back with the size it had and what it
 // held, so that rosbag's copy lands after the chunk's earlier records in
 // it as it is, without growing it again.
-TEST(BagOutputStream, TheBufferMadeReadyIsTheOneRosbagCopiesTheRecordInto) {
+TEST_F(ChunkBuffer, TheBufferMadeReadyIsTheOneRosbagCopiesTheRecordInto) {
   constexpr size_t kRecordBytes = size_t(4) << 20;
-  rosbag::Bag bag;
-  bag.setCompression(rosbag::compression::Uncompressed);
-  // One chunk for both records: rosbag empties its buffer when a chunk ends.
-  bag.setChunkThreshold(64u << 20);
-  bag.open("out.bag", rosbag::bagmode::Write);
-  std::unique_ptr<BagOutputStream> stream = BagOutputStream::takeOver(bag);
-  ASSERT_TRUE(stream);
-  bag.write("/small", ros::Time(1, 0), blob(1000, 1));
-  rosbag::Buffer& buffer = rosbagChunkBuffer(bag);
-  const uint32_t held = buffer.getSize();
+  rosbag::Buffer& buffer = this->buffer();
   const std::vector<uint8_t> before(buffer.getData(), buffer.getData() + held);
   ASSERT_TRUE(stream->prepareChunkBuffer(kRecordBytes));
   EXPECT_EQ(buffer.getSize(), held);
