@@ -94,9 +94,10 @@ using PngRowSink = std::function<void(const PngRowPlace& place, const uint8_t* r
 // the alpha's level, gives that. (A 16-bit RGB picture with a transparent
 // colour, which Qt's reader misreads, is read as libpng reads it.) Its
 // sides are bound as Qt's are, by libpng's default limit of a million
-// pixels, which this reader sets whatever libpng was built with: a row then
-// takes at most 8 MB (16-bit RGBA) in libpng, and 4 MB here, 8 MB for
-// 16-bit samples, which are brought to 8 bits where they are decoded.
+// pixels, which this reader sets whatever libpng was built with: libpng
+// then holds two rows of at most 8 MB each (16-bit RGBA), and this reader
+// one of 4 MB, or 8 MB for 16-bit samples, which are brought to 8 bits
+// where they are decoded; 24 MB in all at most.
 constexpr int kMaxPngRowsSide = 1000000;
 bool readPngRgbaRows(const void* data, size_t size, int* width, int* height,
                      const PngRowSink& sink);
