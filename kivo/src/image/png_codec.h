@@ -1,6 +1,7 @@
 #pragma once
 // PNG reading and writing over libpng. Readers return 8-bit samples, rows
-// top first with no padding; 16-bit samples are cut to their high byte and
+// top first with no padding; the readers of whole images cut 16-bit samples
+// to their high byte (the row reader rounds them, see readPngRgbaRows) and
 // grey depths 1, 2 and 4 are widened to 8. A PNG is read only as the colour
 // type the caller asks for; palette images are never read.
 //
@@ -64,8 +65,8 @@ using PngRowSink = std::function<void(const PngRowPlace& place, const uint8_t* r
 
 // Reads the PNG of `size` bytes at `data` as 8-bit RGBA, whatever its colour
 // type and depth: palettes and grey expanded, a transparent colour key made
-// transparent, 16-bit samples cut to their high byte, alpha 255 where the
-// image has none. Each row goes to `sink` as it is decoded, so no memory of
+// transparent, 16-bit samples rounded (below), alpha 255 where the image has
+// none. Each row goes to `sink` as it is decoded, so no memory of
 // the whole image is taken: a reader that shrinks the picture while it comes
 // holds a row. An interlaced image hands out the rows of its seven passes in
 // turn, each pixel once. Sets *width and *height before the first row.
@@ -84,10 +85,19 @@ using PngRowSink = std::function<void(const PngRowPlace& place, const uint8_t* r
 // palette or a grey of up to 8 bits is coloured as Qt colours it, a
 // palette index past the palette's entries as the first entry (index 1 of
 // a 1-bit picture white), and a transparent grey value that the bit depth
-// cannot hold makes no pixel transparent. Its sides are bound as Qt's are,
-// by libpng's default limit of a million pixels, which this reader sets
-// whatever libpng was built with: a row then takes at most 8 MB (16-bit
-// RGBA) besides the 4 MB handed out.
+// cannot hold makes no pixel transparent. 16-bit samples, which Qt keeps
+// until it has premultiplied them by their alpha and scaled the picture,
+// come in the colours Qt then shows: each sample is the nearest of 256
+// levels (0x12FF is 0x13), and a colour under an alpha between 0 and 65535
+// is premultiplied at 16 bits, rounded as Qt rounds it, before it is
+// brought to 8 bits; it is handed out as the colour that, premultiplied by
+// the alpha's level, gives that. (A 16-bit RGB picture with a transparent
+// colour, which Qt's reader misreads, is read as libpng reads it.) Its
+// sides are bound as Qt's are, by libpng's default limit of a million
+// pixels, which this reader sets whatever libpng was built with: libpng
+// then holds two rows of at most 8 MB each (16-bit RGBA), and this reader
+// one of 4 MB, or 8 MB for 16-bit samples, which are brought to 8 bits
+// where they are decoded; 24 MB in all at most.
 constexpr int kMaxPngRowsSide = 1000000;
 bool readPngRgbaRows(const void* data, size_t size, int* width, int* height,
                      const PngRowSink& sink);

@@ -53,9 +53,11 @@ struct ReadJob {
   // and the caller's size, set before the first row. The chunks after the
   // image data are read into endInfo. A picture coloured through a table
   // is decoded into `indices`, a byte a pixel, and coloured from
-  // `colours`, RGBA a byte each.
+  // `colours`, RGBA a byte each. A picture of 16-bit samples is decoded
+  // into `row` as 16-bit RGBA and brought to 8 bits there (`deep`).
   const PngRowSink* sink;
   png_bytep row;
+  bool deep;
   int* callerWidth;
   int* callerHeight;
   png_infop endInfo;
@@ -198,8 +200,9 @@ void fillColourTable(ReadJob* job) {
     job->colours[transColour->gray][3] = 0;
 }
 
-// Asks libpng for 8-bit RGBA rows, or for a byte a pixel to colour through
-// job->colours, whatever the image holds.
+// Asks libpng for RGBA rows, 8-bit or, for 16-bit samples, 16-bit
+// (job->deep), or for a byte a pixel to colour through job->colours,
+// whatever the image holds.
 void requestRgba(ReadJob* job) {
   png_structp png = job->png;
   png_infop info = job->info;
@@ -209,13 +212,58 @@ void requestRgba(ReadJob* job) {
     return;
   }
   const int colorType = png_get_color_type(png, info);
+  job->deep = png_get_bit_depth(png, info) == 16;
   png_set_expand(png);
-  png_set_strip_16(png);
   if (!(colorType & PNG_COLOR_MASK_COLOR))
     png_set_gray_to_rgb(png);
   // Rows that the expansion gave an alpha channel (a tRNS chunk) keep it.
+  // An 8-bit filler is the low byte.
   if (!(colorType & PNG_COLOR_MASK_ALPHA))
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+}
+
+// A 16-bit sample to the nearest of 256 levels (v * 255 / 65535, rounded).
+inline uint32_t toEightBits(uint32_t sample) {
+  return (sample * 255 + 32895) >> 16;
+}
+
+// A 16-bit colour premultiplied by a 16-bit alpha as Qt premultiplies it:
+// its division by 65535 rounds otherwise than an exact one for a few dozen
+// of the 2^32 pairs.
+inline uint32_t premultipliedAsQt(uint32_t colour, uint32_t alpha) {
+  const uint32_t product = colour * alpha;
+  return (product + (product >> 16) + 0x8000) >> 16;
+}
+
+// Brings `count` pixels of 16-bit RGBA (big-endian, as libpng gives them)
+// at `row` to 8-bit RGBA in the same memory, in the colours Qt shows such a
+// picture in: Qt keeps the 16 bits, premultiplies them by alpha before it
+// scales the picture, and rounds each sample to 8 bits only then. A colour
+// under an alpha between 0 and 65535 is therefore premultiplied at 16 bits
+// and rounded, and handed out as the 8-bit colour that, premultiplied by
+// the rounded alpha (as RgbaShrinker does), gives that rounded colour.
+void narrowDeepRow(png_bytep row, png_uint_32 count) {
+  for (png_uint_32 i = 0; i < count; ++i) {
+    const png_bytep in = row + 8 * size_t(i);
+    uint32_t samples[4];
+    for (int c = 0; c < 4; ++c)
+      samples[c] = uint32_t(in[2 * c]) << 8 | in[2 * c + 1];
+    // Pixel i's 4 bytes, written once its 8 are read, end before pixel
+    // i + 1's 8 start.
+    const png_bytep out = row + 4 * size_t(i);
+    const uint32_t alpha = samples[3];
+    const uint32_t shownAlpha = toEightBits(alpha);
+    out[3] = uint8_t(shownAlpha);
+    if (alpha == 0xFFFF) {
+      for (int c = 0; c < 3; ++c)
+        out[c] = uint8_t(toEightBits(samples[c]));
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t premultiplied = toEightBits(premultipliedAsQt(samples[c], alpha));
+      out[c] = shownAlpha == 0 ? 0 : uint8_t((premultiplied * 255 + shownAlpha / 2) / shownAlpha);
+    }
+  }
 }
 
 // Decodes row after row into job->row and hands each to job->sink. Without
@@ -235,11 +283,12 @@ bool readPngRows(ReadJob* job) {
   const bool throughTable = coloursThroughTable(job->png, job->info);
   requestRgba(job);
   png_read_update_info(job->png, job->info);
-  if (png_get_rowbytes(job->png, job->info) != size_t(width) * (throughTable ? 1 : 4)) {
+  const size_t rgbaBytes = job->deep ? 8 : 4;
+  if (png_get_rowbytes(job->png, job->info) != size_t(width) * (throughTable ? 1 : rgbaBytes)) {
     std::printf("Input image color type is not supported\n");
     return false;
   }
-  job->row = static_cast<png_bytep>(std::malloc(size_t(width) * 4));
+  job->row = static_cast<png_bytep>(std::malloc(size_t(width) * rgbaBytes));
   if (throughTable)
     job->indices = static_cast<png_bytep>(std::malloc(width));
   if (!job->row || (throughTable && !job->indices)) {
@@ -262,6 +311,8 @@ bool readPngRows(ReadJob* job) {
           std::memcpy(job->row + 4 * i, job->colours[job->indices[i]], 4);
       } else {
         png_read_row(job->png, job->row, nullptr);
+        if (job->deep)
+          narrowDeepRow(job->row, columns);
       }
       const PngRowPlace place =
           interlaced ? PngRowPlace{int(PNG_PASS_START_ROW(pass) + (r << PNG_PASS_ROW_SHIFT(pass))),

@@ -43,6 +43,18 @@ Bytes decodeWithStb(const Bytes& png, int channels, int* width, int* height) {
   return result;
 }
 
+// stb_image's view of a PNG of 16-bit samples in memory, RGBA.
+std::vector<uint16_t> decodeDeepWithStb(const Bytes& png, int* width, int* height) {
+  int fileChannels = 0;
+  stbi_us* pixels =
+      stbi_load_16_from_memory(png.data(), int(png.size()), width, height, &fileChannels, 4);
+  if (!pixels)
+    return {};
+  std::vector<uint16_t> result(pixels, pixels + size_t(*width) * size_t(*height) * 4);
+  stbi_image_free(pixels);
+  return result;
+}
+
 Bytes readWithLibrary(const Bytes& png, int colorType, int* width, int* height) {
   Bytes out;
   const kivo::PngAllocator allocate = [&out](size_t n) {
@@ -445,8 +457,35 @@ Bytes picturePlacedByRows(const Bytes& png, int* width, int* height, std::vector
   return picture;
 }
 
+// The first pixel of `rgba` (8-bit RGBA, as the rows hand it out) that does
+// not show the 16-bit RGBA pixel at the same place of `deep` as Qt shows
+// it, or -1: each sample becomes the nearest of 256 levels, and a colour
+// under an alpha between 0 and 65535 is premultiplied at 16 bits before it
+// is rounded, handed out as a colour whose premultiplication at 8 bits by
+// the alpha's level gives that level. A transparent pixel's colour is free.
+// (Qt's premultiplication rounds otherwise than this exact one for a few
+// dozen of the 2^32 pairs of 16-bit samples, which random pictures miss.)
+long firstPixelNotShownAsQt(const Bytes& rgba, const std::vector<uint16_t>& deep) {
+  if (rgba.size() != deep.size())
+    return 0;
+  const auto level = [](uint32_t sample) { return (sample * 255 + 32767) / 65535; };
+  for (size_t at = 0; at < deep.size(); at += 4) {
+    const uint32_t alpha = deep[at + 3];
+    if (rgba[at + 3] != level(alpha))
+      return long(at / 4);
+    for (size_t c = 0; c < 3 && rgba[at + 3] != 0; ++c) {
+      const uint32_t shown = (rgba[at + c] * uint32_t(rgba[at + 3]) + 127) / 255;
+      if (shown != level((deep[at + c] * alpha + 32767) / 65535))
+        return long(at / 4);
+    }
+  }
+  return -1;
+}
+
 // Every colour type and depth, interlaced or not, reads as the RGBA that
-// stb_image decodes, each pixel handed out once where it lies.
+// stb_image decodes, each pixel handed out once where it lies; 16-bit
+// samples are brought to 8 bits as Qt shows them, where stb_image keeps
+// their high bytes.
 TEST(PngCodec, RowsReadAsRgbaWhateverTheColourTypeAndDepth) {
   struct Case {
     const char* why;
@@ -485,7 +524,11 @@ TEST(PngCodec, RowsReadAsRgbaWhateverTheColourTypeAndDepth) {
           EXPECT_EQ(height, size.second);
           EXPECT_EQ(placed, std::vector<int>(size_t(width) * size_t(height), 1));
           int stbWidth = 0, stbHeight = 0;
-          EXPECT_EQ(picture, decodeWithStb(png, 4, &stbWidth, &stbHeight));
+          if (depth == 16)
+            EXPECT_EQ(
+                firstPixelNotShownAsQt(picture, decodeDeepWithStb(png, &stbWidth, &stbHeight)), -1);
+          else
+            EXPECT_EQ(picture, decodeWithStb(png, 4, &stbWidth, &stbHeight));
         }
       }
     }

@@ -50,12 +50,12 @@ DepthImagePicture depthImageToPixmap(const sensor_msgs::Image& image);
 // A picture of up to 16 Mi pixels (every camera's) is decoded whole and
 // scaled smoothly, as Qt scales. A larger one is shrunk while it is
 // decoded, its whole never held: a PNG by the average of the pixels that
-// fall in each shown pixel (rgba_shrinker.h), 16-bit samples cut to 8 bits,
-// other formats by their Qt reader at the shown size (JPEG decodes at a
-// reduced scale). Either way a picture is shown or refused as Qt's reader
-// shows or refuses it, in the colours Qt gives it: a PNG's rows are read
-// as Qt reads them, past the damage Qt reads past and not past the damage
-// it refuses (kivo::readPngRgbaRows).
+// fall in each shown pixel (rgba_shrinker.h), other formats by their Qt
+// reader at the shown size (JPEG decodes at a reduced scale). Either way a
+// picture is shown or refused as Qt's reader shows or refuses it, in the
+// colours Qt gives it: a PNG's rows are read as Qt reads them, past the
+// damage Qt reads past and not past the damage it refuses, 16-bit samples
+// brought to 8 bits as Qt brings them (kivo::readPngRgbaRows).
 constexpr int kCameraPictureSide = 320;
 struct CameraPicture {
   QPixmap pixmap;

@@ -670,8 +670,9 @@ std::vector<uint8_t> quartersPng(int width, int height, int bitDepth, bool inter
 }
 
 // A picture too large to decode whole is shrunk while it is decoded: each
-// shown pixel is the average of the pixels it covers, 16-bit samples cut
-// to their high byte, so the quarters keep their colours exactly.
+// shown pixel is the average of the pixels it covers, so the quarters keep
+// their colours exactly. A 16-bit sample shows as the nearest of 256 levels,
+// as Qt shows it (0x12FF as 0x13, 0xA801 as 0xA7), not as its high byte.
 TEST(CameraImageToPixmap, ALargePngIsShrunkWhileItIsDecoded) {
   struct Case {
     const char* why;
@@ -696,9 +697,15 @@ TEST(CameraImageToPixmap, ALargePngIsShrunkWhileItIsDecoded) {
       const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
       for (int x = 0; x < shown.width(); ++x) {
         const Quarter& q = quarterAt(x, y, shown.width(), shown.height());
-        const int alpha = q.alpha >> 8;
-        const auto premultiplied = [alpha](uint16_t sample) {
-          return ((sample >> 8) * alpha + 127) / 255;
+        // An 8-bit picture holds the high bytes.
+        const auto level = [&c](uint16_t sample) {
+          return c.bitDepth == 16 ? (sample * 255 + 32767) / 65535 : sample >> 8;
+        };
+        // The half-transparent quarter's blue is full: premultiplying its
+        // level gives what premultiplying its 16 bits does.
+        const int alpha = level(q.alpha);
+        const auto premultiplied = [alpha, &level](uint16_t sample) {
+          return (level(sample) * alpha + 127) / 255;
         };
         const QRgb expected =
             qRgba(premultiplied(q.red), premultiplied(q.green), premultiplied(q.blue), alpha);
@@ -781,9 +788,16 @@ TEST(CameraImageToPixmap, DamageQtReadsPastIsReadPastAtAnySize) {
 // index past the palette's entries shows the first entry's colour (index 1
 // of a 1-bit picture white); a grey value that a transparency chunk names
 // past what the bit depth holds makes nothing transparent; a second palette
-// or an unknown critical chunk after the image data is damage. Each picture
-// is of one colour, so a shown picture is that colour wherever it is
-// shrunk.
+// or an unknown critical chunk after the image data is damage. 16-bit
+// samples of every colour type show as Qt shows them: it keeps the 16
+// bits, premultiplies a colour by its alpha before it scales the picture
+// and only then rounds it to 8 bits, so that a colour of 8-bit level 0x5B
+// under an alpha of level 0x50 shows as 0x1C, not 0x1D, and its rounding of
+// the premultiplication is kept where it is not exact. Each picture is of
+// one colour, so a shown picture is that colour wherever it is shrunk.
+// (Qt's reader makes nearly every pixel of a 16-bit RGB picture with a
+// transparent colour transparent, whatever its colour: not a picture to
+// show the same.)
 TEST(CameraImageToPixmap, APictureIsTakenAsQtTakesItAtAnySize) {
   const auto filled = [](int side, int colorType, int bitDepth, uint8_t byte,
                          const std::vector<uint8_t>& palette = {}) {
@@ -792,16 +806,29 @@ TEST(CameraImageToPixmap, APictureIsTakenAsQtTakesItAtAnySize) {
         side, side, colorType, bitDepth, false, 1,
         [rowBytes, byte](int, uint8_t* row) { std::fill_n(row, rowBytes, byte); }, palette);
   };
+  // Every pixel of these 16-bit samples.
+  const auto deep = [](int side, int colorType, const std::vector<uint16_t>& samples) {
+    std::vector<uint8_t> pixel;
+    for (uint16_t sample : samples)
+      pixel.insert(pixel.end(), {uint8_t(sample >> 8), uint8_t(sample)});
+    return telvor_test::streamedPng(
+        side, side, colorType, 16, false, 1, [side, pixel](int, uint8_t* row) {
+          for (int x = 0; x < side; ++x)
+            std::copy(pixel.begin(), pixel.end(), row + size_t(x) * pixel.size());
+        });
+  };
   const auto cut = [](std::vector<uint8_t> png, size_t bytes) {
     png.resize(png.size() - bytes);
     return png;
   };
   const std::vector<uint8_t> red = {200, 10, 20};
   const std::vector<uint8_t> redAndBlue = {200, 10, 20, 0, 0, 255};
+  // No premultiplied colour is brighter than its alpha.
+  constexpr QRgb kDamage = 0x00FFFFFF;
   struct Case {
     const char* why;
     std::function<std::vector<uint8_t>(int side)> png;
-    QRgb colour;  // of every shown pixel; 0 for damage
+    QRgb colour;  // premultiplied, of every shown pixel; kDamage for damage
   };
   const Case cases[] = {
       {"IEND's CRC cut by a byte",
@@ -809,7 +836,7 @@ TEST(CameraImageToPixmap, APictureIsTakenAsQtTakesItAtAnySize) {
       {"IEND's CRC cut whole",
        [&](int side) { return cut(filled(side, PNG_COLOR_TYPE_GRAY, 8, 7), 4); }, qRgb(7, 7, 7)},
       {"IEND's type cut by a byte",
-       [&](int side) { return cut(filled(side, PNG_COLOR_TYPE_GRAY, 8, 7), 5); }, 0},
+       [&](int side) { return cut(filled(side, PNG_COLOR_TYPE_GRAY, 8, 7), 5); }, kDamage},
       {"a 1-bit index past a palette of one entry",
        [&](int side) { return filled(side, PNG_COLOR_TYPE_PALETTE, 1, 0xFF, red); },
        qRgb(255, 255, 255)},
@@ -833,31 +860,70 @@ TEST(CameraImageToPixmap, APictureIsTakenAsQtTakesItAtAnySize) {
          return kivo_test::withChunkBeforeEnd(
              filled(side, PNG_COLOR_TYPE_PALETTE, 8, 1, redAndBlue), "PLTE", red);
        },
-       0},
+       kDamage},
       {"an unknown critical chunk after the image data",
        [&](int side) {
          return kivo_test::withChunkBeforeEnd(filled(side, PNG_COLOR_TYPE_GRAY, 8, 7), "CRIT", {1});
        },
-       0},
+       kDamage},
+      {"16-bit grey", [&](int side) { return deep(side, PNG_COLOR_TYPE_GRAY, {0x12FF}); },
+       qRgb(0x13, 0x13, 0x13)},
+      {"16-bit grey, a transparent value one below it",
+       [&](int side) {
+         return kivo_test::withChunkAfterHeader(deep(side, PNG_COLOR_TYPE_GRAY, {0x12FF}), "tRNS",
+                                                {0x12, 0xFE});
+       },
+       qRgb(0x13, 0x13, 0x13)},
+      {"16-bit grey, transparent",
+       [&](int side) {
+         return kivo_test::withChunkAfterHeader(deep(side, PNG_COLOR_TYPE_GRAY, {0x12FF}), "tRNS",
+                                                {0x12, 0xFF});
+       },
+       qRgba(0, 0, 0, 0)},
+      {"16-bit RGB",
+       [&](int side) {
+         return deep(side, PNG_COLOR_TYPE_RGB, {0x12FF, 0xA801, 0x3480});
+       },
+       qRgb(0x13, 0xA7, 0x34)},
+      {"16-bit grey and alpha",
+       [&](int side) {
+         return deep(side, PNG_COLOR_TYPE_GRAY_ALPHA, {0x5B80, 0x5001});
+       },
+       qRgba(0x1C, 0x1C, 0x1C, 0x50)},
+      // Qt's division by 65535 rounds this product down: 0x85 exactly.
+      {"16-bit grey and alpha, premultiplied as Qt rounds it",
+       [&](int side) {
+         return deep(side, PNG_COLOR_TYPE_GRAY_ALPHA, {0xF7AC, 0x897D});
+       },
+       qRgba(0x84, 0x84, 0x84, 0x89)},
+      {"16-bit RGBA",
+       [&](int side) {
+         return deep(side, PNG_COLOR_TYPE_RGBA, {0xAB00, 0x5B80, 0x12FF, 0x8100});
+       },
+       qRgba(0x56, 0x2E, 0x0A, 0x80)},
   };
   for (const Case& c : cases) {
     for (int side : {4096, 4097}) {
       SCOPED_TRACE(testing::Message() << c.why << ", " << side << " x " << side);
       const CameraPicture picture = cameraImageToPixmap(compressedImage("png", c.png(side)));
-      EXPECT_EQ(picture.error.toStdString(), c.colour == 0 ? "Error in loading image data." : "");
-      if (c.colour == 0) {
+      EXPECT_EQ(picture.error.toStdString(),
+                c.colour == kDamage ? "Error in loading image data." : "");
+      if (c.colour == kDamage) {
         EXPECT_TRUE(picture.pixmap.isNull());
         continue;
       }
-      const QImage shown = picture.pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+      const QImage shown =
+          picture.pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
       if (shown.size() != QSize(320, 320)) {
         ADD_FAILURE() << "shown at " << shown.width() << " x " << shown.height();
         continue;
       }
+      // The words as held: QImage::pixel would unpremultiply them.
+      const auto* words = reinterpret_cast<const QRgb*>(shown.constBits());
       for (int at = 0; at < 320 * 320; ++at) {
-        if (shown.pixel(at % 320, at / 320) != c.colour) {
+        if (words[at] != c.colour) {
           ADD_FAILURE() << "pixel (" << at % 320 << ", " << at / 320 << ") is " << std::hex
-                        << shown.pixel(at % 320, at / 320) << ", not " << c.colour;
+                        << words[at] << ", not " << c.colour;
           break;
         }
       }
