@@ -34,6 +34,14 @@ function(telvor_precompile_headers target)
     list(APPEND _headers ${${_list}})
   endforeach()
   target_precompile_headers(${target} PRIVATE ${_headers})
+  # ccache caches a source built on a precompiled header, and the header
+  # itself, only when allowed to take the macros and __TIME__ seen by the
+  # source from the header's own hash.
+  get_target_property(_launcher ${target} CXX_COMPILER_LAUNCHER)
+  if(_launcher MATCHES "ccache")
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${_launcher})
+  endif()
 endfunction()
 
 # telvor_add_library(<name> [DEPS <targets>...])
