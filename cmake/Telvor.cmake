@@ -5,6 +5,45 @@
 
 set(TELVOR_TEST_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/test-launcher.sh)
 
+# Precompiled headers. Most sources of a test program, or of a GUI library,
+# include the same third-party headers (gtest, Qt, ROS messages), whose
+# parsing costs more than the rest of a small source; the target parses them
+# once into a precompiled header instead. Only headers that most of the
+# target's sources include anyway go in: one a source does not use costs it
+# more to load than it saves, and a project header there would hide a
+# missing include.
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them, which checks
+# that every source includes what it uses.
+set(TELVOR_PCH_GTEST <gtest/gtest.h> <cmath> <cstring>)
+# What the navigation model's headers and the bag tests bring in; rosbag
+# only for programs most of whose sources read bags.
+set(TELVOR_PCH_ROS_MESSAGES <ros/duration.h> <ros/time.h> <std_msgs/ColorRGBA.h>
+  <std_msgs/Header.h> <geometry_msgs/Pose.h> <geometry_msgs/Vector3.h>)
+set(TELVOR_PCH_ROSBAG <rosbag/message_instance.h> <nav_msgs/OccupancyGrid.h> <nav_msgs/Path.h>)
+# Qt without widgets, for the models; then the widgets.
+set(TELVOR_PCH_QT_GUI <QObject> <QString> <QStringList> <QColor> <QImage> <QPainter>)
+set(TELVOR_PCH_QT_WIDGETS <QAction> <QDialog> <QGraphicsItem> <QGraphicsScene> <QGraphicsView>
+  <QLabel> <QMenu> <QPushButton> <QTreeWidget> <QWidget>)
+
+# telvor_precompile_headers(<target> <list variable>...)
+# Precompiles for the target's sources the headers of the TELVOR_PCH_* lists
+# named.
+function(telvor_precompile_headers target)
+  set(_headers)
+  foreach(_list ${ARGN})
+    list(APPEND _headers ${${_list}})
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${_headers})
+  # ccache caches a source built on a precompiled header, and the header
+  # itself, only when allowed to take the macros and __TIME__ seen by the
+  # source from the header's own hash.
+  get_target_property(_launcher ${target} CXX_COMPILER_LAUNCHER)
+  if(_launcher MATCHES "ccache")
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${_launcher})
+  endif()
+endfunction()
+
 # telvor_add_library(<name> [DEPS <targets>...])
 # Static, position-independent library from every source under src/.
 function(telvor_add_library name)
@@ -32,6 +71,7 @@ function(telvor_add_tests name)
   add_executable(${name} ${_sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock telvor_gtest_main)
+  telvor_precompile_headers(${name} TELVOR_PCH_GTEST)
   telvor_run_gtest_program(${name})
 endfunction()
 
