@@ -25,6 +25,13 @@ pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)
 find_package(Threads REQUIRED)
 find_package(Boost REQUIRED COMPONENTS filesystem)
 find_package(Qt5 REQUIRED COMPONENTS Core Gui Widgets Test)
+# Qt's test library hands its users the build folder's path (for
+# QFINDTESTDATA, which no test uses). A path in the definitions would make
+# each clone's precompiled headers its own, and every source built on them
+# miss the compiler cache.
+get_target_property(_qt_test_definitions Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER _qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR=")
+set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_qt_test_definitions}")
 
 # stb: Debian's libstb holds the implementation; never define STB_*_IMPLEMENTATION.
 add_library(telvor_stb INTERFACE)

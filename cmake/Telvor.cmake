@@ -44,6 +44,18 @@ function(telvor_precompile_headers target)
   endif()
 endfunction()
 
+# telvor_quick_to_build(<target>)
+# In the sanitizer tree, a test program's or a benchmark's own sources (not
+# the libraries it tests or measures) are optimised as for debugging (-Og):
+# under the sanitizers that takes a third less time to compile than -O1,
+# most of whose time goes into code generation, and the sources still run
+# about as fast. The sanitizers' checks are the same.
+function(telvor_quick_to_build target)
+  if(TELVOR_SANITIZE)
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+endfunction()
+
 # telvor_add_library(<name> [DEPS <targets>...])
 # Static, position-independent library from every source under src/.
 function(telvor_add_library name)
@@ -71,6 +83,7 @@ function(telvor_add_tests name)
   add_executable(${name} ${_sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock telvor_gtest_main)
+  telvor_quick_to_build(${name})
   telvor_precompile_headers(${name} TELVOR_PCH_GTEST)
   telvor_run_gtest_program(${name})
 endfunction()
@@ -111,6 +124,7 @@ function(telvor_add_benchmarks)
   foreach(_source ${_sources})
     get_filename_component(_name ${_source} NAME_WE)
     add_executable(${_name} ${_source})
+    telvor_quick_to_build(${_name})
     target_link_libraries(${_name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   endforeach()
 endfunction()

@@ -26,6 +26,7 @@
 #include "planner_api/map_center.h"
 #include "planner_api/planner_debug_info.h"
 #include "polyline/kivo_polyline.h"
+#include "support/built_file.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/static_map_files.h"
@@ -35,8 +36,8 @@ namespace {
 
 using telvor_test::ScriptedPrompter;
 
-const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
-const std::string kFakeFullPath = TELVOR_FAKE_PLANNER_FULL_PATH;
+const std::string kLibraryPath = telvor_test::builtFile("telvor_ros.dll");
+const std::string kFakeFullPath = telvor_test::builtFile("fake_planner_full.so");
 
 // Every signal of the planning run, in emission order.
 class RunLog : public QObject {

@@ -25,6 +25,7 @@
 #include "costmap/costmap_2d.h"
 #include "planner_api/planner_debug_info.h"
 #include "polyline/kivo_polyline.h"
+#include "support/built_file.h"
 #include "support/large_reads_through.h"
 #include "support/qt/scripted_prompter.h"
 #include "support/robot_records.h"
@@ -45,8 +46,8 @@ using telvor_test::ModelBagContent;
 using telvor_test::ScriptedPrompter;
 using telvor_test::writeModelBag;
 
-const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
-const std::string kFakeFullPath = TELVOR_FAKE_PLANNER_FULL_PATH;
+const std::string kLibraryPath = telvor_test::builtFile("telvor_ros.dll");
+const std::string kFakeFullPath = telvor_test::builtFile("fake_planner_full.so");
 constexpr float kQuarterTurn = 1.5707964f;
 
 // Every signal of one model, recorded in emission order by one object.

@@ -5,11 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "support/built_file.h"
+
 namespace quor {
 namespace {
 
 // The planner library, built beside the program.
-const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
+const std::string kLibraryPath = telvor_test::builtFile("telvor_ros.dll");
 
 TEST(DynamicLibrary, OpensByAbsolutePathAndResolvesExportedFunctions) {
   DynamicLibrary library;

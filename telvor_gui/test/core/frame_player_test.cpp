@@ -9,6 +9,7 @@
 #include "core/data_center.h"
 #include "core/frame_adaptor.h"
 #include "core/model_test_bags.h"
+#include "support/built_file.h"
 #include "support/qt/scripted_prompter.h"
 #include "tools/bag_maps.h"
 #include "tools/navi_frame.h"
@@ -18,7 +19,7 @@ namespace {
 using telvor_test::ModelBagContent;
 using telvor_test::ScriptedPrompter;
 
-const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
+const std::string kLibraryPath = telvor_test::builtFile("telvor_ros.dll");
 
 // A steady clock the test moves by hand.
 struct ManualClock {

@@ -23,6 +23,7 @@
 #include "costmap/costmap_2d.h"
 #include "data/kivo_data.h"
 #include "geometry/angle.h"
+#include "support/built_file.h"
 #include "support/log_capture.h"
 #include "support/map_grids.h"
 #include "support/qt/test_ros_master.h"
@@ -33,7 +34,7 @@ namespace {
 
 using telvor_test::TestRosMaster;
 
-const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
+const std::string kLibraryPath = telvor_test::builtFile("telvor_ros.dll");
 const std::string kPrefix = "/experimental/planning/keep_right/";
 constexpr float kResolution = 0.05f;
 

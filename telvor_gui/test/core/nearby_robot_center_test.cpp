@@ -18,13 +18,14 @@
 #include "core/data_center.h"
 #include "core/robot_dimension.h"
 #include "data/kivo_data.h"
+#include "support/built_file.h"
 #include "tools/v2x_nearby_robot_tracker.h"
 #include "v2x/footprint_codec.h"
 #include "v2x/robot_trend.h"
 
 namespace {
 
-const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
+const std::string kLibraryPath = telvor_test::builtFile("telvor_ros.dll");
 const std::string kMapUid = "a1b2c3";
 const std::string kOtherMapUid = "ffff00";
 

@@ -11,15 +11,16 @@
 
 #include "core/planning_options.h"
 #include "planner_api/global_planner.h"
+#include "support/built_file.h"
 #include "support/qt/scripted_prompter.h"
 
 namespace {
 
 using telvor_test::ScriptedPrompter;
 
-const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
-const std::string kFakeFullPath = TELVOR_FAKE_PLANNER_FULL_PATH;
-const std::string kFakeWithoutCreatePath = TELVOR_FAKE_PLANNER_WITHOUT_CREATE_PATH;
+const std::string kLibraryPath = telvor_test::builtFile("telvor_ros.dll");
+const std::string kFakeFullPath = telvor_test::builtFile("fake_planner_full.so");
+const std::string kFakeWithoutCreatePath = telvor_test::builtFile("fake_planner_without_create.so");
 
 RouterOption option(const char* name, const char* id, const QColor& colour) {
   RouterOption result;

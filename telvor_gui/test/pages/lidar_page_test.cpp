@@ -51,6 +51,7 @@
 #include "graphics/lidar_message_group.h"
 #include "graphics/lidar_point_square.h"
 #include "graphics/map_view_setup.h"
+#include "support/built_file.h"
 #include "support/lidar_clouds.h"
 #include "support/qt/menus.h"
 #include "support/qt/mouse_events.h"
@@ -76,7 +77,7 @@ using telvor_test::findTreeRow;
 using telvor_test::ScriptedPrompter;
 using telvor_test::treeCellPoint;
 
-const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
+const std::string kLibraryPath = telvor_test::builtFile("telvor_ros.dll");
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 

@@ -39,6 +39,7 @@
 #include "map_info/map_info.h"
 #include "messages/map_info_family.h"
 #include "pages/map_info_ui_logic.h"
+#include "support/built_file.h"
 #include "support/qt/navi_frames.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scripted_prompter.h"
@@ -51,7 +52,7 @@ namespace {
 using namespace std::string_literals;
 using telvor_test::ScriptedPrompter;
 
-const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
+const std::string kLibraryPath = telvor_test::builtFile("telvor_ros.dll");
 
 std::string feature(const std::string& id, const std::string& properties,
                     const std::string& geometryType, const std::string& coordinates) {

@@ -31,6 +31,7 @@
 #include "graphics/route_result_item.h"
 #include "pages/navi_test_bag.h"
 #include "planner_api/planner_debug_info.h"
+#include "support/built_file.h"
 #include "support/qt/qt_printers.h"
 #include "support/qt/scene_items.h"
 #include "support/qt/scripted_prompter.h"
@@ -43,7 +44,7 @@ namespace {
 using telvor_test::ScriptedPrompter;
 using telvor_test::Visibility;
 
-const std::string kLibraryPath = TELVOR_ROS_LIBRARY_PATH;
+const std::string kLibraryPath = telvor_test::builtFile("telvor_ros.dll");
 
 Some<kivo::Pose2> pose(float x, float y, float theta = 0.0f) {
   return Some<kivo::Pose2>(kivo::Pose2{x, y, theta});

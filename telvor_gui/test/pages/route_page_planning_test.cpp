@@ -17,6 +17,7 @@
 #include "core/data_center.h"
 #include "core/router_atlas.h"
 #include "graphics/obstacle_map_item.h"
+#include "support/built_file.h"
 #include "support/map_grids.h"
 #include "support/qt/menus.h"
 #include "support/qt/qt_printers.h"
@@ -51,7 +52,7 @@ const char* const kLanes = R"({"type": "FeatureCollection", "features": [
 
 TEST(RoutePagePlanning, SecondStageFollowsTheRouteSetAsReferenceOnThePage) {
   ScriptedPrompter prompter;
-  DataCenter model(TELVOR_ROS_LIBRARY_PATH);
+  DataCenter model(telvor_test::builtFile("telvor_ros.dll"));
   QGraphicsScene scene;
   QGraphicsView view(&scene);
   auto* tunnelItem = new ObstacleMapItem;

@@ -37,6 +37,7 @@
 #include "graphics/obstacle_map_item.h"
 #include "graphics/robot_footprint_item.h"
 #include "graphics/route_result_item.h"
+#include "support/built_file.h"
 #include "support/map_grids.h"
 #include "support/qt/menus.h"
 #include "support/qt/qt_printers.h"
@@ -142,7 +143,7 @@ class V2xPageTest : public testing::Test {
   }
 
   ScriptedPrompter prompter;
-  DataCenter model{TELVOR_ROS_LIBRARY_PATH};
+  DataCenter model{telvor_test::builtFile("telvor_ros.dll")};
   QGraphicsScene scene;
   GraphicsView view;
   ObstacleMapItem* keepSideItem = new ObstacleMapItem;

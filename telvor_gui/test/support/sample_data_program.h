@@ -1,10 +1,11 @@
 #pragma once
 // The sample data program (make_sample_data) run by a test, as a user runs
-// it from a shell. Header only: TELVOR_MAKE_SAMPLE_DATA_PATH, the program's
-// absolute path, is defined for the test programs that may run it.
+// it from a shell. Header only; the program lies beside the test programs.
 
 #include <cstdlib>
 #include <string>
+
+#include "support/built_file.h"
 
 namespace telvor_test {
 
@@ -13,7 +14,7 @@ namespace telvor_test {
 // the program succeeded).
 inline int runMakeSampleData(const std::string& arguments, const std::string& log = "out.txt") {
   const std::string command =
-      std::string("'") + TELVOR_MAKE_SAMPLE_DATA_PATH + "' " + arguments + " > " + log + " 2>&1";
+      "'" + builtFile("make_sample_data") + "' " + arguments + " > " + log + " 2>&1";
   return std::system(command.c_str());
 }
 

@@ -574,8 +574,9 @@ TEST(BagSubsetExtractor, WhatTheCopyReadIsLetGoBesideTheCallingThread) {
     EXPECT_EQ(copied, c.stop == Stop::Never);
     EXPECT_EQ(progress.stopped, c.stop != Stop::Never);
     EXPECT_EQ(progress.reportsAfterStop, 0);
-    if (c.stop == Stop::AtAReportOfThePass)
+    if (c.stop == Stop::AtAReportOfThePass) {
       EXPECT_EQ(progress.passReports, c.stopAt) << "stopped past the end of the pass";
+    }
     EXPECT_EQ(watch.streamCloses().onWatcher, 0);
     EXPECT_EQ(watch.streamCloses().beside, 1);
     EXPECT_EQ(watch.descriptorCloses().onWatcher, 0);
