@@ -39,6 +39,14 @@ telvor_test::RawMessage blob(size_t bytes, uint8_t seed) {
   return message;
 }
 
+// A new bag written as it is (no compression) whose file the stream takes
+// over.
+std::unique_ptr<BagOutputStream> takeOverUncompressed(rosbag::Bag& bag, const std::string& path) {
+  bag.setCompression(rosbag::compression::Uncompressed);
+  bag.open(path, rosbag::bagmode::Write);
+  return BagOutputStream::takeOver(bag);
+}
+
 // Small messages in BZ2 chunks, then one of 40 MiB (several spans of the
 // stream) in a chunk of its own stored as it is, then a small one again.
 void writeBag(rosbag::Bag& bag) {
@@ -74,9 +82,7 @@ TEST(BagOutputStream, RosbagWritesTheBagItWritesThroughItsOwnStream) {
 // without a write or a failure.
 TEST(BagOutputStream, AStoppedStreamFailsTheNextWriteAndAnAbandonedOneClosesWithoutAWrite) {
   rosbag::Bag bag;
-  bag.setCompression(rosbag::compression::Uncompressed);
-  bag.open("out.bag", rosbag::bagmode::Write);
-  std::unique_ptr<BagOutputStream> stream = BagOutputStream::takeOver(bag);
+  std::unique_ptr<BagOutputStream> stream = takeOverUncompressed(bag, "out.bag");
   ASSERT_TRUE(stream);
   bag.write("/small", ros::Time(1, 0), blob(1000, 1));
   const std::string before = telvor_test::readTextFile("out.bag");
@@ -202,9 +208,7 @@ class CountedPipe {
 // the pipe in its place held), and the write fails, as rosbag's does.
 TEST(BagOutputStream, AStopDuringAWriteOfHundredsOfMegabytesEndsItWithinASpan) {
   rosbag::Bag bag;
-  bag.setCompression(rosbag::compression::Uncompressed);
-  bag.open("out.bag", rosbag::bagmode::Write);
-  std::unique_ptr<BagOutputStream> stream = BagOutputStream::takeOver(bag);
+  std::unique_ptr<BagOutputStream> stream = takeOverUncompressed(bag, "out.bag");
   ASSERT_TRUE(stream);
   const int descriptor = onlyDescriptorOf("out.bag");
   ASSERT_GE(descriptor, 0);
@@ -247,10 +251,8 @@ size_t residentPages(const uint8_t* begin, const uint8_t* end) {
 class ChunkBuffer : public ::testing::Test {
  protected:
   void SetUp() override {
-    bag.setCompression(rosbag::compression::Uncompressed);
     bag.setChunkThreshold(64u << 20);
-    bag.open("out.bag", rosbag::bagmode::Write);
-    stream = BagOutputStream::takeOver(bag);
+    stream = takeOverUncompressed(bag, "out.bag");
     ASSERT_TRUE(stream);
     bag.write("/small", ros::Time(1, 0), blob(1000, 1));
     held = buffer().getSize();
