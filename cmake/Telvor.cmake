@@ -106,9 +106,26 @@ function(telvor_list_whole_run)
   set_property(GLOBAL APPEND PROPERTY TELVOR_WHOLE_RUNS "${_line}")
 endfunction()
 
-# Writes test-programs.txt; called once every program is known.
+# telvor_write_whole_runs([FIRST <targets>...])
+# Writes test-programs.txt; called once every program is known. The runs of
+# the FIRST targets lead, in that order: run several at a time, the longest
+# started first end about together.
 function(telvor_write_whole_runs)
+  cmake_parse_arguments(ARG "" "" "FIRST" ${ARGN})
   get_property(_runs GLOBAL PROPERTY TELVOR_WHOLE_RUNS)
+  set(_first "")
+  foreach(_target IN LISTS ARG_FIRST)
+    foreach(_run IN LISTS _runs)
+      string(FIND "${_run}" "$<TARGET_FILE:${_target}>" _at)
+      if(_at GREATER -1)
+        list(APPEND _first "${_run}")
+      endif()
+    endforeach()
+  endforeach()
+  if(_first)
+    list(REMOVE_ITEM _runs ${_first})
+    list(PREPEND _runs ${_first})
+  endif()
   list(JOIN _runs "\n" _content)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-programs.txt CONTENT "${_content}\n")
 endfunction()
