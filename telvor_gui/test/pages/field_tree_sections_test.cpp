@@ -808,14 +808,13 @@ TEST(CameraImageToPixmap, APictureIsTakenAsQtTakesItAtAnySize) {
   };
   // Every pixel of these 16-bit samples.
   const auto deep = [](int side, int colorType, const std::vector<uint16_t>& samples) {
-    std::vector<uint8_t> pixel;
-    for (uint16_t sample : samples)
-      pixel.insert(pixel.end(), {uint8_t(sample >> 8), uint8_t(sample)});
-    return telvor_test::streamedPng(
-        side, side, colorType, 16, false, 1, [side, pixel](int, uint8_t* row) {
-          for (int x = 0; x < side; ++x)
-            std::copy(pixel.begin(), pixel.end(), row + size_t(x) * pixel.size());
-        });
+    std::vector<uint8_t> row;
+    for (int x = 0; x < side; ++x)
+      for (uint16_t sample : samples)
+        row.insert(row.end(), {uint8_t(sample >> 8), uint8_t(sample)});
+    return telvor_test::streamedPng(side, side, colorType, 16, false, 1, [&row](int, uint8_t* out) {
+      std::memcpy(out, row.data(), row.size());
+    });
   };
   const auto cut = [](std::vector<uint8_t> png, size_t bytes) {
     png.resize(png.size() - bytes);
