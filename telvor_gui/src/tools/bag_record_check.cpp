@@ -96,6 +96,8 @@ struct Damage {
   }
 };
 struct CutShort {};
+// The walk was asked to stop (BagRecordCheck::stopOpenCheck).
+struct OpenStopped {};
 // rosbag stops reading the file here with an error of its own, or reads it in
 // a way the check cannot follow (the records of an encrypted bag).
 struct LeftToRosbag {};
@@ -136,13 +138,14 @@ class ByteBuffer {
 }  // namespace
 
 // The walk over what rosbag parses when it opens a file. Throws Damage,
-// CutShort or LeftToRosbag when it ends early.
+// CutShort or LeftToRosbag when it ends early, and OpenStopped at the record
+// after `stop` was set.
 class BagRecordCheck::OpenWalk {
  public:
   // Notes the places of the messages of `placedTopics` in `placed`.
   OpenWalk(const FileReader& file, uint64_t size, const PlacedTopics& placedTopics,
-           PlacedConnections* placed)
-      : _file(file), _size(size), _placedTopics(placedTopics), _placed(placed) {}
+           PlacedConnections* placed, const std::atomic<bool>& stop)
+      : _file(file), _size(size), _placedTopics(placedTopics), _placed(placed), _stop(stop) {}
 
   void run(std::vector<BagChunkSpan>* spans, std::vector<BagChunk>* chunks) {
     const uint64_t afterVersion = _readVersionLine();
@@ -244,6 +247,9 @@ class BagRecordCheck::OpenWalk {
   // Reads and checks the record at `position` as rosbag reads one of kind
   // `op` (kAnyOp: any kind); its header's fields are then in _fields.
   Record _readRecord(uint64_t position, uint8_t op, PastEnd pastEnd) {
+    if (_stop.load(std::memory_order_relaxed)) {
+      throw OpenStopped{};
+    }
     Record record;
     record.op = op;
     record.position = position;
@@ -583,6 +589,7 @@ class BagRecordCheck::OpenWalk {
   const uint64_t _size;
   const PlacedTopics& _placedTopics;
   PlacedConnections* _placed;
+  const std::atomic<bool>& _stop;
   std::unordered_set<uint32_t> _placedWhenLarge;  // connections of _placedTopics.large
   std::vector<uint8_t> _window;
   uint64_t _windowStart = 0;
@@ -1002,7 +1009,11 @@ BagRecordCheck::Verdict BagRecordCheck::checkOpen() {
   std::vector<BagChunk> chunks;
   Verdict verdict = Verdict::Sound;
   try {
-    OpenWalk(file, _fileSize, _placedTopics, &_placed).run(&_spans, &chunks);
+    OpenWalk(file, _fileSize, _placedTopics, &_placed, _openStopped).run(&_spans, &chunks);
+  } catch (const OpenStopped&) {
+    _spans.clear();
+    _placed.clear();
+    return Verdict::Stopped;
   } catch (const Damage& damage) {
     _error = _expected ? damage.changeText() : damage.damageText();
     verdict = Verdict::Damaged;
@@ -1039,12 +1050,21 @@ BagRecordCheck::Verdict BagRecordCheck::checkOpen() {
     _earliestNs.push_back(_chunks[index].earliestNs);
   }
   // rosbag orders one connection's messages by time, keeping the index's
-  // order among equal times; so do the places.
+  // order among equal times; so do the places. Millions of them take a few
+  // tenths of a second: a stop is heard between connections.
   for (auto& [connection, messages] : _placed) {
+    if (_openStopped.load(std::memory_order_relaxed)) {
+      _placed.clear();
+      return Verdict::Stopped;
+    }
     std::stable_sort(messages.begin(), messages.end(),
                      [](const PlacedMessage& a, const PlacedMessage& b) { return a.ns < b.ns; });
   }
   return Verdict::Sound;
+}
+
+void BagRecordCheck::stopOpenCheck() {
+  _openStopped.store(true, std::memory_order_relaxed);
 }
 
 const std::string& BagRecordCheck::error() const {

@@ -45,9 +45,12 @@
 // Records of an encrypted bag cannot be read without its key; such a bag is
 // left to rosbag as it is.
 //
-// Thread rule: the object is used from one thread; only the worker runs
-// besides it, and the destructor stops and joins the worker.
+// Thread rule: the object is used from one thread at a time (checkOpen()
+// may run on a thread of its own, which the caller waits for); only the
+// worker runs besides it, and the destructor stops and joins the worker.
+// stopOpenCheck() may be called from any thread.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,6 +97,7 @@ class BagRecordCheck : public Bz2ContentSource {
     Damaged,   // refused; error() says what is wrong and where
     CutShort,  // the file ends early or is unindexed: rosbag refuses it safely
     Changed,   // not what was loaded (expectChunks); error() says what is found now
+    Stopped,   // stopOpenCheck() ended the walk: nothing may be read
   };
 
   // The line a reader adds after rosbag's text for a file that is cut short.
@@ -109,6 +113,9 @@ class BagRecordCheck : public Bz2ContentSource {
   // that names no regular file (a pipe, a device, a folder) is Damaged, since
   // reading one could block. An empty file is Damaged: it holds no bag.
   Verdict checkOpen();
+  // Any thread: a checkOpen() under way on another ends at its next record
+  // with Verdict::Stopped, and so does any later one.
+  void stopOpenCheck();
   const std::string& error() const;
 
   // Size of the file in bytes, and its chunks in the order of the index,
@@ -167,6 +174,7 @@ class BagRecordCheck : public Bz2ContentSource {
   using PlacedConnections = std::unordered_map<uint32_t, std::vector<PlacedMessage>>;
 
   std::string _path;
+  std::atomic<bool> _openStopped{false};
   std::string _error;
   uint64_t _fileSize = 0;
   std::vector<BagChunkSpan> _spans;

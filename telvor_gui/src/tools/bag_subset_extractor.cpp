@@ -315,14 +315,16 @@ bool BagSubsetExtractor::extract(const std::string& inputBagPath,
   std::unique_ptr<SelectionCopy> copy;
   bool copied = false;
   try {
-    // Opening the bag takes a moment on a long recording: the window is
-    // painted before it.
+    // Checking and opening the bag take a moment on a long recording: the
+    // window is painted before and while they run beside this thread.
     if (!kivo::reportProgress(noted.forWork(), 0, 1))
       return false;
     const std::string inputPath = readPath.empty() ? inputBagPath : readPath;
     BagLoadProgress* const reports = noted.forWork();
-    input = std::make_unique<CheckedBag>(inputPath, placedTopicsOf(selection),
-                                         [reports] { return kivo::reportProgress(reports, 0, 1); });
+    input = std::make_unique<CheckedBag>(
+        inputPath, placedTopicsOf(selection),
+        [reports] { return kivo::reportProgress(reports, 0, 1); },
+        [&noted] { noted.whileStopping(); });
     if (input->stopped()) {
       // Nothing more is read.
     } else if (!output.reserve()) {

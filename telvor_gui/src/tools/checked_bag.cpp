@@ -15,7 +15,8 @@
 namespace quor {
 
 CheckedBag::CheckedBag(const std::string& path, PlacedTopics placed,
-                       const std::function<bool()>& poll)
+                       const std::function<bool()>& poll,
+                       const std::function<void()>& whileStopping)
     : _loaded(LoadedBagFile::heldAt(path)),
       _check(std::make_unique<BagRecordCheck>(path)),
       _bag(std::make_unique<rosbag::Bag>()) {
@@ -23,7 +24,19 @@ CheckedBag::CheckedBag(const std::string& path, PlacedTopics placed,
   if (_loaded && _loaded->chunks()) {
     _check->expectChunks(_loaded->chunks());
   }
-  switch (_check->checkOpen()) {
+  // The walk reads every index record of the file and orders the places it
+  // notes: a second or more for a recording of millions of messages. A stop
+  // ends it at its next record.
+  BagRecordCheck::Verdict verdict = BagRecordCheck::Verdict::Stopped;
+  _stopped = !callWhilePolling([&] { verdict = _check->checkOpen(); }, poll, whileStopping,
+                               [this] {
+                                 _check->stopOpenCheck();
+                                 return true;
+                               });
+  if (_stopped) {
+    return;
+  }
+  switch (verdict) {
     case BagRecordCheck::Verdict::Changed:
       _refuseAsChanged(_check->error());
     case BagRecordCheck::Verdict::Damaged:
@@ -37,6 +50,10 @@ CheckedBag::CheckedBag(const std::string& path, PlacedTopics placed,
         throw rosbag::BagException(std::string(e.what()) + "\n" + BagRecordCheck::kCutShortHint);
       }
       throw BagDamagedError(BagRecordCheck::kCutShortHint);
+    case BagRecordCheck::Verdict::Stopped:
+      // Only a stop the poll asked for ends the check (above).
+      _stopped = true;
+      return;
     case BagRecordCheck::Verdict::Sound:
       break;
   }
@@ -49,7 +66,7 @@ CheckedBag::CheckedBag(const std::string& path, PlacedTopics placed,
         _bag->open(path, rosbag::bagmode::Read);
         opened = true;
       },
-      poll, {}, [this] { return cutOffBagFile(*_bag); });
+      poll, whileStopping, [this] { return cutOffBagFile(*_bag); });
   if (_stopped && !opened) {
     KIVO_LOG(kivo::kLogInfo, "%s: a stop cut rosbag's open short",
              (_loaded ? _loaded->path() : path).c_str());

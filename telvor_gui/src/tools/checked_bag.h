@@ -45,19 +45,22 @@ class CheckedBag {
  public:
   // Checks the file at `path`, then opens it read-only. The check notes
   // where the messages of `placed` lie (BagRecordCheck::place).
-  // rosbag's open reads the whole index in one call, most of a second for a
-  // bag of millions of messages: with a `poll`, it runs beside this thread,
-  // which calls `poll` every few tens of milliseconds meanwhile
-  // (polled_call.h). When the poll asks to stop, the open is cut short
-  // (bag_file_cutoff.h), stopped() says so, and the caller reads nothing.
+  // The check walks every index record and rosbag's open reads the whole
+  // index in one call, each most of a second for a bag of millions of
+  // messages: with a `poll`, both run beside this thread, which calls
+  // `poll` every few tens of milliseconds meanwhile (polled_call.h), and
+  // `whileStopping`, when given, once the poll asked to stop. Then the
+  // check ends at its next record and the open is cut short
+  // (bag_file_cutoff.h); stopped() says so, and the caller reads nothing.
   explicit CheckedBag(const std::string& path, PlacedTopics placed = {},
-                      const std::function<bool()>& poll = {});
+                      const std::function<bool()>& poll = {},
+                      const std::function<void()>& whileStopping = {});
   ~CheckedBag();
   CheckedBag(const CheckedBag&) = delete;
   CheckedBag& operator=(const CheckedBag&) = delete;
 
   rosbag::Bag& bag() { return *_bag; }
-  // Whether the poll asked to stop while rosbag opened the file.
+  // Whether the poll asked to stop while the file was checked or opened.
   bool stopped() const { return _stopped; }
   // The file's size and chunk table, for progress shown by bytes read.
   const BagRecordCheck& recordCheck() const { return *_check; }

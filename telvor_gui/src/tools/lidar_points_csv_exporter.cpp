@@ -60,14 +60,16 @@ bool LidarPointsCsvExporter::exportCsv(const char* bagPath, const char* csvPath,
   }
 
   try {
-    // Opening the bag takes a moment on a long recording: the window is
-    // painted before it.
+    // Checking and opening the bag take a moment on a long recording: the
+    // window is painted before and while they run beside this thread.
     if (!kivo::reportProgress(progress, 0, 1)) {
       errorText = kCancelled;
       return false;
     }
     const std::string& path = readPath.empty() ? bagFile : readPath;
-    quor::CheckedBag checked(path, {}, [progress] { return kivo::reportProgress(progress, 0, 1); });
+    quor::CheckedBag checked(
+        path, {}, [progress] { return kivo::reportProgress(progress, 0, 1); },
+        [progress] { progress->whileStopping(); });
     if (checked.stopped()) {
       errorText = kCancelled;
       return false;

@@ -125,7 +125,9 @@ bool dumpRosoutLog(const char* bagPath, const char* outputPath, const char* read
     if (!kivo::reportProgress(progress, 0, 1))
       return false;
     const std::string path = readPath ? readPath : bagPath;
-    CheckedBag checked(path, {}, [progress] { return kivo::reportProgress(progress, 0, 1); });
+    CheckedBag checked(
+        path, {}, [progress] { return kivo::reportProgress(progress, 0, 1); },
+        [progress] { progress->whileStopping(); });
     if (checked.stopped() || !kivo::reportProgress(progress, 0, 1))
       return false;
     BagPassView view(checked.bag(), BagPassView::topicFilter({kRosout}));

@@ -1,23 +1,21 @@
 #pragma once
 // The replacements that LetGoWatch counts through (let_go_watch.h): the C
-// library's close, fclose, unlink and write, each passed on to the next
-// definition (the sanitizer's, then the C library's), and the global
-// allocation functions of single objects, made with malloc and free as the
-// default ones are; arrays and over-aligned objects keep the runtime's own
-// functions, which pair with theirs. Include it in exactly one source of a
-// test program, and in no program that replaces the allocation functions
-// otherwise.
+// library's close, fclose, unlink, write, pread and fstat, each passed on to
+// the next definition (the sanitizer's, then the C library's), and the
+// global allocation functions of single objects, made with malloc and free
+// as the default ones are; arrays and over-aligned objects keep the
+// runtime's own functions, which pair with theirs. Include it in exactly one
+// source of a test program, and in no program that replaces the allocation
+// functions otherwise.
 
 #include <dlfcn.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "support/let_go_watch.h"
 
@@ -29,9 +27,21 @@ Call next(const char* name) {
   return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
 }
 
+using FstatCall = int (*)(int, struct stat*);
+
+// The C library's fstat, which the hooks' own looks go to.
+inline FstatCall realFstat() {
+  static const auto call = next<FstatCall>("fstat");
+  return call;
+}
+
+inline bool isWatched(const struct stat& status) {
+  return status.st_dev == gDevice && status.st_ino == gInode;
+}
+
 inline bool isWatchedFile(int descriptor) {
   struct stat status {};
-  return ::fstat(descriptor, &status) == 0 && status.st_dev == gDevice && status.st_ino == gInode;
+  return realFstat()(descriptor, &status) == 0 && isWatched(status);
 }
 
 inline bool hasWatchedName(const std::string& path) {
@@ -47,16 +57,19 @@ inline bool writesWatchedName(int descriptor) {
   return length > 0 && hasWatchedName(std::string(target, size_t(length)));
 }
 
-inline void holdWrite() {
-  gHeld = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!gReleased && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 inline void noteFree(void* block) {
   if (block != nullptr && gOn.load(std::memory_order_relaxed))
     gFrees.add(tWatcher);
+}
+
+// The action armed by LetGoWatch::afterTheClosersNextLook, taken when this
+// thread is the one that closed the watched stream.
+inline std::function<void()> takeActionAfterLook() {
+  const std::lock_guard<std::mutex> lock(gAfterLookMutex);
+  if (!gAfterLookArmed || !gStreamClosed || gStreamCloser != std::this_thread::get_id())
+    return nullptr;
+  gAfterLookArmed = false;
+  return std::move(gAfterLook);
 }
 
 }  // namespace let_go_watch
@@ -73,14 +86,25 @@ extern "C" int close(int descriptor) {
 extern "C" int fclose(FILE* stream) {
   using namespace telvor_test::let_go_watch;
   static const auto call = next<int (*)(FILE*)>("fclose");
-  if (stream != nullptr && gOn.load(std::memory_order_acquire) && isWatchedFile(::fileno(stream)))
+  const bool watched = stream != nullptr &&
+                       (gOn.load(std::memory_order_acquire) || gStreamCloseHold.armed.load()) &&
+                       isWatchedFile(::fileno(stream));
+  if (watched && gStreamCloseHold.takes())
+    gStreamCloseHold.wait();
+  if (watched && gOn.load(std::memory_order_acquire)) {
     gStreamCloses.add(tWatcher);
+    const std::lock_guard<std::mutex> lock(gAfterLookMutex);
+    gStreamCloser = std::this_thread::get_id();
+    gStreamClosed = true;
+  }
   return call(stream);
 }
 
 extern "C" int unlink(const char* path) {
   using namespace telvor_test::let_go_watch;
   static const auto call = next<int (*)(const char*)>("unlink");
+  if (gRemovalHold.armed.load() && hasWatchedName(path) && gRemovalHold.takes())
+    gRemovalHold.wait();
   const int removed = call(path);
   if (removed == 0 && gOn.load(std::memory_order_acquire) && hasWatchedName(path))
     gRemovals.add(tWatcher);
@@ -90,15 +114,38 @@ extern "C" int unlink(const char* path) {
 extern "C" ssize_t write(int descriptor, const void* data, size_t size) {
   using namespace telvor_test::let_go_watch;
   static const auto call = next<ssize_t (*)(int, const void*, size_t)>("write");
-  const bool watched = (gOn.load(std::memory_order_acquire) || gHoldFrom.load() != 0) &&
-                       writesWatchedName(descriptor);
-  const uint64_t holdFrom = gHoldFrom.load();
-  if (watched && holdFrom != 0 && size >= holdFrom && !gHeld.exchange(true))
-    holdWrite();
+  const uint64_t holdFrom = gHoldWritesFrom.load();
+  const bool watched =
+      (gOn.load(std::memory_order_acquire) || holdFrom != 0) && writesWatchedName(descriptor);
+  if (watched && holdFrom != 0 && size >= holdFrom && gWriteHold.takes())
+    gWriteHold.wait();
   const ssize_t written = call(descriptor, data, size);
   if (watched && written > 0 && gOn.load(std::memory_order_acquire))
     gBytesWritten.fetch_add(uint64_t(written));
   return written;
+}
+
+extern "C" ssize_t pread(int descriptor, void* data, size_t size, off_t offset) {
+  using namespace telvor_test::let_go_watch;
+  static const auto call = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  if ((gReadHold.armed.load() || gCountReads.load()) && isWatchedFile(descriptor)) {
+    if (gReadHold.takes())
+      gReadHold.wait();
+    else if (gCountReads.load())
+      gReadsAfterHeldRead.fetch_add(1);
+  }
+  return call(descriptor, data, size, offset);
+}
+
+extern "C" int fstat(int descriptor, struct stat* status) {
+  using namespace telvor_test::let_go_watch;
+  const int result = realFstat()(descriptor, status);
+  if (result == 0 && gAfterLookArmed.load() && isWatched(*status)) {
+    const std::function<void()> action = takeActionAfterLook();
+    if (action)
+      action();
+  }
+  return result;
 }
 
 void* operator new(size_t size) {

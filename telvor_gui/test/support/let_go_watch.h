@@ -5,19 +5,30 @@
 // stream of it, as rosbag has, or a descriptor of the program's own), the
 // removals of files whose names begin with a prefix, and the blocks freed
 // (operator delete). It also counts the bytes written to files of the
-// prefix, and can hold the first large write to one until the test lets it
-// go on, as a slow disk holds it.
+// prefix.
 //
-// The counts come from the C library's close, fclose, unlink and write and
-// the allocation functions, replaced for the whole test program by
-// let_go_hooks.h, which exactly one source of the program includes. One
-// watch at a time.
+// It can hold a call until the test lets it go on, as a slow disk holds
+// it: the first large write to a file of the prefix, the first read by
+// position (pread) of the watched file, the first close of a stdio stream
+// of it, the first removal of a file of the prefix. It counts the reads of
+// the watched file made after a held read went on. And it can act on the
+// file right after the thread that closed a stdio stream of it next looks
+// at it (fstat), as another program writing it then would.
+//
+// The counts come from the C library's close, fclose, unlink, write, pread
+// and fstat and the allocation functions, replaced for the whole test
+// program by let_go_hooks.h, which exactly one source of the program
+// includes. One watch at a time.
 
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace telvor_test {
 
@@ -41,6 +52,32 @@ struct Count {
   }
 };
 
+// A call held once armed: the first call that takes it waits (ten seconds
+// at most, so that a test whose release never comes fails rather than
+// hangs) until the test releases it.
+struct Hold {
+  std::atomic<bool> armed{false};
+  std::atomic<bool> held{false};
+  std::atomic<bool> released{false};
+
+  void arm() {
+    held = false;
+    released = false;
+    armed = true;
+  }
+  // Whether this call is the one held.
+  bool takes() { return armed.load() && !held.exchange(true); }
+  void wait() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!released && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void release() {
+    released = true;
+    armed = false;
+  }
+};
+
 // Read without a lock by every hooked call while nothing is watched.
 inline std::atomic<bool> gOn{false};
 inline thread_local bool tWatcher = false;
@@ -53,11 +90,23 @@ inline Count gDescriptorCloses;
 inline Count gRemovals;
 inline Count gFrees;
 inline std::atomic<uint64_t> gBytesWritten{0};
-// A write held: from which size (0: none), whether one is held, and whether
-// the test let it go on.
-inline std::atomic<uint64_t> gHoldFrom{0};
-inline std::atomic<bool> gHeld{false};
-inline std::atomic<bool> gReleased{false};
+// The size from which a write is held (0: none).
+inline std::atomic<uint64_t> gHoldWritesFrom{0};
+inline Hold gWriteHold;
+inline Hold gReadHold;
+inline Hold gStreamCloseHold;
+inline Hold gRemovalHold;
+// Counting the reads of the watched file after a held one went on.
+inline std::atomic<bool> gCountReads{false};
+inline std::atomic<int> gReadsAfterHeldRead{0};
+// What to do after the next look (fstat) at the watched file by the thread
+// that closed a stdio stream of it (gStreamCloser, once gStreamClosed),
+// guarded by gAfterLookMutex.
+inline std::mutex gAfterLookMutex;
+inline std::function<void()> gAfterLook;
+inline std::atomic<bool> gAfterLookArmed{false};
+inline std::thread::id gStreamCloser;
+inline std::atomic<bool> gStreamClosed{false};
 
 }  // namespace let_go_watch
 
@@ -76,7 +125,14 @@ class LetGoWatch {
   }
   ~LetGoWatch() {
     stop();
-    releaseWrite();
+    using namespace let_go_watch;
+    gHoldWritesFrom = 0;
+    for (Hold* hold : {&gWriteHold, &gReadHold, &gStreamCloseHold, &gRemovalHold})
+      hold->release();
+    gCountReads = false;
+    gAfterLookArmed = false;
+    const std::lock_guard<std::mutex> lock(gAfterLookMutex);
+    gAfterLook = nullptr;
   }
   LetGoWatch(const LetGoWatch&) = delete;
   LetGoWatch& operator=(const LetGoWatch&) = delete;
@@ -89,6 +145,7 @@ class LetGoWatch {
     gRemovals.clear();
     gFrees.clear();
     gBytesWritten = 0;
+    gStreamClosed = false;
     tWatcher = true;
     gOn.store(true, std::memory_order_release);
   }
@@ -104,17 +161,55 @@ class LetGoWatch {
   uint64_t bytesWritten() const { return let_go_watch::gBytesWritten.load(); }
 
   // The first write of `from` bytes or more to a file of the prefix, from
-  // any thread, waits (for ten seconds at most) until releaseWrite().
+  // any thread, waits until releaseWrite().
   void holdWrites(uint64_t from) {
-    let_go_watch::gHeld = false;
-    let_go_watch::gReleased = false;
-    let_go_watch::gHoldFrom = from;
+    let_go_watch::gWriteHold.arm();
+    let_go_watch::gHoldWritesFrom = from;
   }
-  bool writeHeld() const { return let_go_watch::gHeld.load(); }
+  bool writeHeld() const { return let_go_watch::gWriteHold.held.load(); }
   void releaseWrite() {
-    let_go_watch::gReleased = true;
-    let_go_watch::gHoldFrom = 0;
+    let_go_watch::gHoldWritesFrom = 0;
+    let_go_watch::gWriteHold.release();
   }
+
+  // The first read by position of the watched file, from any thread, waits
+  // until releaseRead(); the reads of it after that are counted.
+  void holdRead() {
+    let_go_watch::gCountReads = false;
+    let_go_watch::gReadsAfterHeldRead = 0;
+    let_go_watch::gReadHold.arm();
+  }
+  bool readHeld() const { return let_go_watch::gReadHold.held.load(); }
+  void releaseRead() {
+    let_go_watch::gCountReads = let_go_watch::gReadHold.held.load();
+    let_go_watch::gReadHold.release();
+  }
+  // The reads of the watched file that began after the held one went on.
+  int readsAfterHeldRead() const { return let_go_watch::gReadsAfterHeldRead.load(); }
+
+  // The first close of a stdio stream of the watched file, from any thread,
+  // waits until releaseStreamClose().
+  void holdStreamClose() { let_go_watch::gStreamCloseHold.arm(); }
+  bool streamCloseHeld() const { return let_go_watch::gStreamCloseHold.held.load(); }
+  void releaseStreamClose() { let_go_watch::gStreamCloseHold.release(); }
+
+  // The first removal of a file of the prefix, from any thread, waits until
+  // releaseRemoval().
+  void holdRemoval() { let_go_watch::gRemovalHold.arm(); }
+  bool removalHeld() const { return let_go_watch::gRemovalHold.held.load(); }
+  void releaseRemoval() { let_go_watch::gRemovalHold.release(); }
+
+  // Once started, `action` runs once, right after the thread that closed a
+  // stdio stream of the watched file (while watched) next looked at it with
+  // fstat, before that look returns to its caller: what the look saw is
+  // the file as it was before the action.
+  void afterTheClosersNextLook(std::function<void()> action) {
+    using namespace let_go_watch;
+    const std::lock_guard<std::mutex> lock(gAfterLookMutex);
+    gAfterLook = std::move(action);
+    gAfterLookArmed = true;
+  }
+  bool lookedAfterClose() const { return !let_go_watch::gAfterLookArmed.load(); }
 };
 
 }  // namespace telvor_test

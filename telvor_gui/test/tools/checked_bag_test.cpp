@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <quor_msgs/quor_laser_scan.h>
@@ -15,6 +16,7 @@
 
 #include "support/bag_file_records.h"
 #include "support/bulk_bags.h"
+#include "support/let_go_watch.h"
 #include "support/log_capture.h"
 #include "support/process_files.h"
 #include "support/robot_records.h"
@@ -127,6 +129,25 @@ TEST(CheckedBag, EveryReaderRefusesADamagedBag) {
   }
 }
 
+// Asks a work to stop at its first report while rosbag holds the file open
+// (after the check, while rosbag reads its index), and counts what comes
+// after.
+class StopOnceRosbagOpened : public kivo::WorkProgress {
+ public:
+  explicit StopOnceRosbagOpened(std::string fileName) : _fileName(std::move(fileName)) {}
+  bool onWorkProgress(uint64_t, uint64_t) override {
+    if (stopped)
+      ++reportsAfterStop;
+    stopped = stopped || telvor_test::openedByRosbag(_fileName);
+    return !stopped;
+  }
+  bool stopped = false;
+  int reportsAfterStop = 0;
+
+ private:
+  std::string _fileName;
+};
+
 // Stopped while rosbag opens the bag (one of many connections, which takes
 // it a while), every reader cuts the open short: it ends with nothing
 // written, no file left beside its target and no thread of its own left
@@ -164,14 +185,91 @@ TEST(CheckedBag, EveryReaderStoppedWhileRosbagOpensTheBagCutsTheOpenShort) {
   for (const Stopped& reader : readers) {
     SCOPED_TRACE(reader.name);
     telvor_test::LogCapture log(kivo::kLogInfo);
-    // The first report comes before the open, the second while it runs.
-    telvor_test::StopAndCountAfter stop(2);
+    StopOnceRosbagOpened stop("topics.bag");
     EXPECT_FALSE(reader.run(&stop));
     EXPECT_TRUE(stop.stopped);
     EXPECT_EQ(stop.reportsAfterStop, 0);
-    EXPECT_NE(loggedText(log).find("topics.bag: a stop cut rosbag's open short"),
-              std::string::npos)
+    EXPECT_NE(loggedText(log).find("topics.bag: a stop cut rosbag's open short"), std::string::npos)
         << loggedText(log);
+    EXPECT_EQ(telvor_test::readTextFile("out"), "what was there");
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
+    EXPECT_EQ(telvor_test::threadCount(), threads);
+  }
+}
+
+// Asks a work to stop at its first report made while a read of its bag is
+// held (let_go_watch.h), and lets the read go on the next time it waits for
+// the work to end.
+class StopWhileAReadIsHeld : public kivo::WorkProgress {
+ public:
+  explicit StopWhileAReadIsHeld(telvor_test::LetGoWatch& watch) : _watch(watch) {}
+  bool onWorkProgress(uint64_t, uint64_t) override {
+    if (stopped) {
+      ++reportsAfterStop;
+      return false;
+    }
+    stopped = _watch.readHeld();
+    return !stopped;
+  }
+  void whileStopping() override {
+    releasedWhileStopping = releasedWhileStopping || _watch.readHeld();
+    _watch.releaseRead();
+  }
+  bool stopped = false;
+  int reportsAfterStop = 0;
+  bool releasedWhileStopping = false;
+
+ private:
+  telvor_test::LetGoWatch& _watch;
+};
+
+// The works that a window starts on its own thread check their bag beside
+// it: while the check's first read of the file is held (a slow disk, or a
+// walk over the index of millions of messages), the work still reports, so
+// that the window is painted and Cancel is heard. Stopped there, the check
+// ends at its next record, rosbag never opens the bag, and the work reports
+// no more and leaves no file; the check let go of the file beside the
+// calling thread.
+TEST(CheckedBag, EveryWorkStoppedWhileItsBagIsCheckedEndsThere) {
+  telvor_test::writeAlertsBag("alerts.bag", 20000);
+  struct Work {
+    const char* name;
+    std::function<bool(kivo::WorkProgress*)> run;
+  };
+  const Work works[] = {
+      {"lidar point export",
+       [](kivo::WorkProgress* progress) {
+         return LidarPointsCsvExporter().exportCsv("alerts.bag", "out", {}, progress);
+       }},
+      {"/rosout dump",
+       [](kivo::WorkProgress* progress) {
+         return dumpRosoutLog("alerts.bag", "out", nullptr, progress);
+       }},
+      {"snapshot",
+       [](kivo::WorkProgress* progress) {
+         return BagSubsetExtractor().extract("alerts.bag", {{"/alerts", ros::Time(1000, 0)}}, "out",
+                                             {}, progress);
+       }},
+  };
+  telvor_test::writeTextFile("out", "what was there");
+  const QStringList files = QDir::current().entryList(QDir::Files);
+  const size_t threads = telvor_test::threadCount();
+  for (const Work& work : works) {
+    SCOPED_TRACE(work.name);
+    telvor_test::LetGoWatch watch("alerts.bag", "out.");
+    watch.holdRead();
+    watch.start();
+    StopWhileAReadIsHeld stop(watch);
+    EXPECT_FALSE(work.run(&stop));
+    watch.stop();
+    EXPECT_TRUE(stop.stopped) << "no report came while the check's read was held";
+    EXPECT_TRUE(stop.releasedWhileStopping);
+    EXPECT_EQ(stop.reportsAfterStop, 0);
+    EXPECT_EQ(watch.readsAfterHeldRead(), 0) << "the check went on past its next record";
+    EXPECT_EQ(watch.descriptorCloses().onWatcher, 0);
+    EXPECT_EQ(watch.descriptorCloses().beside, 1);
+    EXPECT_EQ(watch.streamCloses().onWatcher + watch.streamCloses().beside, 0)
+        << "rosbag opened the bag";
     EXPECT_EQ(telvor_test::readTextFile("out"), "what was there");
     EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
     EXPECT_EQ(telvor_test::threadCount(), threads);
