@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -929,6 +931,80 @@ TEST(BagMaps, ACancelledLoadLetsGoOfWhatItReadOnItsOwnThread) {
     EXPECT_EQ(watch.streamCloses().beside, 1);
     EXPECT_LT(watch.frees().onWatcher, kMessages / 10);
     EXPECT_GE(watch.frees().beside, kMessages);
+  }
+}
+
+// Gives the file at `path` another modification time, its bytes as they
+// were: to a reader that looks at it, it changed on disk.
+void markWrittenTo(const std::string& path) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Changes the bag file under a load at the first report that shows it in
+// the middle of its pass, or right after the load, its pass done, has
+// looked at the file for the last time itself (the watch acts after the
+// look of the thread that closed rosbag's stream of the file); starts
+// `watch` counting at that report.
+class ChangeTheFileUnderTheLoad : public kivo::WorkProgress {
+ public:
+  enum class At { ItsPass, AfterItsOwnLook };
+  ChangeTheFileUnderTheLoad(telvor_test::LetGoWatch& watch, std::string path, At at)
+      : _watch(watch), _path(std::move(path)), _at(at) {}
+  bool onWorkProgress(uint64_t done, uint64_t total) override {
+    if (done > 0 && done < total && !_watching) {
+      _watching = true;
+      _watch.start();
+      if (_at == At::ItsPass)
+        markWrittenTo(_path);
+      else
+        _watch.afterTheClosersNextLook([path = _path] { markWrittenTo(path); });
+    }
+    return true;
+  }
+
+ private:
+  telvor_test::LetGoWatch& _watch;
+  std::string _path;
+  At _at;
+  bool _watching = false;
+};
+
+// A file changed under a load while the load reads it is refused: what the
+// load read is let go on its own thread, not on the one that shows the
+// progress (the window's, in the program). Changed only after the load's
+// own last look at it, the load keeps what it read, every frame of it
+// read before the change, and nothing of it is let go there either; the
+// change is the loaded bag's to find later.
+TEST(BagMaps, AFileChangedUnderTheLoadIsLetGoOfOnTheLoadsThread) {
+  constexpr int kMessages = 20000;
+  telvor_test::writeAlertsBag("alerts.bag", kMessages);
+  std::string error;
+  const size_t frames = BagMaps::create("alerts.bag", &error)->naviFrames().size();
+  ASSERT_GT(frames, size_t(kMessages / 2));
+  using At = ChangeTheFileUnderTheLoad::At;
+  for (const At at : {At::ItsPass, At::AfterItsOwnLook}) {
+    SCOPED_TRACE(at == At::ItsPass ? "changed during the pass" : "changed after its own look");
+    telvor_test::writeAlertsBag("alerts.bag", kMessages);
+    telvor_test::LetGoWatch watch("alerts.bag", "alerts.bag.");
+    ChangeTheFileUnderTheLoad progress(watch, "alerts.bag", at);
+    sp<BagMaps> maps = BagMaps::create("alerts.bag", &error, &progress);
+    watch.stop();
+    EXPECT_EQ(watch.streamCloses().onWatcher, 0);
+    EXPECT_EQ(watch.streamCloses().beside, 1);
+    EXPECT_LT(watch.frees().onWatcher, kMessages / 10);
+    if (at == At::ItsPass) {
+      EXPECT_FALSE(maps);
+      EXPECT_EQ(error,
+                "The bag file alerts.bag changed on disk while it was being loaded.\n"
+                "Load it again.");
+      EXPECT_GE(watch.frees().beside, kMessages);
+    } else {
+      EXPECT_TRUE(watch.lookedAfterClose()) << "the load closed rosbag's stream, then looked";
+      ASSERT_TRUE(maps) << error;
+      EXPECT_EQ(maps->naviFrames().size(), frames);
+      EXPECT_FALSE(maps->fileUnchanged(nullptr));
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -659,6 +660,114 @@ TEST(LargeMessageSnapshot, AStopEndsTheWriteOfAMessageFromACompressedChunk) {
   EXPECT_EQ(progress.reportsAfterStop, 0);
   EXPECT_GT(watch.bytesWritten(), 0u) << "the held write went on";
   EXPECT_LT(watch.bytesWritten(), body.size() / 2);
+  EXPECT_TRUE(telvor_test::readTextFile("snap.bag") == "old") << "the target was replaced";
+  EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
+}
+
+// Asks the snapshot to stop at its first report made while a write to its
+// file is held; each time the snapshot then waits for what it cannot stop
+// (the rest of rosbag's write, the removal of its unfinished file), lets
+// the held call go on and notes it.
+class StopAndReleaseWhileStopping : public kivo::WorkProgress {
+ public:
+  explicit StopAndReleaseWhileStopping(LetGoWatch& watch) : _watch(watch) {}
+  bool onWorkProgress(uint64_t, uint64_t) override {
+    if (stopped) {
+      ++reportsAfterStop;
+      return false;
+    }
+    stopped = _watch.writeHeld();
+    return !stopped;
+  }
+  void whileStopping() override {
+    ++waits;
+    if (_watch.writeHeld() && !writeReleased) {
+      writeReleased = true;
+      _watch.releaseWrite();
+    }
+    if (_watch.removalHeld() && !removalReleased) {
+      removalReleased = true;
+      _watch.releaseRemoval();
+    }
+  }
+  bool stopped = false;
+  int reportsAfterStop = 0;
+  int waits = 0;
+  bool writeReleased = false;
+  bool removalReleased = false;
+
+ private:
+  LetGoWatch& _watch;
+};
+
+// Once stopped, the snapshot keeps the window painted (whileStopping) for
+// as long as it waits: for rosbag's write of a large message to end, and
+// for its unfinished file to be removed. Both are let go on from there, so
+// the snapshot ends with its target as it was and nothing beside it.
+TEST(LargeMessageSnapshot, AStoppedSnapshotKeepsTheWindowPaintedUntilItHasEnded) {
+  // Bytes that LZ4 cannot shrink: rosbag writes its chunk in large writes.
+  std::vector<uint8_t> body(BagSubsetExtractor::kLz4MessageBytes + 1);
+  std::mt19937 random(7);
+  for (uint8_t& byte : body)
+    byte = uint8_t(random());
+  {
+    telvor_test::TestBagWriter bag("in.bag", BagCompression::Lz4);
+    bag.writeAt(ros::Time(1, 0), "/plan", kPlan, body);
+  }
+  telvor_test::writeTextFile("snap.bag", "old");
+  const QStringList files = QDir::current().entryList(QDir::Files);
+  LetGoWatch watch("in.bag", "snap.bag.");
+  watch.holdWrites(uint64_t(1) << 20);
+  watch.holdRemoval();
+  StopAndReleaseWhileStopping progress(watch);
+  EXPECT_FALSE(BagSubsetExtractor().extract("in.bag", {{"/plan", ros::Time(1, 0)}}, "snap.bag", {},
+                                            &progress));
+  ASSERT_TRUE(progress.stopped) << "no write was held";
+  EXPECT_EQ(progress.reportsAfterStop, 0);
+  EXPECT_TRUE(progress.writeReleased) << "not painted while the write ended";
+  EXPECT_TRUE(progress.removalReleased) << "not painted while the file was removed";
+  EXPECT_TRUE(telvor_test::readTextFile("snap.bag") == "old") << "the target was replaced";
+  EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
+}
+
+// Asks the snapshot to stop at its first report made while rosbag's close
+// of the input bag is held: the copy is done then, and what it read is
+// being let go.
+class StopWhileTheInputIsLetGo : public kivo::WorkProgress {
+ public:
+  explicit StopWhileTheInputIsLetGo(LetGoWatch& watch) : _watch(watch) {}
+  bool onWorkProgress(uint64_t, uint64_t) override {
+    if (stopped) {
+      ++reportsAfterStop;
+      return false;
+    }
+    if (_watch.streamCloseHeld()) {
+      stopped = true;
+      _watch.releaseStreamClose();
+    }
+    return !stopped;
+  }
+  bool stopped = false;
+  int reportsAfterStop = 0;
+
+ private:
+  LetGoWatch& _watch;
+};
+
+// A stop heard while the snapshot lets go of its input, its copy done, is
+// kept: the snapshot reports no more (not even that it is done) and
+// leaves the target as it was.
+TEST(BagSubsetExtractor, AStopHeardWhileTheInputIsLetGoIsKept) {
+  writeLongRecording();
+  telvor_test::writeTextFile("snap.bag", "old");
+  const QStringList files = QDir::current().entryList(QDir::Files);
+  LetGoWatch watch("in.bag", "snap.bag.");
+  watch.holdStreamClose();
+  StopWhileTheInputIsLetGo progress(watch);
+  EXPECT_FALSE(
+      BagSubsetExtractor().extract("in.bag", kAcrossTheLongRecording, "snap.bag", {}, &progress));
+  ASSERT_TRUE(progress.stopped) << "no report came while the input was let go";
+  EXPECT_EQ(progress.reportsAfterStop, 0);
   EXPECT_TRUE(telvor_test::readTextFile("snap.bag") == "old") << "the target was replaced";
   EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
 }
