@@ -1,19 +1,27 @@
-// Sets up its heap as telvor_gui does, lets a second thread allocate, and
-// prints how many heaps (arenas) the C library then keeps: "heaps=N".
-// Built without the sanitizers, whose allocator stands in for the C
-// library's and takes no heap settings.
+// Sets up its heap as telvor_gui does, then either lets a second thread
+// allocate and prints how many heaps (arenas) the C library then keeps,
+// "heaps=N", or, given "environment", starts a process of its own (env)
+// that prints the environment such a process inherits. Built without the
+// sanitizers, whose allocator stands in for the C library's and takes no
+// heap settings.
 
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "core/program_heap.h"
 
-int main(int, char** argv) {
-  setUpProgramHeap(argv);
+extern char** environ;
+
+namespace {
+
+int printHeaps() {
   void* kept = nullptr;
   std::thread([&kept] { kept = std::malloc(64); }).join();
 
@@ -32,4 +40,26 @@ int main(int, char** argv) {
   std::free(report);
   std::free(kept);
   return 0;
+}
+
+int startEnv() {
+  std::fflush(stdout);
+  char program[] = "/usr/bin/env";
+  char* const arguments[] = {program, nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, program, nullptr, nullptr, arguments, environ) != 0)
+    return 1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    return 1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setUpProgramHeap(argv);
+  if (argc > 1 && std::strcmp(argv[1], "environment") == 0)
+    return startEnv();
+  return printHeaps();
 }

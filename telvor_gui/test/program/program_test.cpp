@@ -170,6 +170,35 @@ TEST(Program, StartsOffscreenWithoutMasterAndClosesCleanly) {
   expectCleanExit(program);
 }
 
+// Started by its full path, as a desktop launcher starts it, the program is
+// named after its file (ps, top, pgrep and killall go by the name), not
+// after the first bytes of the path it was given.
+TEST(Program, StartedByItsFullPathIsNamedAfterItsFile) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ASSERT_GT(std::string(kProgramPath).size(), 15u) << "a path no longer than a name";
+  Program program(kProgramPath, {kProgramPath});
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.waitFor(kReadyLine)) << program.output();
+  EXPECT_EQ(processFile(program.pid(), "comm"), "telvor_gui\n");
+  EXPECT_EQ(processFile(program.pid(), "cmdline"), std::string(kProgramPath) + "\n");
+  ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+  expectCleanExit(program);
+}
+
+// What the program carries through its restart onto huge pages (the name
+// it was started under) is not in the environment of a process it starts,
+// which inherits the heap setting alone.
+TEST(Program, AProcessItStartsInheritsNothingOfItsRestart) {
+  Program probe(TELVOR_HEAP_PROBE_PATH, {TELVOR_HEAP_PROBE_PATH, "environment"});
+  ASSERT_TRUE(probe.started());
+  const int status = probe.finish();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << probe.output();
+  const std::string environment = "\n" + probe.output();
+  EXPECT_NE(environment.find("glibc.malloc.hugetlb=1\n"), std::string::npos)
+      << "not restarted:" << environment;
+  EXPECT_EQ(environment.find("\nTELVOR_GUI"), std::string::npos) << environment;
+}
+
 // The heap is set up first thing, before any thread starts: a thread that
 // allocates later takes its memory from the one heap the window's thread
 // uses, not from a heap of its own.
