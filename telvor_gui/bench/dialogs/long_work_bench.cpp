@@ -89,7 +89,8 @@
 //   dump-callers-1025: "Dump /rosout log..." of the callers-1025 bag, which
 //     opens the bag again;
 //   snapshot-alerts-5M: "Save snapshot" of the first frame of the
-//     alerts-5M bag, which opens the bag again;
+//     alerts-5M bag, which opens the bag again; dump-alerts-5M the dump of
+//     that bag, which holds no log;
 //   dump-1M: "Dump /rosout log..." of 1,000,000 log messages (about 228 MB);
 //   dump-line-10MiB, dump-line-500MiB: the dump of one log message whose
 //     text is that long;
@@ -365,6 +366,7 @@ std::vector<Case> cases() {
       {"load-alerts-5M", "alerts-5M", "Bag", alertsBag, load, none, true},
       {"dump-callers-1025", "callers-1025", "Bag", callersBag, dump},
       {"snapshot-alerts-5M", "alerts-5M", "Bag", alertsBag, snapshot},
+      {"dump-alerts-5M", "alerts-5M", "Bag", alertsBag, dump},
       {"dump-1M", "log-1M", "Bag", logBag(1000000, 0), dump},
       {"dump-line-10MiB", "line-10MiB", "Bag", logBag(1, 10 * mib), dump},
       {"dump-line-500MiB", "line-500MiB", "Bag", logBag(1, 500 * mib), dump},
