@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "image/kivo_image_u8.h"
+#include "support/largest_allocation.h"
 #include "support/png_fixture.h"
 
 namespace {
@@ -388,6 +389,112 @@ TEST(PngCodec, ChunkClaimingGigabytesIsRefusedWithoutTakingMemory) {
   EXPECT_EQ(printed, "Error during PNG read\nError during PNG read\nError during PNG read\n");
   getrusage(RUSAGE_SELF, &usage);
   EXPECT_LT(usage.ru_maxrss - peakBeforeKb, 32 * 1024);
+}
+
+// A chunk whose length claims more than the bytes hold ends the read of
+// every reader, from memory and from a file, with the line such a read
+// printed, before anything near the claimed size is allocated: libpng
+// would take and clear the memory a text chunk claims before it found the
+// data short. The readers of whole images refused claims above their
+// 8 MiB chunk bound at once already, so a claim just below it is tried
+// too. No pixel memory is asked for and no row handed out. Each chunk
+// holds 100 bytes, before the image data or after it.
+TEST(PngCodec, AChunkClaimingMoreThanItHoldsEndsTheReadBeforeItsMemoryIsTaken) {
+  const Bytes png = kivo_test::makePng(64, 64, PNG_COLOR_TYPE_GRAY, 8, Rows(64, Bytes(64, 7)));
+  Bytes held(100, 'x');
+  std::memcpy(held.data(), "Comment", 8);
+  constexpr size_t kLargestTaken = 1 << 20;
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "prVt"}) {
+    for (bool afterImageData : {false, true}) {
+      for (uint32_t claim : {0x7FFFFFF0u, 0x7FFFF0u}) {
+        SCOPED_TRACE(testing::Message() << type << (afterImageData ? " after" : " before")
+                                        << " the image data, claiming " << claim);
+        const Bytes liar = kivo_test::withClaimedLength(
+            afterImageData ? kivo_test::withChunkBeforeEnd(png, type, held)
+                           : kivo_test::withChunkAfterHeader(png, type, held),
+            type, claim);
+        kivo_test::writeFile("liar.png", liar);
+        int width = 0, height = 0, pixelAsks = 0, rows = 0;
+        const kivo::PngAllocator allocate = [&pixelAsks](size_t) -> void* {
+          ++pixelAsks;
+          return nullptr;
+        };
+        std::string printed;
+        const size_t largest = kivo_test::largestAllocationDuring([&] {
+          printed = stdoutOf([&] {
+            EXPECT_EQ(kivo::readPng(nullptr, liar.data(), liar.size(), kivo::kPngGray, &width,
+                                    &height, allocate),
+                      nullptr);
+            EXPECT_EQ(
+                kivo::readPng("liar.png", nullptr, 0, kivo::kPngGray, &width, &height, allocate),
+                nullptr);
+            EXPECT_FALSE(kivo::readPngRgbaRows(
+                liar.data(), liar.size(), &width, &height,
+                [&rows](const kivo::PngRowPlace&, const uint8_t*) { ++rows; }));
+          });
+        });
+        EXPECT_EQ(printed, "Error during PNG read\nError during PNG read\nError during PNG read\n");
+        EXPECT_EQ(pixelAsks, 0);
+        EXPECT_EQ(rows, 0);
+        EXPECT_LT(largest, kLargestTaken) << "bytes in one block";
+      }
+    }
+  }
+}
+
+// Where a chunk runs past the bytes, what the header tells is judged
+// first, as it was: a picture of another colour type says so when the
+// chunk lies after the image data, which libpng reads only after the
+// header. Whole chunks keep their verdicts: the rows read a text chunk
+// longer than 8 MiB, which the readers of whole images refuse as before.
+TEST(PngCodec, AChunkClaimingMoreThanItHoldsKeepsTheVerdictsOfTheHeaderAndOfWholeChunks) {
+  const Bytes rgb = kivo_test::makePng(2, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}});
+  const Bytes grey = kivo_test::makePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{7, 7}});
+  const Bytes held(100, 'x');
+  const Bytes nineMebibytes(size_t(9) << 20, 'y');
+  struct Case {
+    const char* why;
+    Bytes png;
+    const char* printed;  // by the grey reader of whole images
+    bool rowsRead;
+  };
+  const Case cases[] = {
+      {"RGB, a lying chunk after the image data",
+       kivo_test::withClaimedLength(kivo_test::withChunkBeforeEnd(rgb, "tEXt", held), "tEXt",
+                                    0x7FFFF0),
+       "Input image color type is not the given type\n", false},
+      {"RGB, a lying chunk before the image data",
+       kivo_test::withClaimedLength(kivo_test::withChunkAfterHeader(rgb, "tEXt", held), "tEXt",
+                                    0x7FFFF0),
+       "Error during PNG read\n", false},
+      {"whole text chunks before and after the image data",
+       kivo_test::withChunkBeforeEnd(kivo_test::withChunkAfterHeader(grey, "tEXt", held), "tEXt",
+                                     held),
+       "", true},
+      {"a whole text chunk of 9 MiB", kivo_test::withChunkAfterHeader(grey, "tEXt", nineMebibytes),
+       "Error during PNG read\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int width = 0, height = 0;
+    uint8_t* pixels = nullptr;
+    EXPECT_EQ(stdoutOf([&] {
+                pixels = kivo::readGrayPngFromMemory(c.png.data(), c.png.size(), &width, &height);
+              }),
+              c.printed);
+    EXPECT_EQ(pixels != nullptr, *c.printed == '\0');
+    std::free(pixels);
+    kivo_test::writeFile("read.png", c.png);
+    EXPECT_EQ(stdoutOf([&] { std::free(kivo::readGrayPngFile("read.png", &width, &height)); }),
+              c.printed);
+    bool rowsRead = !c.rowsRead;
+    EXPECT_EQ(stdoutOf([&] {
+                rowsRead = kivo::readPngRgbaRows(c.png.data(), c.png.size(), &width, &height,
+                                                 [](const kivo::PngRowPlace&, const uint8_t*) {});
+              }),
+              c.rowsRead ? "" : "Error during PNG read\n");
+    EXPECT_EQ(rowsRead, c.rowsRead);
+  }
 }
 
 TEST(PngCodec, HeaderSizeIsReadWithoutDecoding) {
