@@ -30,6 +30,7 @@
 #include "pages/planning_field_sections.h"
 #include "quor_msgs/detected_pallet_msg.h"
 #include "quor_msgs/planning_intent.h"
+#include "support/largest_allocation.h"
 #include "support/png_fixture.h"
 #include "support/qt/camera_jpegs.h"
 #include "support/qt/navi_frames.h"
@@ -926,6 +927,67 @@ TEST(CameraImageToPixmap, APictureIsTakenAsQtTakesItAtAnySize) {
           break;
         }
       }
+    }
+  }
+}
+
+// A chunk whose length claims more than the bytes hold is damage, found
+// before anything of the claimed size is allocated, on both sides of the
+// size decoded whole (16 Mi pixels): Qt's reader, and the row reader that
+// reads as it does, keep libpng's benign errors as warnings, and libpng
+// then takes and clears the memory a text chunk claims before it finds
+// the data short. Each such chunk holds 100 bytes and claims 0x7FFFFFF0,
+// before the image data or after it: a picture of a few hundred bytes at
+// 64 x 64. Whole chunks, a 9 MiB text among them, are read as before.
+TEST(CameraImageToPixmap, AChunkClaimingMoreThanItHoldsIsDamageFoundWithoutItsMemory) {
+  constexpr uint32_t kClaim = 0x7FFFFFF0;
+  std::vector<uint8_t> held(100, 'x');
+  std::memcpy(held.data(), "Comment", 8);
+  const std::vector<uint8_t> nineMebibytes(size_t(9) << 20, 'y');
+  const char* const kTypes[] = {"tEXt", "zTXt", "iTXt", "iCCP", "prVt"};
+  for (int side : {64, 4097}) {
+    // One grey level: quick to write at either size.
+    const std::vector<uint8_t> grey =
+        telvor_test::streamedPng(side, side, PNG_COLOR_TYPE_GRAY, 8, false, 1,
+                                 [side](int, uint8_t* row) { std::fill_n(row, side, 7); });
+    for (const char* type : kTypes) {
+      for (bool afterImageData : {false, true}) {
+        SCOPED_TRACE(testing::Message() << type << (afterImageData ? " after" : " before")
+                                        << " the image data, " << side << " x " << side);
+        const std::vector<uint8_t> png = kivo_test::withClaimedLength(
+            afterImageData ? kivo_test::withChunkBeforeEnd(grey, type, held)
+                           : kivo_test::withChunkAfterHeader(grey, type, held),
+            type, kClaim);
+        CameraPicture picture;
+        const size_t largest = kivo_test::largestAllocationDuring(
+            [&] { picture = cameraImageToPixmap(compressedImage("png", png)); });
+        EXPECT_EQ(picture.error.toStdString(), "Error in loading image data.");
+        EXPECT_TRUE(picture.pixmap.isNull());
+        EXPECT_LT(largest, kClaim / 128) << "bytes in one block";
+      }
+    }
+    std::vector<uint8_t> wholeChunks = grey;
+    for (const char* type : kTypes) {
+      wholeChunks = kivo_test::withChunkAfterHeader(wholeChunks, type, held);
+      wholeChunks = kivo_test::withChunkBeforeEnd(wholeChunks, type, held);
+    }
+    struct Case {
+      const char* why;
+      std::vector<uint8_t> png;
+    };
+    const Case cases[] = {
+        {"a whole 9 MiB text chunk", kivo_test::withChunkAfterHeader(grey, "tEXt", nineMebibytes)},
+        {"whole chunks of each kind before and after the image data", wholeChunks},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.why << ", " << side << " x " << side);
+      const CameraPicture picture = cameraImageToPixmap(compressedImage("png", c.png));
+      EXPECT_EQ(picture.error.toStdString(), "");
+      const QImage shown = picture.pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(shown.size(), QSize(std::min(side, 320), std::min(side, 320)));
+      const auto* words = reinterpret_cast<const QRgb*>(shown.constBits());
+      EXPECT_EQ(std::count(words, words + shown.width() * shown.height(), qRgb(7, 7, 7)),
+                shown.width() * shown.height());
     }
   }
 }
