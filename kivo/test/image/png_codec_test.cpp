@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -804,6 +805,91 @@ TEST(PngCodec, RowsTakeAPictureAsQtsReaderTakesIt) {
         break;
       }
     }
+  }
+}
+
+// A grey value that a transparency chunk names one past what the bit
+// depth holds (2 for 1 bit, 4, 16, 256) makes no pixel transparent: libpng
+// would keep its low bits and make black transparent, Qt's reader makes
+// nothing. The last value the depth holds makes only its pixels
+// transparent. Each picture holds every value of its depth once, spread
+// over 0 to 255.
+TEST(PngCodec, RowsMakeAGreyTransparentOnlyWhenTheDepthHoldsIt) {
+  for (int depth : {1, 2, 4, 8}) {
+    const int values = 1 << depth;
+    // Value x at column x, packed high bits first.
+    Bytes row((size_t(values) * size_t(depth) + 7) / 8, 0);
+    for (int x = 0; x < values; ++x)
+      row[size_t(x * depth / 8)] |= uint8_t(x << (8 - depth - x * depth % 8));
+    const Bytes png = kivo_test::makePng(values, 1, PNG_COLOR_TYPE_GRAY, depth, {row});
+    for (int transparent : {values, values - 1}) {
+      SCOPED_TRACE(testing::Message()
+                   << "depth " << depth << ", transparent value " << transparent);
+      const Bytes withTransparency = kivo_test::withChunkAfterHeader(
+          png, "tRNS", {uint8_t(transparent >> 8), uint8_t(transparent)});
+      int width = 0, height = 0;
+      std::vector<int> placed;
+      bool read = false;
+      const Bytes picture = picturePlacedByRows(withTransparency, &width, &height, &placed, &read);
+      ASSERT_TRUE(read);
+      ASSERT_EQ(picture.size(), size_t(values) * 4);
+      for (int x = 0; x < values; ++x) {
+        const uint8_t grey = uint8_t(x * 255 / (values - 1));
+        const Bytes expected = {grey, grey, grey, uint8_t(x == transparent ? 0 : 255)};
+        const Bytes actual(picture.begin() + 4 * x, picture.begin() + 4 * x + 4);
+        if (x == transparent ? actual[3] != 0 : actual != expected) {
+          ADD_FAILURE() << "value " << x << " reads as " << int(actual[0]) << ", alpha "
+                        << int(actual[3]);
+          break;
+        }
+      }
+    }
+  }
+}
+
+// Every 16-bit sample, colour or alpha, is the nearest of 256 levels, the
+// k nearest v / 257, as Qt shows it: two pictures hold all 65,536 values,
+// as opaque grey and as the alpha of black.
+TEST(PngCodec, RowsBringEverySixteenBitSampleToTheNearestLevel) {
+  Rows grey(256, Bytes(256 * 2));
+  Rows alpha(256, Bytes(256 * 4, 0));
+  for (int v = 0; v < 65536; ++v) {
+    const size_t x = size_t(v % 256);
+    grey[size_t(v / 256)][2 * x] = uint8_t(v >> 8);
+    grey[size_t(v / 256)][2 * x + 1] = uint8_t(v);
+    alpha[size_t(v / 256)][4 * x + 2] = uint8_t(v >> 8);
+    alpha[size_t(v / 256)][4 * x + 3] = uint8_t(v);
+  }
+  struct Case {
+    const char* why;
+    Bytes png;
+    int channel;  // of the RGBA handed out, that holds the level
+  };
+  const Case cases[] = {
+      {"opaque grey", kivo_test::makePng(256, 256, PNG_COLOR_TYPE_GRAY, 16, grey), 0},
+      {"the alpha of black", kivo_test::makePng(256, 256, PNG_COLOR_TYPE_GRAY_ALPHA, 16, alpha), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int width = 0, height = 0;
+    std::vector<int> placed;
+    bool read = false;
+    const Bytes picture = picturePlacedByRows(c.png, &width, &height, &placed, &read);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(picture.size(), size_t(65536) * 4);
+    int wrong = 0;
+    int firstWrong = -1;
+    for (int v = 0; v < 65536; ++v) {
+      if (picture[size_t(v) * 4 + size_t(c.channel)] != std::lround(v / 257.0)) {
+        firstWrong = firstWrong < 0 ? v : firstWrong;
+        ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "samples not at the nearest level; the first, " << std::hex
+                        << std::showbase << firstWrong << ", reads as "
+                        << (firstWrong < 0
+                                ? 0
+                                : int(picture[size_t(firstWrong) * 4 + size_t(c.channel)]));
   }
 }
 
