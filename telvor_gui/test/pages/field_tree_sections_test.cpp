@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPixmap>
+#include <QRgba64>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -19,6 +20,7 @@
 #include <sensor_msgs/Image.h>
 
 #include "dialogs/tree_helpers.h"
+#include "image/png_codec.h"
 #include "messages/detected_rack_family.h"
 #include "messages/detected_rack_layouts.h"
 #include "messages/detected_rack_msg.h"
@@ -927,6 +929,63 @@ TEST(CameraImageToPixmap, APictureIsTakenAsQtTakesItAtAnySize) {
           break;
         }
       }
+    }
+  }
+}
+
+// The rows of a PNG too large to decode whole (kivo::readPngRgbaRows)
+// show a 16-bit colour under an alpha between 0 and 65535 as Qt shows it:
+// premultiplied at 16 bits as Qt premultiplies, dividing by 65535, then
+// brought to 8 bits. The colour handed out, premultiplied by its alpha's
+// level as the shrinker does it, is what Qt's reader and premultiplication
+// give of the same PNG. The pairs tried are those where a division by
+// 65536 would show another level, searched for here: a picture of random
+// samples meets few of them.
+TEST(CameraPngRows, PremultiplySixteenBitColoursAsQtDoes) {
+  struct Pair {
+    uint16_t colour, alpha;
+  };
+  std::vector<Pair> pairs;
+  for (uint32_t alpha = 0x0100; alpha < 0xFFFF && pairs.size() < 48; alpha += 0x03FD) {
+    for (uint32_t colour = 0; colour <= 0xFFFF; ++colour) {
+      const QRgba64 byQt = qPremultiply(QRgba64::fromRgba64(colour, colour, colour, alpha));
+      const uint32_t by65536 = (colour * alpha + 0x8000) >> 16;
+      if (byQt.red8() != QRgba64::fromRgba64(by65536, by65536, by65536, 0xFFFF).red8()) {
+        pairs.push_back({uint16_t(colour), uint16_t(alpha)});
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(pairs.size(), 48u) << "alphas with a colour the divisions show apart";
+  // A pixel a pair, its red, green and blue the colour.
+  std::vector<uint8_t> row;
+  for (const Pair& p : pairs) {
+    for (uint16_t sample : {p.colour, p.colour, p.colour, p.alpha})
+      row.insert(row.end(), {uint8_t(sample >> 8), uint8_t(sample)});
+  }
+  const std::vector<uint8_t> png =
+      kivo_test::makePng(int(pairs.size()), 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {row});
+  const QImage byQt = QImage::fromData(png.data(), int(png.size()), "PNG")
+                          .convertToFormat(QImage::Format_RGBA64_Premultiplied);
+  ASSERT_EQ(byQt.width(), int(pairs.size()));
+  const auto* shown = reinterpret_cast<const QRgba64*>(byQt.constScanLine(0));
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  ASSERT_TRUE(kivo::readPngRgbaRows(png.data(), png.size(), &width, &height,
+                                    [&rgba](const kivo::PngRowPlace& place, const uint8_t* pixels) {
+                                      rgba.assign(pixels, pixels + 4 * place.count);
+                                    }));
+  ASSERT_EQ(rgba.size(), pairs.size() * 4);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const uint8_t* pixel = &rgba[4 * i];
+    const int alpha = shown[i].alpha8();
+    const int colour = shown[i].red8();
+    const auto premultiplied = [pixel](int c) { return (pixel[c] * pixel[3] + 127) / 255; };
+    if (pixel[3] != alpha || premultiplied(0) != colour || premultiplied(1) != colour ||
+        premultiplied(2) != colour) {
+      ADD_FAILURE() << std::hex << std::showbase << "colour " << pairs[i].colour << " under alpha "
+                    << pairs[i].alpha << " shows as " << premultiplied(0) << " under "
+                    << int(pixel[3]) << ", Qt shows " << colour << " under " << alpha;
     }
   }
 }
