@@ -8,11 +8,15 @@
 // Errors never escape: a libpng error ends the call with a null or false
 // result and a line on stdout or stderr. Images whose pixels would exceed
 // INT32_MAX bytes are refused before any pixel memory is taken, so a small
-// file that claims a huge size costs nothing. The readers of whole images
-// end at libpng's benign errors (such as an ancillary chunk longer than the
-// data) as at any other error; the row reader takes them as Qt's PNG
-// reader does (see readPngRgbaRows). One ancillary chunk may take at most
-// 8 MiB.
+// file that claims a huge size costs nothing. A file with a chunk whose
+// length claims more data than the bytes hold, which every reader refuses
+// anyway, is refused before libpng takes the memory the chunk claims
+// (png_chunk_overrun.h). The readers of whole images end at libpng's
+// benign errors (such as an ancillary chunk longer than 8 MiB) as at any
+// other error, so no chunk of theirs takes more; the row reader takes them
+// as Qt's PNG reader does (see readPngRgbaRows): a text chunk its bytes
+// hold is read whole at any length, and only what a compressed chunk
+// inflates to is kept within 8 MiB.
 
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +75,8 @@ using PngRowSink = std::function<void(const PngRowPlace& place, const uint8_t* r
 // holds a row. An interlaced image hands out the rows of its seven passes in
 // turn, each pixel once. Sets *width and *height before the first row.
 // False on any libpng error (the rows handed out before stay handed out),
-// a side above kMaxPngRowsSide included.
+// a side above kMaxPngRowsSide included, and before the first row for a
+// chunk whose data runs past the bytes.
 //
 // The rows show a camera's picture as Qt's PNG reader shows it, so libpng
 // is set up as Qt sets it up: its benign errors only warn, as libpng's

@@ -16,6 +16,7 @@
 #include <new>
 
 #include "image/kivo_image_base.h"
+#include "image/png_chunk_overrun.h"
 #include "image/png_codec.h"
 
 namespace kivo {
@@ -43,6 +44,8 @@ struct ReadJob {
   png_infop info;
   FILE* file;
   MemoryInput input;
+  // Where the first chunk whose data runs past the bytes lies, if any.
+  PngChunkOverrun overrun;
   int requestedType;
   const PngAllocator* allocate;
   png_bytep* rows;
@@ -96,11 +99,24 @@ int bytesPerPixelOfType(int colorType) {
   }
 }
 
+// Ends a read that has come to a chunk whose data runs past the bytes
+// (png_chunk_overrun.h) as libpng's read of that chunk would end it, but
+// before libpng takes and clears the memory the chunk claims: a chunk
+// before the image data where the header would be read, one from it on
+// once what the header tells has been judged as ever, before any pixel
+// memory or row is taken. Gives false.
+bool refuseOverrun() {
+  std::printf("Error during PNG read\n");
+  return false;
+}
+
 bool readPngImage(ReadJob* job) {
   if (setjmp(png_jmpbuf(job->png))) {
     std::printf("Error during PNG read\n");
     return false;
   }
+  if (job->overrun == PngChunkOverrun::BeforeImageData)
+    return refuseOverrun();
   png_read_info(job->png, job->info);
   const png_uint_32 width = png_get_image_width(job->png, job->info);
   const png_uint_32 height = png_get_image_height(job->png, job->info);
@@ -133,6 +149,8 @@ bool readPngImage(ReadJob* job) {
     std::printf("Input image color type is not supported\n");
     return false;
   }
+  if (job->overrun != PngChunkOverrun::None)
+    return refuseOverrun();
 
   job->pixels = (*job->allocate)(size_t(byteCount));
   job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
@@ -277,6 +295,8 @@ bool readPngRows(ReadJob* job) {
   // libpng's default limits, which Qt's reader meets, set whatever libpng
   // was built with: they bound the memory of a row.
   png_set_user_limits(job->png, kMaxPngRowsSide, kMaxPngRowsSide);
+  if (job->overrun == PngChunkOverrun::BeforeImageData)
+    return refuseOverrun();
   png_read_info(job->png, job->info);
   const png_uint_32 width = png_get_image_width(job->png, job->info);
   const png_uint_32 height = png_get_image_height(job->png, job->info);
@@ -288,6 +308,8 @@ bool readPngRows(ReadJob* job) {
     std::printf("Input image color type is not supported\n");
     return false;
   }
+  if (job->overrun != PngChunkOverrun::None)
+    return refuseOverrun();
   job->row = static_cast<png_bytep>(std::malloc(size_t(width) * rgbaBytes));
   if (throughTable)
     job->indices = static_cast<png_bytep>(std::malloc(width));
@@ -389,6 +411,9 @@ bool startRead(ReadJob* job, const char* path, BenignErrors benignErrors) {
       return false;
     }
   }
+  // Walked before libpng reads a byte: the stream is left where it was.
+  job->overrun = job->file ? pngFileChunkOverrun(fileno(job->file))
+                           : pngChunkOverrun(job->input.data, job->input.size);
   job->png = png_create_read_struct(kPngVersion, nullptr, nullptr, nullptr);
   if (!job->png) {
     std::printf("Error creating PNG read struct\n");
@@ -401,9 +426,8 @@ bool startRead(ReadJob* job, const char* path, BenignErrors benignErrors) {
   }
   if (benignErrors == BenignErrors::End) {
     // A damaged file must end the read, not be worked around: libpng's
-    // benign errors include an ancillary chunk whose length runs past the
-    // data, and tolerating it first allocates and clears whatever length
-    // the chunk claims (up to the bound below).
+    // benign errors include a chunk longer than the bound below, which,
+    // tolerated, would first take and clear whatever the chunk claims.
     png_set_benign_errors(job->png, 0);
   } else {
     // A picture shows whatever Qt's reader shows of it, on either side of
@@ -412,8 +436,11 @@ bool startRead(ReadJob* job, const char* path, BenignErrors benignErrors) {
     // window, which a stream that declares a smaller one still needs.
     png_set_option(job->png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
   }
-  // Ancillary chunks (text, profiles) are kept to a few megabytes; the
-  // pixels stream through and are bounded by the header check instead.
+  // Ancillary chunks (text, profiles) are kept to a few megabytes where
+  // benign errors end the read; where they warn, a longer text chunk is
+  // read whole, as Qt reads it, and only what a compressed chunk inflates
+  // to is kept within. The pixels stream through and are bounded by the
+  // header check instead.
   png_set_chunk_malloc_max(job->png, kChunkMallocMax);
   if (job->file)
     png_init_io(job->png, job->file);

@@ -7,48 +7,11 @@
 
 #include "data/kivo_data.h"
 #include "image/kivo_image_base.h"
+#include "image/png_chunk_overrun.h"
 #include "log/logger.h"
 
 namespace kivo {
 namespace {
-
-// A format stb may decode, recognised by its first bytes, with the most
-// pixels one byte of such a file can describe. A file that claims more
-// pixels than its length allows is damaged or hostile and is refused before
-// stb takes any memory for it.
-struct StbFormat {
-  const char* signature;
-  size_t signatureLength;
-  int64_t pixelsPerByte;
-  bool isJpeg;
-  bool isPnm;
-};
-
-const StbFormat kFormats[] = {
-    // Deflate turns one byte into at most 1032, and a 1-bit grey sample
-    // packs 8 pixels into a byte.
-    {"\x89PNG\r\n\x1a\n", 8, 1032 * 8, false, false},
-    // Every 8 x 8 block of the first component costs at least one bit.
-    {"\xff\xd8\xff", 3, 64 * 8, true, false},
-    // One 12-bit LZW code stands for at most 4096 pixels.
-    {"GIF87a", 6, 4096 * 8 / 12 + 1, false, false},
-    {"GIF89a", 6, 4096 * 8 / 12 + 1, false, false},
-    // stb reads uncompressed bitmaps only: at least one bit per pixel.
-    {"BM", 2, 8, false, false},
-    // PackBits repeats one byte at most 128 times for 2 bytes.
-    {"8BPS", 4, 64, false, false},
-    // Binary PGM and PPM: at least one byte per sample.
-    {"P5", 2, 1, false, true},
-    {"P6", 2, 1, false, true},
-};
-
-const StbFormat* recogniseFormat(const uint8_t* bytes, size_t length) {
-  for (const StbFormat& format : kFormats)
-    if (length >= format.signatureLength &&
-        std::memcmp(bytes, format.signature, format.signatureLength) == 0)
-      return &format;
-  return nullptr;
-}
 
 // stb's JPEG reader builds each Huffman table into room for 256 codes
 // without checking the counts the file gives, and it does so while merely
@@ -97,6 +60,53 @@ bool jpegHuffmanTablesFit(const uint8_t* bytes, size_t length) {
   return true;
 }
 
+// stb's PNG reader grows its buffer to the length an image data chunk
+// claims, up to 1 GiB, before it reads the data.
+bool pngChunksFit(const uint8_t* bytes, size_t length) {
+  return pngChunkOverrun(bytes, length) == PngChunkOverrun::None;
+}
+
+// A format stb may decode, recognised by its first bytes, with the most
+// pixels one byte of such a file can describe. A file that claims more
+// pixels than its length allows is damaged or hostile and is refused before
+// stb takes any memory for it. Where stb takes memory on a claim it has
+// not checked, before its header is read, `structureFits` walks the file
+// first and must accept it; a file it refuses is `damage`.
+struct StbFormat {
+  const char* signature;
+  size_t signatureLength;
+  int64_t pixelsPerByte;
+  bool (*structureFits)(const uint8_t* bytes, size_t length);
+  const char* damage;
+  bool isPnm;
+};
+
+const StbFormat kFormats[] = {
+    // Deflate turns one byte into at most 1032, and a 1-bit grey sample
+    // packs 8 pixels into a byte.
+    {"\x89PNG\r\n\x1a\n", 8, 1032 * 8, pngChunksFit, "damaged PNG chunks", false},
+    // Every 8 x 8 block of the first component costs at least one bit.
+    {"\xff\xd8\xff", 3, 64 * 8, jpegHuffmanTablesFit, "damaged JPEG tables", false},
+    // One 12-bit LZW code stands for at most 4096 pixels.
+    {"GIF87a", 6, 4096 * 8 / 12 + 1, nullptr, nullptr, false},
+    {"GIF89a", 6, 4096 * 8 / 12 + 1, nullptr, nullptr, false},
+    // stb reads uncompressed bitmaps only: at least one bit per pixel.
+    {"BM", 2, 8, nullptr, nullptr, false},
+    // PackBits repeats one byte at most 128 times for 2 bytes.
+    {"8BPS", 4, 64, nullptr, nullptr, false},
+    // Binary PGM and PPM: at least one byte per sample.
+    {"P5", 2, 1, nullptr, nullptr, true},
+    {"P6", 2, 1, nullptr, nullptr, true},
+};
+
+const StbFormat* recogniseFormat(const uint8_t* bytes, size_t length) {
+  for (const StbFormat& format : kFormats)
+    if (length >= format.signatureLength &&
+        std::memcmp(bytes, format.signature, format.signatureLength) == 0)
+      return &format;
+  return nullptr;
+}
+
 void* refuse(StringSlice path, const char* reason) {
   KIVO_LOG_ERROR("Image file refused (%s): %s", reason, path.c_str());
   return nullptr;
@@ -116,8 +126,8 @@ void* loadStbImage(StringSlice path, int channels, StbSampleDepth depth, int32_t
   const StbFormat* format = recogniseFormat(bytes, length);
   if (!format)
     return refuse(path, "unknown format");
-  if (format->isJpeg && !jpegHuffmanTablesFit(bytes, length))
-    return refuse(path, "damaged JPEG tables");
+  if (format->structureFits && !format->structureFits(bytes, length))
+    return refuse(path, format->damage);
 
   int fileWidth = 0;
   int fileHeight = 0;

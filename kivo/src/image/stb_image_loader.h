@@ -5,11 +5,14 @@
 // out of bounds on damaged input, so a file is checked before stb decodes
 // anything: the whole file is read once, its format is recognised by its
 // signature (PNG, JPEG, GIF, BMP, PSD, binary PGM/PPM; anything else is
-// refused), the size stb reports must fit the same INT32_MAX byte cap as the
-// PNG reader and must be one the file's real length can describe, and the
-// samples must be ones the target image holds exactly (no 16-bit samples in
-// an 8-bit image, no colour in a grey one). A refusal gives null and logs
-// one error line naming the reason and the file.
+// refused), a JPEG's Huffman tables must fit stb's room for them and each
+// chunk of a PNG must hold the data its length claims (stb takes memory on
+// either claim unchecked), the size stb reports must fit the same
+// INT32_MAX byte cap as the PNG reader and must be one the file's real
+// length can describe, and the samples must be ones the target image holds
+// exactly (no 16-bit samples in an 8-bit image, no colour in a grey one). A
+// refusal gives null and logs one error line naming the reason and the
+// file.
 
 #include <cstdint>
 

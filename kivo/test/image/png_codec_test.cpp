@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "image/kivo_image_u8.h"
+#include "support/largest_allocation.h"
 #include "support/png_fixture.h"
 
 namespace {
@@ -390,6 +392,112 @@ TEST(PngCodec, ChunkClaimingGigabytesIsRefusedWithoutTakingMemory) {
   EXPECT_LT(usage.ru_maxrss - peakBeforeKb, 32 * 1024);
 }
 
+// A chunk whose length claims more than the bytes hold ends the read of
+// every reader, from memory and from a file, with the line such a read
+// printed, before anything near the claimed size is allocated: libpng
+// would take and clear the memory a text chunk claims before it found the
+// data short. The readers of whole images refused claims above their
+// 8 MiB chunk bound at once already, so a claim just below it is tried
+// too. No pixel memory is asked for and no row handed out. Each chunk
+// holds 100 bytes, before the image data or after it.
+TEST(PngCodec, AChunkClaimingMoreThanItHoldsEndsTheReadBeforeItsMemoryIsTaken) {
+  const Bytes png = kivo_test::makePng(64, 64, PNG_COLOR_TYPE_GRAY, 8, Rows(64, Bytes(64, 7)));
+  Bytes held(100, 'x');
+  std::memcpy(held.data(), "Comment", 8);
+  constexpr size_t kLargestTaken = 1 << 20;
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "prVt"}) {
+    for (bool afterImageData : {false, true}) {
+      for (uint32_t claim : {0x7FFFFFF0u, 0x7FFFF0u}) {
+        SCOPED_TRACE(testing::Message() << type << (afterImageData ? " after" : " before")
+                                        << " the image data, claiming " << claim);
+        const Bytes liar = kivo_test::withClaimedLength(
+            afterImageData ? kivo_test::withChunkBeforeEnd(png, type, held)
+                           : kivo_test::withChunkAfterHeader(png, type, held),
+            type, claim);
+        kivo_test::writeFile("liar.png", liar);
+        int width = 0, height = 0, pixelAsks = 0, rows = 0;
+        const kivo::PngAllocator allocate = [&pixelAsks](size_t) -> void* {
+          ++pixelAsks;
+          return nullptr;
+        };
+        std::string printed;
+        const size_t largest = kivo_test::largestAllocationDuring([&] {
+          printed = stdoutOf([&] {
+            EXPECT_EQ(kivo::readPng(nullptr, liar.data(), liar.size(), kivo::kPngGray, &width,
+                                    &height, allocate),
+                      nullptr);
+            EXPECT_EQ(
+                kivo::readPng("liar.png", nullptr, 0, kivo::kPngGray, &width, &height, allocate),
+                nullptr);
+            EXPECT_FALSE(kivo::readPngRgbaRows(
+                liar.data(), liar.size(), &width, &height,
+                [&rows](const kivo::PngRowPlace&, const uint8_t*) { ++rows; }));
+          });
+        });
+        EXPECT_EQ(printed, "Error during PNG read\nError during PNG read\nError during PNG read\n");
+        EXPECT_EQ(pixelAsks, 0);
+        EXPECT_EQ(rows, 0);
+        EXPECT_LT(largest, kLargestTaken) << "bytes in one block";
+      }
+    }
+  }
+}
+
+// Where a chunk runs past the bytes, what the header tells is judged
+// first, as it was: a picture of another colour type says so when the
+// chunk lies after the image data, which libpng reads only after the
+// header. Whole chunks keep their verdicts: the rows read a text chunk
+// longer than 8 MiB, which the readers of whole images refuse as before.
+TEST(PngCodec, AChunkClaimingMoreThanItHoldsKeepsTheVerdictsOfTheHeaderAndOfWholeChunks) {
+  const Bytes rgb = kivo_test::makePng(2, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}});
+  const Bytes grey = kivo_test::makePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{7, 7}});
+  const Bytes held(100, 'x');
+  const Bytes nineMebibytes(size_t(9) << 20, 'y');
+  struct Case {
+    const char* why;
+    Bytes png;
+    const char* printed;  // by the grey reader of whole images
+    bool rowsRead;
+  };
+  const Case cases[] = {
+      {"RGB, a lying chunk after the image data",
+       kivo_test::withClaimedLength(kivo_test::withChunkBeforeEnd(rgb, "tEXt", held), "tEXt",
+                                    0x7FFFF0),
+       "Input image color type is not the given type\n", false},
+      {"RGB, a lying chunk before the image data",
+       kivo_test::withClaimedLength(kivo_test::withChunkAfterHeader(rgb, "tEXt", held), "tEXt",
+                                    0x7FFFF0),
+       "Error during PNG read\n", false},
+      {"whole text chunks before and after the image data",
+       kivo_test::withChunkBeforeEnd(kivo_test::withChunkAfterHeader(grey, "tEXt", held), "tEXt",
+                                     held),
+       "", true},
+      {"a whole text chunk of 9 MiB", kivo_test::withChunkAfterHeader(grey, "tEXt", nineMebibytes),
+       "Error during PNG read\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int width = 0, height = 0;
+    uint8_t* pixels = nullptr;
+    EXPECT_EQ(stdoutOf([&] {
+                pixels = kivo::readGrayPngFromMemory(c.png.data(), c.png.size(), &width, &height);
+              }),
+              c.printed);
+    EXPECT_EQ(pixels != nullptr, *c.printed == '\0');
+    std::free(pixels);
+    kivo_test::writeFile("read.png", c.png);
+    EXPECT_EQ(stdoutOf([&] { std::free(kivo::readGrayPngFile("read.png", &width, &height)); }),
+              c.printed);
+    bool rowsRead = !c.rowsRead;
+    EXPECT_EQ(stdoutOf([&] {
+                rowsRead = kivo::readPngRgbaRows(c.png.data(), c.png.size(), &width, &height,
+                                                 [](const kivo::PngRowPlace&, const uint8_t*) {});
+              }),
+              c.rowsRead ? "" : "Error during PNG read\n");
+    EXPECT_EQ(rowsRead, c.rowsRead);
+  }
+}
+
 TEST(PngCodec, HeaderSizeIsReadWithoutDecoding) {
   Bytes png;
   ASSERT_TRUE(kivo::writeGrayPng(5, 3, kGrey.data(), &png, false));
@@ -697,6 +805,91 @@ TEST(PngCodec, RowsTakeAPictureAsQtsReaderTakesIt) {
         break;
       }
     }
+  }
+}
+
+// A grey value that a transparency chunk names one past what the bit
+// depth holds (2 for 1 bit, 4, 16, 256) makes no pixel transparent: libpng
+// would keep its low bits and make black transparent, Qt's reader makes
+// nothing. The last value the depth holds makes only its pixels
+// transparent. Each picture holds every value of its depth once, spread
+// over 0 to 255.
+TEST(PngCodec, RowsMakeAGreyTransparentOnlyWhenTheDepthHoldsIt) {
+  for (int depth : {1, 2, 4, 8}) {
+    const int values = 1 << depth;
+    // Value x at column x, packed high bits first.
+    Bytes row((size_t(values) * size_t(depth) + 7) / 8, 0);
+    for (int x = 0; x < values; ++x)
+      row[size_t(x * depth / 8)] |= uint8_t(x << (8 - depth - x * depth % 8));
+    const Bytes png = kivo_test::makePng(values, 1, PNG_COLOR_TYPE_GRAY, depth, {row});
+    for (int transparent : {values, values - 1}) {
+      SCOPED_TRACE(testing::Message()
+                   << "depth " << depth << ", transparent value " << transparent);
+      const Bytes withTransparency = kivo_test::withChunkAfterHeader(
+          png, "tRNS", {uint8_t(transparent >> 8), uint8_t(transparent)});
+      int width = 0, height = 0;
+      std::vector<int> placed;
+      bool read = false;
+      const Bytes picture = picturePlacedByRows(withTransparency, &width, &height, &placed, &read);
+      ASSERT_TRUE(read);
+      ASSERT_EQ(picture.size(), size_t(values) * 4);
+      for (int x = 0; x < values; ++x) {
+        const uint8_t grey = uint8_t(x * 255 / (values - 1));
+        const Bytes expected = {grey, grey, grey, uint8_t(x == transparent ? 0 : 255)};
+        const Bytes actual(picture.begin() + 4 * x, picture.begin() + 4 * x + 4);
+        if (x == transparent ? actual[3] != 0 : actual != expected) {
+          ADD_FAILURE() << "value " << x << " reads as " << int(actual[0]) << ", alpha "
+                        << int(actual[3]);
+          break;
+        }
+      }
+    }
+  }
+}
+
+// Every 16-bit sample, colour or alpha, is the nearest of 256 levels, the
+// k nearest v / 257, as Qt shows it: two pictures hold all 65,536 values,
+// as opaque grey and as the alpha of black.
+TEST(PngCodec, RowsBringEverySixteenBitSampleToTheNearestLevel) {
+  Rows grey(256, Bytes(256 * 2));
+  Rows alpha(256, Bytes(256 * 4, 0));
+  for (int v = 0; v < 65536; ++v) {
+    const size_t x = size_t(v % 256);
+    grey[size_t(v / 256)][2 * x] = uint8_t(v >> 8);
+    grey[size_t(v / 256)][2 * x + 1] = uint8_t(v);
+    alpha[size_t(v / 256)][4 * x + 2] = uint8_t(v >> 8);
+    alpha[size_t(v / 256)][4 * x + 3] = uint8_t(v);
+  }
+  struct Case {
+    const char* why;
+    Bytes png;
+    int channel;  // of the RGBA handed out, that holds the level
+  };
+  const Case cases[] = {
+      {"opaque grey", kivo_test::makePng(256, 256, PNG_COLOR_TYPE_GRAY, 16, grey), 0},
+      {"the alpha of black", kivo_test::makePng(256, 256, PNG_COLOR_TYPE_GRAY_ALPHA, 16, alpha), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int width = 0, height = 0;
+    std::vector<int> placed;
+    bool read = false;
+    const Bytes picture = picturePlacedByRows(c.png, &width, &height, &placed, &read);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(picture.size(), size_t(65536) * 4);
+    int wrong = 0;
+    int firstWrong = -1;
+    for (int v = 0; v < 65536; ++v) {
+      if (picture[size_t(v) * 4 + size_t(c.channel)] != std::lround(v / 257.0)) {
+        firstWrong = firstWrong < 0 ? v : firstWrong;
+        ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "samples not at the nearest level; the first, " << std::hex
+                        << std::showbase << firstWrong << ", reads as "
+                        << (firstWrong < 0
+                                ? 0
+                                : int(picture[size_t(firstWrong) * 4 + size_t(c.channel)]));
   }
 }
 

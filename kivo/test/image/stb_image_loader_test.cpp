@@ -12,6 +12,7 @@
 #include "image/kivo_image.h"
 #include "image/kivo_image_u16.h"
 #include "log/logger.h"
+#include "support/largest_allocation.h"
 #include "support/png_fixture.h"
 
 namespace {
@@ -148,17 +149,30 @@ TEST_F(StbImageLoader, RefusesHostileFilesBeforeTakingMemory) {
       {"16-bit grey PNG", kivo_test::makePng(1, 1, 0, 16, {{0x12, 0x34}}),
        "16-bit samples not supported", ""},
       {"RGB PNG", kivo_test::makePng(1, 1, 2, 8, {{1, 2, 3}}), "", "not a grey image"},
+      {"PNG whose image data claims 1 GiB and holds a few bytes",
+       kivo_test::withClaimedLength(kivo_test::makePng(1, 1, 0, 16, {{0x12, 0x34}}), "IDAT",
+                                    0x3FFFFFF0),
+       "damaged PNG chunks", "damaged PNG chunks"},
+      {"PNG whose text chunk claims 2 GiB and holds 100 bytes",
+       kivo_test::withClaimedLength(
+           kivo_test::withChunkAfterHeader(kivo_test::makePng(1, 1, 0, 16, {{0x12, 0x34}}), "tEXt",
+                                           Bytes(100, 'x')),
+           "tEXt", 0x7FFFFFF0),
+       "damaged PNG chunks", "damaged PNG chunks"},
   };
   const long peakBefore = peakResidentKb();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     kivo_test::writeFile("input.img", c.bytes);
-    const sp<KivoImage> rgba = KivoImage::makeWithContentsOfFile("input.img");
-    EXPECT_EQ(takeReason("input.img"), c.rgbaReason);
-    EXPECT_EQ(rgba == nullptr, *c.rgbaReason != '\0');
-    const sp<KivoImageU16> grey16 = KivoImageU16::makeWithContentsOfFile("input.img");
-    EXPECT_EQ(takeReason("input.img"), c.grey16Reason);
-    EXPECT_EQ(grey16 == nullptr, *c.grey16Reason != '\0');
+    const size_t largest = kivo_test::largestAllocationDuring([&] {
+      const sp<KivoImage> rgba = KivoImage::makeWithContentsOfFile("input.img");
+      EXPECT_EQ(takeReason("input.img"), c.rgbaReason);
+      EXPECT_EQ(rgba == nullptr, *c.rgbaReason != '\0');
+      const sp<KivoImageU16> grey16 = KivoImageU16::makeWithContentsOfFile("input.img");
+      EXPECT_EQ(takeReason("input.img"), c.grey16Reason);
+      EXPECT_EQ(grey16 == nullptr, *c.grey16Reason != '\0');
+    });
+    EXPECT_LT(largest, size_t(1) << 20) << "bytes in one block";
   }
   // Any of these decoded as claimed takes hundreds of megabytes.
   EXPECT_LT(peakResidentKb() - peakBefore, 32 * 1024);

@@ -172,6 +172,14 @@ std::vector<uint8_t> withChunkData(std::vector<uint8_t> png, const char* type,
   return png;
 }
 
+std::vector<uint8_t> withClaimedLength(std::vector<uint8_t> png, const char* type,
+                                       uint32_t length) {
+  const size_t at = chunkAt(png, type);
+  png.resize(at + 8 + size_t(bigEndianAt(png.data() + at)));
+  putBigEndian(png.data() + at, length);
+  return png;
+}
+
 std::vector<uint8_t> withDeclaredZlibWindow(std::vector<uint8_t> png, int windowBits) {
   // Chunks after the signature: length (4), type (4), data, CRC over type
   // and data (4). The zlib stream's two header bytes open the first IDAT:

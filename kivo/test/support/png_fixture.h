@@ -42,6 +42,12 @@ std::vector<uint8_t> withChunkBeforeEnd(std::vector<uint8_t> png, const char* ty
 std::vector<uint8_t> withChunkData(std::vector<uint8_t> png, const char* type,
                                    const std::vector<uint8_t>& data);
 
+// The first chunk of `type` made to claim `length` bytes of data, and the
+// bytes cut right after the data it holds: a file cut short inside a
+// chunk, or one whose length field lies. Put the chunk in place first
+// (withChunkAfterHeader, withChunkBeforeEnd).
+std::vector<uint8_t> withClaimedLength(std::vector<uint8_t> png, const char* type, uint32_t length);
+
 // The zlib stream of the image data made to declare a window of
 // 2^windowBits bytes (8 to 15), the data as it was deflated and every CRC
 // right: a stream deflated with a larger window then refers further back

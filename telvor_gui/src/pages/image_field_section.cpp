@@ -13,6 +13,7 @@
 
 #include "core/repainted_call.h"
 #include "image/jpeg_header.h"
+#include "image/png_chunk_overrun.h"
 #include "image/png_codec.h"
 #include "image/rgba_shrinker.h"
 #include "pages/field_tree_rows.h"
@@ -112,8 +113,9 @@ struct CompressedImageReader {
 // (libpng's, libjpeg's), or more pixels than the bound, claims its
 // header's size as written: Qt's reader would refuse to read that header
 // and give no size, yet the picture is too large, not damaged, whatever
-// else its bytes hold. Within those bounds Qt's reader gives the size or
-// refuses the header, as the field tree always took it. Qt reads a PNG
+// else its bytes hold. Within those bounds a PNG with a chunk whose data
+// runs past its bytes claims no size; otherwise Qt's reader gives the size
+// or refuses the header, as the field tree always took it. Qt reads a PNG
 // only where the message names PNG or a format Qt does not know (it then
 // goes by the content), and a JPEG likewise, so one whose message names
 // another format is not read at any size. Qt's reader gives the size of
@@ -139,6 +141,13 @@ ClaimedSize claimedSize(CompressedImageReader& input) {
     if (width > maxSide || height > maxSide ||
         uint64_t(width) * height > uint64_t(kMaxCameraPixels))
       return {width, height, maxSide, png};
+    // Qt's reader takes and clears the memory a text chunk claims before
+    // it finds the data short (its libpng only warns of the length), and
+    // already while it reads the size: a chunk whose data runs past the
+    // bytes, which no reader reads past, is damage found from the chunk
+    // headers.
+    if (png && kivo::pngChunkOverrun(bytes, byteCount) != kivo::PngChunkOverrun::None)
+      return {};
   }
   const QSize size = input.reader.size();
   if (!size.isValid() || size.isEmpty())

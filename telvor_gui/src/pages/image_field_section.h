@@ -45,7 +45,8 @@ DepthImagePicture depthImageToPixmap(const sensor_msgs::Image& image);
 // large the size its header claims, refused before any pixel is decoded.
 // A picture within those bounds is shown however long and thin, at least a
 // pixel on a side; one whose sides are within them but whose data does not
-// fill them is damaged.
+// fill them is damaged, and so is a PNG with a chunk whose length claims
+// more than its bytes hold, found before any reader takes what it claims.
 //
 // A picture of up to 16 Mi pixels (every camera's) is decoded whole and
 // scaled smoothly, as Qt scales. A larger one is shrunk while it is

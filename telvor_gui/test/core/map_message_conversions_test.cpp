@@ -18,6 +18,7 @@
 #include "inflation/inflation_cost_functions.h"
 #include "support/grey_png.h"
 #include "support/map_grids.h"
+#include "support/png_fixture.h"
 
 namespace {
 
@@ -206,6 +207,10 @@ TEST(MapMsgFromMapImage, RefusesUnusableImages) {
   auto huge = boost::make_shared<quor_msgs::MapImageMsgV2>(*mapImage({{1, 2}}, 0.05f));
   huge->metadata.width = 20000;
   huge->metadata.height = 20000;
+  auto lyingChunk = boost::make_shared<quor_msgs::MapImageMsgV2>(*mapImage({{1, 2}}, 0.05f));
+  lyingChunk->data = kivo_test::withClaimedLength(
+      kivo_test::withChunkBeforeEnd(lyingChunk->data, "tEXt", std::vector<uint8_t>(100, 'x')),
+      "tEXt", 0x7FFFF0);
   struct Case {
     const char* why;
     quor_msgs::MapImageMsgV2ConstPtr image;
@@ -218,6 +223,8 @@ TEST(MapMsgFromMapImage, RefusesUnusableImages) {
       {"PNG of another size", wrongSize,
        "Map image is no grey PNG of 3 x 1 pixels; it is not converted."},
       {"truncated PNG", notPng, "Map image is no grey PNG of 2 x 1 pixels; it is not converted."},
+      {"a chunk claiming more than the PNG holds", lyingChunk,
+       "Map image is no grey PNG of 2 x 1 pixels; it is not converted."},
       {"more than 2^28 cells", huge,
        "Map image of 20000 x 20000 pixels is larger than 268435456 cells; it is not converted."},
   };

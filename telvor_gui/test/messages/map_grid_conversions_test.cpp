@@ -10,6 +10,8 @@
 #include <quor_msgs/map_msg.h>
 
 #include "support/grey_png.h"
+#include "support/largest_allocation.h"
+#include "support/png_fixture.h"
 #include "support/process_memory.h"
 
 namespace telvor_gui {
@@ -149,6 +151,29 @@ TEST(MapImageToOccupancyGrid, ChunkClaimingGigabytesIsRefusedWithoutAllocating) 
   convertMapImageMsgV2ToOccupancyGrid(grid, mapImage(1, 1, liar));
   EXPECT_LT(telvor_test::peakResidentBytes() - before, 64u << 20);
   EXPECT_EQ(grid.data, std::vector<int8_t>(1, 0));
+}
+
+// A map image with a chunk whose length claims more than the bytes hold
+// gives zeros, and the reader takes nothing near the claim: not the 2 GiB
+// it refused at once, nor the 8 MiB just under its chunk bound.
+TEST(MapImageToOccupancyGrid, AChunkClaimingMoreThanItHoldsGivesZerosWithoutItsMemory) {
+  const auto png = greyPng({{7}});
+  const std::vector<uint8_t> held(100, 'x');
+  for (bool afterImageData : {false, true}) {
+    for (uint32_t claim : {0x7FFFFFF0u, 0x7FFFF0u}) {
+      SCOPED_TRACE(testing::Message() << (afterImageData ? "after" : "before")
+                                      << " the image data, claiming " << claim);
+      const auto liar = kivo_test::withClaimedLength(
+          afterImageData ? kivo_test::withChunkBeforeEnd(png, "tEXt", held)
+                         : kivo_test::withChunkAfterHeader(png, "tEXt", held),
+          "tEXt", claim);
+      nav_msgs::OccupancyGrid grid;
+      const size_t largest = kivo_test::largestAllocationDuring(
+          [&] { convertMapImageMsgV2ToOccupancyGrid(grid, mapImage(1, 1, liar)); });
+      EXPECT_EQ(grid.data, std::vector<int8_t>(1, 0));
+      EXPECT_LT(largest, size_t(1) << 20) << "bytes in one block";
+    }
+  }
 }
 
 TEST(OccupancyGridToMapMsg, TurnsOccupancyIntoGreyLevels) {

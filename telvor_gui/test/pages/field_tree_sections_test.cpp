@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPixmap>
+#include <QRgba64>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -19,6 +20,7 @@
 #include <sensor_msgs/Image.h>
 
 #include "dialogs/tree_helpers.h"
+#include "image/png_codec.h"
 #include "messages/detected_rack_family.h"
 #include "messages/detected_rack_layouts.h"
 #include "messages/detected_rack_msg.h"
@@ -30,6 +32,7 @@
 #include "pages/planning_field_sections.h"
 #include "quor_msgs/detected_pallet_msg.h"
 #include "quor_msgs/planning_intent.h"
+#include "support/largest_allocation.h"
 #include "support/png_fixture.h"
 #include "support/qt/camera_jpegs.h"
 #include "support/qt/navi_frames.h"
@@ -926,6 +929,124 @@ TEST(CameraImageToPixmap, APictureIsTakenAsQtTakesItAtAnySize) {
           break;
         }
       }
+    }
+  }
+}
+
+// The rows of a PNG too large to decode whole (kivo::readPngRgbaRows)
+// show a 16-bit colour under an alpha between 0 and 65535 as Qt shows it:
+// premultiplied at 16 bits as Qt premultiplies, dividing by 65535, then
+// brought to 8 bits. The colour handed out, premultiplied by its alpha's
+// level as the shrinker does it, is what Qt's reader and premultiplication
+// give of the same PNG. The pairs tried are those where a division by
+// 65536 would show another level, searched for here: a picture of random
+// samples meets few of them.
+TEST(CameraPngRows, PremultiplySixteenBitColoursAsQtDoes) {
+  struct Pair {
+    uint16_t colour, alpha;
+  };
+  std::vector<Pair> pairs;
+  for (uint32_t alpha = 0x0100; alpha < 0xFFFF && pairs.size() < 48; alpha += 0x03FD) {
+    for (uint32_t colour = 0; colour <= 0xFFFF; ++colour) {
+      const QRgba64 byQt = qPremultiply(QRgba64::fromRgba64(colour, colour, colour, alpha));
+      const uint32_t by65536 = (colour * alpha + 0x8000) >> 16;
+      if (byQt.red8() != QRgba64::fromRgba64(by65536, by65536, by65536, 0xFFFF).red8()) {
+        pairs.push_back({uint16_t(colour), uint16_t(alpha)});
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(pairs.size(), 48u) << "alphas with a colour the divisions show apart";
+  // A pixel a pair, its red, green and blue the colour.
+  std::vector<uint8_t> row;
+  for (const Pair& p : pairs) {
+    for (uint16_t sample : {p.colour, p.colour, p.colour, p.alpha})
+      row.insert(row.end(), {uint8_t(sample >> 8), uint8_t(sample)});
+  }
+  const std::vector<uint8_t> png =
+      kivo_test::makePng(int(pairs.size()), 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {row});
+  const QImage byQt = QImage::fromData(png.data(), int(png.size()), "PNG")
+                          .convertToFormat(QImage::Format_RGBA64_Premultiplied);
+  ASSERT_EQ(byQt.width(), int(pairs.size()));
+  const auto* shown = reinterpret_cast<const QRgba64*>(byQt.constScanLine(0));
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  ASSERT_TRUE(kivo::readPngRgbaRows(png.data(), png.size(), &width, &height,
+                                    [&rgba](const kivo::PngRowPlace& place, const uint8_t* pixels) {
+                                      rgba.assign(pixels, pixels + 4 * place.count);
+                                    }));
+  ASSERT_EQ(rgba.size(), pairs.size() * 4);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const uint8_t* pixel = &rgba[4 * i];
+    const int alpha = shown[i].alpha8();
+    const int colour = shown[i].red8();
+    const auto premultiplied = [pixel](int c) { return (pixel[c] * pixel[3] + 127) / 255; };
+    if (pixel[3] != alpha || premultiplied(0) != colour || premultiplied(1) != colour ||
+        premultiplied(2) != colour) {
+      ADD_FAILURE() << std::hex << std::showbase << "colour " << pairs[i].colour << " under alpha "
+                    << pairs[i].alpha << " shows as " << premultiplied(0) << " under "
+                    << int(pixel[3]) << ", Qt shows " << colour << " under " << alpha;
+    }
+  }
+}
+
+// A chunk whose length claims more than the bytes hold is damage, found
+// before anything of the claimed size is allocated, on both sides of the
+// size decoded whole (16 Mi pixels): Qt's reader, and the row reader that
+// reads as it does, keep libpng's benign errors as warnings, and libpng
+// then takes and clears the memory a text chunk claims before it finds
+// the data short. Each such chunk holds 100 bytes and claims 0x7FFFFFF0,
+// before the image data or after it: a picture of a few hundred bytes at
+// 64 x 64. Whole chunks, a 9 MiB text among them, are read as before.
+TEST(CameraImageToPixmap, AChunkClaimingMoreThanItHoldsIsDamageFoundWithoutItsMemory) {
+  constexpr uint32_t kClaim = 0x7FFFFFF0;
+  std::vector<uint8_t> held(100, 'x');
+  std::memcpy(held.data(), "Comment", 8);
+  const std::vector<uint8_t> nineMebibytes(size_t(9) << 20, 'y');
+  const char* const kTypes[] = {"tEXt", "zTXt", "iTXt", "iCCP", "prVt"};
+  for (int side : {64, 4097}) {
+    // One grey level: quick to write at either size.
+    const std::vector<uint8_t> grey =
+        telvor_test::streamedPng(side, side, PNG_COLOR_TYPE_GRAY, 8, false, 1,
+                                 [side](int, uint8_t* row) { std::fill_n(row, side, 7); });
+    for (const char* type : kTypes) {
+      for (bool afterImageData : {false, true}) {
+        SCOPED_TRACE(testing::Message() << type << (afterImageData ? " after" : " before")
+                                        << " the image data, " << side << " x " << side);
+        const std::vector<uint8_t> png = kivo_test::withClaimedLength(
+            afterImageData ? kivo_test::withChunkBeforeEnd(grey, type, held)
+                           : kivo_test::withChunkAfterHeader(grey, type, held),
+            type, kClaim);
+        CameraPicture picture;
+        const size_t largest = kivo_test::largestAllocationDuring(
+            [&] { picture = cameraImageToPixmap(compressedImage("png", png)); });
+        EXPECT_EQ(picture.error.toStdString(), "Error in loading image data.");
+        EXPECT_TRUE(picture.pixmap.isNull());
+        EXPECT_LT(largest, kClaim / 128) << "bytes in one block";
+      }
+    }
+    std::vector<uint8_t> wholeChunks = grey;
+    for (const char* type : kTypes) {
+      wholeChunks = kivo_test::withChunkAfterHeader(wholeChunks, type, held);
+      wholeChunks = kivo_test::withChunkBeforeEnd(wholeChunks, type, held);
+    }
+    struct Case {
+      const char* why;
+      std::vector<uint8_t> png;
+    };
+    const Case cases[] = {
+        {"a whole 9 MiB text chunk", kivo_test::withChunkAfterHeader(grey, "tEXt", nineMebibytes)},
+        {"whole chunks of each kind before and after the image data", wholeChunks},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.why << ", " << side << " x " << side);
+      const CameraPicture picture = cameraImageToPixmap(compressedImage("png", c.png));
+      EXPECT_EQ(picture.error.toStdString(), "");
+      const QImage shown = picture.pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(shown.size(), QSize(std::min(side, 320), std::min(side, 320)));
+      const auto* words = reinterpret_cast<const QRgb*>(shown.constBits());
+      EXPECT_EQ(std::count(words, words + shown.width() * shown.height(), qRgb(7, 7, 7)),
+                shown.width() * shown.height());
     }
   }
 }
