@@ -11,6 +11,8 @@
 // (a call polled while it runs reports every few milliseconds).
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "progress/work_progress.h"
 
@@ -40,6 +42,42 @@ class StopAndCountAfter : public kivo::WorkProgress {
  private:
   int _stopAt;
   bool _orAtTheEnd;
+};
+
+// StopWhen: a work's progress that asks the work to stop at the first
+// report at which `when` holds, calls `atStop` then, and counts what comes
+// after in the same way; each call that keeps the window painted meanwhile
+// also calls `whileWaiting`.
+class StopWhen : public kivo::WorkProgress {
+ public:
+  explicit StopWhen(std::function<bool()> when, std::function<void()> atStop = {},
+                    std::function<void()> whileWaiting = {})
+      : _when(std::move(when)),
+        _atStop(std::move(atStop)),
+        _whileWaiting(std::move(whileWaiting)) {}
+  bool onWorkProgress(uint64_t, uint64_t) override {
+    if (stopped) {
+      ++reportsAfterStop;
+      return false;
+    }
+    stopped = _when();
+    if (stopped && _atStop)
+      _atStop();
+    return !stopped;
+  }
+  void whileStopping() override {
+    ++waitsAfterStop;
+    if (_whileWaiting)
+      _whileWaiting();
+  }
+  bool stopped = false;
+  int reportsAfterStop = 0;
+  int waitsAfterStop = 0;
+
+ private:
+  std::function<bool()> _when;
+  std::function<void()> _atStop;
+  std::function<void()> _whileWaiting;
 };
 
 }  // namespace telvor_test

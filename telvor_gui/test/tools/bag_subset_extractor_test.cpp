@@ -614,31 +614,6 @@ TEST(BagSubsetExtractor, TheCopyLetsGoOfWhatItReadBeforeItsLastReport) {
   EXPECT_GE(progress.atTheEnd->frees.beside, int(kLongMessages));
 }
 
-// Asks the copy to stop at the first report after a write to the
-// snapshot's file was held (let_go_watch.h), and lets the write go on
-// once the copy was stopped (while it waits for what is left of the write).
-class StopWhileAWriteIsHeld : public kivo::WorkProgress {
- public:
-  explicit StopWhileAWriteIsHeld(LetGoWatch& watch) : _watch(watch) {}
-  bool onWorkProgress(uint64_t, uint64_t) override {
-    if (stopped) {
-      ++reportsAfterStop;
-      return false;
-    }
-    if (_watch.writeHeld()) {
-      stopped = true;
-      _watch.start();
-    }
-    return !stopped;
-  }
-  void whileStopping() override { _watch.releaseWrite(); }
-  bool stopped = false;
-  int reportsAfterStop = 0;
-
- private:
-  LetGoWatch& _watch;
-};
-
 // rosbag reads a message of a compressed chunk itself and then writes it
 // to the snapshot in one call: a stop while it writes ends that write
 // after the span under way, not once the whole message is written.
@@ -652,7 +627,10 @@ TEST(LargeMessageSnapshot, AStopEndsTheWriteOfAMessageFromACompressedChunk) {
   const QStringList files = QDir::current().entryList(QDir::Files);
   LetGoWatch watch("in.bag", "snap.bag.");
   watch.holdWrites(uint64_t(1) << 20);
-  StopWhileAWriteIsHeld progress(watch);
+  // Stopped at the first report after the write was held; the write goes
+  // on once the copy waits for what is left of it.
+  telvor_test::StopWhen progress([&watch] { return watch.writeHeld(); },
+                                 [&watch] { watch.start(); }, [&watch] { watch.releaseWrite(); });
   EXPECT_FALSE(BagSubsetExtractor().extract("in.bag", {{"/plan", ros::Time(1, 0)}}, "snap.bag", {},
                                             &progress));
   watch.stop();
@@ -663,42 +641,6 @@ TEST(LargeMessageSnapshot, AStopEndsTheWriteOfAMessageFromACompressedChunk) {
   EXPECT_TRUE(telvor_test::readTextFile("snap.bag") == "old") << "the target was replaced";
   EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
 }
-
-// Asks the snapshot to stop at its first report made while a write to its
-// file is held; each time the snapshot then waits for what it cannot stop
-// (the rest of rosbag's write, the removal of its unfinished file), lets
-// the held call go on and notes it.
-class StopAndReleaseWhileStopping : public kivo::WorkProgress {
- public:
-  explicit StopAndReleaseWhileStopping(LetGoWatch& watch) : _watch(watch) {}
-  bool onWorkProgress(uint64_t, uint64_t) override {
-    if (stopped) {
-      ++reportsAfterStop;
-      return false;
-    }
-    stopped = _watch.writeHeld();
-    return !stopped;
-  }
-  void whileStopping() override {
-    ++waits;
-    if (_watch.writeHeld() && !writeReleased) {
-      writeReleased = true;
-      _watch.releaseWrite();
-    }
-    if (_watch.removalHeld() && !removalReleased) {
-      removalReleased = true;
-      _watch.releaseRemoval();
-    }
-  }
-  bool stopped = false;
-  int reportsAfterStop = 0;
-  int waits = 0;
-  bool writeReleased = false;
-  bool removalReleased = false;
-
- private:
-  LetGoWatch& _watch;
-};
 
 // Once stopped, the snapshot keeps the window painted (whileStopping) for
 // as long as it waits: for rosbag's write of a large message to end, and
@@ -719,40 +661,30 @@ TEST(LargeMessageSnapshot, AStoppedSnapshotKeepsTheWindowPaintedUntilItHasEnded)
   LetGoWatch watch("in.bag", "snap.bag.");
   watch.holdWrites(uint64_t(1) << 20);
   watch.holdRemoval();
-  StopAndReleaseWhileStopping progress(watch);
+  // Stopped at the first report after the write was held; each time the
+  // snapshot then waits, what it waits for that is held goes on.
+  bool writeReleased = false;
+  bool removalReleased = false;
+  telvor_test::StopWhen progress([&watch] { return watch.writeHeld(); }, {},
+                                 [&] {
+                                   if (watch.writeHeld() && !writeReleased) {
+                                     writeReleased = true;
+                                     watch.releaseWrite();
+                                   }
+                                   if (watch.removalHeld() && !removalReleased) {
+                                     removalReleased = true;
+                                     watch.releaseRemoval();
+                                   }
+                                 });
   EXPECT_FALSE(BagSubsetExtractor().extract("in.bag", {{"/plan", ros::Time(1, 0)}}, "snap.bag", {},
                                             &progress));
   ASSERT_TRUE(progress.stopped) << "no write was held";
   EXPECT_EQ(progress.reportsAfterStop, 0);
-  EXPECT_TRUE(progress.writeReleased) << "not painted while the write ended";
-  EXPECT_TRUE(progress.removalReleased) << "not painted while the file was removed";
+  EXPECT_TRUE(writeReleased) << "not painted while the write ended";
+  EXPECT_TRUE(removalReleased) << "not painted while the file was removed";
   EXPECT_TRUE(telvor_test::readTextFile("snap.bag") == "old") << "the target was replaced";
   EXPECT_EQ(QDir::current().entryList(QDir::Files), files);
 }
-
-// Asks the snapshot to stop at its first report made while rosbag's close
-// of the input bag is held: the copy is done then, and what it read is
-// being let go.
-class StopWhileTheInputIsLetGo : public kivo::WorkProgress {
- public:
-  explicit StopWhileTheInputIsLetGo(LetGoWatch& watch) : _watch(watch) {}
-  bool onWorkProgress(uint64_t, uint64_t) override {
-    if (stopped) {
-      ++reportsAfterStop;
-      return false;
-    }
-    if (_watch.streamCloseHeld()) {
-      stopped = true;
-      _watch.releaseStreamClose();
-    }
-    return !stopped;
-  }
-  bool stopped = false;
-  int reportsAfterStop = 0;
-
- private:
-  LetGoWatch& _watch;
-};
 
 // A stop heard while the snapshot lets go of its input, its copy done, is
 // kept: the snapshot reports no more (not even that it is done) and
@@ -763,7 +695,10 @@ TEST(BagSubsetExtractor, AStopHeardWhileTheInputIsLetGoIsKept) {
   const QStringList files = QDir::current().entryList(QDir::Files);
   LetGoWatch watch("in.bag", "snap.bag.");
   watch.holdStreamClose();
-  StopWhileTheInputIsLetGo progress(watch);
+  // Stopped at the first report made while rosbag's close of the input is
+  // held: the copy is done then, and what it read is being let go.
+  telvor_test::StopWhen progress([&watch] { return watch.streamCloseHeld(); },
+                                 [&watch] { watch.releaseStreamClose(); });
   EXPECT_FALSE(
       BagSubsetExtractor().extract("in.bag", kAcrossTheLongRecording, "snap.bag", {}, &progress));
   ASSERT_TRUE(progress.stopped) << "no report came while the input was let go";

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <quor_msgs/quor_laser_scan.h>
@@ -129,25 +128,6 @@ TEST(CheckedBag, EveryReaderRefusesADamagedBag) {
   }
 }
 
-// Asks a work to stop at its first report while rosbag holds the file open
-// (after the check, while rosbag reads its index), and counts what comes
-// after.
-class StopOnceRosbagOpened : public kivo::WorkProgress {
- public:
-  explicit StopOnceRosbagOpened(std::string fileName) : _fileName(std::move(fileName)) {}
-  bool onWorkProgress(uint64_t, uint64_t) override {
-    if (stopped)
-      ++reportsAfterStop;
-    stopped = stopped || telvor_test::openedByRosbag(_fileName);
-    return !stopped;
-  }
-  bool stopped = false;
-  int reportsAfterStop = 0;
-
- private:
-  std::string _fileName;
-};
-
 // Stopped while rosbag opens the bag (one of many connections, which takes
 // it a while), every reader cuts the open short: it ends with nothing
 // written, no file left beside its target and no thread of its own left
@@ -185,7 +165,9 @@ TEST(CheckedBag, EveryReaderStoppedWhileRosbagOpensTheBagCutsTheOpenShort) {
   for (const Stopped& reader : readers) {
     SCOPED_TRACE(reader.name);
     telvor_test::LogCapture log(kivo::kLogInfo);
-    StopOnceRosbagOpened stop("topics.bag");
+    // Stopped at the first report while rosbag holds the file open (after
+    // the check, while rosbag reads its index).
+    telvor_test::StopWhen stop([] { return telvor_test::openedByRosbag("topics.bag"); });
     EXPECT_FALSE(reader.run(&stop));
     EXPECT_TRUE(stop.stopped);
     EXPECT_EQ(stop.reportsAfterStop, 0);
@@ -196,32 +178,6 @@ TEST(CheckedBag, EveryReaderStoppedWhileRosbagOpensTheBagCutsTheOpenShort) {
     EXPECT_EQ(telvor_test::threadCount(), threads);
   }
 }
-
-// Asks a work to stop at its first report made while a read of its bag is
-// held (let_go_watch.h), and lets the read go on the next time it waits for
-// the work to end.
-class StopWhileAReadIsHeld : public kivo::WorkProgress {
- public:
-  explicit StopWhileAReadIsHeld(telvor_test::LetGoWatch& watch) : _watch(watch) {}
-  bool onWorkProgress(uint64_t, uint64_t) override {
-    if (stopped) {
-      ++reportsAfterStop;
-      return false;
-    }
-    stopped = _watch.readHeld();
-    return !stopped;
-  }
-  void whileStopping() override {
-    releasedWhileStopping = releasedWhileStopping || _watch.readHeld();
-    _watch.releaseRead();
-  }
-  bool stopped = false;
-  int reportsAfterStop = 0;
-  bool releasedWhileStopping = false;
-
- private:
-  telvor_test::LetGoWatch& _watch;
-};
 
 // The works that a window starts on its own thread check their bag beside
 // it: while the check's first read of the file is held (a slow disk, or a
@@ -259,11 +215,18 @@ TEST(CheckedBag, EveryWorkStoppedWhileItsBagIsCheckedEndsThere) {
     telvor_test::LetGoWatch watch("alerts.bag", "out.");
     watch.holdRead();
     watch.start();
-    StopWhileAReadIsHeld stop(watch);
+    // Stopped at the first report made while the read is held, which goes
+    // on once the work waits for the check to end.
+    bool releasedWhileWaiting = false;
+    telvor_test::StopWhen stop([&watch] { return watch.readHeld(); }, {},
+                               [&] {
+                                 releasedWhileWaiting = releasedWhileWaiting || watch.readHeld();
+                                 watch.releaseRead();
+                               });
     EXPECT_FALSE(work.run(&stop));
     watch.stop();
     EXPECT_TRUE(stop.stopped) << "no report came while the check's read was held";
-    EXPECT_TRUE(stop.releasedWhileStopping);
+    EXPECT_TRUE(releasedWhileWaiting);
     EXPECT_EQ(stop.reportsAfterStop, 0);
     EXPECT_EQ(watch.readsAfterHeldRead(), 0) << "the check went on past its next record";
     EXPECT_EQ(watch.descriptorCloses().onWatcher, 0);
