@@ -614,16 +614,22 @@ TEST(BagSubsetExtractor, TheCopyLetsGoOfWhatItReadBeforeItsLastReport) {
   EXPECT_GE(progress.atTheEnd->frees.beside, int(kLongMessages));
 }
 
-// rosbag reads a message of a compressed chunk itself and then writes it
-// to the snapshot in one call: a stop while it writes ends that write
-// after the span under way, not once the whole message is written.
-TEST(LargeMessageSnapshot, AStopEndsTheWriteOfAMessageFromACompressedChunk) {
-  const std::vector<uint8_t> body(BagSubsetExtractor::kUncompressedMessageBytes + (16u << 20), 5);
+// "in.bag": one "/plan" message of `body` at 1 s, in an LZ4 chunk; and
+// "snap.bag", the snapshot's target, holding "old".
+void writeOneMessageBagAndOldTarget(const std::vector<uint8_t>& body) {
   {
     telvor_test::TestBagWriter bag("in.bag", BagCompression::Lz4);
     bag.writeAt(ros::Time(1, 0), "/plan", kPlan, body);
   }
   telvor_test::writeTextFile("snap.bag", "old");
+}
+
+// rosbag reads a message of a compressed chunk itself and then writes it
+// to the snapshot in one call: a stop while it writes ends that write
+// after the span under way, not once the whole message is written.
+TEST(LargeMessageSnapshot, AStopEndsTheWriteOfAMessageFromACompressedChunk) {
+  const std::vector<uint8_t> body(BagSubsetExtractor::kUncompressedMessageBytes + (16u << 20), 5);
+  writeOneMessageBagAndOldTarget(body);
   const QStringList files = QDir::current().entryList(QDir::Files);
   LetGoWatch watch("in.bag", "snap.bag.");
   watch.holdWrites(uint64_t(1) << 20);
@@ -652,11 +658,7 @@ TEST(LargeMessageSnapshot, AStoppedSnapshotKeepsTheWindowPaintedUntilItHasEnded)
   std::mt19937 random(7);
   for (uint8_t& byte : body)
     byte = uint8_t(random());
-  {
-    telvor_test::TestBagWriter bag("in.bag", BagCompression::Lz4);
-    bag.writeAt(ros::Time(1, 0), "/plan", kPlan, body);
-  }
-  telvor_test::writeTextFile("snap.bag", "old");
+  writeOneMessageBagAndOldTarget(body);
   const QStringList files = QDir::current().entryList(QDir::Files);
   LetGoWatch watch("in.bag", "snap.bag.");
   watch.holdWrites(uint64_t(1) << 20);

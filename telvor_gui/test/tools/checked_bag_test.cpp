@@ -128,41 +128,48 @@ TEST(CheckedBag, EveryReaderRefusesADamagedBag) {
   }
 }
 
+// A work that reads a bag, writing "out", with its progress.
+struct WorkOnABag {
+  const char* name;
+  std::function<bool(kivo::WorkProgress*)> run;
+};
+
+// The works a window starts on a bag with a progress it shows: the lidar
+// point export, the /rosout dump, and a snapshot of `topic` at `time`.
+std::vector<WorkOnABag> worksWithAProgress(const std::string& bag, const std::string& topic,
+                                           const ros::Time& time) {
+  return {
+      {"lidar point export",
+       [bag](kivo::WorkProgress* progress) {
+         return LidarPointsCsvExporter().exportCsv(bag.c_str(), "out", {}, progress);
+       }},
+      {"/rosout dump",
+       [bag](kivo::WorkProgress* progress) {
+         return dumpRosoutLog(bag.c_str(), "out", nullptr, progress);
+       }},
+      {"snapshot",
+       [bag, topic, time](kivo::WorkProgress* progress) {
+         return BagSubsetExtractor().extract(bag, {{topic, time}}, "out", {}, progress);
+       }},
+  };
+}
+
 // Stopped while rosbag opens the bag (one of many connections, which takes
 // it a while), every reader cuts the open short: it ends with nothing
 // written, no file left beside its target and no thread of its own left
 // running.
 TEST(CheckedBag, EveryReaderStoppedWhileRosbagOpensTheBagCutsTheOpenShort) {
   telvor_test::writeManyTopicsBag("topics.bag", 30000);
-  struct Stopped {
-    const char* name;
-    std::function<bool(kivo::WorkProgress*)> run;
-  };
-  const Stopped readers[] = {
-      {"load",
-       [](kivo::WorkProgress* progress) {
-         std::string error;
-         return bool(BagMaps::create("topics.bag", &error, progress));
-       }},
-      {"lidar point export",
-       [](kivo::WorkProgress* progress) {
-         return LidarPointsCsvExporter().exportCsv("topics.bag", "out", {}, progress);
-       }},
-      {"/rosout dump",
-       [](kivo::WorkProgress* progress) {
-         return dumpRosoutLog("topics.bag", "out", nullptr, progress);
-       }},
-      {"snapshot",
-       [](kivo::WorkProgress* progress) {
-         const ros::Time first(telvor_test::kBulkBagStart);
-         return BagSubsetExtractor().extract(
-             "topics.bag", {{telvor_test::manyTopicsTopicName(0), first}}, "out", {}, progress);
-       }},
-  };
+  std::vector<WorkOnABag> readers = worksWithAProgress(
+      "topics.bag", telvor_test::manyTopicsTopicName(0), ros::Time(telvor_test::kBulkBagStart));
+  readers.insert(readers.begin(), {"load", [](kivo::WorkProgress* progress) {
+                                     std::string error;
+                                     return bool(BagMaps::create("topics.bag", &error, progress));
+                                   }});
   telvor_test::writeTextFile("out", "what was there");
   const QStringList files = QDir::current().entryList(QDir::Files);
   const size_t threads = telvor_test::threadCount();
-  for (const Stopped& reader : readers) {
+  for (const WorkOnABag& reader : readers) {
     SCOPED_TRACE(reader.name);
     telvor_test::LogCapture log(kivo::kLogInfo);
     // Stopped at the first report while rosbag holds the file open (after
@@ -188,29 +195,12 @@ TEST(CheckedBag, EveryReaderStoppedWhileRosbagOpensTheBagCutsTheOpenShort) {
 // calling thread.
 TEST(CheckedBag, EveryWorkStoppedWhileItsBagIsCheckedEndsThere) {
   telvor_test::writeAlertsBag("alerts.bag", 20000);
-  struct Work {
-    const char* name;
-    std::function<bool(kivo::WorkProgress*)> run;
-  };
-  const Work works[] = {
-      {"lidar point export",
-       [](kivo::WorkProgress* progress) {
-         return LidarPointsCsvExporter().exportCsv("alerts.bag", "out", {}, progress);
-       }},
-      {"/rosout dump",
-       [](kivo::WorkProgress* progress) {
-         return dumpRosoutLog("alerts.bag", "out", nullptr, progress);
-       }},
-      {"snapshot",
-       [](kivo::WorkProgress* progress) {
-         return BagSubsetExtractor().extract("alerts.bag", {{"/alerts", ros::Time(1000, 0)}}, "out",
-                                             {}, progress);
-       }},
-  };
+  const std::vector<WorkOnABag> works =
+      worksWithAProgress("alerts.bag", "/alerts", ros::Time(1000, 0));
   telvor_test::writeTextFile("out", "what was there");
   const QStringList files = QDir::current().entryList(QDir::Files);
   const size_t threads = telvor_test::threadCount();
-  for (const Work& work : works) {
+  for (const WorkOnABag& work : works) {
     SCOPED_TRACE(work.name);
     telvor_test::LetGoWatch watch("alerts.bag", "out.");
     watch.holdRead();
